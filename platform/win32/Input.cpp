@@ -1,0 +1,371 @@
+#include "platform/win32/Input.h"
+
+#include <array>
+#include <cstdlib>
+
+#include "platform/win32/Clock.h"
+#include "platform/win32/Message.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WindowInternal.h"
+#include "platform/win32/WindowPresenter.h"
+
+namespace {
+
+constexpr UINT kDoubleClickTime = 500;
+
+struct InputState {
+  std::array<uint8_t, 256> async{};
+  std::array<uint8_t, 256> sync{};
+  POINT cursor;
+  HWND capture = nullptr;
+  // The last button press, for double clicks.
+  HWND lastDownWindow = nullptr;
+  int32_t lastDownButton = -1;
+  DWORD lastDownTime = 0;
+  POINT lastDownPoint;
+  int32_t beeps = 0;
+};
+
+InputState& State() {
+  static InputState state;
+  return state;
+}
+
+constexpr uint8_t kDown = 0x80;
+constexpr uint8_t kToggled = 0x01;
+
+int32_t KeyOf(MouseButton button) {
+  switch (button) {
+    case MouseButton::kLeft:
+      return VK_LBUTTON;
+    case MouseButton::kRight:
+      return VK_RBUTTON;
+    default:
+      return VK_MBUTTON;
+  }
+}
+
+void SetKey(std::array<uint8_t, 256>& keys, int32_t key, bool down) {
+  uint8_t& entry = keys[static_cast<size_t>(key & 0xFF)];
+  if (down && !(entry & kDown)) entry ^= kToggled;
+  entry = down ? (entry | kDown) : (entry & ~kDown);
+}
+
+WPARAM MouseKeyFlags(const std::array<uint8_t, 256>& keys) {
+  WPARAM flags = 0;
+  if (keys[VK_LBUTTON] & kDown) flags |= MK_LBUTTON;
+  if (keys[VK_RBUTTON] & kDown) flags |= MK_RBUTTON;
+  if (keys[VK_MBUTTON] & kDown) flags |= MK_MBUTTON;
+  if (keys[VK_SHIFT] & kDown) flags |= MK_SHIFT;
+  if (keys[VK_CONTROL] & kDown) flags |= MK_CONTROL;
+  return flags;
+}
+
+UINT ClientMessage(MouseButton button, bool down) {
+  switch (button) {
+    case MouseButton::kLeft:
+      return down ? WM_LBUTTONDOWN : WM_LBUTTONUP;
+    case MouseButton::kRight:
+      return down ? WM_RBUTTONDOWN : WM_RBUTTONUP;
+    default:
+      return down ? WM_MBUTTONDOWN : WM_MBUTTONUP;
+  }
+}
+
+void Queue(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  MSG out;
+  out.hwnd = window;
+  out.message = message;
+  out.wParam = wParam;
+  out.lParam = lParam;
+  out.time = GetTickCount();
+  out.pt = State().cursor;
+  QueueInputMessage(out);
+}
+
+bool IsDoubleClick(HWND window, int32_t button, POINT screen) {
+  InputState& state = State();
+  const WindowRecord* record = FindWindowRecord(window);
+  if (!record || !(record->classStyle & CS_DBLCLKS)) return false;
+  if (state.lastDownWindow != window || state.lastDownButton != button) return false;
+  if (GetTickCount() - state.lastDownTime > kDoubleClickTime) return false;
+  const int32_t slackX = GetSystemMetrics(SM_CXDOUBLECLK) / 2;
+  const int32_t slackY = GetSystemMetrics(SM_CYDOUBLECLK) / 2;
+  return std::abs(screen.x - state.lastDownPoint.x) <= slackX &&
+         std::abs(screen.y - state.lastDownPoint.y) <= slackY;
+}
+
+// Finds the window a mouse event goes to and tells it about the cursor and activation. Answers
+// the target and hit-test code, or null when the event is swallowed.
+HWND RouteMouse(POINT screen, UINT clientMessage, bool buttonDown, LRESULT* hit) {
+  InputState& state = State();
+  if (state.capture) {
+    *hit = HTCLIENT;
+    return state.capture;
+  }
+  const HWND target = WindowFromPoint(screen);
+  if (!target) return nullptr;
+  *hit = SendMessage(target, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+  const HWND top = GetAncestorTopLevel(target);
+  if (!IsWindowEnabled(top)) {
+    // A window behind a modal dialog: the cursor says no and a click only beeps.
+    SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+                MAKELPARAM(HTERROR, clientMessage));
+    if (buttonDown) MessageBeep(0);
+    return nullptr;
+  }
+  if (buttonDown && top != GetActiveWindow()) {
+    const LRESULT answer = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(top),
+                                       MAKELPARAM(static_cast<int32_t>(*hit), clientMessage));
+    if (answer != MA_NOACTIVATE && answer != MA_NOACTIVATEANDEAT) SetActiveWindow(top);
+    if (answer == MA_ACTIVATEANDEAT || answer == MA_NOACTIVATEANDEAT) return nullptr;
+  }
+  if (!IsWindow(target)) return nullptr;
+  SendMessage(target, WM_SETCURSOR, reinterpret_cast<WPARAM>(target),
+              MAKELPARAM(static_cast<int32_t>(*hit), clientMessage));
+  return IsWindow(target) ? target : nullptr;
+}
+
+}  // namespace
+
+SHORT GetKeyState(int32_t virtualKey) {
+  const uint8_t entry = State().sync[static_cast<size_t>(virtualKey & 0xFF)];
+  return static_cast<SHORT>(((entry & kDown) ? 0x8000 : 0) | (entry & kToggled));
+}
+
+SHORT GetAsyncKeyState(int32_t virtualKey) {
+  // Tracking loops poll without pumping messages: let the presenter read the desktop first.
+  if (WindowPresenter* presenter = GetWindowPresenter()) presenter->PollEvents();
+  const uint8_t entry = State().async[static_cast<size_t>(virtualKey & 0xFF)];
+  return static_cast<SHORT>((entry & kDown) ? 0x8000 : 0);
+}
+
+HWND SetCapture(HWND window) {
+  InputState& state = State();
+  const HWND old = state.capture;
+  if (!IsWindow(window)) return old;
+  state.capture = window;
+  if (old && old != window && IsWindow(old))
+    SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(window));
+  return old;
+}
+
+BOOL ReleaseCapture() {
+  InputState& state = State();
+  const HWND old = state.capture;
+  state.capture = nullptr;
+  if (old && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+HWND GetCapture() {
+  return State().capture;
+}
+
+void ReleaseCaptureOf(HWND window) {
+  if (State().capture == window) ReleaseCapture();
+}
+
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  *point = State().cursor;
+  return TRUE;
+}
+
+BOOL SetCursorPos(int32_t x, int32_t y) {
+  State().cursor = POINT{x, y};
+  return TRUE;
+}
+
+UINT GetDoubleClickTime() {
+  return kDoubleClickTime;
+}
+
+void MessageBeep(UINT) {
+  ++State().beeps;
+}
+int32_t BeepCount() {
+  return State().beeps;
+}
+
+void InjectMouseMove(POINT screen) {
+  InputState& state = State();
+  state.cursor = screen;
+  LRESULT hit = HTNOWHERE;
+  const HWND target = RouteMouse(screen, WM_MOUSEMOVE, false, &hit);
+  if (!target) return;
+  if (hit == HTCLIENT) {
+    POINT client = screen;
+    ScreenToClient(target, &client);
+    Queue(target, WM_MOUSEMOVE, MouseKeyFlags(state.async), MAKELPARAM(client.x, client.y));
+  } else {
+    Queue(target, WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), MAKELPARAM(screen.x, screen.y));
+  }
+}
+
+void InjectMouseButton(MouseButton button, bool down, POINT screen) {
+  InputState& state = State();
+  state.cursor = screen;
+  SetKey(state.async, KeyOf(button), down);
+  UINT message = ClientMessage(button, down);
+  LRESULT hit = HTNOWHERE;
+  const HWND target = RouteMouse(screen, message, down, &hit);
+  if (!target) return;
+  const int32_t buttonIndex = static_cast<int32_t>(button);
+  if (hit != HTCLIENT) {
+    if (button != MouseButton::kLeft) return;
+    Queue(target, down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP, static_cast<WPARAM>(hit),
+          MAKELPARAM(screen.x, screen.y));
+    return;
+  }
+  if (down) {
+    if (IsDoubleClick(target, buttonIndex, screen)) {
+      message += 2;  // the DBLCLK message follows the UP message of each button
+      state.lastDownWindow = nullptr;
+      state.lastDownButton = -1;
+    } else {
+      state.lastDownWindow = target;
+      state.lastDownButton = buttonIndex;
+      state.lastDownTime = GetTickCount();
+      state.lastDownPoint = screen;
+    }
+  }
+  POINT client = screen;
+  ScreenToClient(target, &client);
+  Queue(target, message, MouseKeyFlags(state.async), MAKELPARAM(client.x, client.y));
+}
+
+void InjectMouseWheel(POINT screen, int32_t delta) {
+  InputState& state = State();
+  state.cursor = screen;
+  HWND target = GetFocus();
+  if (!target) target = WindowFromPoint(screen);
+  if (!target) return;
+  Queue(target, WM_MOUSEWHEEL,
+        static_cast<WPARAM>(MAKELONG(static_cast<int32_t>(MouseKeyFlags(state.async)), delta)),
+        MAKELPARAM(screen.x, screen.y));
+}
+
+void InjectKey(int32_t virtualKey, bool down) {
+  InputState& state = State();
+  const bool wasDown = state.async[static_cast<size_t>(virtualKey & 0xFF)] & kDown;
+  SetKey(state.async, virtualKey, down);
+  HWND target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  if (!target) return;
+  const bool alt = state.async[VK_MENU] & kDown;
+  const bool system =
+      (alt && !(state.async[VK_CONTROL] & kDown)) || virtualKey == VK_MENU || virtualKey == VK_F10;
+  UINT message = down ? WM_KEYDOWN : WM_KEYUP;
+  if (system) message = down ? WM_SYSKEYDOWN : WM_SYSKEYUP;
+  uint32_t flags = 1;
+  if (alt) flags |= 1u << 29;
+  if (wasDown) flags |= 1u << 30;
+  if (!down) flags |= 1u << 31;
+  Queue(target, message, static_cast<WPARAM>(virtualKey),
+        static_cast<LPARAM>(static_cast<int32_t>(flags)));
+}
+
+void InjectCharacter(uint8_t character) {
+  HWND target = GetFocus();
+  if (!target) target = GetActiveWindow();
+  if (!target) return;
+  Queue(target, WM_CHAR, character, 1);
+}
+
+void InjectClick(HWND window, POINT client, MouseButton button) {
+  POINT screen = client;
+  ClientToScreen(window, &screen);
+  InjectMouseMove(screen);
+  InjectMouseButton(button, true, screen);
+  InjectMouseButton(button, false, screen);
+}
+
+void InjectKeyStroke(int32_t virtualKey) {
+  InjectKey(virtualKey, true);
+  InjectKey(virtualKey, false);
+}
+
+int32_t CharacterOfKey(int32_t key) {
+  const bool shift = GetKeyState(VK_SHIFT) < 0;
+  const bool control = GetKeyState(VK_CONTROL) < 0;
+  if (key >= 'A' && key <= 'Z') {
+    if (control) return key - 'A' + 1;
+    return shift ? key : key - 'A' + 'a';
+  }
+  if (key >= '0' && key <= '9') return shift ? ")!@#$%^&*("[key - '0'] : key;
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD0 + 9) return '0' + (key - VK_NUMPAD0);
+  switch (key) {
+    case VK_SPACE:
+      return ' ';
+    case VK_RETURN:
+      return '\r';
+    case VK_ESCAPE:
+      return 27;
+    case VK_BACK:
+      return 8;
+    case VK_TAB:
+      return '\t';
+    case VK_DECIMAL:
+      return '.';
+    case 0xBA:
+      return shift ? ':' : ';';
+    case 0xBB:
+      return shift ? '+' : '=';
+    case 0xBC:
+      return shift ? '<' : ',';
+    case 0xBD:
+      return shift ? '_' : '-';
+    case 0xBE:
+      return shift ? '>' : '.';
+    case 0xBF:
+      return shift ? '?' : '/';
+    case 0xC0:
+      return shift ? '~' : '`';
+    case 0xDB:
+      return shift ? '{' : '[';
+    case 0xDC:
+      return shift ? '|' : '\\';
+    case 0xDD:
+      return shift ? '}' : ']';
+    case 0xDE:
+      return shift ? '"' : '\'';
+    default:
+      return -1;
+  }
+}
+
+void NoteInputMessageTaken(const MSG& message) {
+  InputState& state = State();
+  switch (message.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+      SetKey(state.sync, static_cast<int32_t>(message.wParam), true);
+      return;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+      SetKey(state.sync, static_cast<int32_t>(message.wParam), false);
+      return;
+    default:
+      break;
+  }
+  if (message.message >= WM_MOUSEFIRST && message.message <= WM_MOUSELAST &&
+      message.message != WM_MOUSEWHEEL) {
+    SetKey(state.sync, VK_LBUTTON, message.wParam & MK_LBUTTON);
+    SetKey(state.sync, VK_RBUTTON, message.wParam & MK_RBUTTON);
+    SetKey(state.sync, VK_MBUTTON, message.wParam & MK_MBUTTON);
+  }
+  if (message.message == WM_NCLBUTTONDOWN) SetKey(state.sync, VK_LBUTTON, true);
+  if (message.message == WM_NCLBUTTONUP) SetKey(state.sync, VK_LBUTTON, false);
+}
+
+void ForgetWindowInput(HWND window) {
+  InputState& state = State();
+  if (state.capture == window) state.capture = nullptr;
+  if (state.lastDownWindow == window) state.lastDownWindow = nullptr;
+}
+
+void ResetInputState() {
+  InputState& state = State();
+  state = InputState{};
+}
