@@ -1,0 +1,67 @@
+// Undo of input value changes through the world's actions.
+#include "inout/inputs/InputValueCommand.h"
+
+#include <memory>
+
+#include "model/command/CommandHandler.h"
+#include "model/filing/ChangeRecorder.h"
+#include "model/world/WorldDoc.h"
+#include "model/world/WorldHost.h"
+
+namespace {
+
+TWorldDoc* WorldOf(TInput& input) {
+  for (TLink* object : input.Linked()) {
+    if (auto* world = dynamic_cast<TWorldDoc*>(object)) return world;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void TInputValueCommand::InitInputValue(TWorldDoc& world, TInput& input, double old) {
+  InitAction(kCommandInputValue, nullptr, &world, 1);
+  input_ = &input;
+  old_ = old;
+}
+
+void TInputValueCommand::PrepareWithRecovery() {
+  const double current = input_->GetValue();
+  input_->SetValue(old_, false, false);
+  if (TChangeRecorder* undo = UndoRecorder()) undo->NoteObject(input_, false);
+  if (TChangeRecorder* redo = RedoRecorder()) redo->NoteObject(input_, false);
+  TActionBase::PrepareWithRecovery();
+  input_->SetValue(current, false, false);
+}
+
+void TInputValueCommand::DoWork() {
+  if (GetContext() != nullptr) GetContext()->Changed(0);
+}
+
+void TInputValueCommand::Undo() {
+  TActionBase::Undo();
+  if (GetContext() != nullptr) GetContext()->Changed(0);
+}
+
+void TInputValueCommand::Redo() {
+  TActionBase::Redo();
+  if (GetContext() != nullptr) GetContext()->Changed(0);
+}
+
+void TWorldInputUndo::ValueChanged(TInput& input, double old, bool immediate) {
+  TWorldDoc* world = WorldOf(input);
+  if (world == nullptr) return;
+  auto command = std::make_unique<TInputValueCommand>();
+  command->InitInputValue(*world, input, old);
+  TCommandHandler* handler = TCommandHandler::Application();
+  if (immediate && handler != nullptr) {
+    handler->PerformCommand(command.release());
+    return;
+  }
+  world->Host().PostCommand(command.release());
+}
+
+TWorldInputUndo& TWorldInputUndo::Instance() {
+  static TWorldInputUndo instance;
+  return instance;
+}
