@@ -1,0 +1,141 @@
+// The first frame of a pile in fast mode: forces found for a pile met for the first time hold
+// it still, whatever its boxes weigh, whether it leans on its friction, and whether anything
+// holds it up at all.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "solver/dynamics/Simulation.h"
+
+namespace yb::dynamics {
+namespace {
+
+constexpr double g = 9.81;
+
+// A pyramid of boxes on a wide floor, the whole turned by `tilt` about the origin (the floor
+// then an incline under vertical gravity), each box weighing what `massOf` says of its place.
+struct Pile {
+  Model model;
+  int floorBody = kNone;
+  std::vector<int> boxes;
+  double weight = 0;
+  Pile(int rows, double tilt, bool floor, const std::function<double(int, int)>& massOf) {
+    const double c = std::cos(tilt), s = std::sin(tilt);
+    auto place = [&](Body& body, double x, double y) {
+      body.x = c * x - s * y;
+      body.y = s * x + c * y;
+      body.r = tilt;
+    };
+    if (floor) {
+      Body ground;
+      ground.anchored = 1;
+      place(ground, 0, -0.5);
+      ground.shape.kind = Shape::Kind::Rectangle;
+      ground.shape.w = 200;
+      ground.shape.h = 1;
+      ground.staticFriction = ground.kineticFriction = 0.6;
+      floorBody = model.AddBody(ground);
+    }
+    const double size = 0.5, gap = 0.025;
+    for (int row = 0; row < rows; ++row)
+      for (int k = 0; k < rows - row; ++k) {
+        Body box;
+        place(box, (k - (rows - row - 1) / 2.0) * (size + gap), size / 2 + row * size);
+        box.mass = massOf(row, k);
+        box.moment = box.mass * size * size / 6;
+        box.shape.kind = Shape::Kind::Rectangle;
+        box.shape.w = box.shape.h = size;
+        box.staticFriction = box.kineticFriction = 0.6;
+        boxes.push_back(model.AddBody(box));
+        weight += g * box.mass;
+      }
+    model.AddField(MakeLineGravity(boxes, g));
+    CollisionGroup all;
+    all.mode = 1;
+    all.includes = false;
+    model.collisionGroups.push_back(all);
+  }
+};
+
+RunSettings Fast() {
+  RunSettings settings;
+  settings.SetRunMode(RunMode::Fast);
+  return settings;
+}
+
+// The largest part of any box's acceleration, less the one given.
+double LargestAcceleration(const Mechanics& mechanics, const std::vector<int>& boxes,
+                           double expectedY = 0) {
+  double largest = 0;
+  for (int box : boxes) {
+    double ax = 0, ay = 0, ar = 0;
+    mechanics.BodyAcceleration(box, ax, ay, ar);
+    largest = std::max({largest, std::abs(ax), std::abs(ay - expectedY), std::abs(ar)});
+  }
+  return largest;
+}
+
+// Boxes of three different weights, the heaviest highest up, on 30 rows (contacts enough to be
+// swept): each box is held by what is above it, the floor carries the whole weight, and no
+// factorisation of the pile is needed to find that.
+TEST(PileStart, UnequalBoxesAreHeldStillWithoutFactorisingThePile) {
+  const Pile pile(30, 0.0, true, [](int row, int k) { return 1.0 + row / 10 * 4.0 + k % 2; });
+  const RunSettings settings = Fast();
+  Simulation sim(pile.model, settings);
+  ASSERT_NO_THROW(sim.AdvanceTo(settings.animationStep));
+  const Mechanics& mechanics = sim.GetMechanics();
+  EXPECT_EQ(mechanics.ExactPileSolves(), 0);
+  EXPECT_EQ(mechanics.Factorisations(), 0);
+  EXPECT_LT(LargestAcceleration(mechanics, pile.boxes), 1e-9 * g);
+  Eigen::Vector2d onFloor(0, 0);
+  Mechanics::ContactReport report;
+  for (int pair = 1; pair <= mechanics.ContactPairCount(pile.floorBody); ++pair) {
+    ASSERT_TRUE(mechanics.ContactPair(pile.floorBody, pair, report));
+    onFloor += report.force + report.friction;
+  }
+  EXPECT_NEAR(onFloor.y(), -pile.weight, 1e-9 * pile.weight);
+  EXPECT_NEAR(onFloor.x(), 0.0, 1e-9 * pile.weight);
+}
+
+// On an incline of 3 degrees, well within the friction of 0.6, the normal forces alone hold no
+// box: friction takes up the slope's share of every weight from the first frame, and the pile
+// stays where it was put.
+TEST(PileStart, PileOnAnInclineIsHeldByItsFrictionFromTheFirstFrame) {
+  const double tilt = 3 * M_PI / 180;
+  const Pile pile(24, tilt, true, [](int, int) { return 1.0; });
+  const RunSettings settings = Fast();
+  Simulation sim(pile.model, settings);
+  ASSERT_NO_THROW(sim.AdvanceTo(settings.animationStep));
+  EXPECT_LT(LargestAcceleration(sim.GetMechanics(), pile.boxes), 1e-6 * g);
+  ASSERT_NO_THROW(sim.AdvanceTo(1));
+  for (int box : pile.boxes) {
+    const BodyState s = sim.GetMechanics().Body(box);
+    const Body& start = pile.model.bodies[box];
+    ASSERT_NEAR(s.x, start.x, 1e-6) << "box " << box;
+    ASSERT_NEAR(s.y, start.y, 1e-6) << "box " << box;
+    ASSERT_NEAR(s.r, tilt, 1e-6) << "box " << box;
+  }
+}
+
+// Touching boxes with nothing under them fall together: no contact pushes, whatever their
+// weights.
+TEST(PileStart, TouchingBoxesFallingFreelyPushNoOtherOne) {
+  const Pile pile(24, 0.0, false, [](int row, int) { return 1.0 + row % 3; });
+  const RunSettings settings = Fast();
+  Simulation sim(pile.model, settings);
+  ASSERT_NO_THROW(sim.AdvanceTo(settings.animationStep));
+  const Mechanics& mechanics = sim.GetMechanics();
+  EXPECT_LT(LargestAcceleration(mechanics, pile.boxes, -g), 1e-9 * g);
+  Mechanics::ContactReport report;
+  for (int box : pile.boxes)
+    for (int pair = 1; pair <= mechanics.ContactPairCount(box); ++pair) {
+      ASSERT_TRUE(mechanics.ContactPair(box, pair, report));
+      ASSERT_LT(report.force.norm(), 1e-9 * g) << "box " << box;
+    }
+}
+
+}  // namespace
+}  // namespace yb::dynamics
