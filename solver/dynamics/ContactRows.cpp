@@ -1507,6 +1507,11 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
       break;
     }
     const ContactManifold& m = manifolds_[worst];
+    if (!sweptContacts_ && !ManifoldBounces(m)) {
+      StopWithRestingNeighbours(state, worst);
+      queue.Refresh(*this, worst);
+      continue;
+    }
     rows = jointRows;
     const int joints = static_cast<int>(rows.size());
     for (int k = m.first; k < m.first + m.count; ++k)
@@ -1571,27 +1576,84 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
   closedBefore_.clear();
 }
 
-// The impacts left in a pile whose approaches are all too slow to bounce, settled together: every
-// struck point stops approaching and every struck manifold's slip stops where static friction
-// can hold it (else kinetic friction acts against it), in one solve over all of them with the
-// joints, which the rounds one manifold at a time would only have come near.
+// Whether any struck point of the manifold approaches fast enough to bounce.
+bool Mechanics::ManifoldBounces(const ContactManifold& m) const {
+  if (!(m.elasticity > 0)) return false;
+  const double restSpeed = RestSpeed();
+  for (int k = m.first; k < m.first + m.count; ++k) {
+    if (!impactQueue_.isStruck[k]) continue;
+    const Row& row = rows_[contactPoints_[k].row];
+    if (RowRate(row) < -std::max(restSpeed, StepApproach(row))) return true;
+  }
+  return false;
+}
+
+// An impact that does not bounce stops its bodies where they rest on others as well. Solved alone,
+// a box landing off centre on one that rests on the floor would push the lower box down and turn
+// it as if it were free; the floor's impact after it would throw the lower box back up, turning
+// the other way, and the two would rock apart. So the struck manifolds of the impact's movable
+// bodies that bore a load in the last evaluation take part, their points free to leave but not to
+// approach, their friction as in contact.
+// A neighbour that would bounce is left to its own impact, and a bouncing impact is solved alone,
+// so that a row of touching balls passes its momentum on one contact at a time, as a Newton's
+// cradle does. A fast run's points keep no loads of their own (its resting contacts are held by
+// the projection of the velocities after the impacts), so its impacts are solved alone.
+void Mechanics::StopWithRestingNeighbours(Eigen::VectorXd& state, int manifold) {
+  ImpactQueue& queue = impactQueue_;
+  std::vector<ImpactQueue::Settling>& settling = queue.settling;
+  settling.clear();
+  settling.push_back({manifold, 0, 0, -1, false});
+  const ContactManifold& m = manifolds_[manifold];
+  for (const int body : {m.a, m.b}) {
+    if (bodyKin_[body].dof < 0) continue;
+    for (int j = queue.start[body]; j < queue.start[body + 1]; ++j) {
+      const ContactPoint& p = contactPoints_[queue.onBody[j]];
+      if (!(p.force > 0)) continue;
+      const int other = p.manifold;
+      const bool listed = std::any_of(settling.begin(), settling.end(),
+                                      [&](const auto& e) { return e.manifold == other; });
+      if (listed || ManifoldBounces(manifolds_[other])) continue;
+      settling.push_back({other, 0, 0, -1, true});
+    }
+  }
+  SettleImpacts(state, true);
+}
+
+// The impacts left in a pile whose approaches are all too slow to bounce, settled together:
+// every struck point stops approaching and every struck manifold's slip stops where static
+// friction can hold it (else kinetic friction acts against it), in one solve over all of them with
+// the joints, which the rounds one manifold at a time would only have come near.
 void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
+  std::vector<ImpactQueue::Settling>& settling = impactQueue_.settling;
+  settling.clear();
+  for (int m = 0; m < static_cast<int>(manifolds_.size()); ++m) {
+    const ContactManifold& manifold = manifolds_[m];
+    for (int k = manifold.first; k < manifold.first + manifold.count; ++k)
+      if (impactQueue_.isStruck[k]) {
+        settling.push_back({m, 0, 0, -1, false});
+        break;
+      }
+  }
+  SettleImpacts(state, false);
+}
+
+// One solve over the struck points and the friction of the manifolds in the queue's `settling`,
+// with the joints: a point that is not a resting neighbour's may not approach, nor slow its
+// leaving; a resting neighbour's may end touching, not approaching.
+void Mechanics::SettleImpacts(Eigen::VectorXd& state, bool marksMoved) {
   ImpactQueue& queue = impactQueue_;
   std::vector<int>& rows = queue.rows;
   rows = queue.jointRows;
   const int joints = static_cast<int>(rows.size());
-  // Per manifold taking part: its first normal row in `rows`, and its friction row or -1.
-  std::vector<std::array<int, 3>>& settling = queue.settling;
-  settling.clear();
-  for (int m = 0; m < static_cast<int>(manifolds_.size()); ++m) {
-    const ContactManifold& manifold = manifolds_[m];
-    const int first = static_cast<int>(rows.size());
+  std::vector<ImpactQueue::Settling>& settling = queue.settling;
+  for (ImpactQueue::Settling& entry : settling) {
+    const ContactManifold& manifold = manifolds_[entry.manifold];
+    entry.first = static_cast<int>(rows.size());
     for (int k = manifold.first; k < manifold.first + manifold.count; ++k)
       if (queue.isStruck[k]) rows.push_back(contactPoints_[k].row);
-    if (static_cast<int>(rows.size()) == first) continue;
-    const int friction = manifold.frictionRow >= 0 ? static_cast<int>(rows.size()) : -1;
-    if (friction >= 0) rows.push_back(manifold.frictionRow);
-    settling.push_back({m, first, friction});
+    entry.end = static_cast<int>(rows.size());
+    entry.friction = manifold.frictionRow >= 0 ? static_cast<int>(rows.size()) : -1;
+    if (entry.friction >= 0) rows.push_back(manifold.frictionRow);
   }
   const int n = static_cast<int>(rows.size());
   Eigen::VectorXd &b = queue.b, &lower = queue.lower, &upper = queue.upper,
@@ -1601,8 +1663,13 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
   upper.resize(n);
   std::vector<char>& isFriction = queue.isFriction;
   isFriction.assign(n, 0);
-  for (const auto& entry : settling)
-    if (entry[2] >= 0) isFriction[entry[2]] = 1;
+  std::vector<char>& resting = queue.resting;
+  resting.assign(n, 0);
+  for (const ImpactQueue::Settling& entry : settling) {
+    if (entry.friction >= 0) isFriction[entry.friction] = 1;
+    for (int k = entry.first; k < entry.end; ++k)
+      resting[k] = entry.resting;
+  }
   for (int k = 0; k < n; ++k) {
     const Row& row = rows_[rows[k]];
     const double rate = RowRate(row);
@@ -1612,15 +1679,14 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
       b[k] = (k < joints ? row.velocityTarget : 0.0) - rate;
       continue;
     }
-    b[k] = -std::min(rate, 0.0);
+    b[k] = resting[k] ? -rate : -std::min(rate, 0.0);
     lower[k] = 0;
   }
   // Each manifold's normal impulse, in the pass before and this one.
-  auto normalOf = [&](const std::array<int, 3>& entry) {
-    const int end = entry[2] >= 0 ? entry[2] : entry[1] + manifolds_[entry[0]].count;
+  auto normalOf = [&](const ImpactQueue::Settling& entry) {
     double total = 0;
-    for (int k = entry[1]; k < end && k < n; ++k)
-      if (!isFriction[k] && k >= joints) total += impulse[k];
+    for (int k = entry.first; k < entry.end; ++k)
+      total += impulse[k];
     return total;
   };
   std::vector<double>& normals = queue.normals;
@@ -1631,19 +1697,20 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
     SolveBounded(rows, b, lower, upper, impulse);
     bool settled = true;
     for (size_t j = 0; j < settling.size(); ++j) {
-      const auto& entry = settling[j];
+      const ImpactQueue::Settling& entry = settling[j];
       const double total = normalOf(entry);
       const double before = normals[j];
       normals[j] = total;
-      if (entry[2] < 0) continue;
-      const ContactManifold& m = manifolds_[entry[0]];
-      const bool slips = sliding[j] ||
-                         std::abs(impulse[entry[2]]) > m.staticFriction * total * (1 + 1e-12) + 1e-300;
+      if (entry.friction < 0) continue;
+      const ContactManifold& m = manifolds_[entry.manifold];
+      const bool slips =
+          sliding[j] ||
+          std::abs(impulse[entry.friction]) > m.staticFriction * total * (1 + 1e-12) + 1e-300;
       if (!slips) continue;
       if (!sliding[j] || std::abs(total - before) > 1e-13 * std::abs(total)) settled = false;
       sliding[j] = 1;
-      lower[entry[2]] = -m.kineticFriction * total;
-      upper[entry[2]] = m.kineticFriction * total;
+      lower[entry.friction] = -m.kineticFriction * total;
+      upper[entry.friction] = m.kineticFriction * total;
     }
     if (settled) break;
   }
@@ -1655,18 +1722,18 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
       velocity[dof] += invMass_[dof] * entries_[i].second * impulse[k];
       velocity_[dof] = velocity[dof];
       standing_ = false;
+      if (marksMoved) queue.Moved(dof);
     }
   }
   // The impulses reported, the friction shared among a manifold's points as the normal one is.
   for (size_t j = 0; j < settling.size(); ++j) {
-    const auto& entry = settling[j];
-    const ContactManifold& m = manifolds_[entry[0]];
-    const int end = entry[2] >= 0 ? entry[2] : entry[1] + m.count;
-    for (int k = entry[1]; k < end && k < n; ++k) {
-      if (isFriction[k] || impulse[k] == 0) continue;
+    const ImpactQueue::Settling& entry = settling[j];
+    const ContactManifold& m = manifolds_[entry.manifold];
+    for (int k = entry.first; k < entry.end; ++k) {
+      if (impulse[k] == 0) continue;
       Vector2d onB = impulse[k] * m.normal;
-      if (entry[2] >= 0 && normals[j] > 0)
-        onB += impulse[entry[2]] * impulse[k] / normals[j] * m.Tangent();
+      if (entry.friction >= 0 && normals[j] > 0)
+        onB += impulse[entry.friction] * impulse[k] / normals[j] * m.Tangent();
       impacts_.push_back(Impact{m.a, m.b, contactPoints_[rows_[rows[k]].contact].point, onB});
     }
   }

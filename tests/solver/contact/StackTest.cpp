@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "solver/dynamics/Simulation.h"
 #include "tests/solver/dynamics/Scenes.h"
@@ -507,6 +508,44 @@ TEST(Stacks, SmallBallDroppedOffCentreOntoAColumn) {
   for (const RunMode mode : {RunMode::Fast, RunMode::Accurate})
     for (int boxes : {2, 3})
       ExpectSmallBodyLandsOnColumn(boxes, mode, 0.5 * boxes + 0.6, true);
+}
+
+// Two frictionless 2 cm boxes, as a user draws them: one resting on the floor (or landing on it
+// just before), the other landing on it off centre, its weight still over the lower box. The
+// landing stops the top box without rocking the lower one, so neither slides off the other nor
+// turns, and the run does not stall at the landing.
+TEST(Stacks, FrictionlessBoxLandingOffCentreOnARestingBoxStops) {
+  constexpr double size = 0.02, mass = 4e-4, drop = 0.0015;
+  for (const double offset : {0.004, 0.005, 0.007, 0.0095})
+    for (const double lowerDrop : {0.0, drop}) {
+      Model model;
+      model.AddBody(Floor(0, 0));
+      std::vector<int> boxes;
+      for (int k = 0; k < 2; ++k) {
+        Body box;
+        box.x = k * offset;
+        box.y = lowerDrop + size / 2 + k * (size + drop);
+        box.mass = mass;
+        box.moment = mass * size * size / 6;
+        box.shape.kind = Shape::Kind::Rectangle;
+        box.shape.w = box.shape.h = size;
+        boxes.push_back(model.AddBody(box));
+      }
+      model.AddField(MakeLineGravity(boxes, g));
+      model.collisionGroups.push_back(CollisionGroup{1, false, kNone, {}});
+      RunSettings settings = Defaults(RunMode::Accurate);
+      settings.animationStep = 1.0 / 30;
+      Simulation sim(model, settings);
+      ASSERT_NO_THROW(sim.AdvanceTo(1.0)) << "offset " << offset << ", lower drop " << lowerDrop;
+      for (int k = 0; k < 2; ++k) {
+        const BodyState s = sim.GetMechanics().Body(boxes[k]);
+        EXPECT_NEAR(s.x, k * offset, 1e-9) << "offset " << offset << ", box " << k;
+        EXPECT_NEAR(s.y, size / 2 + k * size, 1e-6) << "offset " << offset << ", box " << k;
+        EXPECT_NEAR(s.r, 0, 1e-9) << "offset " << offset << ", box " << k;
+        EXPECT_LT(std::hypot(s.vx, s.vy) + size * std::abs(s.vr), 1e-9)
+            << "offset " << offset << ", lower drop " << lowerDrop << ", box " << k;
+      }
+    }
 }
 
 }  // namespace
