@@ -1444,7 +1444,8 @@ void Mechanics::RememberClosedContacts() {
 // Impacts at the state a collision was located at, manifold by manifold, the fastest approach
 // first: each manifold's points leave with their approach speed times the pair's elasticity
 // (slower approaches stop), while the joints hold. One manifold at a time carries momentum
-// along a row of bodies, as a Newton's cradle does. Friction acts in the impact as it does in
+// along a row of bodies, as a Newton's cradle does; where nothing would bounce, an accurate run
+// settles all its impacts at once instead (see below). Friction acts in the impact as it does in
 // contact: the tangential impulse stops the slip where static friction can hold it (at most us
 // times the normal impulse), else it is uk times the normal impulse against the slip.
 void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
@@ -1499,6 +1500,18 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
         break;
       }
   const int settleAfter = sweptContacts_ ? limit : 4 * struckManifolds;
+  // Where nothing struck would bounce, an accurate run settles it all at once from the start.
+  // One manifold at a time, an impact meets the bodies it strikes as if they were free: a box
+  // landing off centre on one that rests on the floor pushes the lower box down and turns it, the
+  // floor's impact after it throws the lower box back up turning the other way, and impulses
+  // that are never taken back leave the two rocking apart, or a pile chattering until its steps
+  // shrink to nothing. A fast run goes on one manifold at a time: settled at once, the approaches
+  // its step's projection gives back above leave a frictionless stack rocking more, not less.
+  if (!sweptContacts_ && !queue.AnyBounces(*this, restSpeed)) {
+    SettleSlowImpacts(state);
+    closedBefore_.clear();
+    return;
+  }
   for (int round = 0; round < limit; ++round) {
     const int worst = queue.Fastest(*this);
     if (worst < 0) break;
@@ -1507,11 +1520,6 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
       break;
     }
     const ContactManifold& m = manifolds_[worst];
-    if (!sweptContacts_ && !ManifoldBounces(m)) {
-      StopWithRestingNeighbours(state, worst);
-      queue.Refresh(*this, worst);
-      continue;
-    }
     rows = jointRows;
     const int joints = static_cast<int>(rows.size());
     for (int k = m.first; k < m.first + m.count; ++k)
@@ -1576,84 +1584,27 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
   closedBefore_.clear();
 }
 
-// Whether any struck point of the manifold approaches fast enough to bounce.
-bool Mechanics::ManifoldBounces(const ContactManifold& m) const {
-  if (!(m.elasticity > 0)) return false;
-  const double restSpeed = RestSpeed();
-  for (int k = m.first; k < m.first + m.count; ++k) {
-    if (!impactQueue_.isStruck[k]) continue;
-    const Row& row = rows_[contactPoints_[k].row];
-    if (RowRate(row) < -std::max(restSpeed, StepApproach(row))) return true;
-  }
-  return false;
-}
-
-// An impact that does not bounce stops its bodies where they rest on others as well. Solved alone,
-// a box landing off centre on one that rests on the floor would push the lower box down and turn
-// it as if it were free; the floor's impact after it would throw the lower box back up, turning
-// the other way, and the two would rock apart. So the struck manifolds of the impact's movable
-// bodies that bore a load in the last evaluation take part, their points free to leave but not to
-// approach, their friction as in contact.
-// A neighbour that would bounce is left to its own impact, and a bouncing impact is solved alone,
-// so that a row of touching balls passes its momentum on one contact at a time, as a Newton's
-// cradle does. A fast run's points keep no loads of their own (its resting contacts are held by
-// the projection of the velocities after the impacts), so its impacts are solved alone.
-void Mechanics::StopWithRestingNeighbours(Eigen::VectorXd& state, int manifold) {
-  ImpactQueue& queue = impactQueue_;
-  std::vector<ImpactQueue::Settling>& settling = queue.settling;
-  settling.clear();
-  settling.push_back({manifold, 0, 0, -1, false});
-  const ContactManifold& m = manifolds_[manifold];
-  for (const int body : {m.a, m.b}) {
-    if (bodyKin_[body].dof < 0) continue;
-    for (int j = queue.start[body]; j < queue.start[body + 1]; ++j) {
-      const ContactPoint& p = contactPoints_[queue.onBody[j]];
-      if (!(p.force > 0)) continue;
-      const int other = p.manifold;
-      const bool listed = std::any_of(settling.begin(), settling.end(),
-                                      [&](const auto& e) { return e.manifold == other; });
-      if (listed || ManifoldBounces(manifolds_[other])) continue;
-      settling.push_back({other, 0, 0, -1, true});
-    }
-  }
-  SettleImpacts(state, true);
-}
-
-// The impacts left in a pile whose approaches are all too slow to bounce, settled together:
-// every struck point stops approaching and every struck manifold's slip stops where static
-// friction can hold it (else kinetic friction acts against it), in one solve over all of them with
-// the joints, which the rounds one manifold at a time would only have come near.
+// The impacts left in a pile whose approaches are all too slow to bounce, settled together: every
+// struck point stops approaching and every struck manifold's slip stops where static friction
+// can hold it (else kinetic friction acts against it), in one solve over all of them with the
+// joints, which the rounds one manifold at a time would only have come near.
 void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
-  std::vector<ImpactQueue::Settling>& settling = impactQueue_.settling;
-  settling.clear();
-  for (int m = 0; m < static_cast<int>(manifolds_.size()); ++m) {
-    const ContactManifold& manifold = manifolds_[m];
-    for (int k = manifold.first; k < manifold.first + manifold.count; ++k)
-      if (impactQueue_.isStruck[k]) {
-        settling.push_back({m, 0, 0, -1, false});
-        break;
-      }
-  }
-  SettleImpacts(state, false);
-}
-
-// One solve over the struck points and the friction of the manifolds in the queue's `settling`,
-// with the joints: a point that is not a resting neighbour's may not approach, nor slow its
-// leaving; a resting neighbour's may end touching, not approaching.
-void Mechanics::SettleImpacts(Eigen::VectorXd& state, bool marksMoved) {
   ImpactQueue& queue = impactQueue_;
   std::vector<int>& rows = queue.rows;
   rows = queue.jointRows;
   const int joints = static_cast<int>(rows.size());
-  std::vector<ImpactQueue::Settling>& settling = queue.settling;
-  for (ImpactQueue::Settling& entry : settling) {
-    const ContactManifold& manifold = manifolds_[entry.manifold];
-    entry.first = static_cast<int>(rows.size());
+  // Per manifold taking part: its first normal row in `rows`, and its friction row or -1.
+  std::vector<std::array<int, 3>>& settling = queue.settling;
+  settling.clear();
+  for (int m = 0; m < static_cast<int>(manifolds_.size()); ++m) {
+    const ContactManifold& manifold = manifolds_[m];
+    const int first = static_cast<int>(rows.size());
     for (int k = manifold.first; k < manifold.first + manifold.count; ++k)
       if (queue.isStruck[k]) rows.push_back(contactPoints_[k].row);
-    entry.end = static_cast<int>(rows.size());
-    entry.friction = manifold.frictionRow >= 0 ? static_cast<int>(rows.size()) : -1;
-    if (entry.friction >= 0) rows.push_back(manifold.frictionRow);
+    if (static_cast<int>(rows.size()) == first) continue;
+    const int friction = manifold.frictionRow >= 0 ? static_cast<int>(rows.size()) : -1;
+    if (friction >= 0) rows.push_back(manifold.frictionRow);
+    settling.push_back({m, first, friction});
   }
   const int n = static_cast<int>(rows.size());
   Eigen::VectorXd &b = queue.b, &lower = queue.lower, &upper = queue.upper,
@@ -1663,13 +1614,8 @@ void Mechanics::SettleImpacts(Eigen::VectorXd& state, bool marksMoved) {
   upper.resize(n);
   std::vector<char>& isFriction = queue.isFriction;
   isFriction.assign(n, 0);
-  std::vector<char>& resting = queue.resting;
-  resting.assign(n, 0);
-  for (const ImpactQueue::Settling& entry : settling) {
-    if (entry.friction >= 0) isFriction[entry.friction] = 1;
-    for (int k = entry.first; k < entry.end; ++k)
-      resting[k] = entry.resting;
-  }
+  for (const auto& entry : settling)
+    if (entry[2] >= 0) isFriction[entry[2]] = 1;
   for (int k = 0; k < n; ++k) {
     const Row& row = rows_[rows[k]];
     const double rate = RowRate(row);
@@ -1679,14 +1625,15 @@ void Mechanics::SettleImpacts(Eigen::VectorXd& state, bool marksMoved) {
       b[k] = (k < joints ? row.velocityTarget : 0.0) - rate;
       continue;
     }
-    b[k] = resting[k] ? -rate : -std::min(rate, 0.0);
+    b[k] = -std::min(rate, 0.0);
     lower[k] = 0;
   }
   // Each manifold's normal impulse, in the pass before and this one.
-  auto normalOf = [&](const ImpactQueue::Settling& entry) {
+  auto normalOf = [&](const std::array<int, 3>& entry) {
+    const int end = entry[2] >= 0 ? entry[2] : entry[1] + manifolds_[entry[0]].count;
     double total = 0;
-    for (int k = entry.first; k < entry.end; ++k)
-      total += impulse[k];
+    for (int k = entry[1]; k < end && k < n; ++k)
+      if (!isFriction[k] && k >= joints) total += impulse[k];
     return total;
   };
   std::vector<double>& normals = queue.normals;
@@ -1697,20 +1644,19 @@ void Mechanics::SettleImpacts(Eigen::VectorXd& state, bool marksMoved) {
     SolveBounded(rows, b, lower, upper, impulse);
     bool settled = true;
     for (size_t j = 0; j < settling.size(); ++j) {
-      const ImpactQueue::Settling& entry = settling[j];
+      const auto& entry = settling[j];
       const double total = normalOf(entry);
       const double before = normals[j];
       normals[j] = total;
-      if (entry.friction < 0) continue;
-      const ContactManifold& m = manifolds_[entry.manifold];
-      const bool slips =
-          sliding[j] ||
-          std::abs(impulse[entry.friction]) > m.staticFriction * total * (1 + 1e-12) + 1e-300;
+      if (entry[2] < 0) continue;
+      const ContactManifold& m = manifolds_[entry[0]];
+      const bool slips = sliding[j] ||
+                         std::abs(impulse[entry[2]]) > m.staticFriction * total * (1 + 1e-12) + 1e-300;
       if (!slips) continue;
       if (!sliding[j] || std::abs(total - before) > 1e-13 * std::abs(total)) settled = false;
       sliding[j] = 1;
-      lower[entry.friction] = -m.kineticFriction * total;
-      upper[entry.friction] = m.kineticFriction * total;
+      lower[entry[2]] = -m.kineticFriction * total;
+      upper[entry[2]] = m.kineticFriction * total;
     }
     if (settled) break;
   }
@@ -1722,18 +1668,18 @@ void Mechanics::SettleImpacts(Eigen::VectorXd& state, bool marksMoved) {
       velocity[dof] += invMass_[dof] * entries_[i].second * impulse[k];
       velocity_[dof] = velocity[dof];
       standing_ = false;
-      if (marksMoved) queue.Moved(dof);
     }
   }
   // The impulses reported, the friction shared among a manifold's points as the normal one is.
   for (size_t j = 0; j < settling.size(); ++j) {
-    const ImpactQueue::Settling& entry = settling[j];
-    const ContactManifold& m = manifolds_[entry.manifold];
-    for (int k = entry.first; k < entry.end; ++k) {
-      if (impulse[k] == 0) continue;
+    const auto& entry = settling[j];
+    const ContactManifold& m = manifolds_[entry[0]];
+    const int end = entry[2] >= 0 ? entry[2] : entry[1] + m.count;
+    for (int k = entry[1]; k < end && k < n; ++k) {
+      if (isFriction[k] || impulse[k] == 0) continue;
       Vector2d onB = impulse[k] * m.normal;
-      if (entry.friction >= 0 && normals[j] > 0)
-        onB += impulse[entry.friction] * impulse[k] / normals[j] * m.Tangent();
+      if (entry[2] >= 0 && normals[j] > 0)
+        onB += impulse[entry[2]] * impulse[k] / normals[j] * m.Tangent();
       impacts_.push_back(Impact{m.a, m.b, contactPoints_[rows_[rows[k]].contact].point, onB});
     }
   }
@@ -2094,6 +2040,16 @@ bool Mechanics::ImpactQueue::AnyApproaches(const Mechanics& mechanics,
     const double rate = mechanics.RowRate(mechanics.rows_[p.row]);
     if (ApproachesAt(mechanics, static_cast<int>(k), rate) && struck(p)) return true;
   }
+  return false;
+}
+
+// Whether any struck point approaches faster than `restSpeed` on a manifold that bounces.
+bool Mechanics::ImpactQueue::AnyBounces(const Mechanics& mechanics, double restSpeed) const {
+  const auto& points = mechanics.contactPoints_;
+  for (size_t k = 0; k < points.size(); ++k)
+    if (isStruck[k] && rate[k] < -restSpeed &&
+        mechanics.manifolds_[points[k].manifold].elasticity > 0)
+      return true;
   return false;
 }
 

@@ -734,31 +734,23 @@ class Mechanics {
     std::vector<char> isStruck, movedBody;
     std::vector<double> rate;                   // per point, its approach rate
     std::vector<std::pair<double, int>> heap;   // (rate, point), the smallest on top
-    // Buffers of SettleImpacts: per manifold settled, its rows, its normal impulse and whether
-    // it slides; per row, whether it is friction and whether it is a resting neighbour's.
-    struct Settling {
-      int manifold = 0;
-      int first = 0, end = 0;  // its normal rows in `rows`
-      int friction = -1;       // its friction row in `rows`, or -1
-      bool resting = false;    // a resting neighbour of the impact, rather than struck itself
-    };
-    std::vector<Settling> settling;
+    // Buffers of SettleSlowImpacts: per manifold settled (its index, its first row and its
+    // friction row), its normal impulse and whether it slides; per row, whether it is friction.
+    std::vector<std::array<int, 3>> settling;
     std::vector<double> normals;
-    std::vector<char> sliding, isFriction, resting;
+    std::vector<char> sliding, isFriction;
     // Below this approach a point already in contact is left to the velocities' projection
     // after the impacts (0: every approaching point is struck).
     double restingApproach = 0;
     bool Approaches(const Mechanics& mechanics, int point) const;
     bool ApproachesAt(const Mechanics& mechanics, int point, double pointRate) const;
+    bool AnyBounces(const Mechanics& mechanics, double restSpeed) const;
     // Whether any struck point approaches: where none does (a resting pile's step), there is
     // no queue to make.
     template <class Struck>
     bool AnyApproaches(const Mechanics& mechanics, const Struck& struck) const;
   };
-  bool ManifoldBounces(const ContactManifold& m) const;
-  void StopWithRestingNeighbours(Eigen::VectorXd& state, int manifold);
   void SettleSlowImpacts(Eigen::VectorXd& state);
-  void SettleImpacts(Eigen::VectorXd& state, bool marksMoved);
   void ContactEventValues(std::vector<double>& values) const;
   void ReportOverlap(double time);
   double OutlineSpeed(int body, double h) const;

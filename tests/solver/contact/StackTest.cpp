@@ -548,5 +548,38 @@ TEST(Stacks, FrictionlessBoxLandingOffCentreOnARestingBoxStops) {
     }
 }
 
+// A box dropped off centre onto the top of a pyramid, with and without friction: the landing
+// stops the box, the pyramid takes the blow without a box moving, and the run goes on.
+TEST(Stacks, BoxLandingOffCentreOnAPyramidStops) {
+  for (const double friction : {0.0, 0.5}) {
+    constexpr int rows = 6;
+    const Pyramid pyramid(rows, friction);
+    Model model = pyramid.model;
+    Body box;
+    box.x = 0.15;
+    box.y = rows * 0.5 + 0.3;
+    box.mass = 1;
+    box.moment = 0.25 / 6;
+    box.shape.kind = Shape::Kind::Rectangle;
+    box.shape.w = box.shape.h = 0.5;
+    box.staticFriction = box.kineticFriction = friction;
+    const int dropped = model.AddBody(box);
+    model.AddField(MakeLineGravity({dropped}, g));
+    Simulation sim(model, Defaults(RunMode::Accurate));
+    ASSERT_NO_THROW(sim.AdvanceTo(1.5)) << "friction " << friction;
+    for (int body : pyramid.boxes) {
+      const BodyState s = sim.GetMechanics().Body(body);
+      const Body& start = model.bodies[body];
+      EXPECT_NEAR(s.x, start.x, 1e-9) << "friction " << friction << ", box " << body;
+      EXPECT_NEAR(s.y, start.y, 1e-9) << "friction " << friction << ", box " << body;
+      EXPECT_NEAR(s.r, 0, 1e-9) << "friction " << friction << ", box " << body;
+    }
+    const BodyState top = sim.GetMechanics().Body(dropped);
+    EXPECT_NEAR(top.x, box.x, 1e-9) << "friction " << friction;
+    EXPECT_NEAR(top.y, rows * 0.5 + 0.25, 1e-6) << "friction " << friction;
+    EXPECT_LT(std::hypot(top.vx, top.vy) + 0.25 * std::abs(top.vr), 1e-9) << "friction " << friction;
+  }
+}
+
 }  // namespace
 }  // namespace yb::dynamics
