@@ -577,7 +577,8 @@ TEST(Stacks, BoxLandingOffCentreOnAPyramidStops) {
     const BodyState top = sim.GetMechanics().Body(dropped);
     EXPECT_NEAR(top.x, box.x, 1e-9) << "friction " << friction;
     EXPECT_NEAR(top.y, rows * 0.5 + 0.25, 1e-6) << "friction " << friction;
-    EXPECT_LT(std::hypot(top.vx, top.vy) + 0.25 * std::abs(top.vr), 1e-9) << "friction " << friction;
+    EXPECT_LT(std::hypot(top.vx, top.vy) + 0.25 * std::abs(top.vr), 1e-9)
+        << "friction " << friction;
   }
 }
 
