@@ -24,6 +24,19 @@ RunSettings Defaults(RunMode mode) {
   return settings;
 }
 
+// A square box of even density, its static and kinetic friction alike.
+Body SquareBox(double x, double y, double size, double mass, double friction) {
+  Body box;
+  box.x = x;
+  box.y = y;
+  box.mass = mass;
+  box.moment = mass * size * size / 6;
+  box.shape.kind = Shape::Kind::Rectangle;
+  box.shape.w = box.shape.h = size;
+  box.staticFriction = box.kineticFriction = friction;
+  return box;
+}
+
 // Every box where it was put, to a nanometre in accurate mode and a micrometre in fast mode, in
 // every frame: a pile that sinks or slides fails at the frame where it first moves, rather than
 // after all the frames of a pile that never rests.
@@ -244,16 +257,8 @@ TEST(Stacks, RestingFastColumnIsNotFactorisedAgainAfterItsFirstFrame) {
   Model model;
   model.AddBody(Floor(0.6, 0.6));
   std::vector<int> boxes;
-  for (int k = 0; k < 10; ++k) {
-    Body box;
-    box.y = 0.25 + 0.5 * k;
-    box.mass = 1;
-    box.moment = 0.5 * 0.5 / 6;
-    box.shape.kind = Shape::Kind::Rectangle;
-    box.shape.w = box.shape.h = 0.5;
-    box.staticFriction = box.kineticFriction = 0.6;
-    boxes.push_back(model.AddBody(box));
-  }
+  for (int k = 0; k < 10; ++k)
+    boxes.push_back(model.AddBody(SquareBox(0, 0.25 + 0.5 * k, 0.5, 1, 0.6)));
   model.AddField(MakeLineGravity(boxes, g));
   model.collisionGroups.push_back(CollisionGroup{1, false, kNone, {}});
   RunSettings settings = Defaults(RunMode::Fast);
@@ -397,14 +402,8 @@ TEST(Stacks, SlowSlipOnABoxStopsWithinAFastStepWithoutTippingEither) {
     model.AddBody(Floor(0.6, 0.6));
     std::vector<int> boxes;
     for (int k = 0; k < 2; ++k) {
-      Body box;
-      box.y = 0.25 + 0.5 * k;
+      Body box = SquareBox(0, 0.25 + 0.5 * k, 0.5, 1, 0.6);
       box.vx = k == 1 ? slip : 0.0;
-      box.mass = 1;
-      box.moment = 0.25 / 6;
-      box.shape.kind = Shape::Kind::Rectangle;
-      box.shape.w = box.shape.h = 0.5;
-      box.staticFriction = box.kineticFriction = 0.6;
       boxes.push_back(model.AddBody(box));
     }
     model.AddField(MakeLineGravity(boxes, g));
@@ -522,14 +521,8 @@ TEST(Stacks, FrictionlessBoxLandingOffCentreOnARestingBoxStops) {
       model.AddBody(Floor(0, 0));
       std::vector<int> boxes;
       for (int k = 0; k < 2; ++k) {
-        Body box;
-        box.x = k * offset;
-        box.y = lowerDrop + size / 2 + k * (size + drop);
-        box.mass = mass;
-        box.moment = mass * size * size / 6;
-        box.shape.kind = Shape::Kind::Rectangle;
-        box.shape.w = box.shape.h = size;
-        boxes.push_back(model.AddBody(box));
+        const double y = lowerDrop + size / 2 + k * (size + drop);
+        boxes.push_back(model.AddBody(SquareBox(k * offset, y, size, mass, 0)));
       }
       model.AddField(MakeLineGravity(boxes, g));
       model.collisionGroups.push_back(CollisionGroup{1, false, kNone, {}});
@@ -555,14 +548,7 @@ TEST(Stacks, BoxLandingOffCentreOnAPyramidStops) {
     constexpr int rows = 6;
     const Pyramid pyramid(rows, friction);
     Model model = pyramid.model;
-    Body box;
-    box.x = 0.15;
-    box.y = rows * 0.5 + 0.3;
-    box.mass = 1;
-    box.moment = 0.25 / 6;
-    box.shape.kind = Shape::Kind::Rectangle;
-    box.shape.w = box.shape.h = 0.5;
-    box.staticFriction = box.kineticFriction = friction;
+    const Body box = SquareBox(0.15, rows * 0.5 + 0.3, 0.5, 1, friction);
     const int dropped = model.AddBody(box);
     model.AddField(MakeLineGravity({dropped}, g));
     Simulation sim(model, Defaults(RunMode::Accurate));
