@@ -1593,18 +1593,18 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
   std::vector<int>& rows = queue.rows;
   rows = queue.jointRows;
   const int joints = static_cast<int>(rows.size());
-  // Per manifold taking part: its first normal row in `rows`, and its friction row or -1.
-  std::vector<std::array<int, 3>>& settling = queue.settling;
+  std::vector<ImpactQueue::Settling>& settling = queue.settling;
   settling.clear();
   for (int m = 0; m < static_cast<int>(manifolds_.size()); ++m) {
     const ContactManifold& manifold = manifolds_[m];
     const int first = static_cast<int>(rows.size());
     for (int k = manifold.first; k < manifold.first + manifold.count; ++k)
       if (queue.isStruck[k]) rows.push_back(contactPoints_[k].row);
-    if (static_cast<int>(rows.size()) == first) continue;
-    const int friction = manifold.frictionRow >= 0 ? static_cast<int>(rows.size()) : -1;
+    const int end = static_cast<int>(rows.size());
+    if (end == first) continue;
+    const int friction = manifold.frictionRow >= 0 ? end : -1;
     if (friction >= 0) rows.push_back(manifold.frictionRow);
-    settling.push_back({m, first, friction});
+    settling.push_back({m, first, end, friction});
   }
   const int n = static_cast<int>(rows.size());
   Eigen::VectorXd &b = queue.b, &lower = queue.lower, &upper = queue.upper,
@@ -1615,7 +1615,7 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
   std::vector<char>& isFriction = queue.isFriction;
   isFriction.assign(n, 0);
   for (const auto& entry : settling)
-    if (entry[2] >= 0) isFriction[entry[2]] = 1;
+    if (entry.friction >= 0) isFriction[entry.friction] = 1;
   for (int k = 0; k < n; ++k) {
     const Row& row = rows_[rows[k]];
     const double rate = RowRate(row);
@@ -1629,11 +1629,10 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
     lower[k] = 0;
   }
   // Each manifold's normal impulse, in the pass before and this one.
-  auto normalOf = [&](const std::array<int, 3>& entry) {
-    const int end = entry[2] >= 0 ? entry[2] : entry[1] + manifolds_[entry[0]].count;
+  auto normalOf = [&](const ImpactQueue::Settling& entry) {
     double total = 0;
-    for (int k = entry[1]; k < end && k < n; ++k)
-      if (!isFriction[k] && k >= joints) total += impulse[k];
+    for (int k = entry.first; k < entry.end; ++k)
+      total += impulse[k];
     return total;
   };
   std::vector<double>& normals = queue.normals;
@@ -1648,15 +1647,15 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
       const double total = normalOf(entry);
       const double before = normals[j];
       normals[j] = total;
-      if (entry[2] < 0) continue;
-      const ContactManifold& m = manifolds_[entry[0]];
-      const bool slips = sliding[j] ||
-                         std::abs(impulse[entry[2]]) > m.staticFriction * total * (1 + 1e-12) + 1e-300;
+      if (entry.friction < 0) continue;
+      const ContactManifold& m = manifolds_[entry.manifold];
+      const bool slips = sliding[j] || std::abs(impulse[entry.friction]) >
+                                           m.staticFriction * total * (1 + 1e-12) + 1e-300;
       if (!slips) continue;
       if (!sliding[j] || std::abs(total - before) > 1e-13 * std::abs(total)) settled = false;
       sliding[j] = 1;
-      lower[entry[2]] = -m.kineticFriction * total;
-      upper[entry[2]] = m.kineticFriction * total;
+      lower[entry.friction] = -m.kineticFriction * total;
+      upper[entry.friction] = m.kineticFriction * total;
     }
     if (settled) break;
   }
@@ -1673,13 +1672,12 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
   // The impulses reported, the friction shared among a manifold's points as the normal one is.
   for (size_t j = 0; j < settling.size(); ++j) {
     const auto& entry = settling[j];
-    const ContactManifold& m = manifolds_[entry[0]];
-    const int end = entry[2] >= 0 ? entry[2] : entry[1] + m.count;
-    for (int k = entry[1]; k < end && k < n; ++k) {
-      if (isFriction[k] || impulse[k] == 0) continue;
+    const ContactManifold& m = manifolds_[entry.manifold];
+    for (int k = entry.first; k < entry.end; ++k) {
+      if (impulse[k] == 0) continue;
       Vector2d onB = impulse[k] * m.normal;
-      if (entry[2] >= 0 && normals[j] > 0)
-        onB += impulse[entry[2]] * impulse[k] / normals[j] * m.Tangent();
+      if (entry.friction >= 0 && normals[j] > 0)
+        onB += impulse[entry.friction] * impulse[k] / normals[j] * m.Tangent();
       impacts_.push_back(Impact{m.a, m.b, contactPoints_[rows_[rows[k]].contact].point, onB});
     }
   }

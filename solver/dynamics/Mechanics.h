@@ -734,9 +734,14 @@ class Mechanics {
     std::vector<char> isStruck, movedBody;
     std::vector<double> rate;                   // per point, its approach rate
     std::vector<std::pair<double, int>> heap;   // (rate, point), the smallest on top
-    // Buffers of SettleSlowImpacts: per manifold settled (its index, its first row and its
-    // friction row), its normal impulse and whether it slides; per row, whether it is friction.
-    std::vector<std::array<int, 3>> settling;
+    // Buffers of SettleSlowImpacts: per manifold settled, its rows, its normal impulse and
+    // whether it slides; per row, whether it is friction.
+    struct Settling {
+      int manifold;
+      int first, end;  // its struck points' rows, [first, end) in `rows`
+      int friction;    // its friction row in `rows`, or -1
+    };
+    std::vector<Settling> settling;
     std::vector<double> normals;
     std::vector<char> sliding, isFriction;
     // Below this approach a point already in contact is left to the velocities' projection

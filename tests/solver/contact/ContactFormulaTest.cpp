@@ -51,6 +51,32 @@ TEST(ContactFormula, FunctionsReportCollisionsContactsAndFriction) {
   EXPECT_NEAR(Value(history, 10, 2, 0), 3.0, 1e-9);  // the box held still
 }
 
+// Two frictionless boxes, the second a copy of the first a metre to its right, land tilted on a
+// corner at the same instant without bouncing: each is reported struck as the other is, by its
+// own corners alone.
+TEST(ContactFormula, BoxesLandingTogetherAreEachReportedAsTheOther) {
+  const double tilt = 0.02, bottom = 0.25 * (std::cos(tilt) + std::sin(tilt));
+  ContactWorld w;
+  w.Box(10, 0, -0.5, 0, 10, 1, 1, {0, 0, 0}, 1);
+  w.Box(11, 0, 0.3 + bottom, tilt, 0.5, 0.5, 1, {0, 0, 0});
+  w.Box(12, 1, 0.3 + bottom, tilt, 0.5, 0.5, 1, {0, 0, 0});
+  w.s.Elements({"collisionpairs(Body[11])", "collisionpairs(Body[12])",
+                "collisionimpulsepair(Body[11],1).y", "collisionimpulsepair(Body[12],1).y"});
+  w.Gravity(kG).AllCollide(20);
+  EngineRun run(w.Finish(0.1));
+  ASSERT_EQ(run.readResult, kEngineOk);
+  History history(8, 3 * 8 + 4);
+  ASSERT_EQ(run.RunTo(history, 11), kEngineOk);
+  auto element = [&](int frame, int k) { return history.Value(frame, 24 + k); };
+  int struck = 0;
+  for (int f = 1; f <= 10; ++f) {
+    struck += element(f, 0) > 0 ? 1 : 0;
+    EXPECT_EQ(element(f, 0), element(f, 1)) << f;
+    EXPECT_NEAR(element(f, 2), element(f, 3), 1e-9) << f;
+  }
+  EXPECT_GT(struck, 0);
+}
+
 TEST(ContactFormula, OverlapBeyondTheOverlapErrorIsReported) {
   for (const double sunk : {0.05, 0.0005}) {
     ContactWorld w;
