@@ -319,15 +319,8 @@ TEST(Stacks, SeparateStacksEachCarryTheirOwnWeight) {
   Model model;
   const int ground = model.AddBody(Floor(muS, muK));
   auto box = [&](double x, double y, double mass, double vx = 0) {
-    Body b;
-    b.x = x;
-    b.y = y;
+    Body b = SquareBox(x, y, size, mass, muS);
     b.vx = vx;
-    b.mass = mass;
-    b.moment = mass * size * size / 6;
-    b.shape.kind = Shape::Kind::Rectangle;
-    b.shape.w = b.shape.h = size;
-    b.staticFriction = muS;
     b.kineticFriction = muK;
     return model.AddBody(b);
   };
