@@ -14,6 +14,19 @@ namespace {
 
 constexpr double kG = 9.81;
 
+// A world of three bodies and `elements` formula values run ten frames of 0.1 s under gravity,
+// every pair colliding; Element reads the formula values of a frame.
+History TenFrames(ContactWorld& w, int elements) {
+  w.Gravity(kG).AllCollide(20);
+  EngineRun run(w.Finish(0.1));
+  History history(8, 3 * 8 + elements);
+  EXPECT_EQ(run.readResult, kEngineOk);
+  if (run.readResult == kEngineOk) EXPECT_EQ(run.RunTo(history, 11), kEngineOk);
+  return history;
+}
+
+double Element(const History& history, int frame, int k) { return history.Value(frame, 24 + k); }
+
 // A ball (mass 2, no bounce) dropped 0.5 m onto a floor, then resting; a box on the floor held
 // by static friction against a push of 3 N.
 TEST(ContactFormula, FunctionsReportCollisionsContactsAndFriction) {
@@ -27,12 +40,8 @@ TEST(ContactFormula, FunctionsReportCollisionsContactsAndFriction) {
   w.s.Elements({"frictionforcepair(Body[12],1).x", "contactpairs(Body[12])"});
   w.s.Point(30, 12, 0.0, 0.0);
   w.s.Constraint(31, {30}, {{0, 0, 0, F(3.0)}});
-  w.Gravity(kG).AllCollide(20);
-  EngineRun run(w.Finish(0.1));
-  ASSERT_EQ(run.readResult, kEngineOk);
-  History history(8, 3 * 8 + 8);
-  ASSERT_EQ(run.RunTo(history, 11), kEngineOk);
-  auto element = [&](int frame, int k) { return history.Value(frame, 24 + k); };
+  const History history = TenFrames(w, 8);
+  auto element = [&](int frame, int k) { return Element(history, frame, k); };
   const double impact = std::sqrt(2 * 0.5 / kG);  // s
   const int impactFrame = static_cast<int>(std::ceil(impact / 0.1));
   for (int f = 1; f <= 10; ++f) {
@@ -62,12 +71,8 @@ TEST(ContactFormula, BoxesLandingTogetherAreEachReportedAsTheOther) {
   w.Box(12, 1, 0.3 + bottom, tilt, 0.5, 0.5, 1, {0, 0, 0});
   w.s.Elements({"collisionpairs(Body[11])", "collisionpairs(Body[12])",
                 "collisionimpulsepair(Body[11],1).y", "collisionimpulsepair(Body[12],1).y"});
-  w.Gravity(kG).AllCollide(20);
-  EngineRun run(w.Finish(0.1));
-  ASSERT_EQ(run.readResult, kEngineOk);
-  History history(8, 3 * 8 + 4);
-  ASSERT_EQ(run.RunTo(history, 11), kEngineOk);
-  auto element = [&](int frame, int k) { return history.Value(frame, 24 + k); };
+  const History history = TenFrames(w, 4);
+  auto element = [&](int frame, int k) { return Element(history, frame, k); };
   int struck = 0;
   for (int f = 1; f <= 10; ++f) {
     struck += element(f, 0) > 0 ? 1 : 0;
