@@ -731,6 +731,7 @@ void ContactTable(benchmark::State& state) {
       if (std::string(only) == "crowds") ShortCrowdRows();
       if (std::string(only) == "farball") FarBallRows();
       if (std::string(only) == "closedform") ClosedFormRows();
+      if (std::string(only) == "oblique") ObliqueImpactRows();
       if (std::string(only) == "incline") InclineRows();
       if (std::string(only) == "bounce") BounceRows();
       if (std::string(only) == "cradle") CradleRows();

@@ -1707,6 +1707,8 @@ void Mechanics::HoldApproaches(double step) {
   exactImpacts_.clear();
   if (!sweptContacts_ || !(step > 0)) return;
   fastStep_ = step;
+  // Bodies in flight, nothing near: no point to hold, no slip to stop.
+  if (NoPairsFound()) return;
   const double aim = 0.5 * LocatedOverlap();
   const std::vector<double>* reach = ReachHere();
   auto rowed = [&](const ContactPoint& p) {
