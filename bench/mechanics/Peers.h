@@ -49,10 +49,13 @@ inline long ThreadPageFaults() {
 
 // The shortest processor time of a few runs of the work (one at least; more while they are
 // short), so that a row of the table does not depend on what else the machine did at one moment.
+// Runs of microseconds (a small world's few frames) are taken up to fifty times, within a
+// hundredth of a second in all: five of them left a row's minimum to a cold cache or a fault,
+// a few per cent either way, as much as the rows differ by.
 template <typename Work>
 double ShortestTime(Work&& work) {
   double best = HUGE_VAL, total = 0;
-  for (int i = 0; i < 5 && (i == 0 || total < 0.5); ++i) {
+  for (int i = 0; i < 50 && (i == 0 || total < 0.5) && (i < 5 || total < 0.01); ++i) {
     const double start = ThreadSeconds();
     work();
     const double spent = ThreadSeconds() - start;
