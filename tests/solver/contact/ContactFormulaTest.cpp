@@ -14,18 +14,19 @@ namespace {
 
 constexpr double kG = 9.81;
 
+// Where a frame's formula values begin in the history of a world of three bodies.
+constexpr int kFirstElement = 3 * 8;
+
 // A world of three bodies and `elements` formula values run ten frames of 0.1 s under gravity,
-// every pair colliding; Element reads the formula values of a frame.
+// every pair colliding.
 History TenFrames(ContactWorld& w, int elements) {
   w.Gravity(kG).AllCollide(20);
   EngineRun run(w.Finish(0.1));
-  History history(8, 3 * 8 + elements);
+  History history(8, kFirstElement + elements);
   EXPECT_EQ(run.readResult, kEngineOk);
   if (run.readResult == kEngineOk) EXPECT_EQ(run.RunTo(history, 11), kEngineOk);
   return history;
 }
-
-double Element(const History& history, int frame, int k) { return history.Value(frame, 24 + k); }
 
 // A ball (mass 2, no bounce) dropped 0.5 m onto a floor, then resting; a box on the floor held
 // by static friction against a push of 3 N.
@@ -41,7 +42,7 @@ TEST(ContactFormula, FunctionsReportCollisionsContactsAndFriction) {
   w.s.Point(30, 12, 0.0, 0.0);
   w.s.Constraint(31, {30}, {{0, 0, 0, F(3.0)}});
   const History history = TenFrames(w, 8);
-  auto element = [&](int frame, int k) { return Element(history, frame, k); };
+  auto element = [&](int frame, int k) { return history.Value(frame, kFirstElement + k); };
   const double impact = std::sqrt(2 * 0.5 / kG);  // s
   const int impactFrame = static_cast<int>(std::ceil(impact / 0.1));
   for (int f = 1; f <= 10; ++f) {
@@ -72,7 +73,7 @@ TEST(ContactFormula, BoxesLandingTogetherAreEachReportedAsTheOther) {
   w.s.Elements({"collisionpairs(Body[11])", "collisionpairs(Body[12])",
                 "collisionimpulsepair(Body[11],1).y", "collisionimpulsepair(Body[12],1).y"});
   const History history = TenFrames(w, 4);
-  auto element = [&](int frame, int k) { return Element(history, frame, k); };
+  auto element = [&](int frame, int k) { return history.Value(frame, kFirstElement + k); };
   int struck = 0;
   for (int f = 1; f <= 10; ++f) {
     struck += element(f, 0) > 0 ? 1 : 0;
