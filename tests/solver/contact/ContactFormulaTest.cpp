@@ -14,19 +14,21 @@ namespace {
 
 constexpr double kG = 9.81;
 
-// Where a frame's formula values begin in the history of a world of three bodies.
-constexpr int kFirstElement = 3 * 8;
-
 // A world of three bodies and `elements` formula values run ten frames of 0.1 s under gravity,
-// every pair colliding.
-History TenFrames(ContactWorld& w, int elements) {
-  w.Gravity(kG).AllCollide(20);
-  EngineRun run(w.Finish(0.1));
-  History history(8, kFirstElement + elements);
-  EXPECT_EQ(run.readResult, kEngineOk);
-  if (run.readResult == kEngineOk) EXPECT_EQ(run.RunTo(history, 11), kEngineOk);
-  return history;
-}
+// every pair colliding; element(frame, k) reads the k-th formula value of a frame.
+class TenFrames {
+ public:
+  TenFrames(ContactWorld& w, int elements) : history(8, kFirstElement + elements) {
+    w.Gravity(kG).AllCollide(20);
+    EngineRun run(w.Finish(0.1));
+    EXPECT_EQ(run.readResult, kEngineOk);
+    if (run.readResult == kEngineOk) EXPECT_EQ(run.RunTo(history, 11), kEngineOk);
+  }
+  double operator()(int frame, int k) const { return history.Value(frame, kFirstElement + k); }
+
+  static constexpr int kFirstElement = 3 * 8;  // after the three bodies' values
+  History history;
+};
 
 // A ball (mass 2, no bounce) dropped 0.5 m onto a floor, then resting; a box on the floor held
 // by static friction against a push of 3 N.
@@ -41,8 +43,7 @@ TEST(ContactFormula, FunctionsReportCollisionsContactsAndFriction) {
   w.s.Elements({"frictionforcepair(Body[12],1).x", "contactpairs(Body[12])"});
   w.s.Point(30, 12, 0.0, 0.0);
   w.s.Constraint(31, {30}, {{0, 0, 0, F(3.0)}});
-  const History history = TenFrames(w, 8);
-  auto element = [&](int frame, int k) { return history.Value(frame, kFirstElement + k); };
+  const TenFrames element(w, 8);
   const double impact = std::sqrt(2 * 0.5 / kG);  // s
   const int impactFrame = static_cast<int>(std::ceil(impact / 0.1));
   for (int f = 1; f <= 10; ++f) {
@@ -58,7 +59,7 @@ TEST(ContactFormula, FunctionsReportCollisionsContactsAndFriction) {
     EXPECT_NEAR(element(f, 6), -3.0, 1e-9) << f;
     EXPECT_EQ(element(f, 7), 1) << f;
   }
-  EXPECT_NEAR(Value(history, 10, 2, 0), 3.0, 1e-9);  // the box held still
+  EXPECT_NEAR(Value(element.history, 10, 2, 0), 3.0, 1e-9);  // the box held still
 }
 
 // Two frictionless boxes, the second a copy of the first a metre to its right, land tilted on a
@@ -72,8 +73,7 @@ TEST(ContactFormula, BoxesLandingTogetherAreEachReportedAsTheOther) {
   w.Box(12, 1, 0.3 + bottom, tilt, 0.5, 0.5, 1, {0, 0, 0});
   w.s.Elements({"collisionpairs(Body[11])", "collisionpairs(Body[12])",
                 "collisionimpulsepair(Body[11],1).y", "collisionimpulsepair(Body[12],1).y"});
-  const History history = TenFrames(w, 4);
-  auto element = [&](int frame, int k) { return history.Value(frame, kFirstElement + k); };
+  const TenFrames element(w, 4);
   int struck = 0;
   for (int f = 1; f <= 10; ++f) {
     struck += element(f, 0) > 0 ? 1 : 0;
