@@ -256,9 +256,9 @@ class TMainWorldView : public TOffScreenViewBase, public TCursorSource, public T
   bool NeedsFrameRedraw() const;
   // The recorded frames whose tracks the background holds (first, last), or (-1, -1).
   std::pair<int32_t, int32_t> GetTrackedFrames() const { return {tracksFrom_, tracksTo_}; }
-  // The world rectangle an object draws in: a body's square that holds its shape at any angle,
-  // a constraint's span between the objects it joins, a point's place and its body; false for
-  // the ground, which draws across the view.
+  // The world rectangle an object draws in: a body's square that holds an oval at any angle,
+  // grown to the corners of a turned box or polygon, a constraint's span between the objects it
+  // joins, a point's place and its body; false for the ground, which draws across the view.
   static bool DrawnBounds(TThing& object, TDoubleRect& bounds);
   // The view's rectangle of what an object draws, or an empty rectangle.
   MacRect ObjectRect(TThing* object);

@@ -6,6 +6,7 @@
 
 #include "bodies/Background.h"
 #include "bodies/Body.h"
+#include "bodies/Shapes.h"
 #include "bodies/lines/Line.h"
 #include "bodies/points/Point.h"
 #include "bodies/vectors/VectorArrows.h"
@@ -211,6 +212,17 @@ void GrowByArrows(TThing& object, double reach, TDoubleRect& bounds) {
     Grow(bounds, TDoubleRect(point.x - reach, point.y + reach, point.x + reach, point.y - reach));
 }
 
+// A turned box or polygon reaches as far as the corners of its own bounds, turned and placed as
+// the body stands.
+void GrowByTurnedCorners(TMass& body, TDoubleRect& bounds) {
+  const TDoubleRect& local = body.LocalBounds();
+  for (TVector corner : {TVector(local.left, local.top), TVector(local.right, local.top),
+                         TVector(local.right, local.bottom), TVector(local.left, local.bottom)}) {
+    body.LocalToWorld(corner);
+    Grow(bounds, TDoubleRect(corner.x, corner.y, corner.x, corner.y));
+  }
+}
+
 }  // namespace
 
 bool TMainWorldView::DrawnBounds(TThing& object, TDoubleRect& bounds) {
@@ -219,6 +231,8 @@ bool TMainWorldView::DrawnBounds(TThing& object, TDoubleRect& bounds) {
   if (auto* mass = ThingAs<TMass>(&object)) {
     bounds = mass->GetWorldBoundsSquare();
     bounds.Normalize();
+    // The square holds an oval at any angle; the corners of a turned box reach past it.
+    if (!mass->IsMemberClass(TOval::kClassID)) GrowByTurnedCorners(*mass, bounds);
     return true;
   }
   if (auto* line = ThingAs<TLine>(&object)) {

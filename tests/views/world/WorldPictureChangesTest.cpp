@@ -3,6 +3,7 @@
 // the bodies stood and where they stand, in the pictures the run state draws them into.
 
 #include <memory>
+#include <numbers>
 #include <utility>
 
 #include "bodies/Background.h"
@@ -135,6 +136,24 @@ TEST_F(WorldPictureChangesTest, ARunShowsTheBodiesOnlyWhereTheyStandAndLeavesThe
   EXPECT_EQ(InBackground(kRedMoved), kRed);
   EXPECT_EQ(OnWindow(kRedAt), kWhite);
   EXPECT_EQ(OnWindow(kRedMoved), kRed);
+}
+
+TEST_F(WorldPictureChangesTest, ATurnedBodyLeavesNoCornerBehindWhenItMoves) {
+  // A box a metre wide turned by 45 degrees reaches about 71 pixels above its centre, beyond
+  // the half-width of 50 pixels the upright box needs.
+  red_->SetNumberProperty(kTagWidth, 1.0);
+  red_->SetNumberProperty(kTagHeight, 1.0);
+  red_->SetPlacement(TVector3(0.0, 0.0, std::numbers::pi / 4));
+  view_->InvalidateBackground();  // drawn whole, as a frame of a run or Redraw the World draws it
+  manager_->DrawNow();
+  const MacPoint corner(200, 85);
+  ASSERT_EQ(OnWindow(corner), kRed);
+
+  red_->SetPlacement(TVector3(-1.3, 0.0, std::numbers::pi / 4));
+  world_->Changed(0);
+  manager_->DrawNow();
+  EXPECT_EQ(InBackground(corner), kWhite);
+  EXPECT_EQ(OnWindow(corner), kWhite);
 }
 
 TEST_F(WorldPictureChangesTest, AZoomDrawsTheBodiesAgainAtTheNewScale) {
