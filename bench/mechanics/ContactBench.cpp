@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -59,6 +61,21 @@ class ContactEngine {
   virtual std::string Note() const { return {}; }
   virtual void TimeStages() {}
 };
+
+// An FNV-1a hash of every body's state, bit for bit: a change meant only to make the solver
+// faster must leave it as it was in every row.
+uint64_t StateDigest(const Mechanics& mechanics) {
+  uint64_t digest = 14695981039346656037ull;
+  for (int i = 1; i < mechanics.BodyCount(); ++i) {
+    const BodyState b = mechanics.Body(i);
+    for (const double v : {b.x, b.y, b.r, b.vx, b.vy, b.vr}) {
+      uint64_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      digest = (digest ^ bits) * 1099511628211ull;
+    }
+  }
+  return digest;
+}
 
 class Ours : public ContactEngine {
  public:
@@ -122,7 +139,7 @@ class Ours : public ContactEngine {
                   mechanics.BodyCount() - 1, static_cast<long long>(mechanics.ExactPileSolves()),
                   double(mechanics.GradientProducts()) / frames_,
                   static_cast<long long>(mechanics.UnsettledFrictionSolves()));
-    return text;
+    return std::string(text) + "; state digest " + std::to_string(StateDigest(mechanics));
   }
 
  private:
