@@ -479,12 +479,13 @@ void Mechanics::Factorise(const std::vector<int>& rows, const std::vector<char>*
   // Only grown here: shrunk to the counts and grown again, the whole pattern would be cleared
   // on every call.
   if (structure_.size() < rows.size()) structure_.resize(rows.size());
+  const RowSpan* spans = SpansOf(rows);
   for (int r = 0; r < n; ++r) {
-    const Row& row = rows_[rows[r]];
+    const RowSpan& row = spans[r];
     structure_[r] = row.count;
     total += row.count;
     contacts = contacts || row.compliance != 0;
-    run = run && (r == 0 || row.begin == rows_[rows[r - 1]].begin + rows_[rows[r - 1]].count);
+    run = run && (r == 0 || row.begin == spans[r - 1].begin + spans[r - 1].count);
   }
   structure_.resize(rows.size() + total);
   flat_.resize(total);
@@ -499,11 +500,11 @@ void Mechanics::Factorise(const std::vector<int>& rows, const std::vector<char>*
     }
   };
   if (run && n > 0) {
-    copy(rows_[rows[0]].begin, static_cast<int>(total), 0);
+    copy(spans[0].begin, static_cast<int>(total), 0);
   } else {
     for (int r = 0, k = 0; r < n; ++r) {
-      copy(rows_[rows[r]].begin, rows_[rows[r]].count, k);
-      k += rows_[rows[r]].count;
+      copy(spans[r].begin, spans[r].count, k);
+      k += spans[r].count;
     }
   }
   const bool dense = n <= denseLimit_;
@@ -566,13 +567,18 @@ void Mechanics::Factorise(const std::vector<int>& rows, const std::vector<char>*
   // product reaches keep the zero they were given when the pattern was made.
   double* values = dense ? p.matrix.data() : p.LaidOut();
   const size_t groups = p.Groups().groupSlot.size();
+  // Whether the layout still holds what this pattern last left in it: patterns planned alike
+  // share one.
+  const bool intact = !dense && p.layoutWritten == layoutWrites_;
+  if (!dense) p.layoutWritten = ++layoutWrites_;
   // A pattern that a bounded solve has held rows of keeps the matrix before holding.
   p.keepsAssembled = p.keepsAssembled || held != nullptr;
   bool changed = true;
   if (p.assembledFrom == flat_) {
     // The same entries with other rows held (a bounded solve's pivots, or its rounds with new
     // bounds): the matrix before holding is the one assembled last.
-    changed = HoldAndCompare(p, values, held, p.assembled.data());
+    changed = intact && FewHoldsChanged(p, held) ? HoldChangedRows(p, values, held)
+                                                 : HoldAndCompare(p, values, held, p.assembled.data());
   } else {
     if (p.grouped)
       Assemble(p, values);
@@ -699,21 +705,111 @@ bool Mechanics::HoldAndCompare(FactorPattern& p, double* values, const std::vect
     }
     factored[group] = value;
   }
+  KeepHeldRows(p, held);
   return changed;
+}
+
+// Whether HoldChangedRows may stand for HoldAndCompare from the matrix before holding: a
+// factor made by supernodes whose values are all known, and few rows held or freed since.
+// Beyond a sixteenth of the rows, a pass over every place costs less than the rows' own.
+bool Mechanics::FewHoldsChanged(const FactorPattern& p, const std::vector<char>* held) {
+  const size_t n = static_cast<size_t>(p.n);
+  if (p.dense || !p.ldl.BySupernodes() || p.factored.size() != p.Groups().groupSlot.size() ||
+      p.heldInFactored.size() != n || p.added.size() != n)
+    return false;
+  size_t changed = 0;
+  for (size_t r = 0; r < n; ++r)
+    changed += (held != nullptr && (*held)[r] != 0) != (p.heldInFactored[r] != 0) ? 1 : 0;
+  return changed <= n / 16;
+}
+
+// HoldAndCompare from the matrix before holding, for a pattern whose layout holds what its last
+// factorisation was made of: only the places of the rows held or freed since are set and
+// compared. The diagonals the factorisation added compliance to are given back the values
+// before it, so the layout comes out as HoldAndCompare would leave it. A pile's pivots hold
+// some tens of its tens of thousands of rows, and a pass over all its places cost a sixth of
+// the factorisation that follows.
+bool Mechanics::HoldChangedRows(FactorPattern& p, double* values, const std::vector<char>* held) {
+  if (p.placesOfRowBegin.empty()) ListPlacesOfRows(p);
+  const FactorPattern::Grouping& g = p.Groups();
+  const double* from = p.assembled.data();
+  const int* slots = g.groupSlot.data();
+  double* factored = p.factored.data();
+  auto holding = [&](int r) { return held != nullptr && (*held)[r] != 0; };
+  p.changedBlocks.assign(p.ldl.Supernodes(), 0);
+  bool changed = false;
+  for (int r = 0; r < p.n; ++r) {
+    if (holding(r) == (p.heldInFactored[r] != 0)) continue;
+    for (int k = p.placesOfRowBegin[r]; k < p.placesOfRowBegin[r + 1]; ++k) {
+      const int group = p.placesOfRow[k];
+      const auto [a, b] = g.groupRows[group];
+      const double value = holding(a) || holding(b) ? (a == b ? 1.0 : 0.0) : from[group];
+      values[slots[group]] = value;
+      if (value != factored[group]) {
+        changed = true;
+        p.changedBlocks[p.ldl.SupernodeOfPlace(slots[group])] = 1;
+      }
+      factored[group] = value;
+    }
+  }
+  // The factorisation's compliance off the diagonals again, as HoldAndCompare sets them.
+  for (int r = 0; r < p.n; ++r) {
+    if (p.added[r] == 0 || p.placesOfRowBegin[r] == p.placesOfRowBegin[r + 1]) continue;
+    const int first = p.placesOfRow[p.placesOfRowBegin[r]];
+    if (g.groupRows[first] == std::pair(r, r)) values[slots[first]] = factored[first];
+  }
+  KeepHeldRows(p, held);
+  return changed;
+}
+
+// The rows `factored` was held with.
+void Mechanics::KeepHeldRows(FactorPattern& p, const std::vector<char>* held) {
+  if (held != nullptr)
+    p.heldInFactored = *held;
+  else
+    p.heldInFactored.assign(p.n, 0);
+}
+
+// Per row, the places it joins, its diagonal first where it has one.
+void Mechanics::ListPlacesOfRows(FactorPattern& p) {
+  const LargeVector<std::pair<int, int>>& rows = p.Groups().groupRows;
+  std::vector<int>& begin = p.placesOfRowBegin;
+  begin.assign(p.n + 1, 0);
+  for (const auto& [a, b] : rows) {
+    ++begin[a + 1];
+    if (b != a) ++begin[b + 1];
+  }
+  for (int r = 0; r < p.n; ++r)
+    begin[r + 1] += begin[r];
+  p.placesOfRow.resize(begin[p.n]);
+  std::vector<int> fill(begin.begin(), begin.end() - 1);
+  for (int group = 0; group < static_cast<int>(rows.size()); ++group) {
+    const auto [a, b] = rows[group];
+    if (a == b) {
+      // The diagonal goes first: whatever came before it moves to where it would have gone.
+      const int first = begin[a];
+      p.placesOfRow[fill[a]++] = p.placesOfRow[first];
+      p.placesOfRow[first] = group;
+      continue;
+    }
+    p.placesOfRow[fill[a]++] = group;
+    p.placesOfRow[fill[b]++] = group;
+  }
 }
 
 // Adds the contact rows' compliance to the diagonals of the free rows where `regularise`, and
 // marks the blocks whose diagonal additions differ from those of the factorisation.
 void Mechanics::AddCompliance(FactorPattern& p, double* values, const std::vector<int>& rows,
-                              const std::vector<char>* held, bool regularise) const {
+                              const std::vector<char>* held, bool regularise) {
   const int n = static_cast<int>(rows.size());
   if (p.added.size() != static_cast<size_t>(n)) {
     p.added.assign(n, 0.0);
     p.changedBlocks.clear();
   }
+  const RowSpan* spans = regularise ? SpansOf(rows) : nullptr;
   for (int r = 0; r < n; ++r) {
     const bool free = held == nullptr || !(*held)[r];
-    const double add = regularise && free ? rows_[rows[r]].compliance : 0.0;
+    const double add = regularise && free ? spans[r].compliance : 0.0;
     if (add != 0) values[p.diagonal[r]] += add;
     if (add == p.added[r]) continue;
     p.added[r] = add;
@@ -827,6 +923,7 @@ void Mechanics::GroupProducts(FactorPattern& p, const LargeVector<int>& rowOf) {
   }
   p.grouping = std::move(grouping);
   p.grouped = true;
+  p.placesOfRowBegin.clear();
 }
 
 // The plan of a pattern: every product's place in the matrix values and, for the sparse
@@ -843,6 +940,9 @@ void Mechanics::MakePattern(FactorPattern& p, int n, bool dense) {
   p.grouped = false;
   p.products.clear();
   p.grouping.reset();
+  p.placesOfRowBegin.clear();
+  p.heldInFactored.clear();
+  p.layoutWritten = -1;
   ListProducts(p, n, dense);
   p.diagonal.resize(n);
   if (dense) {
@@ -1011,6 +1111,10 @@ void Mechanics::CopyPlan(const FactorPattern& from, FactorPattern& to) {
   to.regularised = from.regularised;
   to.factored = from.factored;
   to.added = from.added;
+  to.heldInFactored = from.heldInFactored;
+  to.layoutWritten = -1;
+  to.placesOfRowBegin = from.placesOfRowBegin;
+  to.placesOfRow = from.placesOfRow;
   to.entries.clear();
   to.entriesHeldNone = false;
   to.assembled.clear();
@@ -1066,6 +1170,7 @@ bool Mechanics::FactorisePinRows(const std::vector<int>& rows) {
   const std::pair<int, int>* pairs = a.pairs.data();
   const int* slots = p.Groups().productSlot.data();
   double* values = p.LaidOut();
+  p.layoutWritten = ++layoutWrites_;
   const size_t groups = p.Groups().groupSlot.size(), products = a.pairs.size();
   auto product = [&](size_t k) {
     return entries[pairs[k].first].second * weight[k] * entries[pairs[k].second].second;

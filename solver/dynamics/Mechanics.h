@@ -974,6 +974,14 @@ class Mechanics {
     // the factorisation had added to its diagonal.
     std::vector<char> changedBlocks;
     std::vector<double> added;
+    // The rows `factored` was held with (empty where not known), and the write of a sparse
+    // layout (layoutWrites_) that was this pattern's last: a layout shared with patterns planned
+    // alike holds this one's values only while no other pattern has written it since.
+    std::vector<char> heldInFactored;
+    int64_t layoutWritten = -1;
+    // Per row, the places of `Groups()` it joins (its diagonal's first), by where each row's
+    // list begins: a pivot that holds or frees a few rows of a pile rewrites only their places.
+    std::vector<int> placesOfRowBegin, placesOfRow;
     // The Jacobian entries the factorisation was made of (empty when not known), and whether it
     // held no row fixed.
     LargeVector<double> entries;
@@ -997,8 +1005,13 @@ class Mechanics {
   void AssembleUngrouped(const FactorPattern& pattern, double* values) const;
   static bool HoldAndCompare(FactorPattern& pattern, double* values, const std::vector<char>* held,
                              const double* from = nullptr);
+  static bool FewHoldsChanged(const FactorPattern& pattern, const std::vector<char>* held);
+  static bool HoldChangedRows(FactorPattern& pattern, double* values,
+                              const std::vector<char>* held);
+  static void KeepHeldRows(FactorPattern& pattern, const std::vector<char>* held);
+  static void ListPlacesOfRows(FactorPattern& pattern);
   void AddCompliance(FactorPattern& pattern, double* values, const std::vector<int>& rows,
-                     const std::vector<char>* held, bool regularise) const;
+                     const std::vector<char>* held, bool regularise);
   // The assembly of the last large set of plain pins' rows, planned straight from entries_ (the
   // place in it of both entries of every product, in the order Assemble adds them): while the
   // set and its entries' layout stay, nothing needs looking up or copying before the products.
@@ -1027,6 +1040,7 @@ class Mechanics {
   FactorPattern* pattern_ = nullptr;  // the factorisation the next solve uses
   FactorPattern tiny_;                 // the factorisation of the last few-row set
   int64_t factoriseCount_ = 0;
+  int64_t layoutWrites_ = 0;  // writes of any sparse pattern's laid out values so far
   int64_t pivotCount_ = 0;
   double projectedTime_ = -1;
   bool rowsFromProjection_ = false;  // rows_ were built by the last projection
