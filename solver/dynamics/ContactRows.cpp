@@ -1289,9 +1289,13 @@ void Mechanics::SolveContactRounds() {
     const bool pivoted = pivotCount_ != pivotsBefore;
     for (size_t i = 0; i < solveRows_.size(); ++i)
       rows_[solveRows_[i]].lambda = solveX_[static_cast<int>(i)];
-    roundIn_.resize(static_cast<int>(contactPoints_.size()));
-    for (size_t k = 0; k < contactPoints_.size(); ++k)
-      roundIn_[static_cast<int>(k)] = contactPoints_[k].force;
+    // The forces the round started from, which only the mixing of the later rounds reads: a
+    // resting pile's evaluations settle in their first round.
+    if (round + 1 >= kPlainRounds) {
+      roundIn_.resize(static_cast<int>(contactPoints_.size()));
+      for (size_t k = 0; k < contactPoints_.size(); ++k)
+        roundIn_[static_cast<int>(k)] = contactPoints_[k].force;
+    }
     double disagreement = 0;
     settled = !StoreContactForces(kinetic, disagreement);
     disagreements.push_back(disagreement);
