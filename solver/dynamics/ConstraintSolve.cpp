@@ -393,6 +393,44 @@ void UpperPattern(int n, const LargeVector<std::pair<int, int>>& places,
   }
 }
 
+// The rows that reach each coordinate, whose cliques make the pattern of J W J' (every product
+// is of two entries of one coordinate). Each entry's clique is its coordinate counted from the
+// lowest where the coordinates reached lie close together (a pile's rows), else the rank of its
+// coordinate among them (a few rows far apart in a large world).
+Cliques CoordinateCliques(const LargeVector<int>& structure, int n, const LargeVector<int>& rowOf) {
+  const size_t count = rowOf.size();
+  const int* dofs = structure.data() + n;
+  std::vector<int> cliqueOf(count);
+  int cliques = 0;
+  if (count > 0) {
+    const auto [lowest, highest] = std::minmax_element(dofs, dofs + count);
+    if (static_cast<size_t>(*highest - *lowest) <= 2 * count + 64) {
+      for (size_t k = 0; k < count; ++k)
+        cliqueOf[k] = dofs[k] - *lowest;
+      cliques = *highest - *lowest + 1;
+    } else {
+      std::vector<int> reached(dofs, dofs + count);
+      std::sort(reached.begin(), reached.end());
+      reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
+      for (size_t k = 0; k < count; ++k)
+        cliqueOf[k] = static_cast<int>(
+            std::lower_bound(reached.begin(), reached.end(), dofs[k]) - reached.begin());
+      cliques = static_cast<int>(reached.size());
+    }
+  }
+  Cliques out;
+  out.start.assign(static_cast<size_t>(cliques) + 1, 0);
+  for (const int c : cliqueOf)
+    ++out.start[c + 1];
+  for (int c = 0; c < cliques; ++c)
+    out.start[c + 1] += out.start[c];
+  out.members.resize(count);
+  std::vector<int> fill(out.start.begin(), out.start.end() - 1);
+  for (size_t k = 0; k < count; ++k)
+    out.members[fill[cliqueOf[k]]++] = rowOf[k];
+  return out;
+}
+
 }  // namespace
 
 // Row sets of a few rows (the impact of one pair) are assembled straight into a dense matrix:
@@ -1038,9 +1076,15 @@ void Mechanics::PlanSparse(FactorPattern& p, int n, const LargeVector<int>& rowO
   // take every place once, and each product is told its place's slot.
   LargeVector<int> placeOf;
   const LargeVector<std::pair<int, int>> places = DistinctPlaces(p.products, n, rowOf, placeOf);
+  // Rows peeled from every end of a chain or tree at once, where that fills no more: its pivots
+  // then wait for each other along half the chain, and those of its two ends overlap. Which rows
+  // peel does not depend on the ordering, and they are found on the pattern it then overwrites.
+  std::vector<int> peeledFirst;
   {
     Eigen::SparseMatrix<char> full(n, n);
     SymmetricPattern(n, places, full);
+    peeledFirst = PeelingSequence({full.outerIndexPtr(), static_cast<size_t>(n) + 1},
+                                  {full.innerIndexPtr(), static_cast<size_t>(full.nonZeros())});
     // The minimum degree ordering that AMDOrdering makes, called on the symmetric pattern
     // directly: AMDOrdering would first add the pattern's transpose to it, which for a pile's
     // rows costs as much as the ordering.
@@ -1049,14 +1093,13 @@ void Mechanics::PlanSparse(FactorPattern& p, int n, const LargeVector<int>& rowO
     const Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> order = inverse.inverse();
     p.order.assign(order.indices().data(), order.indices().data() + n);
   }
-  // Rows peeled from every end of a chain or tree at once, where that fills no more: its pivots
-  // then wait for each other along half the chain, and those of its two ends overlap.
-  // Where nothing peels (a pile's rows), the two orders are one and neither is costed.
+  // Where nothing peels, the two orders are one and neither is costed.
   {
-    std::vector<int> peeled = PeeledOrder(n, places, p.order);
+    std::vector<int> peeled = PeeledOrder(peeledFirst, p.order);
     if (peeled != p.order) {
-      const EliminationCost byDegree = CostOfOrder(n, places, p.order);
-      const EliminationCost byPeeling = CostOfOrder(n, places, peeled);
+      const Cliques cliques = CoordinateCliques(p.structure, n, rowOf);
+      const EliminationCost byDegree = CostOfOrder(n, cliques, p.order);
+      const EliminationCost byPeeling = CostOfOrder(n, cliques, peeled);
       if (byPeeling.entries <= byDegree.entries && byPeeling.height < byDegree.height)
         p.order.swap(peeled);
     }

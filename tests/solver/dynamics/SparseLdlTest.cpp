@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -523,6 +524,58 @@ TEST(SparseLdl, ChangedRowsRemakeOnlyTheBlocksAboveThemToTheSameBits) {
   EXPECT_EQ(partial.SupernodesMade(), partial.Supernodes());
 }
 
+// Each edge a clique of two.
+Cliques OfEdges(const std::vector<std::pair<int, int>>& edges) {
+  Cliques cliques;
+  for (const auto& [a, b] : edges) {
+    cliques.members.push_back(a);
+    cliques.members.push_back(b);
+    cliques.start.push_back(static_cast<int>(cliques.members.size()));
+  }
+  return cliques;
+}
+
+// Every two members of each clique, as edges (loops where a member repeats).
+std::vector<std::pair<int, int>> EdgesOf(const Cliques& cliques) {
+  std::vector<std::pair<int, int>> edges;
+  for (size_t c = 0; c + 1 < cliques.start.size(); ++c)
+    for (int e = cliques.start[c]; e < cliques.start[c + 1]; ++e)
+      for (int f = cliques.start[c]; f < e; ++f)
+        edges.emplace_back(cliques.members[e], cliques.members[f]);
+  return edges;
+}
+
+// The factor's entries found one by one, each row's along the elimination tree, and the tree's
+// height from every column's depth: slow, plainly right, and what the counting must match.
+EliminationCost CostFoundEntryByEntry(int n, const std::vector<std::pair<int, int>>& edges,
+                                      const std::vector<int>& place) {
+  std::vector<int> start(n + 1, 0), above;
+  for (const auto& [a, b] : edges)
+    if (a != b) ++start[std::max(place[a], place[b]) + 1];
+  for (int k = 0; k < n; ++k)
+    start[k + 1] += start[k];
+  above.resize(start[n]);
+  std::vector<int> fill(start.begin(), start.end() - 1);
+  for (const auto& [a, b] : edges)
+    if (a != b) above[fill[std::max(place[a], place[b])]++] = std::min(place[a], place[b]);
+  EliminationCost cost;
+  std::vector<int> parent(n, -1), flag(n, -1), depth(n, 0);
+  for (int k = 0; k < n; ++k) {
+    flag[k] = k;
+    for (int p = start[k]; p < start[k + 1]; ++p)
+      for (int i = above[p]; flag[i] != k; i = parent[i]) {
+        if (parent[i] == -1) parent[i] = k;
+        ++cost.entries;
+        flag[i] = k;
+      }
+  }
+  for (int k = n - 1; k >= 0; --k) {
+    if (parent[k] >= 0) depth[k] = depth[parent[k]] + 1;
+    cost.height = std::max(cost.height, depth[k] + 1);
+  }
+  return cost;
+}
+
 // Peeling a chain or a tree from all its ends fills nothing and halves the longest run of
 // pivots that wait for each other; a loop cannot be peeled and keeps the order it is given.
 TEST(EliminationOrder, PeelsChainsAndTreesWithoutFillAndLeavesLoops) {
@@ -533,11 +586,11 @@ TEST(EliminationOrder, PeelsChainsAndTreesWithoutFillAndLeavesLoops) {
   std::vector<int> natural(n);
   for (int i = 0; i < n; ++i)
     natural[i] = i;
-  const EliminationCost fromOneEnd = CostOfOrder(n, chain, natural);
+  const EliminationCost fromOneEnd = CostOfOrder(n, OfEdges(chain), natural);
   EXPECT_EQ(fromOneEnd.entries, n - 1);
   EXPECT_EQ(fromOneEnd.height, n);
   const std::vector<int> peeled = PeeledOrder(n, chain, natural);
-  const EliminationCost fromBothEnds = CostOfOrder(n, chain, peeled);
+  const EliminationCost fromBothEnds = CostOfOrder(n, OfEdges(chain), peeled);
   EXPECT_EQ(fromBothEnds.entries, n - 1);
   EXPECT_LE(fromBothEnds.height, n / 2 + 1);
   // The two ends lead, and every place is taken once.
@@ -550,7 +603,7 @@ TEST(EliminationOrder, PeelsChainsAndTreesWithoutFillAndLeavesLoops) {
   // A star of triangles (rows of three pins on one body all share it): no fill either.
   std::vector<std::pair<int, int>> tree{{0, 1}, {0, 2}, {1, 2}, {2, 3}, {2, 4}, {3, 4}, {4, 5}};
   std::vector<int> identity{0, 1, 2, 3, 4, 5};
-  EXPECT_EQ(CostOfOrder(6, tree, PeeledOrder(6, tree, identity)).entries,
+  EXPECT_EQ(CostOfOrder(6, OfEdges(tree), PeeledOrder(6, tree, identity)).entries,
             static_cast<long>(tree.size()));
 
   // A ring: no node can go without filling, so the given order stands.
@@ -590,6 +643,75 @@ TEST(EliminationOrder, PeelingDependsOnTheGraphNotOnHowItsEdgesAreListed) {
   // The chains and triangles go before the ring, which only the fallback orders.
   for (int i = 12; i < n; ++i)
     EXPECT_LT(plain[i], 18) << "node " << i;
+  for (int a = 0; a < 12; ++a)
+    for (int b = 0; b < 12; ++b)
+      EXPECT_EQ(plain[a] < plain[b], fallback[a] < fallback[b]) << a << " " << b;
+  // Neighbour lists in which every node lists itself too, as a symmetric pattern with its
+  // diagonal does, peel the same way.
+  std::vector<std::vector<int>> around(n);
+  for (const auto& [a, b] : edges) {
+    around[a].push_back(b);
+    around[b].push_back(a);
+  }
+  std::vector<int> start{0}, neighbours;
+  for (int v = 0; v < n; ++v) {
+    around[v].push_back(v);
+    std::sort(around[v].begin(), around[v].end());
+    neighbours.insert(neighbours.end(), around[v].begin(), around[v].end());
+    start.push_back(static_cast<int>(neighbours.size()));
+  }
+  EXPECT_EQ(PeeledOrder(PeelingSequence(start, neighbours), fallback), plain);
+}
+
+// The factor's entries counted from the elimination tree, and the tree's height, are those found
+// entry by entry, for every order tried: chains and trees given edge by edge, grids of cells
+// each a clique of its four corners, and random cliques of one to seven members that repeat
+// some and leave some nodes alone.
+TEST(EliminationOrder, CountsTheFactorAsFindingEveryEntryDoes) {
+  std::mt19937 random(5);
+  auto expectSameCost = [&](int n, const Cliques& cliques, const std::string& name) {
+    std::vector<int> place(n);
+    for (int i = 0; i < n; ++i)
+      place[i] = i;
+    for (int trial = 0; trial < 4; ++trial) {
+      if (trial == 1) std::reverse(place.begin(), place.end());
+      if (trial > 1) std::shuffle(place.begin(), place.end(), random);
+      const EliminationCost counted = CostOfOrder(n, cliques, place);
+      const EliminationCost found = CostFoundEntryByEntry(n, EdgesOf(cliques), place);
+      EXPECT_EQ(counted.entries, found.entries) << name << ", order " << trial;
+      EXPECT_EQ(counted.height, found.height) << name << ", order " << trial;
+    }
+  };
+  std::vector<std::pair<int, int>> chain, tree;
+  for (int i = 1; i < 60; ++i) {
+    chain.emplace_back(i - 1, i);
+    tree.emplace_back(std::uniform_int_distribution<int>(0, i - 1)(random), i);
+  }
+  expectSameCost(60, OfEdges(chain), "chain");
+  expectSameCost(60, OfEdges(tree), "tree");
+  const int side = 9;
+  Cliques cells;
+  for (int r = 0; r + 1 < side; ++r)
+    for (int c = 0; c + 1 < side; ++c) {
+      const int k = r * side + c;
+      cells.members.insert(cells.members.end(), {k, k + 1, k + side, k + side + 1});
+      cells.start.push_back(static_cast<int>(cells.members.size()));
+    }
+  expectSameCost(side * side, cells, "grid of cells");
+  expectSameCost(side * side, OfEdges(Grid(side)), "grid");
+  expectSameCost(0, Cliques{}, "nothing");
+  for (int graph = 0; graph < 200; ++graph) {
+    const int n = std::uniform_int_distribution<int>(1, 60)(random);
+    const int count = std::uniform_int_distribution<int>(0, n)(random);
+    Cliques cliques;
+    for (int c = 0; c < count; ++c) {
+      const int members = std::uniform_int_distribution<int>(1, 7)(random);
+      for (int e = 0; e < members; ++e)
+        cliques.members.push_back(std::uniform_int_distribution<int>(0, n - 1)(random));
+      cliques.start.push_back(static_cast<int>(cliques.members.size()));
+    }
+    expectSameCost(n, cliques, "random graph " + std::to_string(graph));
+  }
 }
 
 // An array grown one value at a time to megabytes, and shrunk again, keeps every value through
