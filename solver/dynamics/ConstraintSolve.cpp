@@ -276,11 +276,12 @@ LargeVector<std::pair<int, int>> DistinctPlaces(const Products& products, int n,
     ++start[rowOf[product.a] + 1];
   for (int r = 0; r < n; ++r)
     start[r + 1] += start[r];
-  LargeVector<int> byRow(products.size());
+  // Each product with the column it reaches, so that the rows' passes read them in order.
+  LargeVector<std::pair<int, int>> byRow(products.size());
   {
     std::vector<int> fill(start.begin(), start.end() - 1);
     for (size_t k = 0; k < products.size(); ++k)
-      byRow[fill[rowOf[products[k].a]]++] = static_cast<int>(k);
+      byRow[fill[rowOf[products[k].a]]++] = {static_cast<int>(k), rowOf[products[k].b]};
   }
   // No more places than products: room for them all at once, where grown a pile's list would
   // leave each of its earlier sizes behind as new memory.
@@ -291,106 +292,113 @@ LargeVector<std::pair<int, int>> DistinctPlaces(const Products& products, int n,
   std::vector<int> reachedBy(n, -1), placeAt(n, 0);
   for (int r = 0; r < n; ++r)
     for (int k = start[r]; k < start[r + 1]; ++k) {
-      const int column = rowOf[products[byRow[k]].b];
+      const auto [product, column] = byRow[k];
       if (reachedBy[column] != r) {
         reachedBy[column] = r;
         placeAt[column] = static_cast<int>(places.size());
         places.emplace_back(r, column);
       }
-      placeOf[byRow[k]] = placeAt[column];
+      placeOf[product] = placeAt[column];
     }
   return places;
 }
 
-// A compressed pattern from entries given by column and row, no place twice (row indices
-// ascending, values one; only the pattern is read). `position`, where asked for, gets where each
-// entry went in its storage.
-template <typename Scalar>
-void CompressedPattern(int n, const LargeVector<int>& columnOf, const LargeVector<int>& rowOf,
-                       Eigen::SparseMatrix<Scalar>& out, LargeVector<int>* position) {
-  const size_t count = rowOf.size();
-  out.resize(n, n);
-  out.resizeNonZeros(static_cast<Eigen::Index>(count));
-  int* outer = out.outerIndexPtr();
-  int* inner = out.innerIndexPtr();
-  std::fill(outer, outer + n + 1, 0);
-  for (const int c : columnOf)
-    ++outer[c + 1];
-  for (int c = 0; c < n; ++c)
-    outer[c + 1] += outer[c];
-  std::fill(out.valuePtr(), out.valuePtr() + count, Scalar{1});
-  std::vector<int> fill(outer, outer + n);
-  if (position == nullptr) {
-    for (size_t k = 0; k < count; ++k)
-      inner[fill[columnOf[k]]++] = rowOf[k];
-    for (int c = 0; c < n; ++c)
-      std::sort(inner + outer[c], inner + outer[c + 1]);
-    return;
-  }
-  // Counted out by row first, the entries reach each column with their rows ascending, and each
-  // one's place is known as it is put: a sort within the columns would lose it. (Sorting each
-  // column's rows together with their indices measured slower.)
-  std::vector<int> byRowStart(static_cast<size_t>(n) + 1, 0);
-  for (const int r : rowOf)
-    ++byRowStart[r + 1];
-  for (int r = 0; r < n; ++r)
-    byRowStart[r + 1] += byRowStart[r];
-  LargeVector<int> byRow(count);
-  for (size_t k = 0; k < count; ++k)
-    byRow[byRowStart[rowOf[k]]++] = static_cast<int>(k);
-  position->resize(count);
-  for (const int k : byRow) {
-    const int at = fill[columnOf[k]]++;
-    inner[at] = rowOf[k];
-    (*position)[k] = at;
-  }
-}
-
 // Both triangles of the pattern of distinct places. Only the pattern is read, and a value of a
-// byte each spares the ordering copying eight for every entry as it works.
+// byte each spares the ordering copying eight for every entry as it works. The places come row
+// by row, so column k is filled with row k's own places (none below the diagonal) before any of
+// the rows after k, which reach it in ascending order: only the first part of each column is
+// sorted, as soon as its row is through.
 void SymmetricPattern(int n, const LargeVector<std::pair<int, int>>& places,
                       Eigen::SparseMatrix<char>& out) {
-  LargeVector<int> columnOf, rowOf;
-  columnOf.reserve(2 * places.size());
-  rowOf.reserve(2 * places.size());
+  out.resize(n, n);
+  int* outer = out.outerIndexPtr();
+  std::fill(outer, outer + n + 1, 0);
   for (const auto& [row, column] : places) {
-    columnOf.push_back(column);
-    rowOf.push_back(row);
-    if (row == column) continue;
-    columnOf.push_back(row);
-    rowOf.push_back(column);
+    ++outer[column + 1];
+    if (row != column) ++outer[row + 1];
   }
-  CompressedPattern(n, columnOf, rowOf, out, nullptr);
+  for (int c = 0; c < n; ++c)
+    outer[c + 1] += outer[c];
+  out.resizeNonZeros(outer[n]);
+  std::fill(out.valuePtr(), out.valuePtr() + outer[n], char{1});
+  int* inner = out.innerIndexPtr();
+  std::vector<int> fill(outer, outer + n);
+  for (size_t k = 0; k < places.size();) {
+    const int row = places[k].first;
+    for (; k < places.size() && places[k].first == row; ++k) {
+      const int column = places[k].second;
+      inner[fill[column]++] = row;
+      if (row != column) inner[fill[row]++] = column;
+    }
+    std::sort(inner + outer[row], inner + fill[row]);
+  }
 }
 
 // The upper triangle of the pattern of distinct places in the given order, with every row's
-// diagonal. `placed` gets where each place went in its storage and `diagonal` where each row's
-// diagonal did, so that their slots need no search.
+// diagonal; only its pattern is read, and its values are left unset. `placed` gets where each
+// place went in its storage and `diagonal` where each row's diagonal did, so that their slots
+// need no search. Counted out by row first, the entries reach each column with their rows
+// ascending, and each one's place is known as it is put: a sort within the columns would lose
+// it. (Sorting each column's rows together with their indices measured slower.)
 void UpperPattern(int n, const LargeVector<std::pair<int, int>>& places,
                   const std::vector<int>& order, Eigen::SparseMatrix<double>& out,
                   LargeVector<int>& placed, std::vector<int>& diagonal) {
-  // The diagonals come first, by row, and the places off the diagonal after them.
-  LargeVector<int> columnOf, rowOf;
-  columnOf.reserve(places.size() + n);
-  rowOf.reserve(places.size() + n);
+  const int count = static_cast<int>(places.size());
+  out.resize(n, n);
+  int* outer = out.outerIndexPtr();
+  std::fill(outer, outer + n + 1, 0);
+  std::vector<int> rowStart(static_cast<size_t>(n) + 1, 0);
   for (int r = 0; r < n; ++r) {
-    columnOf.push_back(order[r]);
-    rowOf.push_back(order[r]);
+    ++outer[order[r] + 1];
+    ++rowStart[order[r] + 1];
   }
   for (const auto& [row, column] : places) {
     if (row == column) continue;
     const int a = order[row], b = order[column];
-    columnOf.push_back(std::max(a, b));
-    rowOf.push_back(std::min(a, b));
+    ++outer[std::max(a, b) + 1];
+    ++rowStart[std::min(a, b) + 1];
   }
-  LargeVector<int> position;
-  CompressedPattern(n, columnOf, rowOf, out, &position);
-  diagonal.assign(position.begin(), position.begin() + n);
+  for (int k = 0; k < n; ++k) {
+    outer[k + 1] += outer[k];
+    rowStart[k + 1] += rowStart[k];
+  }
+  out.resizeNonZeros(outer[n]);
+  // Every entry by its row: its column, and which entry it is (place k, or count + r for the
+  // diagonal of row r).
+  LargeVector<int> columnByRow(outer[n]), entryByRow(outer[n]);
+  {
+    std::vector<int> fill(rowStart.begin(), rowStart.end() - 1);
+    auto put = [&](int row, int column, int entry) {
+      const int at = fill[row]++;
+      columnByRow[at] = column;
+      entryByRow[at] = entry;
+    };
+    for (int r = 0; r < n; ++r)
+      put(order[r], order[r], count + r);
+    for (int k = 0; k < count; ++k) {
+      const auto& [row, column] = places[k];
+      if (row == column) continue;
+      const int a = order[row], b = order[column];
+      put(std::min(a, b), std::max(a, b), k);
+    }
+  }
+  int* inner = out.innerIndexPtr();
   placed.resize(places.size());
-  for (size_t k = 0, next = n; k < places.size(); ++k) {
-    const auto& [row, column] = places[k];
-    placed[k] = position[row == column ? row : next++];
-  }
+  diagonal.resize(n);
+  std::vector<int> fill(outer, outer + n);
+  for (int r = 0; r < n; ++r)
+    for (int e = rowStart[r]; e < rowStart[r + 1]; ++e) {
+      const int at = fill[columnByRow[e]]++;
+      inner[at] = r;
+      const int entry = entryByRow[e];
+      if (entry < count)
+        placed[entry] = at;
+      else
+        diagonal[entry - count] = at;
+    }
+  // A place on the diagonal goes where its row's diagonal went.
+  for (int k = 0; k < count; ++k)
+    if (places[k].first == places[k].second) placed[k] = diagonal[places[k].first];
 }
 
 // The rows that reach each coordinate, whose cliques make the pattern of J W J' (every product
