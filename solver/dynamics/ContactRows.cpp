@@ -133,7 +133,7 @@ uint64_t PairKey(int a, int b) {
 
 // A pair's coefficient from its two bodies': the geometric mean, so that two equal bodies keep
 // their value and a body without friction or bounce gives none.
-double Combined(double a, double b) {
+[[gnu::always_inline]] inline double Combined(double a, double b) {
   // The root of a square is the number itself, short of overflow and underflow: equal bodies, as
   // a crowd's are, need no root taken for every pair found.
   if (a == b && a >= 1e-150 && a <= 1e150) return a;
@@ -263,11 +263,18 @@ void Mechanics::SetUpWorldPieces() {
   placedIn_.assign(colliders_.size(), -1);
 }
 
-const contact::WorldPiece* Mechanics::WorldPieces(size_t collider) {
-  contact::WorldPiece* const first = worldPieces_.data() + worldPieceBegin_[collider];
+// Inline: a pile's search asks it of each body in every pair, and finds it placed already in
+// most of them.
+[[gnu::always_inline]] inline const contact::WorldPiece* Mechanics::WorldPieces(size_t collider) {
+  const contact::WorldPiece* const first = worldPieces_.data() + worldPieceBegin_[collider];
   if (placedIn_[collider] == searches_) return first;
+  PlaceWorldPieces(collider);
+  return first;
+}
+
+void Mechanics::PlaceWorldPieces(size_t collider) {
   placedIn_[collider] = searches_;
-  contact::WorldPiece* placed = first;
+  contact::WorldPiece* placed = worldPieces_.data() + worldPieceBegin_[collider];
   const int body = colliders_[collider];
   int corner = worldCornerBegin_[collider];
   for (const contact::ConvexPiece& piece : Outline(body).pieces) {
@@ -278,7 +285,6 @@ const contact::WorldPiece* Mechanics::WorldPieces(size_t collider) {
                                       worldNormals_.data() + corner);
     corner += static_cast<int>(piece.vertices.size());
   }
-  return first;
 }
 
 // A free body that collides may sleep unless a record holds it (a joint, a spring, a force, a
@@ -684,21 +690,27 @@ void Mechanics::FindContacts() {
       AddManifold(ka, kb, 0, 0, found);
       continue;
     }
-    const double margin = margin_ + ca.reach + cb.reach;
-    const contact::Box& boxA = boxes_[ka];
-    const contact::Box& boxB = boxes_[kb];
-    if (!Overlap(boxA, boxB)) continue;
-    const int a = boxA.body, b = boxB.body;
-    if (Immobile(a) && Immobile(b)) continue;
-    const contact::WorldPiece* piecesA = WorldPieces(ka);
-    const contact::WorldPiece* piecesB = WorldPieces(kb);
-    const size_t countA = Outline(a).pieces.size(), countB = Outline(b).pieces.size();
-    for (size_t pa = 0; pa < countA; ++pa)
-      for (size_t pb = 0; pb < countB; ++pb)
-        if (contact::CollidePlaced(piecesA[pa], piecesB[pb], margin, found))
-          AddManifold(ka, kb, pa, pb, found);
+    MeetPieces(ka, kb, margin_ + ca.reach + cb.reach, found);
   }
   AssignSlides();
+}
+
+// The pieces of the colliders at places ka and kb in colliders_, of which one at least is not
+// one circle: the manifold of each pair of pieces closer than the margin is added. Apart from
+// FindContacts, so that the pairs of circles a crowd's search meets run through it alone.
+void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifold& found) {
+  const contact::Box& boxA = boxes_[ka];
+  const contact::Box& boxB = boxes_[kb];
+  if (!Overlap(boxA, boxB)) return;
+  const int a = boxA.body, b = boxB.body;
+  if (Immobile(a) && Immobile(b)) return;
+  const contact::WorldPiece* piecesA = WorldPieces(ka);
+  const contact::WorldPiece* piecesB = WorldPieces(kb);
+  const size_t countA = Outline(a).pieces.size(), countB = Outline(b).pieces.size();
+  for (size_t pa = 0; pa < countA; ++pa)
+    for (size_t pb = 0; pb < countB; ++pb)
+      if (contact::CollidePlaced(piecesA[pa], piecesB[pb], margin, found))
+        AddManifold(ka, kb, pa, pb, found);
 }
 
 // A manifold found between pieces pa and pb of the colliders ka and kb, with its points. Each is

@@ -1084,6 +1084,7 @@ class Mechanics {
   void SetUpWorldPieces();
   // The collider's pieces placed where its body stands in this search.
   const contact::WorldPiece* WorldPieces(size_t collider);
+  void PlaceWorldPieces(size_t collider);
   std::vector<contact::Box> sweptBoxes_;
   // The kept pairs whose swept boxes overlap once grown by the slack, in order, as the last
   // step limit found them: a search whose boxes all lie in their swept ones so grown need look
@@ -1131,6 +1132,7 @@ class Mechanics {
   };
   std::vector<ColliderOutline> colliderOutlines_;
   void AddManifold(int a, int b, size_t pa, size_t pb, const contact::Manifold& found);
+  void MeetPieces(size_t ka, size_t kb, double margin, contact::Manifold& found);
   std::vector<contact::Box> grownBoxes_;    // those the kept pairs were found from
   std::vector<std::pair<int, int>> pairs_;  // kept pairs, by place in colliders_
   contact::Box GrownBox(const contact::Box& box, size_t k) const;
