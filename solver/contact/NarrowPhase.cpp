@@ -81,17 +81,25 @@ size_t Next(size_t i, size_t n) {
   return i + 1 == n ? 0 : i + 1;
 }
 
+// The least separation of b's corners from the supporting line of a's face i.
+template <size_t kSizeB>
+double LeastFrom(const WorldPolygon& a, size_t i, const WorldPolygon& b) {
+  const size_t sizeB = kSizeB != 0 ? kSizeB : b.size;
+  const double nx = a.n[i].x(), ny = a.n[i].y(), ax = a.v[i].x(), ay = a.v[i].y();
+  double s = HUGE_VAL;
+  for (size_t j = 0; j < sizeB; ++j)
+    s = std::min(s, nx * (b.v[j].x() - ax) + ny * (b.v[j].y() - ay));
+  return s;
+}
+
 // The face of a whose supporting line leaves b furthest outside, and that separation.
 template <size_t kSizeA, size_t kSizeB>
 double DeepestFace(const WorldPolygon& a, const WorldPolygon& b, size_t& face) {
-  const size_t sizeA = kSizeA != 0 ? kSizeA : a.size, sizeB = kSizeB != 0 ? kSizeB : b.size;
+  const size_t sizeA = kSizeA != 0 ? kSizeA : a.size;
   double best = -HUGE_VAL;
   face = 0;
   for (size_t i = 0; i < sizeA; ++i) {
-    const double nx = a.n[i].x(), ny = a.n[i].y(), ax = a.v[i].x(), ay = a.v[i].y();
-    double s = HUGE_VAL;
-    for (size_t j = 0; j < sizeB; ++j)
-      s = std::min(s, nx * (b.v[j].x() - ax) + ny * (b.v[j].y() - ay));
+    const double s = LeastFrom<kSizeB>(a, i, b);
     if (s > best) {
       best = s;
       face = i;
@@ -103,11 +111,9 @@ double DeepestFace(const WorldPolygon& a, const WorldPolygon& b, size_t& face) {
 // Two lanes of doubles, worked on side by side with the same operations as one double each.
 using Lanes = double __attribute__((vector_size(16)));
 
-// As above for two polygons of four corners (a pile's boxes): a's faces two at a time, one in
-// each lane, every separation made with the same operations in the same order.
-template <>
-double DeepestFace<4, 4>(const WorldPolygon& a, const WorldPolygon& b, size_t& face) {
-  double least[4];
+// The least separations of b's corners from each of a's four faces, two faces at a time, one in
+// each lane, every separation made with the same operations in the same order as LeastFrom.
+inline void LeastFromFaces4(const WorldPolygon& a, const WorldPolygon& b, double least[4]) {
   for (size_t i = 0; i < 4; i += 2) {
     const Lanes nx = {a.n[i].x(), a.n[i + 1].x()}, ny = {a.n[i].y(), a.n[i + 1].y()};
     const Lanes ax = {a.v[i].x(), a.v[i + 1].x()}, ay = {a.v[i].y(), a.v[i + 1].y()};
@@ -120,6 +126,13 @@ double DeepestFace<4, 4>(const WorldPolygon& a, const WorldPolygon& b, size_t& f
     least[i] = s[0];
     least[i + 1] = s[1];
   }
+}
+
+// As above for two polygons of four corners (a pile's boxes): a's faces two at a time.
+template <>
+double DeepestFace<4, 4>(const WorldPolygon& a, const WorldPolygon& b, size_t& face) {
+  double least[4];
+  LeastFromFaces4(a, b, least);
   double best = -HUGE_VAL;
   face = 0;
   for (size_t i = 0; i < 4; ++i)
@@ -130,17 +143,72 @@ double DeepestFace<4, 4>(const WorldPolygon& a, const WorldPolygon& b, size_t& f
   return best;
 }
 
-// Two polygons; the normal runs from a to b. Sizes given as template arguments are those of
-// both polygons (a pile of boxes meets thousands of pairs of four corners a search): the loops
-// over corners and faces are then laid out in full. Zero reads the sizes.
-template <size_t kSize = 0>
-bool Polygons(const WorldPolygon& a, const WorldPolygon& b, double margin, Manifold& out) {
+// The deepest of the least separations offered face by face, the first of equals, and how much
+// less deep the next deepest lies: its lead. A face as deep as the deepest after it leaves no
+// lead, as it would be found first were the deepest to sink by any amount at all.
+struct DeepestOffered {
+  double best = -HUGE_VAL, next = -HUGE_VAL;
+  size_t face = 0;
+  void Offer(size_t i, double s) {
+    if (s > best) {
+      next = best;
+      best = s;
+      face = i;
+    } else {
+      next = std::max(next, s);
+    }
+  }
+  double Lead() const { return best - next; }
+};
+
+// As DeepestFace, telling also the deepest face's lead.
+template <size_t kSizeA, size_t kSizeB>
+double DeepestFace(const WorldPolygon& a, const WorldPolygon& b, size_t& face, double& lead) {
+  const size_t sizeA = kSizeA != 0 ? kSizeA : a.size;
+  DeepestOffered deepest;
+  for (size_t i = 0; i < sizeA; ++i)
+    deepest.Offer(i, LeastFrom<kSizeB>(a, i, b));
+  face = deepest.face;
+  lead = deepest.Lead();
+  return deepest.best;
+}
+
+template <>
+double DeepestFace<4, 4>(const WorldPolygon& a, const WorldPolygon& b, size_t& face,
+                         double& lead) {
+  double least[4];
+  LeastFromFaces4(a, b, least);
+  DeepestOffered deepest;
+  for (size_t i = 0; i < 4; ++i)
+    deepest.Offer(i, least[i]);
+  face = deepest.face;
+  lead = deepest.Lead();
+  return deepest.best;
+}
+
+// The least separations from face faceA of a four-cornered a and face faceB of a four-cornered
+// b, the first in one lane and the second in the other, each made as DeepestFace<4, 4> makes it.
+inline void LeastFromFaces4(const WorldPolygon& a, size_t faceA, const WorldPolygon& b,
+                            size_t faceB, double& sa, double& sb) {
+  const Lanes nx = {a.n[faceA].x(), b.n[faceB].x()}, ny = {a.n[faceA].y(), b.n[faceB].y()};
+  const Lanes ox = {a.v[faceA].x(), b.v[faceB].x()}, oy = {a.v[faceA].y(), b.v[faceB].y()};
+  Lanes s = {HUGE_VAL, HUGE_VAL};
+  for (size_t j = 0; j < 4; ++j) {
+    const Lanes cx = {b.v[j].x(), a.v[j].x()}, cy = {b.v[j].y(), a.v[j].y()};
+    const Lanes d = nx * (cx - ox) + ny * (cy - oy);
+    s = d < s ? d : s;
+  }
+  sa = s[0];
+  sb = s[1];
+}
+
+// Two polygons that come within the margin along neither's deepest face (faceA of a, separating
+// them by sa, and faceB of b, by sb); the normal runs from a to b. Sizes as for Polygons below.
+template <size_t kSize>
+[[gnu::always_inline]] inline bool ClipPolygons(const WorldPolygon& a, const WorldPolygon& b,
+                                                size_t faceA, double sa, size_t faceB, double sb,
+                                                double margin, Manifold& out) {
   const size_t sizeA = kSize != 0 ? kSize : a.size, sizeB = kSize != 0 ? kSize : b.size;
-  size_t faceA, faceB;
-  const double sa = DeepestFace<kSize, kSize>(a, b, faceA);
-  if (sa > margin) return false;
-  const double sb = DeepestFace<kSize, kSize>(b, a, faceB);
-  if (sb > margin) return false;
   // The reference face is a's unless b's separates clearly more, so that the choice does not
   // flicker between two nearly equal faces.
   double scale = 0;
@@ -210,6 +278,53 @@ bool Polygons(const WorldPolygon& a, const WorldPolygon& b, double margin, Manif
   return out.count > 0;
 }
 
+// Two polygons; the normal runs from a to b. Sizes given as template arguments are those of
+// both polygons (a pile of boxes meets thousands of pairs of four corners a search): the loops
+// over corners and faces are then laid out in full. Zero reads the sizes.
+template <size_t kSize = 0>
+bool Polygons(const WorldPolygon& a, const WorldPolygon& b, double margin, Manifold& out) {
+  size_t faceA, faceB;
+  const double sa = DeepestFace<kSize, kSize>(a, b, faceA);
+  if (sa > margin) return false;
+  const double sb = DeepestFace<kSize, kSize>(b, a, faceB);
+  if (sb > margin) return false;
+  return ClipPolygons<kSize>(a, b, faceA, sa, faceB, sb, margin, out);
+}
+
+// As Polygons, telling the deepest faces and their leads. Both polygons' are found even where
+// a's already shows the two apart, so that a later search may start from both.
+template <size_t kSize = 0>
+bool PolygonsFindingFaces(const WorldPolygon& a, const WorldPolygon& b, double margin,
+                          Manifold& out, DeepestFaces& faces) {
+  size_t faceA, faceB;
+  const double sa = DeepestFace<kSize, kSize>(a, b, faceA, faces.leadA);
+  const double sb = DeepestFace<kSize, kSize>(b, a, faceB, faces.leadB);
+  faces.faceA = static_cast<uint32_t>(faceA);
+  faces.faceB = static_cast<uint32_t>(faceB);
+  if (sa > margin || sb > margin) return false;
+  return ClipPolygons<kSize>(a, b, faceA, sa, faceB, sb, margin, out);
+}
+
+// As PolygonsFindingFaces for two polygons of four corners whose deepest faces are known.
+bool BoxesOnFaces(const WorldPolygon& a, const WorldPolygon& b, size_t faceA, size_t faceB,
+                  double margin, Manifold& out) {
+  double sa, sb;
+  LeastFromFaces4(a, faceA, b, faceB, sa, sb);
+  if (sa > margin || sb > margin) return false;
+  return ClipPolygons<4>(a, b, faceA, sa, faceB, sb, margin, out);
+}
+
+// As PolygonsFindingFaces for two polygons whose deepest faces are known. Apart from
+// BoxesOnFaces, so that the way a pile's boxes take is laid out alone.
+[[gnu::noinline]] bool PolygonsOnFaces(const WorldPolygon& a, const WorldPolygon& b, size_t faceA,
+                                       size_t faceB, double margin, Manifold& out) {
+  const double sa = LeastFrom<0>(a, faceA, b);
+  if (sa > margin) return false;
+  const double sb = LeastFrom<0>(b, faceB, a);
+  if (sb > margin) return false;
+  return ClipPolygons<0>(a, b, faceA, sa, faceB, sb, margin, out);
+}
+
 }  // namespace
 
 WorldPiece PlaceInWorld(const PlacedPiece& p, Vector2d* vertices, Vector2d* normals) {
@@ -251,6 +366,31 @@ bool Collide(const PlacedPiece& a, const PlacedPiece& b, double margin, Manifold
     world[k] = PlaceInWorld(*placed[k], scratch.vertices[k].data(), scratch.normals[k].data());
   }
   return CollidePlaced(world[0], world[1], margin, out);
+}
+
+double CornerReach(const ConvexPiece& piece) {
+  double reach = 0;
+  for (const Vector2d& v : piece.vertices)
+    reach = std::max(reach, std::abs(v.x()) + std::abs(v.y()));
+  return reach;
+}
+
+bool CollidePolygons(const WorldPiece& a, const WorldPiece& b, double margin, Manifold& out,
+                     DeepestFaces& faces) {
+  out.count = 0;
+  const WorldPolygon polygonA = Polygon(a), polygonB = Polygon(b);
+  if (polygonA.size == 4 && polygonB.size == 4)
+    return PolygonsFindingFaces<4>(polygonA, polygonB, margin, out, faces);
+  return PolygonsFindingFaces(polygonA, polygonB, margin, out, faces);
+}
+
+bool CollideOnFaces(const WorldPiece& a, const WorldPiece& b, size_t faceA, size_t faceB,
+                    double margin, Manifold& out) {
+  out.count = 0;
+  const WorldPolygon polygonA = Polygon(a), polygonB = Polygon(b);
+  if (polygonA.size == 4 && polygonB.size == 4)
+    return BoxesOnFaces(polygonA, polygonB, faceA, faceB, margin, out);
+  return PolygonsOnFaces(polygonA, polygonB, faceA, faceB, margin, out);
 }
 
 }  // namespace yb::contact

@@ -4,6 +4,9 @@
 // feature number that names the pair of features it comes from, so that a contact keeps its
 // identity from one step to the next.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include <Eigen/Core>
@@ -102,5 +105,100 @@ WorldPiece PlaceInWorld(const PlacedPiece& p, Eigen::Vector2d* vertices, Eigen::
 
 // As Collide, for two pieces placed already: the same manifold to the bit.
 bool CollidePlaced(const WorldPiece& a, const WorldPiece& b, double margin, Manifold& out);
+
+// Of two polygons, the deepest face of each (the face whose supporting line leaves the other's
+// corners furthest outside, the first of equals) and its lead: how much less deep the next
+// deepest face of the same polygon lies.
+struct DeepestFaces {
+  uint32_t faceA = 0, faceB = 0;
+  double leadA = 0, leadB = 0;
+};
+
+// As CollidePlaced for two polygons, telling their deepest faces: both are found, even where
+// the first already shows the two apart.
+bool CollidePolygons(const WorldPiece& a, const WorldPiece& b, double margin, Manifold& out,
+                     DeepestFaces& faces);
+
+// As CollidePolygons for two polygons whose deepest faces are known to be faceA and faceB: the
+// same manifold to the bit, with the separations of those two faces alone worked out.
+bool CollideOnFaces(const WorldPiece& a, const WorldPiece& b, size_t faceA, size_t faceB,
+                    double margin, Manifold& out);
+
+// Where the bodies of two polygons stand: their centres of mass, from which the corners are
+// measured, and the angles whose cosines and sines turned them into the world.
+struct PairPose {
+  Eigen::Vector2d a{0, 0}, b{0, 0};
+  double angleA = 0, angleB = 0;
+};
+
+// The largest sum of the sizes of a polygon's corner's two coordinates in its body's frame: no
+// less than the corner's distance from the centre of mass.
+double CornerReach(const ConvexPiece& piece);
+
+// How far a body has gone since a search kept faces of its polygon, as KeptFaces weighs it: the
+// move of its centre of mass and its turn, each with what rounding is allowed for.
+struct BodyMove {
+  double shift = 0, turn = 0;
+};
+
+// The deepest faces a search of two polygons found, kept so that a later search may take them as
+// found while no other face can have overtaken either.
+//
+// Each face's least separation depends only on where the bodies stand relative to each other.
+// With d the second centre of mass less the first when the faces were kept, moves of the two
+// centres by Da and Db and turns of the bodies by Ta and Tb change any of them by at most
+// |Da| + |Db| + (|Ta| + |Tb|) (|d| + 2 (Ra + Rb)), Ra and Rb the reaches of the corners: the
+// normal turns with its body, and the span from the face's corner to the other's corner that it
+// is measured along moves with both bodies' turns. Sums of the coordinates' sizes stand for
+// lengths here, and are never shorter. While that change is less than half of each deepest
+// face's lead, no other face can have reached it.
+//
+// That holds of separations worked out exactly from the corners and normals as placed. A search
+// works each out from world coordinates no larger than S = |a| + |b| + Ra + Rb in a handful of
+// operations, and comes within some thirty roundings (parts in 2^53) of S of the exact one.
+// Each of the two searches is allowed 1e-12 S, hundreds of times as much, which covers too the
+// cosines' and sines' own roundings and those in working out the lead and the change; the
+// change is taken larger by 1e-12 of itself as well. Where the coordinates come near the
+// largest double, nothing is kept.
+class KeptFaces {
+ public:
+  KeptFaces() = default;
+  KeptFaces(const DeepestFaces& found, const PairPose& pose, double reachA, double reachB)
+      : faceA_(found.faceA),
+        faceB_(found.faceB),
+        arm_(std::abs(pose.b.x() - pose.a.x()) + std::abs(pose.b.y() - pose.a.y()) +
+             2 * (reachA + reachB)) {
+    // S with the reaches counted twice over and the distance of the centres of mass added, and
+    // one more so that coordinates near zero still allow a little. The later search's allowance
+    // is taken off here for its part in the arm and the one, and in MoveOf for its coordinates.
+    const double size = std::abs(pose.a.x()) + std::abs(pose.a.y()) + std::abs(pose.b.x()) +
+                        std::abs(pose.b.y()) + arm_ + 1;
+    const bool leads = !std::isnan(found.leadA) && !std::isnan(found.leadB);
+    room_ = size < kLargest && leads ? std::min(found.leadA, found.leadB) / 2 -
+                                           kRounding * (size + arm_ + 1)
+                                     : -HUGE_VAL;
+  }
+  // How far a body has gone from where it stood (then) when the faces were kept.
+  static BodyMove MoveOf(const Eigen::Vector2d& then, double angleThen,
+                         const Eigen::Vector2d& now, double angleNow) {
+    const double size = std::abs(now.x()) + std::abs(now.y());
+    if (!(size < kLargest)) return {HUGE_VAL, HUGE_VAL};
+    const double moved = std::abs(now.x() - then.x()) + std::abs(now.y() - then.y());
+    return {(1 + kRounding) * moved + kRounding * size,
+            (1 + kRounding) * std::abs(angleNow - angleThen)};
+  }
+  // Whether the faces kept are still the deepest once the bodies have gone so far since.
+  bool Hold(const BodyMove& a, const BodyMove& b) const {
+    return a.shift + b.shift + (a.turn + b.turn) * arm_ < room_;
+  }
+  size_t FaceA() const { return faceA_; }
+  size_t FaceB() const { return faceB_; }
+
+ private:
+  static constexpr double kRounding = 1e-12, kLargest = 1e300;
+  uint32_t faceA_ = 0, faceB_ = 0;
+  double arm_ = 0;           // |d| + 2 (Ra + Rb)
+  double room_ = -HUGE_VAL;  // half the lesser lead, less the rounding allowed for
+};
 
 }  // namespace yb::contact

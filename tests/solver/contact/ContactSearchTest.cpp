@@ -225,6 +225,105 @@ TEST(CollidePolygons, MeetAsTheSameOutlinesListedFromOtherCorners) {
   EXPECT_GT(met, 150);  // most placements meet
 }
 
+// A polygon placed in the world where its body stands at `at`, turned by `angle`.
+struct Placed {
+  std::vector<Eigen::Vector2d> corners, normals;
+  WorldPiece world;
+  Placed(const ConvexPiece& piece, const Eigen::Vector2d& at, double angle)
+      : corners(piece.vertices.size()), normals(piece.normals.size()) {
+    world = PlaceInWorld(PlacedPiece{&piece, at, std::cos(angle), std::sin(angle)},
+                         corners.data(), normals.data());
+  }
+};
+
+void ExpectSameManifold(const Manifold& m, const Manifold& expected, int trial) {
+  ASSERT_EQ(m.count, expected.count) << trial;
+  EXPECT_EQ(m.normal, expected.normal) << trial;
+  for (int k = 0; k < m.count; ++k) {
+    EXPECT_EQ(m.points[k].point, expected.points[k].point) << trial;
+    EXPECT_EQ(m.points[k].separation, expected.points[k].separation) << trial;
+    EXPECT_EQ(m.points[k].feature, expected.points[k].feature) << trial;
+    EXPECT_EQ(m.points[k].radiusA, expected.points[k].radiusA) << trial;
+    EXPECT_EQ(m.points[k].radiusB, expected.points[k].radiusB) << trial;
+  }
+}
+
+// Boxes, planks, triangles and pentagons far from the origin, each pair near one another, then
+// moved and turned by amounts from a rounding up to past where other faces become the deepest (a
+// box turned past 45 degrees on another; a plank's ends swing far for a small turn). Wherever the faces kept for the pair are taken to hold,
+// a search anew finds the same deepest faces, and one starting from the faces kept finds its
+// manifold to the bit; they are taken to hold through small moves, and not past the turn.
+TEST(CollidePolygons, KeptFacesAreTakenOnlyWhileStillTheDeepest) {
+  const std::vector<std::vector<Eigen::Vector2d>> shapes{
+      {{-0.3, -0.2}, {0.3, -0.2}, {0.05, 0.25}},
+      {{-0.25, -0.25}, {0.25, -0.25}, {0.25, 0.25}, {-0.25, 0.25}},
+      {{-0.2, -0.2}, {0.2, -0.2}, {0.3, 0.1}, {0, 0.3}, {-0.3, 0.1}},
+      {{-1, -0.05}, {1, -0.05}, {1, 0.05}, {-1, 0.05}}};
+  std::mt19937 random(23);
+  std::uniform_real_distribution<double> unit(-1, 1);
+  const double margin = 0.05;
+  int held = 0, changed = 0;
+  for (const auto& cornersA : shapes)
+    for (const auto& cornersB : shapes) {
+      const ConvexPiece a = ListedFrom(cornersA, 0), b = ListedFrom(cornersB, 0);
+      for (int trial = 0; trial < 40; ++trial) {
+        const Eigen::Vector2d atA = Eigen::Vector2d(unit(random), unit(random)) * 60;
+        const Eigen::Vector2d atB = atA + Eigen::Vector2d(unit(random), unit(random)) * 0.55;
+        const double turnA = 3 * unit(random), turnB = 3 * unit(random);
+        DeepestFaces found;
+        Manifold m;
+        const Placed placedA(a, atA, turnA), placedB(b, atB, turnB);
+        CollidePolygons(placedA.world, placedB.world, margin, m, found);
+        const KeptFaces kept(found, PairPose{atA, atB, turnA, turnB}, CornerReach(a),
+                             CornerReach(b));
+        // Each step moves and turns both, or only moves one, or only turns one.
+        for (double size = 1e-13; size < 2; size *= 2) {
+          const int kind = std::uniform_int_distribution<int>(0, 2)(random);
+          const double move = kind != 2 ? size : 0, turn = kind != 1 ? size : 0;
+          const double other = kind == 0 ? 1 : 0;
+          const Eigen::Vector2d nowA =
+              atA + Eigen::Vector2d(unit(random), unit(random)) * move * other;
+          const Eigen::Vector2d nowB = atB + Eigen::Vector2d(unit(random), unit(random)) * move;
+          const double nowTurnA = turnA + unit(random) * turn * other;
+          const double nowTurnB = turnB + unit(random) * turn;
+          const Placed movedA(a, nowA, nowTurnA), movedB(b, nowB, nowTurnB);
+          DeepestFaces fresh;
+          Manifold anew;
+          const bool met = CollidePolygons(movedA.world, movedB.world, margin, anew, fresh);
+          if (!kept.Hold(KeptFaces::MoveOf(atA, turnA, nowA, nowTurnA),
+                         KeptFaces::MoveOf(atB, turnB, nowB, nowTurnB))) {
+            changed += fresh.faceA != found.faceA || fresh.faceB != found.faceB;
+            continue;
+          }
+          ++held;
+          ASSERT_EQ(fresh.faceA, found.faceA) << trial << " moved " << size;
+          ASSERT_EQ(fresh.faceB, found.faceB) << trial << " moved " << size;
+          Manifold onFaces;
+          ASSERT_EQ(CollideOnFaces(movedA.world, movedB.world, kept.FaceA(), kept.FaceB(), margin,
+                                   onFaces),
+                    met);
+          if (met) ExpectSameManifold(onFaces, anew, trial);
+        }
+      }
+    }
+  EXPECT_GT(held, 2000);
+  EXPECT_GT(changed, 300);
+  // A box resting on another, turned about its middle: its faces are kept through a small
+  // turn, and not through one past 45 degrees, where its deepest face is another.
+  const ConvexPiece box = ListedFrom(shapes[1], 0);
+  const Eigen::Vector2d below(10, 0.25), above(10.1, 0.75);
+  DeepestFaces found;
+  Manifold m;
+  CollidePolygons(Placed(box, below, 0).world, Placed(box, above, 0).world, margin, m, found);
+  const KeptFaces kept(found, PairPose{below, above, 0, 0}, CornerReach(box), CornerReach(box));
+  const BodyMove still = KeptFaces::MoveOf(below, 0, below, 0);
+  EXPECT_TRUE(kept.Hold(still, KeptFaces::MoveOf(above, 0, above, 1e-6)));
+  EXPECT_FALSE(kept.Hold(still, KeptFaces::MoveOf(above, 0, above, 0.8)));
+  DeepestFaces turned;
+  CollidePolygons(Placed(box, below, 0).world, Placed(box, above, 0.8).world, margin, m, turned);
+  EXPECT_NE(turned.faceB, found.faceB);
+}
+
 }  // namespace
 }  // namespace yb::contact
 
