@@ -174,8 +174,7 @@ double DeepestFace(const WorldPolygon& a, const WorldPolygon& b, size_t& face, d
 }
 
 template <>
-double DeepestFace<4, 4>(const WorldPolygon& a, const WorldPolygon& b, size_t& face,
-                         double& lead) {
+double DeepestFace<4, 4>(const WorldPolygon& a, const WorldPolygon& b, size_t& face, double& lead) {
   double least[4];
   LeastFromFaces4(a, b, least);
   DeepestOffered deepest;

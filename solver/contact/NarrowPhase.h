@@ -174,13 +174,13 @@ class KeptFaces {
     const double size = std::abs(pose.a.x()) + std::abs(pose.a.y()) + std::abs(pose.b.x()) +
                         std::abs(pose.b.y()) + arm_ + 1;
     const bool leads = !std::isnan(found.leadA) && !std::isnan(found.leadB);
-    room_ = size < kLargest && leads ? std::min(found.leadA, found.leadB) / 2 -
-                                           kRounding * (size + arm_ + 1)
-                                     : -HUGE_VAL;
+    room_ = size < kLargest && leads
+                ? std::min(found.leadA, found.leadB) / 2 - kRounding * (size + arm_ + 1)
+                : -HUGE_VAL;
   }
   // How far a body has gone from where it stood (then) when the faces were kept.
-  static BodyMove MoveOf(const Eigen::Vector2d& then, double angleThen,
-                         const Eigen::Vector2d& now, double angleNow) {
+  static BodyMove MoveOf(const Eigen::Vector2d& then, double angleThen, const Eigen::Vector2d& now,
+                         double angleNow) {
     const double size = std::abs(now.x()) + std::abs(now.y());
     if (!(size < kLargest)) return {HUGE_VAL, HUGE_VAL};
     const double moved = std::abs(now.x() - then.x()) + std::abs(now.y() - then.y());

@@ -421,8 +421,8 @@ Cliques CoordinateCliques(const LargeVector<int>& structure, int n, const LargeV
       std::sort(reached.begin(), reached.end());
       reached.erase(std::unique(reached.begin(), reached.end()), reached.end());
       for (size_t k = 0; k < count; ++k)
-        cliqueOf[k] = static_cast<int>(
-            std::lower_bound(reached.begin(), reached.end(), dofs[k]) - reached.begin());
+        cliqueOf[k] = static_cast<int>(std::lower_bound(reached.begin(), reached.end(), dofs[k]) -
+                                       reached.begin());
       cliques = static_cast<int>(reached.size());
     }
   }
@@ -623,8 +623,9 @@ void Mechanics::Factorise(const std::vector<int>& rows, const std::vector<char>*
   if (p.assembledFrom == flat_) {
     // The same entries with other rows held (a bounded solve's pivots, or its rounds with new
     // bounds): the matrix before holding is the one assembled last.
-    changed = intact && FewHoldsChanged(p, held) ? HoldChangedRows(p, values, held)
-                                                 : HoldAndCompare(p, values, held, p.assembled.data());
+    changed = intact && FewHoldsChanged(p, held)
+                  ? HoldChangedRows(p, values, held)
+                  : HoldAndCompare(p, values, held, p.assembled.data());
   } else {
     if (p.grouped)
       Assemble(p, values);

@@ -734,8 +734,8 @@ void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifol
 // way a pile's boxes take is laid out alone.
 [[gnu::noinline]] void Mechanics::MeetEachPiece(size_t ka, size_t kb,
                                                 const contact::WorldPiece* piecesA,
-                                                const contact::WorldPiece* piecesB,
-                                                double margin, contact::Manifold& found) {
+                                                const contact::WorldPiece* piecesB, double margin,
+                                                contact::Manifold& found) {
   const size_t countA = Outline(colliders_[ka]).pieces.size();
   const size_t countB = Outline(colliders_[kb]).pieces.size();
   for (size_t pa = 0; pa < countA; ++pa)
@@ -778,14 +778,16 @@ void Mechanics::EndFacesSearch() {
 // taken while they must still be the deepest, and where they cannot be the pair is met the
 // whole way and counted as missed.
 [[gnu::always_inline]] inline bool Mechanics::MeetPolygons(size_t ka, size_t kb,
-                                                         const contact::WorldPiece& pa,
-                                                         const contact::WorldPiece& pb,
-                                                         double margin, contact::Manifold& found) {
+                                                           const contact::WorldPiece& pa,
+                                                           const contact::WorldPiece& pb,
+                                                           double margin,
+                                                           contact::Manifold& found) {
   if (keepFaces_) return MeetAndKeepFaces(ka, kb, pa, pb, margin, found);
   FacesSearch& search = facesSearch_;
   ++search.met;
   const uint64_t pair = PlacesKey(ka, kb);
-  while (search.at->pair < pair) ++search.at;
+  while (search.at->pair < pair)
+    ++search.at;
   const contact::KeptFaces& faces = search.at->faces;
   if (search.at->pair == pair && faces.Hold(facesMoves_[ka], facesMoves_[kb]))
     return contact::CollideOnFaces(pa, pb, faces.FaceA(), faces.FaceB(), margin, found);

@@ -1086,11 +1086,11 @@ class Mechanics {
   const contact::WorldPiece* WorldPieces(size_t collider);
   void PlaceWorldPieces(size_t collider);
   // The deepest faces of the pairs of colliders that are each one polygon, as a search found and
-  // kept them, in the order of the pairs it walked, and where each collider's body stood then. Between one search and the next
-  // a pile's bodies move by far less than their faces lead by: the searches after it take the
-  // faces kept while both bodies of a pair have gone too little since for any other face to
-  // have overtaken them. A search that finds many pairs without faces to take has the next one
-  // find and keep them all anew. After the last pair's, one for no pair ends them.
+  // kept them, in the order of the pairs it walked, and where each collider's body stood then.
+  // Between one search and the next a pile's bodies move by far less than their faces lead by: the
+  // searches after it take the faces kept while both bodies of a pair have gone too little since
+  // for any other face to have overtaken them. A search that finds many pairs without faces to take
+  // has the next one find and keep them all anew. After the last pair's, one for no pair ends them.
   struct PairFaces {
     uint64_t pair = 0;  // PlacesKey
     contact::KeptFaces faces;

@@ -231,8 +231,8 @@ struct Placed {
   WorldPiece world;
   Placed(const ConvexPiece& piece, const Eigen::Vector2d& at, double angle)
       : corners(piece.vertices.size()), normals(piece.normals.size()) {
-    world = PlaceInWorld(PlacedPiece{&piece, at, std::cos(angle), std::sin(angle)},
-                         corners.data(), normals.data());
+    world = PlaceInWorld(PlacedPiece{&piece, at, std::cos(angle), std::sin(angle)}, corners.data(),
+                         normals.data());
   }
 };
 
@@ -250,9 +250,10 @@ void ExpectSameManifold(const Manifold& m, const Manifold& expected, int trial) 
 
 // Boxes, planks, triangles and pentagons far from the origin, each pair near one another, then
 // moved and turned by amounts from a rounding up to past where other faces become the deepest (a
-// box turned past 45 degrees on another; a plank's ends swing far for a small turn). Wherever the faces kept for the pair are taken to hold,
-// a search anew finds the same deepest faces, and one starting from the faces kept finds its
-// manifold to the bit; they are taken to hold through small moves, and not past the turn.
+// box turned past 45 degrees on another; a plank's ends swing far for a small turn). Wherever the
+// faces kept for the pair are taken to hold, a search anew finds the same deepest faces, and one
+// starting from the faces kept finds its manifold to the bit; they are taken to hold through small
+// moves, and not past the turn.
 TEST(CollidePolygons, KeptFacesAreTakenOnlyWhileStillTheDeepest) {
   const std::vector<std::vector<Eigen::Vector2d>> shapes{
       {{-0.3, -0.2}, {0.3, -0.2}, {0.05, 0.25}},
