@@ -568,8 +568,8 @@ class Mechanics {
     double compliance = 0;
   };
   // The spans of the rows of the bounded solve under way, made once for all its products, while
-  // a SpansHeld lives (the rows cannot change during the solve); any other row set's spans are
-  // gathered for each product.
+  // a SpansHeld lives (the rows cannot change during the solve, their entries neither); any other
+  // row set's spans are gathered for each product.
   struct RowSpans {
     const std::vector<int>* rows = nullptr;
     std::vector<RowSpan> spans, gathered;
@@ -586,6 +586,25 @@ class Mechanics {
     Mechanics& mechanics_;
   };
   const RowSpan* SpansOf(const std::vector<int>& rows);
+  // The rows of the bounded solve under way by the coordinates they reach, for its products that
+  // push a few rows: a row that reaches no pushed coordinate is a sum of zeros, +0, and is not
+  // read. Made of the rows' places and coordinates when it was made, and kept for every later
+  // solve whose rows have the same (a pile's rows are built again at each evaluation, but in the
+  // same places and over the same contacts).
+  struct RowsByDof {
+    std::vector<std::pair<int, int>> spans;  // of each row: where its entries begin, how many
+    int first = 0;                           // the place of dofs[0] in the entries
+    LargeVector<int> dofs;     // the coordinate of each place from the rows' first to their last
+    std::vector<int> begin;    // of each coordinate: where its rows are in `at`
+    LargeVector<int> at;       // the rows of each coordinate, by coordinate
+    std::vector<char> reached;   // of each row, by the pushed coordinates; zero between uses
+    std::vector<int> rows;       // the rows reached in the product under way
+    enum class Check : uint8_t { Pending, Fits, Unusable } check = Check::Pending;
+  };
+  RowsByDof rowsByDof_;
+  RowsByDof* HeldRowsByDof();
+  bool RowsByDofFits(const RowSpan* spans, int n) const;
+  bool MakeRowsByDof(const RowSpan* spans, int n);
   // Factorises J W J' over the rows; rows marked in `held` (their multipliers fixed by the
   // caller) are kept in the pattern as rows of the identity, so that a pivoting solve whose
   // bounded rows come and go refactorises values only.

@@ -296,9 +296,23 @@ TEST(Factorisation, FewRowBoundedSolvesMatchTheGeneralPathBitForBit) {
     m.collisionGroups.push_back(CollisionGroup{1, false, kNone, {}});
     cases.push_back({"straddling boxes", m});
   }
+  {
+    // A box straddling two others on a floor, pushed harder than its friction holds: it slides
+    // off one of them and over the edge of the other, which tips under it. The rows its island
+    // solves, and the coordinates they reach, change under the products of its held rows.
+    Model m;
+    m.AddBody(FrictionFloor());
+    std::vector<int> boxes;
+    for (const double x : {-0.2625, 0.2625, 0.0})
+      boxes.push_back(m.AddBody(HalfMetreBox(x, x == 0 ? 0.75 : 0.25)));
+    m.AddConstraint(MakeForce(m.AddPoint(boxes.back(), 0, 0), 10.0, 0.0));
+    m.AddField(MakeLineGravity(boxes, scenes::kGravity));
+    m.collisionGroups.push_back(EveryBodyCollides());
+    cases.push_back({"box pushed off its supports", m});
+  }
   for (const Case& c : Cases())
     if (c.name == "rope and limited motor") cases.push_back(c);
-  ASSERT_EQ(cases.size(), 6u);
+  ASSERT_EQ(cases.size(), 7u);
   for (const RunMode mode : {RunMode::Fast, RunMode::Accurate})
     for (const Case& c : cases) {
       RunSettings settings;
