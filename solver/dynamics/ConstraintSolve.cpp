@@ -163,9 +163,9 @@ Mechanics::RowsByDof* Mechanics::HeldRowsByDof() {
 
 namespace {
 
-// Calls pushed(r) for each of the n rows r of x that is not zero, in order. A pivot pushes a few of a
-// pile's rows: the zeros are passed over several at a time, by their bits, which are all zero
-// but the sign's for +0 and -0 alone.
+// Calls pushed(r) for each of the n rows r of x that is not zero, in order. A pivot pushes a few of
+// a pile's rows: the zeros are passed over several at a time, by their bits, which are all zero but
+// the sign's for +0 and -0 alone.
 template <class Pushed>
 void ForEachPushed(const Eigen::VectorXd& x, int n, Pushed&& pushed) {
   constexpr int kBlock = 8;

@@ -594,11 +594,11 @@ class Mechanics {
   struct RowsByDof {
     std::vector<std::pair<int, int>> spans;  // of each row: where its entries begin, how many
     int first = 0;                           // the place of dofs[0] in the entries
-    LargeVector<int> dofs;     // the coordinate of each place from the rows' first to their last
-    std::vector<int> begin;    // of each coordinate: where its rows are in `at`
-    LargeVector<int> at;       // the rows of each coordinate, by coordinate
-    std::vector<char> reached;   // of each row, by the pushed coordinates; zero between uses
-    std::vector<int> rows;       // the rows reached in the product under way
+    LargeVector<int> dofs;      // the coordinate of each place from the rows' first to their last
+    std::vector<int> begin;     // of each coordinate: where its rows are in `at`
+    LargeVector<int> at;        // the rows of each coordinate, by coordinate
+    std::vector<char> reached;  // of each row, by the pushed coordinates; zero between uses
+    std::vector<int> rows;      // the rows reached in the product under way
     enum class Check : uint8_t { Pending, Fits, Unusable } check = Check::Pending;
   };
   RowsByDof rowsByDof_;
