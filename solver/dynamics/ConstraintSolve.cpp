@@ -15,14 +15,7 @@
 #include "solver/dynamics/EliminationOrder.h"
 #include "solver/dynamics/Mechanics.h"
 #include "solver/dynamics/PlanarMath.h"
-
-// The checks and the index of a pile's rows by coordinate run on the widest vectors the
-// processor has, chosen when the program starts: they only compare and move integers.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define YB_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define YB_WIDE_VECTORS
-#endif
+#include "solver/dynamics/WideVectors.h"
 
 namespace yb::dynamics {
 

@@ -4,14 +4,7 @@
 #include <bit>
 #include <cstdint>
 
-// The dense work of a large factor runs on the widest vectors the processor has, chosen when
-// the program starts. Wider vectors only do more of the same additions and products side by
-// side (none fused into one), so the answer is the same to the bit on every processor.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
-#define YB_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
-#else
-#define YB_WIDE_VECTORS
-#endif
+#include "solver/dynamics/WideVectors.h"
 
 namespace yb::dynamics {
 
