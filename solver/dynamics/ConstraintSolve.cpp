@@ -1072,25 +1072,27 @@ void Mechanics::GroupProducts(FactorPattern& p, const LargeVector<int>& rowOf) {
   // Where the products' places lie: the dense matrix, or the layout the factorisation reads.
   const size_t places =
       p.dense ? static_cast<size_t>(p.n) * p.n : static_cast<size_t>(p.ldl.LaidOutCount());
-  // The places reached, a bit each, and at each place reached how many products it has. A
-  // pile's products reach a fifth of its layout's places (the rest are L's fill): counts of every
-  // place would be cleared, summed and walked for nothing, so the first product of a place sets
-  // its count and the rest are never written.
+  // The places reached, a bit each. A pile's products reach a fifth of its layout's places (the
+  // rest are L's fill), and its layout is megabytes: what is kept per place reached is indexed
+  // by the place's rank among them, the places reached before its word and before it in its
+  // word, so that no array the size of the layout is written for a few of its places.
   std::vector<uint64_t> reachedBits((places + 63) / 64, 0);
-  LargeVector<int> at(places);
-  for (const auto& product : p.products) {
-    uint64_t& word = reachedBits[product.slot >> 6];
-    const uint64_t bit = uint64_t{1} << (product.slot & 63);
-    at[product.slot] = (word & bit) != 0 ? at[product.slot] + 1 : 1;
-    word |= bit;
-  }
-  // Counted first, the lists of them are made at their size: grown, a pile's would leave each
-  // of their earlier sizes behind as new memory.
-  size_t reached = 0;
-  for (const uint64_t bits : reachedBits)
-    reached += static_cast<size_t>(std::popcount(bits));
-  // Walked in order, the places reached are listed, and each one's count becomes where its
-  // products start among them all: group g's are bySlot[start[g], start[g + 1]).
+  for (const auto& product : p.products)
+    reachedBits[product.slot >> 6] |= uint64_t{1} << (product.slot & 63);
+  std::vector<int> rankBefore(reachedBits.size() + 1, 0);
+  for (size_t w = 0; w < reachedBits.size(); ++w)
+    rankBefore[w + 1] = rankBefore[w] + std::popcount(reachedBits[w]);
+  auto rankOf = [&](int slot) {
+    const uint64_t below = (uint64_t{1} << (slot & 63)) - 1;
+    return rankBefore[slot >> 6] + std::popcount(reachedBits[slot >> 6] & below);
+  };
+  const size_t reached = static_cast<size_t>(rankBefore.back());
+  // How many products each place reached has; walked in order, the places reached are listed,
+  // and each one's count becomes where its products start among them all: group g's are
+  // bySlot[start[g], start[g + 1]).
+  LargeVector<int> at(reached, 0);
+  for (const auto& product : p.products)
+    ++at[rankOf(product.slot)];
   auto grouping = std::make_shared<FactorPattern::Grouping>();
   LargeVector<int>& groupSlot = grouping->groupSlot;
   groupSlot.reserve(reached);
@@ -1099,10 +1101,9 @@ void Mechanics::GroupProducts(FactorPattern& p, const LargeVector<int>& rowOf) {
   int placed = 0;
   for (size_t w = 0; w < reachedBits.size(); ++w)
     for (uint64_t bits = reachedBits[w]; bits != 0; bits &= bits - 1) {
-      const int slot = static_cast<int>(w * 64) + std::countr_zero(bits);
-      groupSlot.push_back(slot);
+      groupSlot.push_back(static_cast<int>(w * 64) + std::countr_zero(bits));
       start.push_back(placed);
-      placed += std::exchange(at[slot], placed);
+      placed += std::exchange(at[start.size() - 1], placed);
     }
   start.push_back(placed);
   // The products of each place in their own order, with what the grouping reads of them: a
@@ -1113,7 +1114,7 @@ void Mechanics::GroupProducts(FactorPattern& p, const LargeVector<int>& rowOf) {
   };
   LargeVector<Placed> bySlot(count);
   for (const auto& product : p.products)
-    bySlot[at[product.slot]++] = {product.a, product.b};
+    bySlot[at[rankOf(product.slot)]++] = {product.a, product.b};
   LargeVector<std::pair<int, int>>& groupRows = grouping->groupRows;
   groupRows.reserve(reached);
   for (size_t g = 0; g < reached; ++g) {
