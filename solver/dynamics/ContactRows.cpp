@@ -1659,9 +1659,9 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
     }
     // The friction bound follows the normal impulse, which the friction impulse changes in turn
     // (a corner struck obliquely): solve until they agree.
-    bool sliding = false;
-    double normal = 0;
-    for (int pass = 0; pass < 20; ++pass) {
+    bool sliding = false, agreed = false;
+    double normal = 0, least = HUGE_VAL;
+    for (int pass = 0; pass < kFrictionPasses && !agreed; ++pass) {
       SolveBounded(rows, b, lower, upper, impulse);
       double total = 0;
       for (int k = joints; k < n; ++k)
@@ -1669,12 +1669,14 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
       if (friction < 0) break;
       const double held = std::abs(impulse[friction]);
       sliding = sliding || held > m.staticFriction * total * (1 + 1e-12) + 1e-300;
-      const bool settled = pass > 0 && std::abs(total - normal) <= 1e-13 * std::abs(total);
+      agreed = !sliding || (pass > 0 && std::abs(total - normal) <= 1e-13 * std::abs(total));
       normal = total;
-      if (!sliding || settled) break;
+      if (agreed) break;
+      KeepLeastEnergetic(rows, impulse, velocity, least);
       lower[friction] = -m.kineticFriction * total;
       upper[friction] = m.kineticFriction * total;
     }
+    if (friction >= 0 && !agreed) TakeLeastEnergeticIfGaining(rows, impulse, velocity);
     double total = 0;
     for (int k = joints; k < n; ++k)
       if (k != friction) total += impulse[k];
@@ -1696,6 +1698,55 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
     queue.Refresh(*this, worst);
   }
   closedBefore_.clear();
+}
+
+// The change of kinetic energy that `impulse` on `rows` makes of `velocity`, from the coordinates
+// the rows reach alone: an impact's rows reach a few bodies of a world.
+double Mechanics::EnergyChangeOfImpulses(const std::vector<int>& rows,
+                                         const Eigen::VectorXd& impulse,
+                                         const Eigen::Ref<const Eigen::VectorXd>& velocity) {
+  Eigen::VectorXd& change = impactQueue_.velocityChange;
+  if (change.size() != dofCount_) change.setZero(dofCount_);
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const Row& row = rows_[rows[k]];
+    for (int i = row.begin; i < row.begin + row.count; ++i) {
+      const int dof = entries_[i].first;
+      change[dof] += invMass_[dof] * entries_[i].second * impulse[static_cast<int>(k)];
+    }
+  }
+  // Each coordinate counted once, and left at zero for the next call.
+  double energy = 0;
+  for (int r : rows) {
+    const Row& row = rows_[r];
+    for (int i = row.begin; i < row.begin + row.count; ++i) {
+      const int dof = entries_[i].first;
+      const double dv = std::exchange(change[dof], 0.0);
+      if (dv != 0) energy += (velocity[dof] + dv / 2) * dv / invMass_[dof];
+    }
+  }
+  return energy;
+}
+
+// Friction passes that do not come to agree may end on bounds from a pass whose normal impulses
+// were far too large: a friction impulse that pushes bodies into each other raises the normal
+// impulse that bounds it, and the next pass's bound with it. The impulses of each pass that did
+// not agree are kept where they leave less kinetic energy than any before them.
+void Mechanics::KeepLeastEnergetic(const std::vector<int>& rows, const Eigen::VectorXd& impulse,
+                                   const Eigen::Ref<const Eigen::VectorXd>& velocity,
+                                   double& least) {
+  const double energy = EnergyChangeOfImpulses(rows, impulse, velocity);
+  if (energy >= least) return;
+  least = energy;
+  impactQueue_.leastImpulse = impulse;
+}
+
+// An impact neither bounces more than its elasticity nor settles more than it stops: it gives
+// the bodies no kinetic energy. Where the passes ended without agreeing on impulses that would,
+// the pass that left the least is taken instead (a pile struck on a corner was seen thrown apart
+// at hundreds of metres a second by the last of twenty such passes).
+void Mechanics::TakeLeastEnergeticIfGaining(const std::vector<int>& rows, Eigen::VectorXd& impulse,
+                                            const Eigen::Ref<const Eigen::VectorXd>& velocity) {
+  if (EnergyChangeOfImpulses(rows, impulse, velocity) > 0) impulse = impactQueue_.leastImpulse;
 }
 
 // The impacts left in a pile whose approaches are all too slow to bounce, settled together: every
@@ -1753,9 +1804,12 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
   normals.assign(settling.size(), 0.0);
   std::vector<char>& sliding = queue.sliding;
   sliding.assign(settling.size(), 0);
-  for (int pass = 0; pass < 20; ++pass) {
+  auto velocity = state.tail(dofCount_);
+  double least = HUGE_VAL;
+  bool settled = false;
+  for (int pass = 0; pass < kFrictionPasses && !settled; ++pass) {
     SolveBounded(rows, b, lower, upper, impulse);
-    bool settled = true;
+    settled = true;
     for (size_t j = 0; j < settling.size(); ++j) {
       const auto& entry = settling[j];
       const double total = normalOf(entry);
@@ -1771,9 +1825,9 @@ void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
       lower[entry.friction] = -m.kineticFriction * total;
       upper[entry.friction] = m.kineticFriction * total;
     }
-    if (settled) break;
+    if (!settled) KeepLeastEnergetic(rows, impulse, velocity, least);
   }
-  auto velocity = state.tail(dofCount_);
+  if (!settled) TakeLeastEnergeticIfGaining(rows, impulse, velocity);
   for (int k = 0; k < n; ++k) {
     const Row& row = rows_[rows[k]];
     for (int i = row.begin; i < row.begin + row.count; ++i) {

@@ -763,6 +763,9 @@ class Mechanics {
     std::vector<Settling> settling;
     std::vector<double> normals;
     std::vector<char> sliding, isFriction;
+    // The impulses of the friction pass that left the least kinetic energy so far, and the
+    // velocity change of a pass's impulses (zero between uses).
+    Eigen::VectorXd leastImpulse, velocityChange;
     // Below this approach a point already in contact is left to the velocities' projection
     // after the impacts (0: every approaching point is struck).
     double restingApproach = 0;
@@ -775,6 +778,13 @@ class Mechanics {
     bool AnyApproaches(const Mechanics& mechanics, const Struck& struck) const;
   };
   void SettleSlowImpacts(Eigen::VectorXd& state);
+  static constexpr int kFrictionPasses = 20;
+  double EnergyChangeOfImpulses(const std::vector<int>& rows, const Eigen::VectorXd& impulse,
+                                const Eigen::Ref<const Eigen::VectorXd>& velocity);
+  void KeepLeastEnergetic(const std::vector<int>& rows, const Eigen::VectorXd& impulse,
+                          const Eigen::Ref<const Eigen::VectorXd>& velocity, double& least);
+  void TakeLeastEnergeticIfGaining(const std::vector<int>& rows, Eigen::VectorXd& impulse,
+                                   const Eigen::Ref<const Eigen::VectorXd>& velocity);
   void ContactEventValues(std::vector<double>& values) const;
   void ReportOverlap(double time);
   double OutlineSpeed(int body, double h) const;

@@ -189,6 +189,27 @@ TEST(Stacks, TallFastPyramidApproachingTheFloorSlowlyStopsWithinAFrame) {
   }
 }
 
+// The top box of a small accurate pyramid pushed off sideways strikes the boxes below on their
+// corners, where friction that pushes them into each other raises the normal impulse bounding
+// it. The impacts never give the boxes energy: none goes faster than the push and its fall from
+// the pile's top would make it (the last of twenty friction passes once threw boxes at 50 m/s).
+TEST(Stacks, BoxPushedOffAnAccuratePyramidGainsNoSpeedFromItsImpacts) {
+  constexpr int rows = 5;
+  constexpr double push = 2.5;
+  Pyramid pyramid(rows);
+  pyramid.model.bodies[pyramid.boxes.back()].vx = push;
+  const RunSettings settings = Defaults(RunMode::Accurate);
+  Simulation sim(pyramid.model, settings);
+  const double fastest = std::sqrt(push * push + 2 * g * 0.5 * rows);
+  for (int frame = 1; frame <= 20; ++frame) {
+    ASSERT_NO_THROW(sim.AdvanceTo(frame * 0.01));
+    for (int box : pyramid.boxes) {
+      const BodyState s = sim.GetMechanics().Body(box);
+      ASSERT_LT(std::hypot(s.vx, s.vy), fastest) << "box " << box << " at frame " << frame;
+    }
+  }
+}
+
 // The forces the contacts report carry the pyramid: the floor holds up its whole weight with no
 // net push sideways, and the top box rests on the two below it with its own weight. Twenty-four
 // rows have enough contacts that a fast run sweeps them rather than solving them exactly; in
