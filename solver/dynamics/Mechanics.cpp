@@ -937,6 +937,9 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
     BuildRows(context);
     SelectBuiltRows();
   }
+  // The steps ran out on a contact they held at its surface, which the rows around it keep open
+  // by a hair: one-sided, it is met open, and the bodies are on their constraints after all.
+  if (residual > tolerance) residual = std::min(residual, MissedByRows());
   ResolveImpacts(state);
   SolveVelocities(state);
   MoveTo(state);
@@ -953,6 +956,25 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
   rowsFromProjection_ = true;
   kinematicsProjected_ = onlyPlainPins_;
   return residual;
+}
+
+// The most any position row the projection meets misses by where the bodies stand: a one-sided
+// row only by how far it is sunk, a contact not where it is within what its projection can reach
+// (see `reachable`). The sunk points it holds count as the rows it solves.
+double Mechanics::MissedByRows() {
+  double missed = 0;
+  auto miss = [&](const Row& row) {
+    if (row.saturated || row.level != Level::Position) return;
+    const double off = row.oneSided ? std::max(-row.g, 0.0) : std::abs(row.g);
+    if (row.contact >= 0 && off <= row.reachable) return;
+    missed = std::max(missed, off);
+  };
+  for (int i : solveRows_)
+    miss(rows_[i]);
+  SunkRows(sunkRows_);
+  for (int i : sunkRows_)
+    miss(rows_[i]);
+  return missed;
 }
 
 // A fast run's forces hold its contacts to their rounding and the compliance of their rows, not

@@ -193,6 +193,8 @@ TEST(Stacks, TallFastPyramidApproachingTheFloorSlowlyStopsWithinAFrame) {
 // corners, where friction that pushes them into each other raises the normal impulse bounding
 // it. The impacts never give the boxes energy: none goes faster than the push and its fall from
 // the pile's top would make it (the last of twenty friction passes once threw boxes at 50 m/s).
+// Later a projection holds a corner at its surface that its neighbours keep open by a hair: it
+// is met open, and the run goes on (it once stopped, off the constraints).
 TEST(Stacks, BoxPushedOffAnAccuratePyramidGainsNoSpeedFromItsImpacts) {
   constexpr int rows = 5;
   constexpr double push = 2.5;
@@ -201,8 +203,8 @@ TEST(Stacks, BoxPushedOffAnAccuratePyramidGainsNoSpeedFromItsImpacts) {
   const RunSettings settings = Defaults(RunMode::Accurate);
   Simulation sim(pyramid.model, settings);
   const double fastest = std::sqrt(push * push + 2 * g * 0.5 * rows);
-  for (int frame = 1; frame <= 20; ++frame) {
-    ASSERT_NO_THROW(sim.AdvanceTo(frame * 0.01));
+  for (int frame = 1; frame <= 42; ++frame) {
+    ASSERT_NO_THROW(sim.AdvanceTo(frame * 0.01)) << "frame " << frame;
     for (int box : pyramid.boxes) {
       const BodyState s = sim.GetMechanics().Body(box);
       ASSERT_LT(std::hypot(s.vx, s.vy), fastest) << "box " << box << " at frame " << frame;
