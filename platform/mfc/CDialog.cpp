@@ -61,10 +61,20 @@ intptr_t CDialog::DoModal() {
   CWnd* parent = m_pParentWnd ? m_pParentWnd : FromHandle(GetActiveWindow());
   if (!bytes || !CreateIndirect(bytes, size, parent)) return kNotMade;
   modal_ = true;
-  const intptr_t result =
-      RunModalDialog(m_hWnd, [this](MSG* message) { return PreTranslateMessage(message); });
-  modal_ = false;
-  if (m_hWnd) DestroyWindow();
+  // Ended by a handler that throws, the dialog goes as an ended one does.
+  auto end = [this] {
+    modal_ = false;
+    if (m_hWnd) DestroyWindow();
+  };
+  intptr_t result = 0;
+  try {
+    result =
+        RunModalDialog(m_hWnd, [this](MSG* message) { return PreTranslateMessage(message); });
+  } catch (...) {
+    end();
+    throw;
+  }
+  end();
   return result;
 }
 

@@ -307,28 +307,38 @@ intptr_t RunModalDialog(HWND dialog, const DialogMessageFilter& filter) {
     ShowWindow(dialog, SW_SHOW);
     SetActiveWindow(dialog);
   }
-  MSG message;
-  while (IsWindow(dialog) && !FindDialogState(dialog)->ended) {
-    const BOOL got = GetMessage(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int32_t>(message.wParam));
-      break;
+  // The windows the run disabled are enabled again however it ends: a handler may throw out of
+  // the loop (an edit its OK abandons), and an owner left disabled would take no input again.
+  auto finish = [&] {
+    intptr_t result = IDCANCEL;
+    if (DialogState* still = FindDialogState(dialog)) {
+      if (still->ended) result = still->result;
+      still->modal = false;
+      EnableAgain(still->disabledByRun);
+    } else {
+      EnableAgain(disabled);
     }
-    const BOOL used = filter ? filter(&message) : IsDialogMessage(dialog, &message);
-    if (used) continue;
-    TranslateMessage(&message);
-    DispatchMessage(&message);
+    if (ownerWasEnabled && IsWindow(owner)) SetActiveWindow(owner);
+    return result;
+  };
+  try {
+    MSG message;
+    while (IsWindow(dialog) && !FindDialogState(dialog)->ended) {
+      const BOOL got = GetMessage(&message, nullptr, 0, 0);
+      if (got <= 0) {
+        if (got == 0) PostQuitMessage(static_cast<int32_t>(message.wParam));
+        break;
+      }
+      const BOOL used = filter ? filter(&message) : IsDialogMessage(dialog, &message);
+      if (used) continue;
+      TranslateMessage(&message);
+      DispatchMessage(&message);
+    }
+  } catch (...) {
+    finish();
+    throw;
   }
-  intptr_t result = IDCANCEL;
-  if (DialogState* still = FindDialogState(dialog)) {
-    if (still->ended) result = still->result;
-    still->modal = false;
-    EnableAgain(still->disabledByRun);
-  } else {
-    EnableAgain(disabled);
-  }
-  if (ownerWasEnabled && IsWindow(owner)) SetActiveWindow(owner);
-  return result;
+  return finish();
 }
 
 bool IsDialogModal(HWND dialog) {

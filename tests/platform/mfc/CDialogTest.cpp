@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,19 @@ TEST_F(CDialogTest, AModalDialogTakesTypedKeysAndReturnConfirmsIt) {
   EXPECT_EQ(dialog.m_hWnd, nullptr);
   EXPECT_EQ(Events().front(), "init");
   EXPECT_TRUE(Saw("ok: Wheels"));
+}
+
+// An OK that abandons its edit by throwing (the world asks to be reset first) ends the run by the
+// exception: its owner takes input again and the dialog is gone.
+TEST_F(CDialogTest, AnOkThatThrowsLeavesTheOwnerEnabledAndTheDialogGone) {
+  struct Refusing : BodyDialog {
+    using BodyDialog::BodyDialog;
+    void OnOK() override { throw std::runtime_error("abandoned"); }
+  } dialog(CWnd::FromHandle(owner_));
+  ScriptUser({[] { InjectKeyStroke(VK_RETURN); }});
+  EXPECT_THROW(dialog.DoModal(), std::runtime_error);
+  EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
 TEST_F(CDialogTest, EscapeCancelsAndAMissingTemplateFails) {
