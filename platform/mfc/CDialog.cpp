@@ -68,8 +68,7 @@ intptr_t CDialog::DoModal() {
   };
   intptr_t result = 0;
   try {
-    result =
-        RunModalDialog(m_hWnd, [this](MSG* message) { return PreTranslateMessage(message); });
+    result = RunModalDialog(m_hWnd, [this](MSG* message) { return PreTranslateMessage(message); });
   } catch (...) {
     end();
     throw;
