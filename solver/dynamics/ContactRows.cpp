@@ -1743,7 +1743,7 @@ void Mechanics::KeepLeastEnergetic(const std::vector<int>& rows, const Eigen::Ve
 // An impact neither bounces more than its elasticity nor settles more than it stops: it gives
 // the bodies no kinetic energy. Where the passes ended without agreeing on impulses that would,
 // the pass that left the least is taken instead (a pile struck on a corner was seen thrown apart
-// at hundreds of metres a second by the last of twenty such passes).
+// at tens of metres a second by the last of twenty such passes).
 void Mechanics::TakeLeastEnergeticIfGaining(const std::vector<int>& rows, Eigen::VectorXd& impulse,
                                             const Eigen::Ref<const Eigen::VectorXd>& velocity) {
   if (EnergyChangeOfImpulses(rows, impulse, velocity) > 0) impulse = impactQueue_.leastImpulse;

@@ -404,6 +404,7 @@ class Mechanics {
   }
   // The rate above which a closed contact point counts as opening.
   double OpeningSpeed() const;
+  // The most a position row that the projection meets still misses by (see Project).
   double MissedByRows();
   // The acceleration that brings a resting contact row, at its rate, back to rest within a
   // frame.
