@@ -189,27 +189,111 @@ TEST(Stacks, TallFastPyramidApproachingTheFloorSlowlyStopsWithinAFrame) {
   }
 }
 
-// The top box of a small accurate pyramid pushed off sideways strikes the boxes below on their
-// corners, where friction that pushes them into each other raises the normal impulse bounding
-// it. The impacts never give the boxes energy: none goes faster than the push and its fall from
-// the pile's top would make it (the last of twenty friction passes once threw boxes at 50 m/s).
-// Later a projection holds a corner at its surface that its neighbours keep open by a hair: it
-// is met open, and the run goes on (it once stopped, off the constraints).
-TEST(Stacks, BoxPushedOffAnAccuratePyramidGainsNoSpeedFromItsImpacts) {
-  constexpr int rows = 5;
-  constexpr double push = 2.5;
-  Pyramid pyramid(rows);
-  pyramid.model.bodies[pyramid.boxes.back()].vx = push;
-  const RunSettings settings = Defaults(RunMode::Accurate);
-  Simulation sim(pyramid.model, settings);
-  const double fastest = std::sqrt(push * push + 2 * g * 0.5 * rows);
-  for (int frame = 1; frame <= 42; ++frame) {
-    ASSERT_NO_THROW(sim.AdvanceTo(frame * 0.01)) << "frame " << frame;
-    for (int box : pyramid.boxes) {
-      const BodyState s = sim.GetMechanics().Body(box);
-      ASSERT_LT(std::hypot(s.vx, s.vy), fastest) << "box " << box << " at frame " << frame;
-    }
+// A five-row pyramid whose top box was pushed off sideways at 2.5 m/s, recorded in an accurate
+// run just before two of its projections: the positions (x, y, rotation of each box, bottom row
+// first), then the velocities. Three to a line, a box each:
+// clang-format off
+constexpr double kStruckAtImpact[] = {
+    -1.0500000100249336, 0.24999999999997014, 1.557878834353979e-11,
+    -0.52500001548125297, 0.2500000001633253, 6.6904669921423628e-10,
+    -9.2412858139795426e-09, 0.25000000010464729, 4.1858911126298451e-10,
+    0.52499999994303392, 0.24999999998914663, 4.3413413354161839e-11,
+    1.0500000038938651, 0.2499999999709844, -2.0782273584345029e-13,
+    -0.78750119829127285, 0.75000000089396945, 9.943800993334813e-10,
+    -0.26250073699238052, 0.75000000125475585, 1.6244137322871718e-09,
+    0.26249931494442419, 0.75000000073248629, -1.1179271889108666e-10,
+    0.78750006025105701, 0.74999999997332278, -1.5412232171941304e-11,
+    -0.5250002039914603, 1.2500000020019526, -2.6407197442460186e-09,
+    -2.2113740453439548e-07, 1.2500000016575663, 2.7229629454571806e-10,
+    0.5250031467439884, 1.2499999549252405, 1.8019308368921516e-07,
+    -0.26249977396986146, 1.7500000022227686, 1.1449313240382978e-10,
+    0.26256168192229595, 1.7500479638553306, -0.00019206316772953354,
+    0.35056793913120798, 2.2500310703845399, -0.00019206544206294845,
+    6.5275672133973276e-21, 2.261152860222437e-21, -8.8091426514465399e-21,
+    1.5616060658382229e-20, 1.0232649404493476e-20, 3.961713369214055e-20,
+    3.2426077825619695e-21, 8.3015856004145818e-21, -1.3859815724104522e-20,
+    -8.9361094270117351e-06, -8.9361094276919347e-06, 3.5744437709215961e-05,
+    2.1341660916273901e-08, -2.3859730515447697e-05, -8.536664366179125e-08,
+    -2.9391570161667703e-06, -2.0168241924698083e-05, 1.1756628040122951e-05,
+    -1.8963952521357024e-06, 9.4814290593752068e-08, 7.5855809924849089e-06,
+    8.0842813152862928e-06, -8.0842813055113886e-06, -3.2337125218430519e-05,
+    1.3135321068669014e-06, -2.2587814652185987e-05, -5.0833951401115357e-06,
+    -7.5354250263630373e-06, -1.7162887961048463e-05, 5.2953352232534987e-06,
+    6.3012815696243341e-06, -9.9044340889114451e-06, -4.0376288232943678e-05,
+    0.00014701680859408796, 0.00012190819820296339, -0.00057772984042335962,
+    -1.9370586228120586e-06, -8.7059674933643342e-06, 8.1009779698796141e-06,
+    0.0072828775565236814, 0.0071181735422219169, -0.027961568181214001,
+    1.4544426268740056, 0.0043843662222167196, -0.027972299252667376,
+};
+constexpr double kStruckAtProjection[] = {
+    -1.0499987782417484, 0.24999999999960246, -7.0363119366651025e-11,
+    -0.52500022017696568, 0.24999999999921993, -3.1204615721815346e-12,
+    2.947453940743537e-07, 0.25000000005558859, 2.2235430262573556e-10,
+    0.52500135058036934, 0.25000000020034774, 8.0139089643092011e-10,
+    1.0499996579674022, 0.25000000062108402, 8.0141893315139063e-10,
+    -0.78750100809432344, 0.74999999134023487, 1.6684286035818142e-09,
+    -0.26250081496230898, 0.75000000002599498, 1.0725596416765864e-10,
+    0.26250008118600859, 0.75000000021525548, 6.2755029683512401e-10,
+    0.78750233164520056, 0.75000000040311721, 8.3179816338783425e-10,
+    -0.52499964629004814, 1.2499999917311082, -2.0984805622005204e-09,
+    -5.9374453884421012e-07, 1.2499999966024757, -1.3699441202640929e-08,
+    0.52500498019216779, 1.2500000077748452, -2.9528493562425086e-08,
+    -0.26250287791949933, 1.7499999919518836, -3.1724490372582131e-09,
+    0.31913636653332583, 1.7967144123070904, -0.21047680698527238,
+    0.50965760876785116, 2.2672945323277873, -0.2104765618135965,
+    -4.3729708856212335e-20, 7.8306164119162772e-20, 2.5289148412823499e-19,
+    -1.925274650896135e-14, -1.1687447708174097e-13, -7.6433171985186441e-15,
+    -1.2188226379897695e-14, -1.0941424130481882e-13, 3.64876714264446e-14,
+    2.7027470717545239e-14, 9.7926373704801334e-14, -6.4460319792525129e-14,
+    1.2398018263785185e-13, -1.1533370620684324e-13, -1.8428804326969594e-13,
+    1.596425463544578e-06, -0.00042407327587426486, -6.3857018422755816e-06,
+    -1.2015386332259589e-13, -1.7453536656488158e-13, 2.4193912914554411e-13,
+    1.0962787948051422e-14, -1.1873589148581619e-14, -1.8622189961056821e-16,
+    7.3116006283432831e-13, -6.2908143589476469e-14, -1.6211648296327269e-12,
+    -1.7193771776732007e-07, -0.00042550144356338774, 1.3459154559917607e-05,
+    0.00016081448627251353, -0.00016081449049724889, -0.00064325795211374022,
+    -0.00054469144015882056, -0.00054469140480492995, 0.0021787656822982162,
+    2.189418155776199e-06, -0.00041577112641785893, -1.4062762097469091e-05,
+    0.16253819344268661, 0.11017630098647775, -0.57607236500557679,
+    0.43358057116632542, 0.00037890159647806042, -0.57575141674276986,
+};
+// clang-format on
+
+Eigen::VectorXd StruckPyramidState(const double (&recorded)[90]) {
+  return Eigen::Map<const Eigen::VectorXd>(recorded, 90);
+}
+
+double KineticEnergy(const Model& model, const Eigen::VectorXd& state) {
+  const int dof = static_cast<int>(state.size()) / 2;
+  double energy = 0;
+  for (int i = 0; i < dof; ++i) {
+    const Body& box = model.bodies[1 + i / 3];
+    energy += 0.5 * (i % 3 == 2 ? box.moment : box.mass) * state[dof + i] * state[dof + i];
   }
+  return energy;
+}
+
+// The falling box strikes the boxes below on their corners, where friction that pushes them into
+// each other raises the normal impulse bounding it: the impact's friction passes never agree.
+// Their impulses still give the boxes no energy (the last of twenty passes once took 1.06 J to
+// 7,700 J in a step of 2.4 us).
+TEST(Stacks, ImpactsOfAStruckPyramidGiveItNoEnergy) {
+  const Pyramid pyramid(5);
+  Mechanics mechanics(pyramid.model);
+  Eigen::VectorXd state = StruckPyramidState(kStruckAtImpact);
+  const double before = KineticEnergy(pyramid.model, state);
+  ASSERT_LE(mechanics.Project(0.17719327325115461, state, 1e-13), 1e-13);
+  EXPECT_LE(KineticEnergy(pyramid.model, state), before);
+}
+
+// Later the projection holds a corner at its surface that its neighbours keep open by 5.6e-11 m,
+// and its steps run out short of closing it: one-sided, the contact is met open, and the bodies
+// are on their constraints (the run once stopped there, off the constraints).
+TEST(Stacks, StruckPyramidsProjectionMeetsAContactHeldOpenByAHair) {
+  const Pyramid pyramid(5);
+  Mechanics mechanics(pyramid.model);
+  Eigen::VectorXd state = StruckPyramidState(kStruckAtProjection);
+  EXPECT_LE(mechanics.Project(0.4043375838347284, state, 1e-13), 1e-13);
 }
 
 // The forces the contacts report carry the pyramid: the floor holds up its whole weight with no
