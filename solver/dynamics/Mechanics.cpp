@@ -782,6 +782,11 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
     throw DynamicsError{kErrNotANumber, "the accelerations gave no number"};
 }
 
+// The Newton steps a projection takes before it tries again from where it began, and again before
+// it gives up.
+constexpr int kProjectionSteps = 100;
+// The halvings of one step before the projection takes the next whatever it gives.
+constexpr int kMostHalvings = 20;
 // A projection's Newton step after which the sum of squared residuals is more than this many times
 // what it was before went far off, rather than merely meeting new contacts on the way.
 constexpr double kFarOff = 1e4;
@@ -817,7 +822,13 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
   // Points sunk in and opening slowly, or driven in by the projection itself, are held
   // (HoldSunkPoints, HoldDrivenIn).
   bool sunk = false;
-  for (int iteration = 0; iteration < 100; ++iteration) {
+  // Where the steps start, and what they hold there, for a second try (see below).
+  projectStart_ = state.head(dofCount_);
+  std::vector<ContactKey> heldAtStart;
+  bool sunkAtStart = false;
+  // Whether a step undone for making the residuals worse gives back every contact it held.
+  bool giveBackHolds = false;
+  for (int iteration = 0; iteration < 2 * kProjectionSteps; ++iteration) {
     BuildRows(context);
     moved = false;
     if (iteration == 0) {
@@ -827,7 +838,10 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
       flagsVelocities_ = state.tail(dofCount_);
       flagsStand = true;
       sunk = HoldSunkPoints();
-    } else if (sweptContacts_ && frameStep_ > 0) {
+      heldAtStart = projectionHeld_;
+      sunkAtStart = sunk;
+    } else if (sweptContacts_ && frameStep_ > 0 && iteration != kProjectionSteps) {
+      // (Where the first try ran out, the rows are only measured: see below.)
       sunk = HoldDrivenIn() || sunk;
     }
     SelectBuiltRows();
@@ -870,15 +884,56 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
       }
     }
     if (residual <= tolerance) break;
-    HoldInProjection(rows);
-    // The Newton direction always lowers the sum of squared residuals, so that sum decides.
+    // The steps ran out short of the constraints, and not on a contact held open by a hair (see
+    // MissedByRows): a step that overshot held contacts it had driven in, and the halvings that
+    // brought the bodies back kept them, so that later steps pull against rows no positions meet
+    // together. Where the steps held contacts, they start again from where they began, each step
+    // undone giving back what it held. Only a projection that would fail tries this: a step that
+    // met contacts nearby keeps them held on the first try, which spares a pile the steps of
+    // passing each contact to and fro between its neighbours.
+    if (iteration == kProjectionSteps) {
+      if (projectionHeld_ == heldAtStart || MissedByRows() <= tolerance) break;
+      giveBackHolds = true;
+      state.head(dofCount_) = projectStart_;
+      Unpack(state);
+      UpdateKinematics();
+      moved = true;
+      flagsStand = false;
+      projectionHeld_ = heldAtStart;
+      sunk = sunkAtStart;
+      lastStep.resize(0);
+      previous = HUGE_VAL;
+      halvings = 0;
+      reach = 1;
+      chordReady_ = false;
+      continue;
+    }
+    // The Newton direction always lowers the sum of squared residuals, so that sum decides. On
+    // the second try it is the sum over the rows the last step solved for (the joints' and the
+    // contacts held): a contact that step drove in for the first time joins the next step's rows
+    // rather than undo the step, which would only come back to where it was.
     const double merit = g.head(static_cast<int>(rows.size())).squaredNorm();
-    if (merit > previous && halvings < 20 && lastStep.size() == dofCount_) {
+    const double solvedFor = giveBackHolds ? SolvedForMerit(rows, g) : merit;
+    // On the second try, steps halved to nothing, or that take off less than half of what is
+    // left, hold contacts that no positions close together: those standing open are let go, and
+    // the steps start afresh from here.
+    const bool crawling = solvedFor > 0.5 * previous && solvedFor <= previous;
+    if (giveBackHolds && lastStep.size() == dofCount_ &&
+        ((solvedFor > previous && halvings == kMostHalvings) || crawling) &&
+        LetGoOfOpenHolds(rows)) {
+      lastStep.resize(0);
+      previous = HUGE_VAL;
+      halvings = 0;
+      reach = 1;
+      continue;
+    }
+    HoldInProjection(rows);
+    if (solvedFor > previous && halvings < kMostHalvings && lastStep.size() == dofCount_) {
       // A step that took the bodies far off (nearly dependent rows of a crowd) held the
       // contacts it met there: kept, they would pull bodies onto neighbours they have come
       // nowhere near, rows no positions can meet, and the projection would halve its steps to
       // nothing. A step that only met contacts nearby keeps them held.
-      if (merit > kFarOff * previous) projectionHeld_ = heldBeforeStep;
+      if (giveBackHolds || merit > kFarOff * previous) projectionHeld_ = heldBeforeStep;
       lastStep *= 0.5;
       state.head(dofCount_) -= lastStep;
       ++halvings;
@@ -956,6 +1011,34 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
   rowsFromProjection_ = true;
   kinematicsProjected_ = onlyPlainPins_;
   return residual;
+}
+
+// The contacts among `rows` held in the projection that stand open beyond what it can reach let
+// go; whether there were any.
+bool Mechanics::LetGoOfOpenHolds(const std::vector<int>& rows) {
+  bool let = false;
+  for (int i : rows) {
+    const Row& row = rows_[i];
+    if (row.contact < 0 || row.friction || row.g <= row.reachable) continue;
+    const ContactKey& key = contactPoints_[row.contact].key;
+    const auto at = std::lower_bound(projectionHeld_.begin(), projectionHeld_.end(), key);
+    if (at == projectionHeld_.end() || *at != key) continue;
+    projectionHeld_.erase(at);
+    let = true;
+  }
+  return let;
+}
+
+// The sum of the squared residuals of the rows among `rows` that the projection solved for in its
+// last step: the joints' and the contacts it holds (not those the step drove in).
+double Mechanics::SolvedForMerit(const std::vector<int>& rows, const Eigen::VectorXd& g) const {
+  double sum = 0;
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const Row& row = rows_[rows[k]];
+    if (row.contact < 0 || HeldInProjection(row))
+      sum += g[static_cast<int>(k)] * g[static_cast<int>(k)];
+  }
+  return sum;
 }
 
 // The most any position row the projection meets misses by where the bodies stand: a one-sided

@@ -406,6 +406,11 @@ class Mechanics {
   double OpeningSpeed() const;
   // The most a position row that the projection meets still misses by (see Project).
   double MissedByRows();
+  // The sum of the squared residuals g of the rows among `rows` that the projection's last step
+  // solved for.
+  double SolvedForMerit(const std::vector<int>& rows, const Eigen::VectorXd& g) const;
+  // Lets go of the projection's holds among `rows` that stand open; whether there were any.
+  bool LetGoOfOpenHolds(const std::vector<int>& rows);
   // The acceleration that brings a resting contact row, at its rate, back to rest within a
   // frame.
   double RestingDrift(const Row& row, double rate) const;
@@ -903,6 +908,7 @@ class Mechanics {
   // The points touching where a fast run's step began (its projection's), sorted.
   std::vector<ContactKey> touchingBefore_;
   Eigen::VectorXd projectResidual_, projectStep_;
+  Eigen::VectorXd projectStart_;  // the positions a projection started from
   // The velocities a projection refreshed the contacts' flags with.
   Eigen::VectorXd flagsVelocities_;
   std::vector<int> chordRows_;  // the rows the projection's factorisation was made for

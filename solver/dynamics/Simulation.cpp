@@ -381,6 +381,26 @@ constexpr int kMostShortSteps = 1000;
 // start from nothing for the rest of the frame.
 constexpr double kShrunkSteps = 100;
 
+// Short steps in a row after which a step that misses the error may be taken as a jump.
+constexpr int kShortStepsBeforeJumps = 500;
+
+// A step no longer than the shortest the run takes on its own that misses the error, where the
+// step tried just before, of another length, shows an error that changes with the step by less
+// than its square, is no motion too fast for the steps but a jump of the derivative: the error of
+// a smooth motion changes with the fifth power of the step, a jump's with the step itself. The
+// evaluations answer differently at states a rounding apart (a pile's corner that its friction
+// can both hold and let slip). Shorter steps mostly get past it, but some meet the same jump in
+// ever more of them, each as short as the jump allows, until the run stalls: after a long run of
+// short steps the step is taken (the run warned that the error was not met) and the next is as
+// long as the run takes.
+bool Simulation::Jumped(double h, double error, int shortSteps) const {
+  if (shortSteps < kShortStepsBeforeJumps || h > SmallestStep() || !(tried_.error > 0) ||
+      !(tried_.step > 0) || tried_.step == h || std::abs(time_ - tried_.time) > SmallestStep())
+    return false;
+  const double order = std::log(error / tried_.error) / std::log(h / tried_.step);
+  return order < 2;
+}
+
 DynamicsError Simulation::Stalled() const {
   char text[300];
   std::snprintf(text, sizeof text,
@@ -498,6 +518,11 @@ bool Simulation::AdvanceTo(double target) {
       Rest(h, shortSteps);
       continue;
     }
+    // Deep in a run of short steps, a step from a new state is tried at the shortest the run
+    // takes on its own: steps cut down to where a jump of the derivative lets them through show
+    // it as one there (see Jumped).
+    if (variable && shortSteps >= kShortStepsBeforeJumps && tried_.time != time_)
+      h = std::max(h, std::min(SmallestStep(), remaining));
     // No step may carry a body through another.
     const double limit = mechanics_.ContactStepLimit(h, SmallestStep());
     if (limit < SmallestStep()) {
@@ -520,7 +545,11 @@ bool Simulation::AdvanceTo(double target) {
       afterCrossing_ = std::clamp(fits / crossedStep_, 0.1, 1.0);
       crossedStep_ = 0;
     }
-    if (variable && error > tolerance) {
+    const bool jumped = variable && error > tolerance && Jumped(h, error, shortSteps);
+    tried_ = Tried{time_, h, error};
+    if (jumped && ownWarnings_.empty())
+      ownWarnings_.push_back(Warning{Warning::Kind::Inaccurate, kNone, time_});
+    if (variable && error > tolerance && !jumped) {
       ++statistics_.rejected;
       step_ = h * std::clamp(StepRatio(tolerance, error), 0.1, 0.5);
       if (step_ < 1e-14 * std::max(1.0, time_)) throw StepTooSmall();
@@ -542,11 +571,13 @@ bool Simulation::AdvanceTo(double target) {
     Accept(h, result);
     settled_ = startedAtRest && crossing < 0 && mechanics_.AtRest();
     previousStep_ = crossing < 0 ? h : 0.0;
-    shortSteps = h < SmallestStep() ? shortSteps + 1 : 0;
+    // A jump taken counts as a short step: a run of them is a motion that cannot go on as well.
+    shortSteps = h < SmallestStep() || jumped ? shortSteps + 1 : 0;
     if (shortSteps > kMostShortSteps) throw Stalled();
     if (variable && crossing < 0) {
       const double grow = error > 0 ? StepRatio(tolerance, error) : 4.0;
       step_ = h * std::clamp(grow, 0.2, 4.0);
+      if (jumped) step_ = std::max(step_, SmallestStep());
     }
     // Past a located crossing of the mechanics (an impact, a contact that starts to slip, a
     // constraint that starts or stops acting) the motion is not the one whose errors chose the

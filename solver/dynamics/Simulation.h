@@ -5,6 +5,7 @@
 // Conditions that change sign inside a step (activation conditions, one-sided constraints coming
 // into contact, pause conditions) are located in time, and the step ends there.
 
+#include <cmath>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -74,6 +75,8 @@ class Simulation {
   std::pair<double, double> LandingBand(int index) const;
   DynamicsError StepTooSmall() const;
   DynamicsError Stalled() const;
+  // Whether a step that misses the error met a jump of the derivative (see the definition).
+  bool Jumped(double h, double error, int shortSteps) const;
   DynamicsError TooThin(double needed) const;
   double AssemblyTolerance(const Eigen::VectorXd& state) const;
   DynamicsError OffTheConstraints(double residual, double tolerance) const;
@@ -94,6 +97,10 @@ class Simulation {
   // last such step showed; and the step before the crossing whose next step has yet to show it.
   double afterCrossing_ = 1.0;
   double crossedStep_ = 0;
+  // The last variable step tried: when it started, how long it was and its error.
+  struct Tried {
+    double time = -HUGE_VAL, step = 0, error = 0;
+  } tried_;
   std::vector<Value> conditions_;
   std::vector<bool> pauses_;
   std::vector<double> conditionValues_;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "solver/dynamics/FormulaValues.h"
@@ -116,6 +117,32 @@ TEST(Events, PauseConditionStopsTheRunWhereItChangesSign) {
   EXPECT_NEAR(sim.Time(), 2 * std::numbers::pi / 10 / 4, 1e-10);
   ASSERT_EQ(sim.Events().size(), 1u);
   EXPECT_TRUE(sim.Events()[0].pause);
+}
+
+// For 30 us the force on a free disk answers +5 N and -5 N by turns, as a pile's contact solve
+// may where friction can both hold a corner and let it slip: the derivative jumps between states
+// a rounding apart. Steps cut down until such a jump fits the error once took the rest of the run
+// at some picometres each, and stopped it as stalled; they are taken at the shortest step the run
+// takes on its own instead, and the run is warned that they missed the error.
+TEST(Events, ADerivativeThatJumpsBetweenEvaluationsIsSteppedOver) {
+  Model model;
+  const int body = model.AddBody(scenes::Disk(0, 0, 1, 0.1));
+  const int centre = model.AddPoint(body, 0, 0);
+  auto evaluations = std::make_shared<int>(0);
+  model.AddConstraint(MakeForce(centre, Value::Formula([evaluations](const Context& c) {
+                                  if (c.Time() < 0.1 || c.Time() > 0.1 + 3e-5) return 0.0;
+                                  return ++*evaluations % 2 == 0 ? 5.0 : -5.0;
+                                }),
+                                Constant(0)));
+  RunSettings settings;
+  settings.warnInaccurate = 1;
+  Simulation sim(model, settings);
+  sim.AdvanceTo(0.1);
+  ASSERT_NO_THROW(sim.AdvanceTo(0.2));
+  // The pushes each way cancel but for a few: the disk moves by no more than 5 N over 30 us.
+  EXPECT_LT(std::abs(sim.GetMechanics().Body(body).x), 5 * 3e-5 * 0.1);
+  ASSERT_EQ(sim.Warnings().size(), 1u);
+  EXPECT_EQ(sim.Warnings()[0].kind, Warning::Kind::Inaccurate);
 }
 
 TEST(Drives, TorqueLimitedMotorSlipsUnderTooLargeALoad) {
