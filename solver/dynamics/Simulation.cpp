@@ -395,10 +395,12 @@ constexpr int kShortStepsBeforeJumps = 500;
 // long as the run takes.
 bool Simulation::Jumped(double h, double error, int shortSteps) const {
   if (shortSteps < kShortStepsBeforeJumps || h > SmallestStep() || !(tried_.error > 0) ||
-      !(tried_.step > 0) || tried_.step == h || std::abs(time_ - tried_.time) > SmallestStep())
+      !(tried_.step > 0) || std::abs(time_ - tried_.time) > SmallestStep())
     return false;
-  const double order = std::log(error / tried_.error) / std::log(h / tried_.step);
-  return order < 2;
+  // Steps of nearly one length tell nothing of how the error changes with it.
+  const double ratio = h / tried_.step;
+  if (ratio > 2.0 / 3 && ratio < 1.5) return false;
+  return std::log(error / tried_.error) / std::log(ratio) < 2;
 }
 
 DynamicsError Simulation::Stalled() const {
