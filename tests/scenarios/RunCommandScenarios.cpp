@@ -153,16 +153,18 @@ TEST_F(RunCommands, StepBackAndForwardMoveTheBoxAndBackToStartShowsItWhereItBega
   ASSERT_TRUE(lastThumb.PastMiddle()) << "the tape does not stand near the last frame";
   ASSERT_NE(last, opening) << "the run did not move the world";
 
-  // Two frames back, one step at a time: each shows another picture with the thumb nearer the
-  // start, and the box moves (it may stand level in two frames either side of a turn, never in
-  // three).
+  // Two frames back, one step at a time: each brings the thumb nearer the start, and the box
+  // moves. It stands level in the two frames either side of a turn midway between them, never in
+  // three, and the wheel may be out of sight below: one step of the two may show the same
+  // picture. (A busy machine once stopped the run two turns of the wheel on, its box at a turn.)
   std::vector<Box> boxes{lastBox};
   Picture shown = last;
   int thumbLeft = lastThumb.left;
+  int changes = 0;
   for (int step = 1; step <= 2; ++step) {
     ASSERT_TRUE(StepBack());
     Picture now = Me().Grab(world);
-    EXPECT_NE(now, shown) << "Step Back " << step << " showed the same frame";
+    changes += now != shown ? 1 : 0;
     shown = std::move(now);
     boxes.push_back(BoxShown());
     ASSERT_FALSE(boxes.back().Empty()) << "the box is not shown after Step Back " << step;
@@ -171,12 +173,15 @@ TEST_F(RunCommands, StepBackAndForwardMoveTheBoxAndBackToStartShowsItWhereItBega
         << "the tape's thumb did not step back at step " << step;
     thumbLeft = thumb.left;
   }
+  EXPECT_GT(changes, 0) << "Step Back showed the same frame twice";
   EXPECT_FALSE(boxes[1].x == boxes[0].x && boxes[2].x == boxes[0].x)
       << "Step Back left the box where it stood";
 
-  // Two frames forward again: the frame the walk began on, to the pixel.
+  // Two frames forward again: the thumb steps on, and the frame the walk began on comes back,
+  // to the pixel.
   ASSERT_TRUE(StepForward());
-  EXPECT_NE(Me().Grab(world), shown) << "Step Forward showed the same frame";
+  const Thumb forward = ThumbShown();
+  EXPECT_TRUE(forward.Found() && forward.left > thumbLeft) << "the tape's thumb did not step on";
   ASSERT_TRUE(StepForward());
   EXPECT_EQ(Me().Grab(world).Differences(last), 0) << "Step Forward did not show the frame again";
   EXPECT_EQ(BoxShown(), lastBox);
