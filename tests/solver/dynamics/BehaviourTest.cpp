@@ -121,9 +121,9 @@ TEST(Events, PauseConditionStopsTheRunWhereItChangesSign) {
 
 // For 30 us the force on a free disk answers +5 N and -5 N by turns, as a pile's contact solve
 // may where friction can both hold a corner and let it slip: the derivative jumps between states
-// a rounding apart. Steps cut down until such a jump fits the error once took the rest of the run
-// at some picometres each, and stopped it as stalled; they are taken at the shortest step the run
-// takes on its own instead, and the run is warned that they missed the error.
+// a rounding apart. Steps cut down until such a jump fits the error once went on some
+// picoseconds at a time, and the run stopped as stalled; they are taken at the shortest step the
+// run takes on its own instead, and the run is warned that they missed the error.
 TEST(Events, ADerivativeThatJumpsBetweenEvaluationsIsSteppedOver) {
   Model model;
   const int body = model.AddBody(scenes::Disk(0, 0, 1, 0.1));
