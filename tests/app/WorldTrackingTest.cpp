@@ -258,7 +258,14 @@ class WorldTrackingTest : public ::testing::Test {
 
   int32_t RunLoop(std::vector<std::function<void()>> whenIdle) {
     size_t next = 0;
+    int waited = 0;
     SetIdleScript([&] {
+      // A step made by Await holds the rest back, idle after idle, until what it waits for is
+      // there (a posted command may run some idle passes later on a busy machine).
+      if (awaited_ && !awaited_() && ++waited < kMostIdlesAwaited) return true;
+      EXPECT_LT(waited, kMostIdlesAwaited) << "what a step awaited never came";
+      awaited_ = nullptr;
+      waited = 0;
       if (next < whenIdle.size()) {
         whenIdle[next++]();
       } else {
@@ -268,8 +275,13 @@ class WorldTrackingTest : public ::testing::Test {
     });
     const int32_t exitCode = app_->RunEventLoop(main_->m_hWnd);
     SetIdleScript(nullptr);
+    awaited_ = nullptr;
     EXPECT_EQ(next, whenIdle.size());
     return exitCode;
+  }
+  // A step of RunLoop after which the next waits until `ready` holds.
+  std::function<void()> Await(std::function<bool()> ready) {
+    return [this, ready = std::move(ready)] { awaited_ = ready; };
   }
   // A drag made only of what the user does, through the program's event loop: the button goes
   // down at the press, each poll of the tracking loop moves the pointer on, and after the last
@@ -351,6 +363,8 @@ class WorldTrackingTest : public ::testing::Test {
     Free(press);
   }
 
+  static constexpr int kMostIdlesAwaited = 100000;
+  std::function<bool()> awaited_;  // see Await
   std::FILE* stream_ = nullptr;
   std::string path_;
   std::unique_ptr<TApp> app_;
@@ -1735,7 +1749,9 @@ TEST_F(WorldTrackingTest, ThePropertiesPopupsChooseWhichInputAndMeterColumnTheCe
   std::vector<std::string> columnsOffered;
   bool firstShownLinked = false;
   bool secondShownUnlinked = false;
+  // The click posts the dialog's command, which the loop runs when it comes to it.
   RunLoop({[&] { document.TrackClick(2, MacPoint(), true); },
+           Await([] { return GetDlgItem(GetActiveWindow(), 114) != nullptr; }),
            [&] {
              properties = GetActiveWindow();
              inputsOffered = entries(114);
