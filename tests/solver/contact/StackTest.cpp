@@ -360,6 +360,14 @@ Eigen::VectorXd StruckPyramidState(const double (&recorded)[90]) {
   return Eigen::Map<const Eigen::VectorXd>(recorded, 90);
 }
 
+// What a fresh pile's projection from a recorded state leaves, against a tolerance of 1e-13.
+double ResidualProjectedFrom(double time, const double (&recorded)[90]) {
+  const Pyramid pyramid(5);
+  Mechanics mechanics(pyramid.model);
+  Eigen::VectorXd state = StruckPyramidState(recorded);
+  return mechanics.Project(time, state, 1e-13);
+}
+
 double KineticEnergy(const Model& model, const Eigen::VectorXd& state) {
   const int dof = static_cast<int>(state.size()) / 2;
   double energy = 0;
@@ -387,10 +395,7 @@ TEST(Stacks, ImpactsOfAStruckPyramidGiveItNoEnergy) {
 // and its steps run out short of closing it: one-sided, the contact is met open, and the bodies
 // are on their constraints (the run once stopped there, off the constraints).
 TEST(Stacks, StruckPyramidsProjectionMeetsAContactHeldOpenByAHair) {
-  const Pyramid pyramid(5);
-  Mechanics mechanics(pyramid.model);
-  Eigen::VectorXd state = StruckPyramidState(kStruckAtProjection);
-  EXPECT_LE(mechanics.Project(0.4043375838347284, state, 1e-13), 1e-13);
+  EXPECT_LE(ResidualProjectedFrom(0.4043375838347284, kStruckAtProjection), 1e-13);
 }
 
 // A projection whose first Newton step overshoots drives contacts in that the halvings back then
@@ -400,16 +405,9 @@ TEST(Stacks, StruckPyramidsProjectionMeetsAContactHeldOpenByAHair) {
 // where the steps make no headway. (The run once stopped at each of these states, off the
 // constraints by 5.2e-11, 7.1e-11 and 7.0e-11 m.)
 TEST(Stacks, StruckPyramidsProjectionTriesAgainWhereItsHoldsCannotAllClose) {
-  const Pyramid pyramid(5);
-  Mechanics overshot(pyramid.model);
-  Eigen::VectorXd state = StruckPyramidState(kStruckWhereAStepOvershot);
-  EXPECT_LE(overshot.Project(0.52538465560087211, state, 1e-13), 1e-13);
-  Mechanics heldApart(pyramid.model);
-  state = StruckPyramidState(kStruckWhereHoldsCannotAllClose);
-  EXPECT_LE(heldApart.Project(0.54641398940288544, state, 1e-13), 1e-13);
-  Mechanics crawling(pyramid.model);
-  state = StruckPyramidState(kStruckWhereStepsCrawl);
-  EXPECT_LE(crawling.Project(0.62039490358977334, state, 1e-13), 1e-13);
+  EXPECT_LE(ResidualProjectedFrom(0.52538465560087211, kStruckWhereAStepOvershot), 1e-13);
+  EXPECT_LE(ResidualProjectedFrom(0.54641398940288544, kStruckWhereHoldsCannotAllClose), 1e-13);
+  EXPECT_LE(ResidualProjectedFrom(0.62039490358977334, kStruckWhereStepsCrawl), 1e-13);
 }
 
 // The forces the contacts report carry the pyramid: the floor holds up its whole weight with no
