@@ -2291,6 +2291,15 @@ void Mechanics::ContactEventValues(std::vector<double>& values) const {
         (sweptContacts_ || Returning(p)))
       leftOutSlowReturn_ = true;
     if (flags[k] != 0 && ((flags[k] & kPointLeaving) == 0 || !ClosingAgain(p))) continue;
+    // In an accurate run a new contact that closes too slowly to bounce is left out in the same
+    // way: in a step no longer than a frame it closes by less than the overlap allowed, and the
+    // impact at the step's end stops it where the step left it, as a located one would. Located,
+    // a pile that a blow sets rocking closes hundreds of its contacts a frame at some millimetres
+    // a second each, every one a search of its own.
+    if (flags[k] == 0 && !sweptContacts_ && !ClosingAgain(p)) {
+      if (p.separation < 0 && Returning(p)) leftOutSlowReturn_ = true;
+      continue;
+    }
     const bool deeper = held.Contains(p.key) && !exact.Contains(p.key);
     gap = std::min(gap, deeper ? p.separation + LocatedOverlap() : p.separation);
   }

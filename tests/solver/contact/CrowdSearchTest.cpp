@@ -166,8 +166,8 @@ TEST(CrowdSearch, ACrowdStoppedAfterAFastFallStillMeetsABallSentIntoIt) {
 }
 
 // The pairs a step looked at answer only while the bodies stay near where the step took them.
-// A ball resting on a floor, and another set down just above it from far away after a frame:
-// the watched approach of outlines not in contact is the new pair's gap.
+// A ball resting on a floor, and another set down just above it from far away after a frame,
+// falling onto it: the watched approach of outlines not in contact is the new pair's gap.
 TEST(CrowdSearch, ABallSetDownNearAnotherAfterAFrameIsWatched) {
   for (const RunMode mode : {RunMode::Fast, RunMode::Accurate}) {
     const char* name = mode == RunMode::Fast ? "fast" : "accurate";
@@ -191,6 +191,7 @@ TEST(CrowdSearch, ABallSetDownNearAnotherAfterAFrameIsWatched) {
     const BodyState below = mechanics.Body(balls[0]);
     state[3] = below.x;
     state[4] = below.y + 2 * kRadius + gap;
+    state[dof + 4] = -1.0;
     std::vector<double> values;
     mechanics.EventValues(sim.Time(), state, values);
     const int collision = mechanics.CollisionEventIndex();

@@ -410,6 +410,22 @@ TEST(Stacks, StruckPyramidsProjectionTriesAgainWhereItsHoldsCannotAllClose) {
   EXPECT_LE(ResidualProjectedFrom(0.62039490358977334, kStruckWhereStepsCrawl), 1e-13);
 }
 
+// Struck at 2 m/s, the top box slides to a stop on the right-hand box below it, whose far corner
+// its friction tips the box over onto: the pile rocks as it settles, its contacts closing again
+// and again at millimetres a second, too slowly to bounce. Each such closing is left to the
+// impact at the end of its step; searched out one by one, its first third of a second took over
+// 500 searches, and the rocking that follows a minute of processor time.
+TEST(Stacks, AStruckPyramidRocksWithoutASearchForEachSlowClosing) {
+  Pyramid pyramid(5);
+  pyramid.model.bodies[pyramid.boxes.back()].vx = 2.0;
+  Simulation sim(pyramid.model, Defaults(RunMode::Accurate));
+  ASSERT_NO_THROW(sim.AdvanceTo(0.3));
+  EXPECT_LT(sim.Statistics().located, 100);
+  const BodyState top = sim.GetMechanics().Body(pyramid.boxes.back());
+  EXPECT_GT(top.x, 0.3);
+  EXPECT_LT(top.x, 0.35);
+}
+
 // The forces the contacts report carry the pyramid: the floor holds up its whole weight with no
 // net push sideways, and the top box rests on the two below it with its own weight. Twenty-four
 // rows have enough contacts that a fast run sweeps them rather than solving them exactly; in
