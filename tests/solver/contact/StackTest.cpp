@@ -410,9 +410,9 @@ TEST(Stacks, StruckPyramidsProjectionTriesAgainWhereItsHoldsCannotAllClose) {
   EXPECT_LE(ResidualProjectedFrom(0.62039490358977334, kStruckWhereStepsCrawl), 1e-13);
 }
 
-// Struck at 2 m/s, the top box slides to a stop on the right-hand box below it, whose far corner
-// its friction tips the box over onto: the pile rocks as it settles, its contacts closing again
-// and again at millimetres a second, too slowly to bounce. Each such closing is left to the
+// Struck at 2 m/s, the top box slides to a stop on the right-hand box below it, and its friction
+// tips that box over onto its far corner: the pile rocks as it settles, its contacts closing
+// again and again at millimetres a second, too slowly to bounce. Each such closing is left to the
 // impact at the end of its step; searched out one by one, its first third of a second took over
 // 500 searches, and the rocking that follows a minute of processor time.
 TEST(Stacks, AStruckPyramidRocksWithoutASearchForEachSlowClosing) {
