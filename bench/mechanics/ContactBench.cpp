@@ -570,37 +570,42 @@ void CradleRows() {
   PrintScene("newton's cradle 5", "speed error (rel)", RunEngines(scene, 60, probe, false));
 }
 
-// 1000 circles poured into a box: accurate mode too takes milliseconds a step here, so both
-// modes always run.
-void PourRows() {
+// Balls of radius 0.1 m, a grid of rows of `perRow` from 1 m up, to be poured into a box: a floor
+// whose top is at y = 0 and two walls whose inner faces are at x = -inside and x = inside.
+Scene PouredBalls(int count, int perRow, double inside, double step) {
   Scene scene;
-  scene.bodies.push_back(Floor(0, 12));
-  for (const double x : {-6.0, 6.0}) {
+  scene.step = step;
+  scene.bodies.push_back(Floor(0, 2 * inside + 1));
+  for (const double side : {-1.0, 1.0}) {
     SceneBody wall = Floor(0, 1);
-    wall.w = 1;
     wall.h = 40;
-    wall.x = x;
+    wall.x = side * (inside + 0.5);
     wall.y = 20;
     scene.bodies.push_back(wall);
   }
-  for (int k = 0; k < 1000; ++k) {
+  const double left = -inside + 0.5;
+  for (int k = 0; k < count; ++k) {
     SceneBody ball;
     ball.circle = true;
     ball.radius = 0.1;
-    ball.x = -5 + 0.25 * (k % 40) + 0.01 * (k / 40 % 2);
-    ball.y = 1 + 0.25 * (k / 40);
+    ball.x = left + 0.25 * (k % perRow) + 0.01 * (k / perRow % 2);
+    ball.y = 1 + 0.25 * (k / perRow);
     ball.mass = 0.1;
     ball.staticFriction = ball.kineticFriction = 0.4;
     ball.elasticity = 0.2;
     scene.bodies.push_back(ball);
   }
-  // The deepest overlap after the last frame, of two circles or of a circle and the box, found
-  // by a sweep along x so that measuring costs little beside a step.
-  constexpr int frames = 30;
-  constexpr double radius = 0.1, inside = 5.5;
-  const int first = 3, count = static_cast<int>(scene.bodies.size()) - first;
+  return scene;
+}
+
+// The deepest overlap after the last frame of a poured scene, of two balls or of a ball and the
+// box, found by a sweep along x so that measuring costs little beside a step.
+Probe DeepestOverlap(const Scene& scene, double inside, int frames) {
+  constexpr double radius = 0.1;
+  constexpr int first = 3;
+  const int count = static_cast<int>(scene.bodies.size()) - first;
   std::vector<std::pair<double, double>> centres(count);
-  const Probe overlap = [&](const ContactEngine& e, int frame) {
+  return [=](const ContactEngine& e, int frame) mutable {
     if (frame < frames) return std::nan("");
     double deepest = 0;
     for (int k = 0; k < count; ++k) {
@@ -615,8 +620,29 @@ void PourRows() {
                                                             centres[j].second - centres[i].second));
     return deepest;
   };
+}
+
+// 1000 circles poured into a box: accurate mode too takes milliseconds a step here, so both
+// modes always run. The balls only begin to land in the last frames.
+void PourRows() {
+  constexpr int frames = 30;
+  constexpr double inside = 5.5;
+  const Scene scene = PouredBalls(1000, 40, inside, 1.0 / 60);
   PrintScene("1000 circles poured, " + std::to_string(frames) + " frames", "deepest overlap (m)",
-             RunEngines(scene, frames, overlap, false));
+             RunEngines(scene, frames, DeepestOverlap(scene, inside, frames), false));
+}
+
+// Sixty balls poured into a narrow box until they begin to settle, at the animation step a new
+// world has: there an accurate run's contacts start and stop slipping over and over, and it
+// locates every stop. The frames after these cost an accurate run seconds each (30 frames take
+// minutes); YB_SETTLE_FRAMES runs another count.
+void SettlingPourRows() {
+  const char* wanted = std::getenv("YB_SETTLE_FRAMES");
+  const int frames = wanted != nullptr ? std::max(1, std::atoi(wanted)) : 20;
+  constexpr double inside = 1.9;
+  const Scene scene = PouredBalls(60, 12, inside, 1.0 / 30);
+  PrintScene("60 balls settling, " + std::to_string(frames) + " frames", "deepest overlap (m)",
+             RunEngines(scene, frames, DeepestOverlap(scene, inside, frames), false));
 }
 
 // What accurate mode costs on the largest crowd, always shown: the 100-row pyramid cut to its
@@ -745,6 +771,7 @@ void ContactTable(benchmark::State& state) {
       if (std::string(only) == "pyramid") PyramidRows();
       if (std::string(only) == "pyramid100") LargePyramidRows();
       if (std::string(only) == "pour") PourRows();
+      if (std::string(only) == "settle") SettlingPourRows();
       if (std::string(only) == "crowds") ShortCrowdRows();
       if (std::string(only) == "farball") FarBallRows();
       if (std::string(only) == "closedform") ClosedFormRows();
@@ -765,6 +792,7 @@ void ContactTable(benchmark::State& state) {
     FarBallRows();
     ClosedFormRows();
     PourRows();
+    SettlingPourRows();
     ShortCrowdRows();
   }
 }
