@@ -2280,24 +2280,22 @@ void Mechanics::ContactEventValues(std::vector<double>& values) const {
   contact::KeyCursor exact(exactImpacts_);
   for (size_t k = 0; k < contactPoints_.size(); ++k) {
     const ContactPoint& p = contactPoints_[k];
+    const bool leaving = (flags[k] & kPointLeaving) != 0;
+    if (flags[k] != 0 && !leaving) continue;
     // A point that was leaving its contact and is closing again has left and come back within
     // the step (a ball's last small bounces): that return is a collision like any other, which
-    // would otherwise end the step deep in the floor and bounce from there.
+    // would otherwise end the step deep in the floor and bounce from there. Only a return fast
+    // enough to bounce counts, and in an accurate run only such a new contact: in a step no
+    // longer than a frame a slower one closes by less than the overlap allowed, and the impact at
+    // the step's end stops it where the step left it, as a located one would. (Located, a pile
+    // that a blow sets rocking closes hundreds of its contacts a frame at some millimetres a
+    // second each, every one a search of its own.)
     // In an accurate run a point still opening out of the overlap it was left with is no
     // return: every search for a real collision would end at its first trial on it, each a
     // step shorter than the one before, until the run stalls. A fast run's searches land in a
     // band of overlap and end where they did.
-    if ((flags[k] & kPointLeaving) != 0 && p.separation < 0 && !ClosingAgain(p) &&
-        (sweptContacts_ || Returning(p)))
-      leftOutSlowReturn_ = true;
-    if (flags[k] != 0 && ((flags[k] & kPointLeaving) == 0 || !ClosingAgain(p))) continue;
-    // In an accurate run a new contact that closes too slowly to bounce is left out in the same
-    // way: in a step no longer than a frame it closes by less than the overlap allowed, and the
-    // impact at the step's end stops it where the step left it, as a located one would. Located,
-    // a pile that a blow sets rocking closes hundreds of its contacts a frame at some millimetres
-    // a second each, every one a search of its own.
-    if (flags[k] == 0 && !sweptContacts_ && !ClosingAgain(p)) {
-      if (p.separation < 0 && Returning(p)) leftOutSlowReturn_ = true;
+    if ((leaving || !sweptContacts_) && !ClosingAgain(p)) {
+      if (p.separation < 0 && (sweptContacts_ || Returning(p))) leftOutSlowReturn_ = true;
       continue;
     }
     const bool deeper = held.Contains(p.key) && !exact.Contains(p.key);

@@ -828,6 +828,20 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
   bool sunkAtStart = false;
   // Whether a step undone for making the residuals worse gives back every contact it held.
   bool giveBackHolds = false;
+  // The bodies put where `state` says: the rows and flags stand for where they were.
+  const auto bodiesMoved = [&] {
+    Unpack(state);
+    UpdateKinematics();
+    moved = true;
+    flagsStand = false;
+  };
+  // The next Newton step taken whole, as if none came before it.
+  const auto stepAfresh = [&] {
+    lastStep.resize(0);
+    previous = HUGE_VAL;
+    halvings = 0;
+    reach = 1;
+  };
   for (int iteration = 0; iteration < 2 * kProjectionSteps; ++iteration) {
     BuildRows(context);
     moved = false;
@@ -895,16 +909,10 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
       if (projectionHeld_ == heldAtStart || MissedByRows() <= tolerance) break;
       giveBackHolds = true;
       state.head(dofCount_) = projectStart_;
-      Unpack(state);
-      UpdateKinematics();
-      moved = true;
-      flagsStand = false;
+      bodiesMoved();
       projectionHeld_ = heldAtStart;
       sunk = sunkAtStart;
-      lastStep.resize(0);
-      previous = HUGE_VAL;
-      halvings = 0;
-      reach = 1;
+      stepAfresh();
       chordReady_ = false;
       continue;
     }
@@ -921,10 +929,7 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
     if (giveBackHolds && lastStep.size() == dofCount_ &&
         ((solvedFor > previous && halvings == kMostHalvings) || crawling) &&
         LetGoOfOpenHolds(rows)) {
-      lastStep.resize(0);
-      previous = HUGE_VAL;
-      halvings = 0;
-      reach = 1;
+      stepAfresh();
       continue;
     }
     HoldInProjection(rows);
@@ -937,10 +942,7 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
       lastStep *= 0.5;
       state.head(dofCount_) -= lastStep;
       ++halvings;
-      Unpack(state);
-      UpdateKinematics();
-      moved = true;
-      flagsStand = false;
+      bodiesMoved();
       continue;
     }
     // A step factorises J W J' where the bodies are; later steps keep that factorisation while
@@ -969,10 +971,7 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
     }
     heldBeforeStep = projectionHeld_;
     state.head(dofCount_) += lastStep;
-    Unpack(state);
-    UpdateKinematics();
-    moved = true;
-    flagsStand = false;
+    bodiesMoved();
   }
   if (residual > tolerance && worstRow >= 0 && rows_[worstRow].contact < 0)
     warnings_.push_back(Warning{Warning::Kind::Inconsistent, rows_[worstRow].constraint, time});
