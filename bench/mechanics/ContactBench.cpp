@@ -266,18 +266,16 @@ Row Measure(const std::string& engine, const Factory& make, int frames, const Pr
   Row row;
   row.engine = engine;
   try {
-    // Each run's engine is taken apart after its timing: Chipmunk removes its shapes one by one
+    // Each run's engine is taken apart after the timing: Chipmunk removes its shapes one by one
     // at a cost that grows with the square of their number, which is no part of a step.
-    std::unique_ptr<ContactEngine> done;
+    std::vector<std::unique_ptr<ContactEngine>> done;
     // The building of the world is part of each timed run; its shortest time is told apart,
     // since a large pile's few frames spend much of their time there (its first projection and
     // the first evaluation's friction rounds).
     double building = HUGE_VAL;
     // Three runs at least: a large pile's run takes longer than the half second in which a
     // peer's small one is taken several times, and a single run measured against a peer's best
-    // was off by up to twice on a machine sharing its processors. Each run's engine is taken
-    // apart before the next is built, as the next would be in a program that runs one world
-    // after another: kept, each run would build on memory the process had never touched.
+    // was off by up to twice on a machine sharing its processors.
     constexpr int kFewestRuns = 3;
     const double spent = ShortestTime(
         [&] {
@@ -288,9 +286,9 @@ Row Measure(const std::string& engine, const Factory& make, int frames, const Pr
             e->Frame();
             if (probe) row.error = probe(*e, f);
           }
-          done = std::move(e);
+          done.push_back(std::move(e));
         },
-        [&] { done.reset(); }, kFewestRuns);
+        kFewestRuns);
     row.secondsPerStep = spent / frames;
     // Reading the clock around every stage would weigh on the time of a small world: the
     // stages are timed in a run of their own, untimed as a whole.
@@ -308,6 +306,7 @@ Row Measure(const std::string& engine, const Factory& make, int frames, const Pr
                 std::to_string(built - beforeBuild) +
                 " page faults in the staged run's building, " + std::to_string(ran - built) +
                 " in its frames";
+    done.push_back(std::move(noted));
   } catch (const DynamicsError& e) {
     row.note = "failed: " + e.message;
   }

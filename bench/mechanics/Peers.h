@@ -9,7 +9,6 @@
 #include <sys/resource.h>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "solver/dynamics/Model.h"
@@ -53,9 +52,9 @@ inline long ThreadPageFaults() {
 // Runs of microseconds (a small world's few frames) are taken up to fifty times, within a
 // hundredth of a second in all: five of them left a row's minimum to a cold cache or a fault,
 // a few per cent either way, as much as the rows differ by.
-// `fewest` runs are taken however long they are, and `after` runs untimed after each one.
-template <typename Work, typename After>
-double ShortestTime(Work&& work, After&& after, int fewest) {
+// `fewest` runs are taken however long they are.
+template <typename Work>
+double ShortestTime(Work&& work, int fewest = 1) {
   double best = HUGE_VAL, total = 0;
   for (int i = 0; i < 50 && (i < fewest || total < 0.5) && (i < 5 || total < 0.01); ++i) {
     const double start = ThreadSeconds();
@@ -63,14 +62,8 @@ double ShortestTime(Work&& work, After&& after, int fewest) {
     const double spent = ThreadSeconds() - start;
     best = std::min(best, spent);
     total += spent;
-    after();
   }
   return best;
-}
-
-template <typename Work>
-double ShortestTime(Work&& work) {
-  return ShortestTime(std::forward<Work>(work), [] {}, 1);
 }
 
 // The installed peers, each at its default settings and at a step that gives it a smaller error.
