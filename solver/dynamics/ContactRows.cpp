@@ -1118,6 +1118,36 @@ double Mechanics::ManifoldSlip(const ContactManifold& m) const {
   return m.Tangent().dot(VelocityAt(m.b, m.centre) - VelocityAt(m.a, m.centre));
 }
 
+// Whether a sliding manifold of one point that presses comes to rest within `distance`, slowed
+// as the last evaluation slows it (by its kinetic friction, and whatever else acts along it), or
+// has just turned back by as little. Such a slide is as good as stopped: its stop, searched out
+// inside the next step, would be placed closer than the error of any step, and the contacts of
+// a settling heap of balls stop and slip again thousands of times a second, most of them some
+// micrometres a second apart. Left alone are a slide that presses with nothing (no friction
+// slows it, and stopped it would be held by a friction impulse that nothing presses), and one
+// on a face: the impulse that stops a box's slip at its base tips it onto a corner, where
+// friction over the time it takes to stop would not.
+bool Mechanics::SlideStopsWithin(const ContactManifold& m, double distance) const {
+  if (!m.touching || m.slide == 0 || m.count != 1 || m.frictionRow < 0 ||
+      acceleration_.size() != dofCount_)
+    return false;
+  const Row& row = rows_[m.frictionRow];
+  double rate = 0;
+  for (int k = row.begin; k < row.begin + row.count; ++k)
+    rate += entries_[k].second * acceleration_[entries_[k].first];
+  const double slowing = -m.slide * rate;
+  const double slip = ManifoldSlip(m);
+  return slowing > 0 && slip * slip <= 2 * slowing * distance && contactPoints_[m.first].force > 0;
+}
+
+bool Mechanics::StopSlidesWithin(double distance) {
+  stoppingSlides_.clear();
+  for (const ContactManifold& m : manifolds_)
+    if (SlideStopsWithin(m, distance)) stoppingSlides_.push_back(m.key);
+  std::sort(stoppingSlides_.begin(), stoppingSlides_.end());
+  return !stoppingSlides_.empty();
+}
+
 // After a step: which points touch (closed and not opening), and which manifolds slide.
 void Mechanics::RefreshContactFlags() {
   if (colliders_.empty()) return;
@@ -1168,9 +1198,11 @@ void Mechanics::RefreshContactFlags() {
   pointFlagsSearch_ = keysApart ? loadedSearch_ : -1;
   pointFlagsRefresh_ = keysApart ? flagRefreshes_ : -1;
   sliding_.clear();
+  contact::KeyCursor stopping(stoppingSlides_);
   for (ContactManifold& m : manifolds_) {
     const double slip = ManifoldSlip(m);
-    m.slide = m.touching && std::abs(slip) > kSlideSpeed ? (slip > 0 ? 1 : -1) : 0;
+    const bool stops = m.slide != 0 && stopping.Contains(m.key);
+    m.slide = m.touching && std::abs(slip) > kSlideSpeed && !stops ? (slip > 0 ? 1 : -1) : 0;
     if (m.slide != 0) sliding_.emplace_back(m.key, m.slide);
     if (m.frictionRow >= 0) rows_[m.frictionRow].candidate = m.touching && m.slide == 0;
   }

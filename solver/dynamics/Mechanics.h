@@ -293,6 +293,11 @@ class Mechanics {
   bool LocatesImpactExactly() const { return !exactImpacts_.empty(); }
   // Overlaps deeper than this are reported.
   void SetOverlapError(double error) { overlapError_ = error; }
+  // The sliding manifolds of one point that press, and that the last evaluation slows to rest
+  // within `distance`: the next projection makes them stick, its impulse taking out what is left
+  // of their slip. False, and none, where there are none.
+  bool StopSlidesWithin(double distance);
+  void ForgetStoppingSlides() { stoppingSlides_.clear(); }
 
   // Row sets up to this size are solved with a dense factorisation, larger ones with the sparse
   // one (whose cost follows the joints). Both give the same multipliers to rounding.
@@ -706,6 +711,7 @@ class Mechanics {
   double RollingTerm(const ContactManifold& m, const ContactPoint& p) const;
   void RefreshContactFlags();
   double ManifoldSlip(const ContactManifold& m) const;
+  bool SlideStopsWithin(const ContactManifold& m, double distance) const;
   void ApplyKineticFriction();
   void AddContactForce(int body, const Eigen::Vector2d& point, const Eigen::Vector2d& force);
   bool StoreContactForces(std::vector<char>& kinetic, double& disagreement);
@@ -1314,6 +1320,7 @@ class Mechanics {
   std::vector<ContactKey> closedBefore_;
   std::vector<ContactKey> projectionHeld_;  // sorted
   std::vector<std::pair<ContactKey, int>> sliding_;
+  std::vector<ContactKey> stoppingSlides_;  // see StopSlidesWithin; sorted
   std::vector<Impact> impacts_;
   mutable bool collisionsRead_ = true;
   mutable bool leftOutSlowReturn_ = false;  // see LeftOutSlowReturn

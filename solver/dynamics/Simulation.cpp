@@ -236,15 +236,47 @@ std::pair<double, double> Simulation::LandingBand(int index) const {
   if (fast && collision && mechanics_.LocatesImpactExactly())
     return {-detail::kContactGap, detail::kContactGap};
   if (fast) return collision && overlap > 0 ? std::pair{-overlap, 0.0} : kNoBand;
-  const double landing =
-      std::min({detail::kContactGap, overlap,
-                std::max(AssemblyTolerance(state_), settings_.EffectiveIntegratorError())});
+  const double landing = LandingDistance();
   if (collision) return {-landing, landing};
   if (index == mechanics_.SlipEventIndex()) {
     const double slip = landing / settings_.animationStep;
     return {-slip, slip};
   }
   return kNoBand;
+}
+
+// How near a crossing an accurate run's located step ends (see LandingBand).
+double Simulation::LandingDistance() const {
+  return std::min({detail::kContactGap, mechanics_.LocatedOverlap(),
+                   std::max(AssemblyTolerance(state_), settings_.EffectiveIntegratorError())});
+}
+
+// An accurate run's slide that the evaluation where the step starts slows to rest within the
+// landing distance is stopped there, by the projection's impulse, and the step starts from the
+// evaluation with it stopped: searched out inside the step, its stop would land no nearer, at the
+// cost of several trial steps. Tried once at each state, so that stops that set others slipping
+// cannot go on at one instant.
+bool Simulation::StopSlowSlides() {
+  if (settings_.integrator == IntegratorKind::Euler || !mechanics_.HasContacts() ||
+      slidesStoppedAt_ == time_)
+    return false;
+  slidesStoppedAt_ = time_;
+  if (!k1Ready_) {
+    ++statistics_.evaluations;
+    mechanics_.Derivative(time_, state_, k1_);
+    k1Ready_ = true;
+    k1ReadCollisions_ = true;
+  }
+  if (!mechanics_.StopSlidesWithin(LandingDistance())) return false;
+  const double tolerance = AssemblyTolerance(state_);
+  const double residual = mechanics_.Project(time_, state_, tolerance);
+  mechanics_.ForgetStoppingSlides();
+  if (!(residual <= tolerance)) throw OffTheConstraints(residual, tolerance);
+  k1Ready_ = false;
+  // The event values start from the slides as they now are, with no curve behind them.
+  ConditionValues(time_, state_, conditionValues_);
+  previousStep_ = 0;
+  return true;
 }
 
 // Finds the step at whose end the condition has just crossed, each trial a fresh step from the
@@ -537,6 +569,7 @@ bool Simulation::AdvanceTo(double target) {
       Rest(h, shortSteps);
       continue;
     }
+    if (variable && StopSlowSlides()) continue;
     const bool startedAtRest = mechanics_.AtRest();
     double error;
     Step(h, result, error);

@@ -73,6 +73,8 @@ class Simulation {
                     double& fraction) const;
   double LocateCrossing(int index, double h, Eigen::VectorXd& result, std::vector<double>& values);
   std::pair<double, double> LandingBand(int index) const;
+  double LandingDistance() const;
+  bool StopSlowSlides();
   DynamicsError StepTooSmall() const;
   DynamicsError Stalled() const;
   // Whether a step that misses the error met a jump of the derivative (see the definition).
@@ -120,6 +122,7 @@ class Simulation {
   Eigen::VectorXd whole_;  // a step's error estimate before the projection's part is taken out
   std::vector<double> previousValues_;  // the condition values before the last accepted step
   double previousStep_ = 0;  // the last accepted step, 0 where it ended at a located crossing
+  double slidesStoppedAt_ = NAN;  // the time StopSlowSlides last looked at
   std::vector<double> lengthScale_;  // per free coordinate, for the error estimate
   bool allowThin_ = false;
   // The last step was taken whole with every body asleep from its start to its end.

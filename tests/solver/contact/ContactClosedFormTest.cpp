@@ -152,6 +152,43 @@ INSTANTIATE_TEST_SUITE_P(BothModes, LaunchedBox,
                          ::testing::Values(RunMode::Accurate, RunMode::Fast),
                          [](const auto& info) { return std::string(Name(info.param)); });
 
+// Bodies set down on a floor sliding at 2 um/s, in an accurate run. A disc stops slipping within
+// a tenth of a microsecond and rolls on at two thirds of that speed (its spin taken from its
+// slide, I = m r^2 / 2): its stop is taken where the slide begins, without a search, which would
+// land it no nearer (a settling heap of balls made thousands of such searches a second). A box
+// stops v^2 / (2 uk g) on, and rests: stopped at once, the impulse at its base would tip it onto
+// a corner and set it rocking for ever.
+TEST(SlowSlides, ADiscRollsOnWithoutASearchAndABoxStopsAtItsClosedFormDistance) {
+  const double v = 2e-6, u = 0.5, r = 0.1;
+  for (const bool disc : {true, false}) {
+    Model model;
+    Body floor = Box(0, -0.5, 0, 10, 1, 1);
+    floor.anchored = 1;
+    floor.staticFriction = floor.kineticFriction = u;
+    model.AddBody(floor);
+    Body body = disc ? Disc(0, r, 1, r, 0) : Box(0, r, 0, 2 * r, 2 * r, 1);
+    body.staticFriction = body.kineticFriction = u;
+    body.vx = v;
+    const int b = model.AddBody(body);
+    model.AddField(MakeLineGravity({b}, g));
+    AllCollide(model);
+    Simulation sim(model, Defaults(RunMode::Accurate));
+    sim.AdvanceTo(2);
+    const BodyState q = sim.GetMechanics().Body(b);
+    if (disc) {
+      EXPECT_EQ(sim.Statistics().located, 0);
+      EXPECT_NEAR(q.vx, 2 * v / 3, 1e-14);
+      EXPECT_NEAR(-q.vr * r, q.vx, 1e-14);
+      EXPECT_NEAR(q.x, 2 * v / 3 * 2, 1e-12);
+    } else {
+      EXPECT_NEAR(q.x, v * v / (2 * u * g), 1e-13);
+      EXPECT_EQ(q.vx, 0.0);
+      EXPECT_EQ(q.vr, 0.0);
+      EXPECT_LT(sim.Statistics().accepted, 200);
+    }
+  }
+}
+
 class SlidingBox : public ::testing::TestWithParam<RunMode> {};
 
 // A box let go on a 35 degree slope, steeper than its static friction holds (us 0.5), slides
