@@ -1148,6 +1148,24 @@ bool Mechanics::StopSlidesWithin(double distance) {
   return !stoppingSlides_.empty();
 }
 
+// How fast the slip of a manifold grows, from the accelerations of the last evaluation.
+double Mechanics::SlipAcceleration(const ContactManifold& m) const {
+  if (acceleration_.size() != dofCount_) return 0;
+  auto at = [&](int body) -> Vector2d {
+    const int dof = bodyKin_[body].dof;
+    if (dof < 0) return Vector2d::Zero();
+    const Vector2d arm = m.centre - Vector2d(q_[3 * body], q_[3 * body + 1]);
+    const double spin = v_[3 * body + 2];
+    return Vector2d(acceleration_[dof], acceleration_[dof + 1]) +
+           acceleration_[dof + 2] * Perp(arm) - spin * spin * arm;
+  };
+  return m.Tangent().dot(at(m.b) - at(m.a));
+}
+
+double Mechanics::SlipEventStopSpeed(double distance) const {
+  return std::min(kSlideSpeed, std::sqrt(2 * std::max(slipEventStops_, 0.0) * distance));
+}
+
 // After a step: which points touch (closed and not opening), and which manifolds slide.
 void Mechanics::RefreshContactFlags() {
   if (colliders_.empty()) return;
@@ -2334,9 +2352,14 @@ void Mechanics::ContactEventValues(std::vector<double>& values) const {
     gap = std::min(gap, deeper ? p.separation + LocatedOverlap() : p.separation);
   }
   double slip = 1.0;
-  for (const ContactManifold& m : manifolds_)
-    if (m.touching && m.slide != 0 && !SlipStoppedInStep(m))
-      slip = std::min(slip, m.slide * ManifoldSlip(m));
+  slipEventStops_ = 0;
+  for (const ContactManifold& m : manifolds_) {
+    if (!m.touching || m.slide == 0 || SlipStoppedInStep(m)) continue;
+    const double value = m.slide * ManifoldSlip(m);
+    if (value >= slip) continue;
+    slip = value;
+    slipEventStops_ = m.count == 1 ? -m.slide * SlipAcceleration(m) : 0;
+  }
   values.push_back(gap);
   values.push_back(slip);
 }

@@ -298,6 +298,10 @@ class Mechanics {
   // of their slip. False, and none, where there are none.
   bool StopSlidesWithin(double distance);
   void ForgetStoppingSlides() { stoppingSlides_.clear(); }
+  // The slip within which the slide that last set the slip event value comes to rest within
+  // `distance`, slowed as the last evaluation slows it, and no more than the flags after a step
+  // take for a stop: zero for a slide on a face, whose stop must be found to the last rounding.
+  double SlipEventStopSpeed(double distance) const;
 
   // Row sets up to this size are solved with a dense factorisation, larger ones with the sparse
   // one (whose cost follows the joints). Both give the same multipliers to rounding.
@@ -712,6 +716,7 @@ class Mechanics {
   void RefreshContactFlags();
   double ManifoldSlip(const ContactManifold& m) const;
   bool SlideStopsWithin(const ContactManifold& m, double distance) const;
+  double SlipAcceleration(const ContactManifold& m) const;
   void ApplyKineticFriction();
   void AddContactForce(int body, const Eigen::Vector2d& point, const Eigen::Vector2d& force);
   bool StoreContactForces(std::vector<char>& kinetic, double& disagreement);
@@ -1321,6 +1326,7 @@ class Mechanics {
   std::vector<ContactKey> projectionHeld_;  // sorted
   std::vector<std::pair<ContactKey, int>> sliding_;
   std::vector<ContactKey> stoppingSlides_;  // see StopSlidesWithin; sorted
+  mutable double slipEventStops_ = 0;  // how fast the slide that set the slip event slows
   std::vector<Impact> impacts_;
   mutable bool collisionsRead_ = true;
   mutable bool leftOutSlowReturn_ = false;  // see LeftOutSlowReturn

@@ -298,7 +298,15 @@ double Simulation::LocateCrossing(int index, double h, Eigen::VectorXd& result,
   const std::pair<double, double> band = LandingBand(index);
   const double lower = band.first, upper = band.second;
   const bool collision = index == mechanics_.CollisionEventIndex();
-  auto inBand = [&](double v) { return v >= lower && v <= upper; };
+  // A slide of one point stops within the landing distance once it is slower than its stop
+  // speed, and the flags after the step take it as stopped: a trial that leaves it there lands.
+  const bool slip = index == mechanics_.SlipEventIndex() && upper > 0 &&
+                    settings_.integrator != IntegratorKind::Euler;
+  auto inBand = [&](double v) {
+    if (v >= lower && v <= upper) return true;
+    const double stops = slip ? mechanics_.SlipEventStopSpeed(LandingDistance()) : 0.0;
+    return std::abs(v) <= stops;
+  };
   // A band wholly past the crossing (a fast run's) is aimed at in its middle, so that the step
   // goes as far as it may.
   const double shift = upper == 0 ? -lower / 2 : 0.0;
