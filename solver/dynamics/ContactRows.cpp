@@ -1128,14 +1128,8 @@ double Mechanics::ManifoldSlip(const ContactManifold& m) const {
 // on a face: the impulse that stops a box's slip at its base tips it onto a corner, where
 // friction over the time it takes to stop would not.
 bool Mechanics::SlideStopsWithin(const ContactManifold& m, double distance) const {
-  if (!m.touching || m.slide == 0 || m.count != 1 || m.frictionRow < 0 ||
-      acceleration_.size() != dofCount_)
-    return false;
-  const Row& row = rows_[m.frictionRow];
-  double rate = 0;
-  for (int k = row.begin; k < row.begin + row.count; ++k)
-    rate += entries_[k].second * acceleration_[entries_[k].first];
-  const double slowing = -m.slide * rate;
+  if (!m.touching || m.slide == 0 || m.count != 1 || m.frictionRow < 0) return false;
+  const double slowing = -m.slide * SlipAcceleration(m);
   const double slip = ManifoldSlip(m);
   return slowing > 0 && slip * slip <= 2 * slowing * distance && contactPoints_[m.first].force > 0;
 }

@@ -86,6 +86,17 @@ int Simulation::FirstCrossing(const std::vector<double>& before, const std::vect
   return first;
 }
 
+// Every step from the same state starts from the same evaluation: the one that ended the last
+// frame, or that of the first try of a step that was cut (a step rejected for its error, the
+// trial steps that locate a crossing). A large pile is then not solved again for each.
+void Simulation::EvaluateStart() {
+  if (k1Ready_) return;
+  ++statistics_.evaluations;
+  mechanics_.Derivative(time_, state_, k1_);
+  k1Ready_ = true;
+  k1ReadCollisions_ = true;
+}
+
 void Simulation::Step(double h, Eigen::VectorXd& result, double& error) {
   const int n = static_cast<int>(state_.size());
   const int dof = n / 2;
@@ -108,14 +119,7 @@ void Simulation::Step(double h, Eigen::VectorXd& result, double& error) {
     ++statistics_.evaluations;
     mechanics_.Derivative(at, y, dy);
   };
-  // Every step from the same state starts from the same evaluation: the one that ended the last
-  // frame, or that of the first try of a step that was cut (a step rejected for its error, the
-  // trial steps that locate a crossing). A large pile is then not solved again for each.
-  if (!k1Ready_) {
-    f(t, state_, k1_);
-    k1ReadCollisions_ = true;
-  }
-  k1Ready_ = true;
+  EvaluateStart();
   if (settings_.integrator == IntegratorKind::Euler) {
     // Semi-implicit: the new velocity, made to satisfy the constraints where the bodies are,
     // moves the positions. Keeping the velocity-product part of the accelerations out of the
@@ -261,17 +265,13 @@ bool Simulation::StopSlowSlides() {
       slidesStoppedAt_ == time_)
     return false;
   slidesStoppedAt_ = time_;
-  if (!k1Ready_) {
-    ++statistics_.evaluations;
-    mechanics_.Derivative(time_, state_, k1_);
-    k1Ready_ = true;
-    k1ReadCollisions_ = true;
-  }
+  EvaluateStart();
   if (!mechanics_.StopSlidesWithin(LandingDistance())) return false;
-  const double tolerance = AssemblyTolerance(state_);
-  const double residual = mechanics_.Project(time_, state_, tolerance);
-  mechanics_.ForgetStoppingSlides();
-  if (!(residual <= tolerance)) throw OffTheConstraints(residual, tolerance);
+  struct Forget {
+    Mechanics& mechanics;
+    ~Forget() { mechanics.ForgetStoppingSlides(); }
+  } forget{mechanics_};
+  ProjectState();
   k1Ready_ = false;
   // The event values start from the slides as they now are, with no curve behind them.
   ConditionValues(time_, state_, conditionValues_);
@@ -302,10 +302,10 @@ double Simulation::LocateCrossing(int index, double h, Eigen::VectorXd& result,
   // speed, and the flags after the step take it as stopped: a trial that leaves it there lands.
   const bool slip = index == mechanics_.SlipEventIndex() && upper > 0 &&
                     settings_.integrator != IntegratorKind::Euler;
+  const double landing = slip ? LandingDistance() : 0.0;
   auto inBand = [&](double v) {
-    if (v >= lower && v <= upper) return true;
-    const double stops = slip ? mechanics_.SlipEventStopSpeed(LandingDistance()) : 0.0;
-    return std::abs(v) <= stops;
+    return (v >= lower && v <= upper) ||
+           (slip && std::abs(v) <= mechanics_.SlipEventStopSpeed(landing));
   };
   // A band wholly past the crossing (a fast run's) is aimed at in its middle, so that the step
   // goes as far as it may.
@@ -357,10 +357,15 @@ void Simulation::Accept(double h, Eigen::VectorXd& state) {
   k1Ready_ = false;
   time_ += h;
   state_ = state;
+  ProjectState();
+  ++statistics_.accepted;
+}
+
+// The state brought onto the constraints, its velocities with it, where it stands.
+void Simulation::ProjectState() {
   const double tolerance = AssemblyTolerance(state_);
   const double residual = mechanics_.Project(time_, state_, tolerance);
   if (!(residual <= tolerance)) throw OffTheConstraints(residual, tolerance);
-  ++statistics_.accepted;
 }
 
 // The assembly error, but never below what the coordinates can resolve: far from the origin a

@@ -75,6 +75,8 @@ class Simulation {
   std::pair<double, double> LandingBand(int index) const;
   double LandingDistance() const;
   bool StopSlowSlides();
+  void EvaluateStart();
+  void ProjectState();
   DynamicsError StepTooSmall() const;
   DynamicsError Stalled() const;
   // Whether a step that misses the error met a jump of the derivative (see the definition).
