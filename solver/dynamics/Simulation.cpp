@@ -9,6 +9,9 @@
 
 namespace yb::dynamics {
 
+// The most a variable step grows over the one before it.
+constexpr double kMostGrowth = 4.0;
+
 Simulation::Simulation(Model model, RunSettings settings)
     : mechanics_(std::move(model)), settings_(settings) {
   if (!(settings_.animationStep > 0) || !std::isfinite(settings_.animationStep))
@@ -25,7 +28,11 @@ Simulation::Simulation(Model model, RunSettings settings)
   const double tolerance = AssemblyTolerance(state_);
   const double residual = mechanics_.Project(0.0, state_, tolerance);
   if (!(residual <= tolerance)) throw OffTheConstraints(residual, tolerance);
-  step_ = settings_.IntegrationStep() / 8;
+  // The first variable step, knowing nothing of the error yet, is a part of the step allowed
+  // that the step after it may grow back from at once (see kMostGrowth): a motion that allows
+  // whole steps then takes the rest of its first one in a single step, where from a smaller part
+  // it would take two.
+  step_ = settings_.IntegrationStep() / kMostGrowth;
   constantRecords_ = ConstantRecords(mechanics_.GetModel());
   activationCount_ = static_cast<int>(mechanics_.GetModel().constraints.size());
   ConditionValues(0.0, state_, conditionValues_);
@@ -623,8 +630,8 @@ bool Simulation::AdvanceTo(double target) {
     shortSteps = h < SmallestStep() || jumped ? shortSteps + 1 : 0;
     if (shortSteps > kMostShortSteps) throw Stalled();
     if (variable && crossing < 0) {
-      const double grow = error > 0 ? StepRatio(tolerance, error) : 4.0;
-      step_ = h * std::clamp(grow, 0.2, 4.0);
+      const double grow = error > 0 ? StepRatio(tolerance, error) : kMostGrowth;
+      step_ = h * std::clamp(grow, 0.2, kMostGrowth);
       if (jumped) step_ = std::max(step_, SmallestStep());
     }
     // Past a located crossing of the mechanics (an impact, a contact that starts to slip, a

@@ -155,9 +155,11 @@ TEST(Accuracy, LooseErrorChainCutsItsStepsAndRunsOn) {
   }
   EXPECT_GT(sim.Statistics().rejected, 0);
   EXPECT_LE(separation, 1e-9);
-  // Loose, but no energy from nowhere: a blown-up step would add joules; 0.01 J is a link's
-  // weight (about 1 N) raised by a centimetre.
-  EXPECT_LT(gain, 0.01);
+  // Loose, but no energy from nowhere. Steps of an error this loose may each move the chain by
+  // as much as its length, and gain or lose a good part of its energy; a blown-up step accepted
+  // adds a hundred joules within three frames. The bound is the chain's weight (about 5 N) raised
+  // by its length.
+  EXPECT_LT(gain, 5 * scenes::Chain::kMass * scenes::kGravity * 5 * scenes::Chain::kLink);
 }
 
 // An error allowed far larger than the mechanism lets accepted steps feed the motion until it
