@@ -4,16 +4,13 @@
 // They are nearly all written whole before they are read, so their new elements are left
 // unset rather than cleared first (see construct below).
 //
-// Arrays of 2 MiB and more are asked for on large pages (2 MiB each), and the kernel gives them
-// where it has them. A pile's start writes some hundred megabytes of fresh memory, and on the
-// ordinary pages every 4 KiB of it is a fault of its own: on a virtual machine where a fault
-// costs some microseconds, the faults were near a third of a 5,000-body pile's start, and
-// large pages took some 30% off its start and first three frames together. Each such array is
-// rounded up to whole large pages, since a part of one past the end would be left on ordinary
-// pages (which measured slower). Smaller arrays of some hundred kilobytes stay on ordinary pages,
-// but the whole pages inside them are made present in one call rather than by a fault per page
-// as they are first written: there a fault costs some ten microseconds, and a call about half
-// of that per page.
+// A pile's start writes some hundred megabytes of fresh memory. The whole pages inside an array
+// of some hundred kilobytes or more are made present in one call rather than by a fault per page
+// as they are first written: there a fault costs some ten microseconds, and a call about half of
+// that per page. They are ordinary pages: on a virtual machine a large page (2 MiB) that the
+// kernel clears is often memory the host has taken back, and each of its 4 KiB is then a fault
+// of the host's. Asked for on large pages, a 100-row pyramid's start took twice as long as on
+// ordinary ones, and varied from run to run by as much.
 
 #include <sys/mman.h>
 #include <cstddef>
@@ -33,25 +30,15 @@ struct UnsetAllocator {
   template <class U>
   UnsetAllocator(const UnsetAllocator<U>&) {}
 
-  static constexpr std::size_t kLargePage = std::size_t{2} << 20;
   static constexpr std::size_t kPresentFrom = std::size_t{128} << 10;
 
   T* allocate(std::size_t count) {
     const std::size_t bytes = count * sizeof(T);
-    if (bytes < kLargePage) {
-      void* memory = ::operator new(bytes);
-      if (bytes >= kPresentFrom) MakePresent(memory, bytes);
-      return static_cast<T*>(memory);
-    }
-    const std::size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-    void* memory = ::operator new (rounded, std::align_val_t{kLargePage});
-    madvise(memory, rounded, MADV_HUGEPAGE);
+    void* memory = ::operator new(bytes);
+    if (bytes >= kPresentFrom) MakePresent(memory, bytes);
     return static_cast<T*>(memory);
   }
-  void deallocate(T* memory, std::size_t count) {
-    if (count * sizeof(T) < kLargePage) return ::operator delete(memory);
-    ::operator delete (memory, std::align_val_t{kLargePage});
-  }
+  void deallocate(T* memory, std::size_t) { ::operator delete(memory); }
 
   // The whole pages inside [memory, memory + bytes) written into the process's memory at once;
   // a kernel without the call leaves them to be faulted in as before.
