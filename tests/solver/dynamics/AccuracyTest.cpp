@@ -159,7 +159,8 @@ TEST(Accuracy, LooseErrorChainCutsItsStepsAndRunsOn) {
   // as much as its length, and gain or lose a good part of its energy; a blown-up step accepted
   // adds a hundred joules within three frames. The bound is the chain's weight (about 5 N) raised
   // by its length.
-  EXPECT_LT(gain, 5 * scenes::Chain::kMass * scenes::kGravity * 5 * scenes::Chain::kLink);
+  const double links = static_cast<double>(chain.links.size());
+  EXPECT_LT(gain, links * scenes::Chain::kMass * scenes::kGravity * links * scenes::Chain::kLink);
 }
 
 // An error allowed far larger than the mechanism lets accepted steps feed the motion until it
