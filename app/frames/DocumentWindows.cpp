@@ -7,6 +7,7 @@
 
 #include "core/Alert.h"
 #include "core/Failure.h"
+#include "model/command/DocumentInUse.h"
 #include "platform/mfc/CDocManager.h"
 
 #include "app/frames/ChildFrame.h"
@@ -23,22 +24,6 @@
 #include "model/world/WorldHost.h"
 #include "views/offscreen/GroupView.h"
 #include "views/offscreen/OffScreenMgr.h"
-
-namespace {
-
-// Counts a question or dialog of the document as open for as long as it lives.
-class AskingScope {
- public:
-  explicit AskingScope(int& asking) : asking_(asking) { ++asking_; }
-  ~AskingScope() { --asking_; }
-  AskingScope(const AskingScope&) = delete;
-  AskingScope& operator=(const AskingScope&) = delete;
-
- private:
-  int& asking_;
-};
-
-}  // namespace
 
 TWorldWindowDocument::TWorldWindowDocument(std::unique_ptr<TQVDoc> document,
                                            const std::string& path)
@@ -67,7 +52,7 @@ BOOL TWorldWindowDocument::DoSave(const char* path) {
     target = document_->Path().empty() ? document_->Title() + ".yb" : document_->Path();
     CDocManager* const manager = application != nullptr ? application->GetDocManager() : nullptr;
     if (manager == nullptr) return FALSE;
-    const AskingScope asking(asking_);
+    const TDocumentInUse asking(document_.get());
     if (!manager->DoPromptFileName(target, "Save the world as", false)) return FALSE;
     // A document whose windows went while its dialog was open has nothing left to save.
     if (Windows().empty()) return FALSE;
@@ -97,7 +82,7 @@ BOOL TWorldWindowDocument::SaveModified() {
     if (IsModified()) saveItem_();
     return TRUE;
   }
-  const AskingScope asking(asking_);
+  const TDocumentInUse asking(document_.get());
   return CDocument::SaveModified();
 }
 

@@ -7,6 +7,7 @@
 #include "core/ClipboardScrap.h"
 #include "core/Failure.h"
 #include "core/TickCount.h"
+#include "model/command/DocumentInUse.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Timer.h"
@@ -93,6 +94,8 @@ void TCommandHandler::PostCommand(TCommandCore* command) {
 }
 
 void TCommandHandler::PerformCommand(TCommandCore* command) {
+  // The command's document stays whole while it is tracked and performed.
+  const TDocumentInUse inUse(command != nullptr ? command->GetDocument() : nullptr);
   if (command != nullptr && command->IsViewPresent() != 0) {
     command = TrackMouse(command->GetMousePoint(), hysteresisH_, hysteresisV_, command);
   }

@@ -5,6 +5,7 @@
 
 #include "core/TickCount.h"
 #include "model/command/CommandHandler.h"
+#include "model/command/DocumentInUse.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
@@ -110,6 +111,9 @@ void StepToRelease(TTracking& tracking, HWND window) {
 TCommandCore* TCommandHandler::TrackMouse(const QV_CPoint& start, int32_t hysteresisH,
                                           int32_t hysteresisV, TCommandCore* command) {
   tracker_ = command;
+  // A tracking started from a view's click, outside any command being performed, keeps its
+  // document whole too.
+  const TDocumentInUse inUse(command != nullptr ? command->GetDocument() : nullptr);
   TCommandView* const view = command != nullptr ? command->GetView() : nullptr;
   const HWND window = view != nullptr ? view->TrackingWindow() : nullptr;
   if (window != nullptr) SetCapture(window);

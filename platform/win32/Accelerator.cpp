@@ -7,6 +7,7 @@
 
 #include "platform/win32/Input.h"
 #include "platform/win32/Menu.h"
+#include "platform/win32/ModalWindows.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Window.h"
 
@@ -104,7 +105,9 @@ WORD AcceleratorCommand(HACCEL table, const MSG* message) {
 }
 
 int32_t TranslateAccelerator(HWND window, HACCEL table, const MSG* message) {
-  if (!IsWindow(window)) return 0;
+  // A window behind a modal window takes no commands: the key stays with the modal window (an
+  // edit field there keeps its own Ctrl+C).
+  if (!IsWindow(window) || BehindModalWindow(window)) return 0;
   const WORD command = AcceleratorCommand(table, message);
   if (command == 0) return 0;
   const HMENU menu = GetMenu(window);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "platform/win32/Button.h"
 #include "platform/win32/Control.h"
@@ -288,7 +289,7 @@ BOOL EndDialog(HWND dialog, intptr_t result) {
   state->ended = true;
   state->result = result;
   // The windows are enabled before the dialog hides, so that its owner is the one activated.
-  EnableAgain(state->disabledByRun);
+  EnableOthersOf(dialog);
   ShowWindow(dialog, SW_HIDE);
   return TRUE;
 }
@@ -299,11 +300,9 @@ intptr_t RunModalDialog(HWND dialog, const DialogMessageFilter& filter) {
   const HWND owner = GetWindow(dialog, GW_OWNER);
   const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
   state->modal = true;
-  // Kept here too: a dialog destroyed during its run takes its state with it.
-  std::vector<HWND> disabled;
+  std::optional<ModalScope> modal;
   if (!state->ended) {
-    disabled = DisableOtherWindows(dialog);
-    state->disabledByRun = disabled;
+    modal.emplace(dialog);
     ShowWindow(dialog, SW_SHOW);
     SetActiveWindow(dialog);
   }
@@ -314,10 +313,8 @@ intptr_t RunModalDialog(HWND dialog, const DialogMessageFilter& filter) {
     if (DialogState* still = FindDialogState(dialog)) {
       if (still->ended) result = still->result;
       still->modal = false;
-      EnableAgain(still->disabledByRun);
-    } else {
-      EnableAgain(disabled);
     }
+    EnableOthersOf(dialog);
     if (ownerWasEnabled && IsWindow(owner)) SetActiveWindow(owner);
     return result;
   };

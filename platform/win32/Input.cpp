@@ -7,6 +7,7 @@
 
 #include "platform/win32/Clock.h"
 #include "platform/win32/Message.h"
+#include "platform/win32/ModalWindows.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowInternal.h"
 #include "platform/win32/WindowPresenter.h"
@@ -171,7 +172,8 @@ bool IsDoubleClick(HWND window, int32_t button, POINT screen, std::optional<DWOR
 HWND RouteMouse(POINT screen, UINT clientMessage, bool buttonDown, LRESULT* hit,
                 bool* decideWhenTaken = nullptr) {
   InputState& state = State();
-  if (state.capture) {
+  // A capture left behind a modal window holds nothing: the pointer goes where it points.
+  if (state.capture && !BehindModalWindow(state.capture)) {
     *hit = HTCLIENT;
     return state.capture;
   }
@@ -453,6 +455,12 @@ bool NoteInputMessageTaken(MSG& message) {
   const bool toRoute = TakeWaiting(state.routedWhenTaken, message);
   bool delivered = !toDecide || DecideWhenTaken(message);
   if (delivered && toRoute) delivered = RouteWhenTaken(message);
+  // Input that came before a modal window did, for a window the modal window now stands over,
+  // is refused as input that comes while it is up would be.
+  if (delivered && !toDecide && message.hwnd != nullptr && BehindModalWindow(message.hwnd)) {
+    if (IsPress(message.message)) MessageBeep(0);
+    delivered = false;
+  }
   switch (message.message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:

@@ -10,6 +10,7 @@
 
 #include "platform/win32/Clock.h"
 #include "platform/win32/Input.h"
+#include "platform/win32/ModalWindows.h"
 #include "platform/win32/Timer.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowInternal.h"
@@ -44,9 +45,12 @@ bool PassesRange(UINT message, UINT first, UINT last) {
   return message >= first && message <= last;
 }
 
+// The window typed keys go to; null when there is none, or when it stands behind a modal window
+// (the keyboard was left there as the modal window came): such a key is dropped.
 HWND KeyboardTarget() {
   const HWND focus = GetFocus();
-  return focus != nullptr ? focus : GetActiveWindow();
+  const HWND target = focus != nullptr ? focus : GetActiveWindow();
+  return target != nullptr && BehindModalWindow(target) ? nullptr : target;
 }
 
 bool TakeFrom(std::deque<MSG>& queue, MSG* out, HWND filter, UINT first, UINT last, bool remove,

@@ -250,8 +250,9 @@ int32_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     buttonX += kButtonWidth + kGap;
   }
 
-  // The box answers alone: nothing else can be activated and come in front of it.
-  std::vector<HWND> disabled = DisableOtherWindows(dialog);
+  // The box answers alone: nothing else can be activated and come in front of it, and the
+  // keyboard goes back where it was once it is answered.
+  const ModalScope modal(dialog);
   OpenBoxes().push_back(dialog);
   ShowWindow(dialog, SW_SHOW);
   SetFocus(state.buttons[defaultIndex]);
@@ -269,7 +270,7 @@ int32_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
   }
 
   OpenBoxes().erase(std::remove(OpenBoxes().begin(), OpenBoxes().end(), dialog), OpenBoxes().end());
-  EnableAgain(disabled);
+  EnableOthersOf(dialog);
   if (IsWindow(dialog)) {
     SetWindowLongPtr(dialog, 0, 0);
     DestroyWindow(dialog);

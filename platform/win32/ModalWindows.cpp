@@ -1,6 +1,53 @@
 #include "platform/win32/ModalWindows.h"
 
+#include <algorithm>
+
+#include "platform/win32/Input.h"
 #include "platform/win32/Window.h"
+
+namespace {
+
+struct ModalEntry {
+  HWND modal = nullptr;
+  std::vector<HWND> disabled;
+  HWND focus = nullptr;    // had the keyboard when the modal window came
+  HWND capture = nullptr;  // held the mouse outside the modal window, set aside meanwhile
+};
+
+std::vector<ModalEntry>& Stack() {
+  static std::vector<ModalEntry> stack;
+  return stack;
+}
+
+ModalEntry* FindEntry(HWND modal) {
+  auto& stack = Stack();
+  const auto found = std::find_if(stack.rbegin(), stack.rend(),
+                                  [&](const ModalEntry& entry) { return entry.modal == modal; });
+  return found == stack.rend() ? nullptr : &*found;
+}
+
+bool Inside(HWND window, HWND modal) {
+  return window == modal || IsChild(modal, window);
+}
+
+// A window that can take the keyboard again: still there, shown, and its top-level window
+// enabled (no other modal window stands over it).
+bool CanTakeKeys(HWND window) {
+  if (window == nullptr || !IsWindow(window) || !IsWindowVisible(window)) return false;
+  return IsWindowEnabled(GetAncestorTopLevel(window)) != FALSE;
+}
+
+void GiveBack(const ModalEntry& entry) {
+  if (entry.capture != nullptr && GetCapture() == nullptr && IsWindow(entry.capture))
+    SetCapture(entry.capture);
+  if (!CanTakeKeys(entry.focus) || GetFocus() == entry.focus) return;
+  const HWND top = GetAncestorTopLevel(entry.focus);
+  if (GetActiveWindow() != top) SetActiveWindow(top);
+  // Activation may have moved the focus on, or closed the window.
+  if (CanTakeKeys(entry.focus)) SetFocus(entry.focus);
+}
+
+}  // namespace
 
 std::vector<HWND> DisableOtherWindows(HWND modal) {
   std::vector<HWND> others;
@@ -15,4 +62,42 @@ void EnableAgain(std::vector<HWND>& windows) {
   for (HWND window : windows)
     if (IsWindow(window)) EnableWindow(window, TRUE);
   windows.clear();
+}
+
+ModalScope::ModalScope(HWND modal) : modal_(modal) {
+  ModalEntry entry;
+  entry.modal = modal;
+  entry.focus = GetFocus();
+  const HWND capture = GetCapture();
+  if (capture != nullptr && !Inside(capture, modal)) {
+    entry.capture = capture;
+    ReleaseCapture();
+  }
+  entry.disabled = DisableOtherWindows(modal);
+  Stack().push_back(std::move(entry));
+}
+
+ModalScope::~ModalScope() {
+  auto& stack = Stack();
+  const auto found = std::find_if(stack.begin(), stack.end(),
+                                  [&](const ModalEntry& entry) { return entry.modal == modal_; });
+  if (found == stack.end()) return;
+  ModalEntry entry = std::move(*found);
+  stack.erase(found);
+  EnableAgain(entry.disabled);
+  GiveBack(entry);
+}
+
+void EnableOthersOf(HWND modal) {
+  if (ModalEntry* entry = FindEntry(modal)) EnableAgain(entry->disabled);
+}
+
+HWND InnermostModalWindow() {
+  return Stack().empty() ? nullptr : Stack().back().modal;
+}
+
+bool BehindModalWindow(HWND window) {
+  if (Stack().empty()) return false;
+  if (window == nullptr || !IsWindow(window)) return true;
+  return IsWindowEnabled(GetAncestorTopLevel(window)) == FALSE;
 }

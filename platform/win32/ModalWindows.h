@@ -11,3 +11,30 @@ std::vector<HWND> DisableOtherWindows(HWND modal);
 
 // Enables again those of the windows still there, and forgets them.
 void EnableAgain(std::vector<HWND>& windows);
+
+// One modal window's time on the screen, for as long as its loop runs: the modal windows stand
+// in a stack, the innermost last. While one is up, the other windows are disabled, a mouse
+// capture held outside it is set aside (a tracking loop below it takes it back when it ends),
+// and neither pointer nor keys reach past it. When it ends, the keyboard goes back to the window
+// that had it when it came, if that window can still take it.
+class ModalScope {
+ public:
+  explicit ModalScope(HWND modal);
+  ~ModalScope();
+  ModalScope(const ModalScope&) = delete;
+  ModalScope& operator=(const ModalScope&) = delete;
+
+ private:
+  HWND modal_;
+};
+
+// Enables again the windows the modal window's scope disabled, before the scope ends: a dialog
+// ended enables its owner before it hides, so that the owner is the one activated.
+void EnableOthersOf(HWND modal);
+
+// The innermost modal window up, or null.
+HWND InnermostModalWindow();
+
+// Whether input aimed at the window would reach past a modal window: one is up, and the window's
+// top-level window is one that a modal window disabled (or the window is gone).
+bool BehindModalWindow(HWND window);

@@ -362,8 +362,9 @@ std::optional<std::string> RunOpenFileDialog(const OpenFileRequest& request) {
 
   const HWND previous = OpenDialog();
   OpenDialog() = dialog;
-  // As under any modal dialog, no input reaches the other windows, the floating ones included.
-  std::vector<HWND> disabled = DisableOtherWindows(dialog);
+  // As under any modal dialog, no input reaches the other windows, the floating ones included,
+  // and the keyboard goes back where it was once it is answered.
+  const ModalScope modal(dialog);
   ShowWindow(dialog, SW_SHOW);
   // The name takes the keys first, the whole of it chosen so that typing replaces it.
   SetFocus(state.nameField);
@@ -384,7 +385,7 @@ std::optional<std::string> RunOpenFileDialog(const OpenFileRequest& request) {
   }
 
   OpenDialog() = previous;
-  EnableAgain(disabled);
+  EnableOthersOf(dialog);
   if (IsWindow(dialog)) {
     SetWindowLongPtr(dialog, 0, 0);
     DestroyWindow(dialog);

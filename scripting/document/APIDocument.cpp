@@ -20,6 +20,7 @@
 #include "core/List.h"
 #include "core/Tag.h"
 #include "model/command/CommandHandler.h"
+#include "model/command/DocumentInUse.h"
 #include "model/filing/ObjectReader.h"
 #include "model/world/Joiner.h"
 #include "model/world/ObjectNumbering.h"
@@ -101,6 +102,14 @@ TZeroMass* Background(TWorldDoc& world) {
 
 // Brings the world's selection and script side in line before an object goes.
 // Its script object, kept by the object, is let go with it.
+// Objects of a document that a dialog, a tracking or a command is working on stay where they
+// are: what is open goes on with them once the script is done.
+bool RefusedWhileInUse(TAPICallContext& context, const TQVDoc& document) {
+  if (!DocumentInUse(document)) return false;
+  context.Fail(kAPICallFailed);
+  return true;
+}
+
 void RemoveFromWorld(TWorldDoc& world, TLink* object) {
   world.Deselect(object);
   world.RemoveObject(object);
@@ -547,7 +556,7 @@ APIResult TAPIDocument::JoinOrSplit(bool join) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
   TJoiner* joiner = document != nullptr ? document->World().GetJoiner() : nullptr;
-  if (joiner == nullptr) return context.Result();
+  if (joiner == nullptr || RefusedWhileInUse(context, *document)) return context.Result();
   const JoinerMenuState state = joiner->MenuState();
   if (!(join ? state.canJoin : state.canSeparate)) return context.Result();
   uint16_t handled = 0;
@@ -721,7 +730,7 @@ APIResult TAPIDocument::DeleteObject(TAPIDispatcher* object) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
   TLink* target = document != nullptr ? OwnWorldObject(object) : nullptr;
-  if (target == nullptr) return context.Result();
+  if (target == nullptr || RefusedWhileInUse(context, *document)) return context.Result();
   TWorldDoc& world = document->World();
   if (world.GetRunState() != kRunIdle) {
     context.Fail(kAPICallFailed, kAPIRunning);
@@ -741,7 +750,7 @@ APIResult TAPIDocument::DeleteObject(TAPIDispatcher* object) {
 APIResult TAPIDocument::DeleteSelection() {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr) return context.Result();
+  if (document == nullptr || RefusedWhileInUse(context, *document)) return context.Result();
   TWorldDoc& world = document->World();
   if (world.GetRunState() != kRunIdle) {
     context.Fail(kAPICallFailed, kAPIRunning);

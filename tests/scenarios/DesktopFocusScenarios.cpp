@@ -221,6 +221,35 @@ TEST_F(DesktopFocus, AnAlertStaysInFrontOfEveryWindowUntilItIsAnswered) {
 // double click, runs modally over the Position window: a click on the Position window leaves the
 // keyboard with the dialog, 120 typed then is not the box's x, and Cancel leaves the box where
 // it was. A tip then goes when the pointer leaves the main window.
+// A file dialog opened from a dialog gives the keys back to that dialog when it is cancelled,
+// and a chord typed while the dialog is up never reaches the main window behind it: once the
+// dialog is closed, the world has not run.
+TEST_F(DesktopFocus, KeysGoBackToTheDialogThatOpenedAFileDialogAndNeverPastIt) {
+  ASSERT_TRUE(StartAlone());
+  const std::string frame = "Print \"frame \"; YB.ActiveDocument.CurrentFrame";
+  CommandOutput(ExecuteCommand(frame) + " 2>&1");
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("frame "); })) << Program()->Output();
+  const std::string before = Program()->Output();
+  ASSERT_TRUE(Click({"Edit", "Properties", "World View..."}));
+  ASSERT_TRUE(KeyboardWith("View"));
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("t", {"Alt_L"});  // Read Data Table...
+  ASSERT_TRUE(KeyboardWith("Read a data table"));
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Read a data table") == 0; }));
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_TRUE(KeyboardWith("View"));
+  Me().Control("r");
+  ASSERT_TRUE(Me().Idle());
+  ClickCancel("View");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("View") == 0; }));
+  ASSERT_TRUE(Me().Idle());
+  CommandOutput(ExecuteCommand(frame) + " 2>&1");
+  ASSERT_TRUE(Me().WaitUntil([&] { return Program()->Output().size() > before.size(); }));
+  EXPECT_EQ(Program()->Output(), before + before) << "the world ran";
+}
+
 TEST_F(DesktopFocus, AModalDialogKeepsInputFromTheFloatingWindowsAndTheNextClickActs) {
   ASSERT_TRUE(OpenCopy("focus-modal.yb"));
   const std::vector<SavedBody> opened = Opened().BodiesOfKind("TRectangle");

@@ -312,6 +312,51 @@ TEST_F(ScriptDocuments, ASentCloseUnderTheSaveAsDialogAnswers900) {
   EXPECT_EQ(FileBytes(file), bytes) << "the file changed";
 }
 
+// While the box's dialog is open, a sent script may neither close the world nor take the box
+// out of it: both answer 900 and change nothing, and the mass typed afterwards is kept.
+TEST_F(ScriptDocuments, ASentCloseOrDeleteUnderBodyPropertiesAnswers900AndTheDialogGoesOn) {
+  ASSERT_TRUE(OpenCopy("box-under-dialog.yb"));
+  const Box box = OutlineOf("TRectangle");
+  ASSERT_FALSE(box.Empty()) << Opened().Description();
+  Me().DoubleClick(box.x + box.width / 2, box.y + box.height / 4);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Body Properties"; }))
+      << Me().FocusedTitle();
+  ASSERT_TRUE(Execute("On Error Resume Next : YB.ActiveDocument.Close : Print \"close \"; Err.Number"));
+  ASSERT_TRUE(Execute("On Error Resume Next : Set d = YB.ActiveDocument : d.Delete d.Bodies(1) : "
+                      "Print \"delete \"; Err.Number"));
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("delete "); })) << Program()->Output();
+  EXPECT_TRUE(Said("close 900\ndelete 900\n")) << Program()->Output();
+  const Box dialog = Me().Place(Me().WindowTitled("Body Properties"));
+  Me().Click(dialog.x + 175, dialog.y + 77);  // the mass
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  Me().Type("2");
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Body Properties") == 0; }));
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld saved = SaveAndRead();
+  EXPECT_EQ(saved.bodies.size(), Opened().bodies.size()) << saved.Description();
+  ASSERT_EQ(saved.BodiesOfKind("TRectangle").size(), 1u) << saved.Description();
+  EXPECT_DOUBLE_EQ(saved.BodiesOfKind("TRectangle")[0].mass, 2.0) << saved.Description();
+}
+
+// Under File > Export..., a sent Close answers 900: the world stays, and the dialog's Cancel
+// leaves it as it was.
+TEST_F(ScriptDocuments, ASentCloseUnderTheExportDialogAnswers900) {
+  ASSERT_TRUE(StartOnSample("pendulum.yb"));
+  const Picture shown = Me().Grab(WorldView());
+  ASSERT_TRUE(Choose({"File", "Export..."}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Export"; }))
+      << Me().FocusedTitle();
+  ASSERT_TRUE(Execute("On Error Resume Next : YB.ActiveDocument.Close : Print \"close \"; Err.Number"));
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("close "); })) << Program()->Output();
+  EXPECT_TRUE(Said("close 900\n")) << Program()->Output();
+  Me().Key("Escape");
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().Grab(WorldView()).Differences(shown), 0) << "the world's window changed";
+}
+
 TEST_F(ScriptDocuments, SaveAsRenamesTheWindowSoThatFileSaveWritesTheNewFile) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
   const std::string old = Home().Sample("pendulum.yb");

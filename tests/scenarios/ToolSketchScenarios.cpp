@@ -389,6 +389,43 @@ TEST_F(ToolSketches, APolygonWithoutAreaIsReportedAndCancellingLeavesNoPolygon) 
   EXPECT_TRUE(ReadSavedWorld(path).bodies.empty()) << ReadSavedWorld(path).Description();
 }
 
+// A click beside the report lands nowhere: the sketch under it neither grows a corner nor starts
+// again, and the status line stays; OK, clicked, answers and keeps the polygon as drawn.
+TEST_F(ToolSketches, AClickBesideTheReportOfAPolygonWithoutAreaLandsNowhere) {
+  ASSERT_TRUE(Running());
+  ASSERT_TRUE(NewWorld());
+  const Spot a = At(200, 300);
+  const std::vector<Spot> inLine{a,
+                                 {a.x + Centimetres(4), a.y - Centimetres(2)},
+                                 {a.x + Centimetres(10), a.y - Centimetres(5)}};
+  ASSERT_TRUE(PolygonFromMenu());
+  ClickPolygon(inLine);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") != 0; }))
+      << "a polygon without area was not reported";
+  ASSERT_TRUE(Me().Idle());
+  const Box alert = Me().Place(Me().WindowTitled("Yarrowby"));
+  const Picture pad = Me().Grab(Sketchpad());
+  const Picture status = Me().Grab(StatusLine());
+  const Spot beside{Sketchpad().x + 12, Sketchpad().Bottom() - 12};
+  ASSERT_FALSE(beside.x >= alert.x && beside.x < alert.Right() && beside.y >= alert.y &&
+               beside.y < alert.Bottom());
+  Me().Click(beside.x, beside.y);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().Grab(Sketchpad()).Differences(pad), 0) << "the click reached the sketch";
+  EXPECT_EQ(Me().Grab(StatusLine()).Differences(status), 0) << "the status line changed";
+  ASSERT_NE(Me().WindowTitled("Yarrowby"), 0u) << "the report went";
+
+  Me().Click(alert.x + alert.width / 2 - 45, alert.Bottom() - 26);  // OK, left of Cancel
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") == 0; }))
+      << "OK did not answer the report";
+  ASSERT_TRUE(Me().Idle());
+  const std::string path = SaveNewWorldAs("flat-polygon-kept.yb");
+  ASSERT_FALSE(path.empty());
+  const SavedShapes saved = ReadSavedShapes(path);
+  ASSERT_EQ(saved.polygons.size(), 1u) << saved.Description();
+  EXPECT_EQ(saved.polygons[0].corners.size(), 3u) << saved.Description();
+}
+
 TEST_F(ToolSketches, ASquareDraggedOutAndAnAnchorClickedOnItPinIt) {
   ASSERT_TRUE(Running());
   ASSERT_TRUE(NewWorld());

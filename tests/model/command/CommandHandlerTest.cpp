@@ -5,6 +5,7 @@
 #include "core/CommandNesting.h"
 #include "core/Failure.h"
 #include "model/command/CommandHandler.h"
+#include "model/command/DocumentInUse.h"
 #include "platform/win32/Clock.h"
 #include "tests/model/command/TestWorld.h"
 
@@ -75,6 +76,29 @@ TEST_F(CommandHandlerTest, TheLastUndoableCommandIsKeptUntilTheNextOneCommitsIt)
   handler.CommitLastCommand();
   EXPECT_EQ(log.back(), "second deleted");
   EXPECT_EQ(handler.GetLastCommand(), nullptr);
+}
+
+// A script run from a message loop inside a command (its dialog, its tracking) finds the
+// command's document in use, and a failed command leaves it free again.
+TEST_F(CommandHandlerTest, ACommandsDocumentIsInUseWhileItIsPerformedAndFreeAfter) {
+  TTestDocument other;
+  std::vector<bool> seen;
+  auto* command = new TLoggedCommand(log, "dialog", 0, &document);
+  command->during = [&] {
+    seen = {DocumentInUse(document), DocumentInUse(other)};
+    // A command performed inside it, on the same document, does not free it when it ends.
+    auto* nested = new TLoggedCommand(log, "nested", 0, &document);
+    handler.PerformCommand(nested);
+    seen.push_back(DocumentInUse(document));
+  };
+  handler.PerformCommand(command);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
+  EXPECT_FALSE(DocumentInUse(document));
+
+  auto* failing = new TLoggedCommand(log, "failing", 0, &document);
+  failing->failWith = kErrNone;
+  EXPECT_ANY_THROW(handler.PerformCommand(failing));
+  EXPECT_FALSE(DocumentInUse(document));
 }
 
 TEST_F(CommandHandlerTest, FailuresAreShownOnceAtTheOutermostLevel) {

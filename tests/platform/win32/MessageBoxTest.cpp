@@ -175,4 +175,66 @@ TEST_F(MessageBoxTest, ABoxThatCanGetNoInputAnswersZero) {
   EXPECT_EQ(GetMessageBoxWindow(), nullptr);
 }
 
+// Under a box, nothing reaches the windows behind it, whatever they held when it came: a
+// tracking loop's capture is set aside and a stray press or key is dropped; when the box is
+// answered the capture and the keyboard are where they were.
+TEST_F(MessageBoxTest, InputAimedPastTheBoxIsDroppedAndTheMouseAndKeysComeBackAfter) {
+  const HWND frame = TopLevel(0, 0, 400, 300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  const HWND view = Child(frame, 10, 10, 300, 200);
+  SetActiveWindow(frame);
+  SetFocus(view);
+  SetCapture(view);
+  HWND captureMeanwhile = view;
+  WhenShown([&](HWND box) {
+    captureMeanwhile = GetCapture();
+    Log().Clear();
+    InjectClick(view, {250, 150});
+    // Even a focus moved behind the box by the program takes no keys.
+    SetFocus(view);
+    InjectKeyStroke('A');
+    Pump();
+    SetFocus(GetDlgItem(box, IDOK));
+    InjectKeyStroke(VK_RETURN);
+  });
+  EXPECT_EQ(MessageBox(frame, "The polygon encloses no area.", "Sketch", MB_OKCANCEL), IDOK);
+  EXPECT_EQ(captureMeanwhile, nullptr);
+  EXPECT_TRUE(Log().Of(view, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR}).empty());
+  EXPECT_EQ(GetCapture(), view);
+  EXPECT_EQ(GetFocus(), view);
+}
+
+// A box over a box: when the inner one is answered the keyboard goes back to the outer one's
+// button, not to the owner window both stand over.
+TEST_F(MessageBoxTest, TheKeyboardGoesBackToTheOuterBoxWhenTheInnerOneIsAnswered) {
+  const HWND frame = TopLevel(0, 0, 400, 300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  SetActiveWindow(frame);
+  HWND outer = nullptr;
+  HWND outerButton = nullptr;
+  HWND focusAfterInner = nullptr;
+  int innerAnswer = 0;
+  bool innerClicked = false;
+  // One script for both boxes: it runs again inside the inner box's loop.
+  SetIdleScript([&] {
+    const HWND box = GetMessageBoxWindow();
+    if (box == nullptr) return false;
+    if (outer == nullptr) {
+      outer = box;
+      outerButton = GetDlgItem(box, IDCANCEL);
+      SetFocus(outerButton);
+      innerAnswer = MessageBox(frame, "Read Data Table failed.", "Table", MB_OK);
+      focusAfterInner = GetFocus();
+      InjectKeyStroke(VK_ESCAPE);
+      return true;
+    }
+    if (box == outer || innerClicked) return false;
+    innerClicked = true;
+    InjectClick(GetDlgItem(box, IDOK), {5, 5});
+    return true;
+  });
+  EXPECT_EQ(MessageBox(frame, "Keep the table?", "Table", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(innerAnswer, IDOK);
+  EXPECT_EQ(focusAfterInner, outerButton);
+  EXPECT_TRUE(IsWindowEnabled(frame));
+}
+
 }  // namespace
