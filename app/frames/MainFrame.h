@@ -152,8 +152,9 @@ class CMainFrame : public CMDIFrameWnd {
   // settings are read (when usable on this screen), taken back before they are written.
   void ShareScriptShellRect(bool toShell);
   // An execute: a whole script runs through the Scripts menu. Acknowledged unless the script
-  // ran and failed, or the execute failed (the buffer is emptied then).
-  HDDEDATA ExecuteDdeScript(HDDEDATA data);
+  // ran and failed, or the execute failed (the buffer is emptied then). A script's compile or
+  // run-time error is kept for the conversation that sent it, not shown.
+  HDDEDATA ExecuteDdeScript(HCONV conversation, HDDEDATA data);
   // The end of a conversation of the service, or of a client link of the program's own.
   void EndDdeConversation(HCONV conversation);
 

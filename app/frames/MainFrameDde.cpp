@@ -1,12 +1,17 @@
 // The main frame's script service: other programs connect to service "YB", topic "ZERodor", and
-// send script text in execute transactions; a whole script runs through the Scripts menu.
+// send script text in execute transactions; a whole script runs through the Scripts menu. A
+// sender whose execute was not processed requests the item "Error" to learn what its script
+// reported.
 
 #include <cstring>
 #include <new>
+#include <optional>
+#include <string>
 
 #include "app/frames/MainFrame.h"
 #include "app/shell/MacApplication.h"
 #include "core/Failure.h"
+#include "scripting/host/ScriptHost.h"
 #include "scripting/shell/ScriptsMenu.h"
 
 namespace {
@@ -90,7 +95,9 @@ HDDEDATA CMainFrame::DdeServerCallback(uint32_t type, uint32_t format, HCONV con
       if (dde_.conversations) dde_.conversations->push_back(std::make_unique<TDdeConversation>(conversation));
       return 0;
     case XTYP_EXECUTE:
-      return ExecuteDdeScript(data);
+      return ExecuteDdeScript(conversation, data);
+    case XTYP_REQUEST:
+      return dde_.AnswerRequest(conversation, second, format);
     case XTYP_DISCONNECT:
       EndDdeConversation(conversation);
       return 0;
@@ -123,8 +130,14 @@ void CMainFrame::EndDdeConversation(HCONV conversation) {
   DdeDisconnectedConversation() = 0;
 }
 
-HDDEDATA CMainFrame::ExecuteDdeScript(HDDEDATA data) {
+HDDEDATA CMainFrame::ExecuteDdeScript(HCONV conversation, HDDEDATA data) {
+  dde_.TellFailure(conversation, "");
   if (data == 0 || !dde_.buffer) return DDE_FNOTPROCESSED;
+  // The sender hears of its script's failure by the answer and the failure item; the alerts
+  // that a script run from the menus shows would stand over whatever the user is doing (a
+  // question may be open) for a caller elsewhere. The receiver is made just before the run, so
+  // that it takes no script the user starts while an alert of the service waits.
+  std::optional<TScriptFailureReceiver> failure;
   try {
     const uint32_t size = DdeGetData(data, nullptr, 0, 0);
     std::string copy(size + 1, '\0');
@@ -143,12 +156,15 @@ HDDEDATA CMainFrame::ExecuteDdeScript(HDDEDATA data) {
     ScriptsMenu* scripts = ScriptsMenu::Current();
     if (scripts == nullptr) return DDE_FACK;
     ScriptResult result;
+    failure.emplace();
     scripts->RunScriptText(result, script.c_str(), static_cast<int32_t>(script.size()));
     return result.code == 0 ? DDE_FACK : DDE_FNOTPROCESSED;
   } catch (const std::bad_alloc&) {
     ReportError(kOutOfMemory, 0);
-  } catch (const QVException& failure) {
-    ReportError(failure.error(), failure.message());
+  } catch (const QVException& raised) {
+    const std::string report = failure ? failure->Report() : std::string();
+    if (report.empty()) ReportError(raised.error(), raised.message());
+    dde_.TellFailure(conversation, report);
   }
   dde_.buffer->Clear();
   return DDE_FNOTPROCESSED;

@@ -1,5 +1,7 @@
 #include "app/services/DdeScriptService.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -83,6 +85,26 @@ bool TDdeScriptBuffer::Extract(const char* text, int32_t* size, int16_t* error) 
 
 bool DdeWildcardAnswered(HSZ service, HSZ topic, HSZ ownService, HSZ ownTopic) {
   return (service == 0 || service == ownService) && (topic == 0 || topic == ownTopic);
+}
+
+TDdeConversation* TDdeService::Conversation(HCONV handle) const {
+  if (!conversations || handle == 0) return nullptr;
+  for (const auto& conversation : *conversations)
+    if (conversation->Handle() == handle) return conversation.get();
+  return nullptr;
+}
+
+void TDdeService::TellFailure(HCONV handle, std::string failure) const {
+  if (TDdeConversation* conversation = Conversation(handle)) conversation->SetFailure(std::move(failure));
+}
+
+HDDEDATA TDdeService::AnswerRequest(HCONV handle, HSZ item, uint32_t format) const {
+  const TDdeConversation* conversation = Conversation(handle);
+  if (conversation == nullptr || format != CF_TEXT || item == 0) return 0;
+  if (strcasecmp(DdeStringOf(item).c_str(), kDdeFailureItem) != 0) return 0;
+  const std::string& failure = conversation->Failure();
+  return DdeCreateDataHandle(instance, reinterpret_cast<const uint8_t*>(failure.c_str()),
+                             static_cast<uint32_t>(failure.size() + 1), 0, item, CF_TEXT, 0);
 }
 
 HCONV& DdeDisconnectedConversation() {

@@ -21,8 +21,14 @@ class TDdeConversation {
   HCONV Handle() const { return handle_; }
   void ForgetHandle() { handle_ = 0; }
 
+  // What the last script sent on the conversation reported when it failed ("Run-time error 900
+  // at line 1: ..."); empty when it did not fail.
+  const std::string& Failure() const { return failure_; }
+  void SetFailure(std::string failure) { failure_ = std::move(failure); }
+
  private:
   HCONV handle_;
+  std::string failure_;
 };
 
 class TDdeScriptBuffer {
@@ -69,6 +75,10 @@ inline constexpr size_t kDdeWildcardReplySize = 4 * sizeof(HSZ);
 // given must be the service's own.
 bool DdeWildcardAnswered(HSZ service, HSZ topic, HSZ ownService, HSZ ownTopic);
 
+// The item of the service's topic that a sender requests, as text, to learn why its last script
+// failed: an execute answered "not processed" carries no reason of its own.
+inline constexpr char kDdeFailureItem[] = "Error";
+
 struct TDdeService {
   uint32_t instance = 0;
   HSZ service = 0;
@@ -76,6 +86,16 @@ struct TDdeService {
   std::unique_ptr<TDdeScriptBuffer> buffer;
   int16_t refusal = 0;  // the error of the last text the buffer refused, 0 when it took it
   std::unique_ptr<std::vector<std::unique_ptr<TDdeConversation>>> conversations;
+
+  // The record of a conversation connected to the service, or null.
+  TDdeConversation* Conversation(HCONV handle) const;
+  // Keeps what the conversation's last script reported when it failed (empty: it did not); a
+  // conversation that has ended meanwhile is not told.
+  void TellFailure(HCONV handle, std::string failure) const;
+  // The answer to a request on a conversation of the service: for the failure item in CF_TEXT,
+  // the failure its last script reported as zero-terminated text (empty when none); no data for
+  // other items and formats.
+  HDDEDATA AnswerRequest(HCONV handle, HSZ item, uint32_t format) const;
 };
 
 // The conversation of a client link that has just ended, while command 1138 is made and posted

@@ -36,6 +36,11 @@ constexpr int32_t kVirtualKeyBreak = 0x43;
 constexpr int16_t kRunContextMode = 4;
 constexpr intptr_t kRunStackSlots = 0x2000;
 
+// The failure receivers alive, newest last, and the script being compiled (a compile error
+// comes without a run context to name its script).
+std::vector<TScriptFailureReceiver*> g_receivers;
+const TScriptText* g_compiling = nullptr;
+
 bool KeyDown(int32_t key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 bool BreakRequested() {
@@ -69,7 +74,39 @@ class TRunCleanup {
   ScriptRunContext* context_ = nullptr;
 };
 
+// The script whose run the context is; null for a run the host did not start.
+const TObject* ScriptOfRun(ScriptRunContext* call) {
+  if (call == nullptr) return nullptr;
+  return reinterpret_cast<const TObject*>(ScriptControl(call, kScriptGetUser, 0, nullptr));
+}
+
+// Names the script being compiled for as long as it lives.
+class TCompiling {
+ public:
+  explicit TCompiling(const TScriptText* script) : saved_(g_compiling) { g_compiling = script; }
+  ~TCompiling() { g_compiling = saved_; }
+  TCompiling(const TCompiling&) = delete;
+  TCompiling& operator=(const TCompiling&) = delete;
+
+ private:
+  const TScriptText* saved_;
+};
+
 }  // namespace
+
+TScriptFailureReceiver::TScriptFailureReceiver() { g_receivers.push_back(this); }
+
+TScriptFailureReceiver::~TScriptFailureReceiver() {
+  g_receivers.erase(std::remove(g_receivers.begin(), g_receivers.end(), this), g_receivers.end());
+}
+
+TScriptFailureReceiver* TScriptFailureReceiver::Taking(const TObject* script) {
+  if (script == nullptr) return nullptr;
+  for (TScriptFailureReceiver* receiver : g_receivers)
+    if (receiver->script_ != nullptr && static_cast<const TObject*>(receiver->script_) == script)
+      return receiver;
+  return nullptr;
+}
 
 TScriptApplication* ScriptApplication() { return g_application; }
 void SetScriptApplication(TScriptApplication* application) { g_application = application; }
@@ -91,8 +128,16 @@ const std::array<TScriptLibrary, kScriptLibraryCount>& ScriptLibraries() {
 
 ScriptEngine* CurrentScriptEngine() { return g_engine; }
 
-int32_t ShowScriptOutput(ScriptRunContext*, int32_t kind, const char* text) {
+int32_t ShowScriptOutput(ScriptRunContext* call, int32_t kind, const char* text) {
   if (text == nullptr) text = "";
+  if (kind == kScriptShowRunError || kind == kScriptShowCompileError) {
+    // A compile error comes before any run: the script is the one being compiled.
+    const TObject* script = call != nullptr ? ScriptOfRun(call) : g_compiling;
+    if (TScriptFailureReceiver* receiver = TScriptFailureReceiver::Taking(script)) {
+      receiver->report_ = text;
+      return 0;
+    }
+  }
   if (kind == kScriptShowPrint) {
     std::fputs(text, stdout);
     std::fputc('\n', stdout);
@@ -159,6 +204,7 @@ int16_t TScriptHost::Compile(TScriptText* script) {
   TEngineCompileRequest request;
   request.text = text.c_str();
   request.engine = engine_;
+  const TCompiling compiling(script);
   // A script that does not compile keeps no code: it cannot be run.
   if (EngineCompile(&request) != kEngineCompiled)
     ThrowFailure(kErrScriptFailed, kMsgScriptFailed);
@@ -227,6 +273,8 @@ int16_t TScriptHost::RunMain(TScriptText* script) {
 
 int16_t TScriptHost::CompileAndRun(TScriptText* script) {
   if (engine_ == nullptr) EndSilently();
+  if (!g_receivers.empty() && g_receivers.back()->script_ == nullptr)
+    g_receivers.back()->script_ = script;
   script->Load();
   int16_t result = Compile(script);
   if (result == 0) result = RunMain(script);

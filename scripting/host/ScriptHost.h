@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "basic/ScriptApi.h"
@@ -79,6 +80,7 @@ class TScriptHost : public TScriptHostBase {
   // The script holds no module afterwards.
   int16_t RunMain(TScriptText* script) override;
   // Loads the script's file, compiles it and runs its "Main"; without an engine a silent abort.
+  // The newest failure receiver that has not taken a script yet takes this one.
   int16_t CompileAndRun(TScriptText* script) override;
   TScriptText* FindScriptByName(const Str255& name) override;
   TScriptText* FindScriptByFile(const FSSpec& file) override;
@@ -106,9 +108,37 @@ class TScriptHost : public TScriptHostBase {
   std::array<ScriptDescription*, kScriptLibraryCount> descriptions_{};
 };
 
+// While it lives, the compile or run-time error of the next script that the host compiles and
+// runs is kept here for whoever sent that script, instead of being shown to the user: an alert
+// over the user's work (a question may be open) helps nobody when the caller is another program.
+// Scripts that the taken script runs in turn, and runs started meanwhile from elsewhere, report
+// their errors as before. Receivers nest: a script sent while another sent script waits has a
+// receiver of its own.
+class TScriptFailureReceiver {
+ public:
+  TScriptFailureReceiver();
+  ~TScriptFailureReceiver();
+  TScriptFailureReceiver(const TScriptFailureReceiver&) = delete;
+  TScriptFailureReceiver& operator=(const TScriptFailureReceiver&) = delete;
+
+  // The engine's report of the taken script's failure ("Run-time error 900 at line 1: ..."),
+  // empty while it has reported none.
+  const std::string& Report() const { return report_; }
+
+ private:
+  // The receiver that took the script, or null.
+  static TScriptFailureReceiver* Taking(const TObject* script);
+
+  friend class TScriptHost;
+  friend int32_t ShowScriptOutput(ScriptRunContext* call, int32_t kind, const char* text);
+
+  const TScriptText* script_ = nullptr;  // the script taken, once the host compiles it
+  std::string report_;
+};
+
 // The engine of the running host, for the script shell and editor; null when none.
 ScriptEngine* CurrentScriptEngine();
 
 // The engine's output hook: Print goes to standard output, message boxes and errors to the
-// application.
+// application, except the errors of a script that a failure receiver has taken.
 int32_t ShowScriptOutput(ScriptRunContext* call, int32_t kind, const char* text);

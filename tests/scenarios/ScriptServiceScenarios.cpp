@@ -2,7 +2,8 @@
 // connections than the program has descriptors and says nothing on any of them. The program
 // keeps its descriptors for the user's files (Save As writes the world), stays idle while the
 // crowd waits to be dropped, and serves a well-behaved script client afterwards. A script over
-// the service's buffer is answered "not processed".
+// the service's buffer is answered "not processed"; a sent script's failure is told to its sender,
+// not shown over the user's work.
 
 #include <poll.h>
 #include <sys/resource.h>
@@ -17,6 +18,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/scenarios/Harness.h"
 
@@ -28,6 +30,11 @@ constexpr int kIdleConnections = 1100;
 constexpr rlim_t kProgramDescriptors = 1024;
 
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
 
 // A process the test starts, whose standard output it reads line by line.
 class Helper {
@@ -265,6 +272,36 @@ TEST_F(ScriptService, AScriptSentDuringARunIsServedAndItsCloseAnswers900) {
   EXPECT_NE(Program()->Output().find("close 900\n"), std::string::npos) << Program()->Output();
   Me().Control("period");
   ASSERT_TRUE(Me().Idle());
+}
+
+// A sent Close while a sent Close asks its question fails with 900: the sender is told why, no
+// alert stands over the question, and the question keeps the keyboard: n closes the world
+// unsaved and answers the first sender.
+TEST_F(ScriptService, ASecondSentCloseTellsItsSenderAndLeavesTheQuestionItsKeys) {
+  ASSERT_TRUE(Start("spring-and-pin.yb"));
+  const std::string file = Home().Sample("spring-and-pin.yb");
+  const std::string bytes = FileBytes(file);
+  EXPECT_EQ(Execute("YB.ActiveDocument.NewBody \"circle\""), "acknowledged\n");
+  Helper first(ExecuteCommand("YB.ActiveDocument.Close"));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "no question took the keyboard: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+
+  EXPECT_EQ(Execute("YB.ActiveDocument.Close"),
+            "not processed: Run-time error 900 at line 1: Failure during Yarrowby API call.\n");
+  ASSERT_TRUE(Me().Idle());
+  const std::vector<std::string> titles = Me().Titles();
+  // The question is titled "Yarrowby", as the program's alerts are; a script's alerts are
+  // "Yarrowby Script".
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "Yarrowby"), 1) << "an alert stands over the question";
+  EXPECT_EQ(std::count(titles.begin(), titles.end(), "Yarrowby Script"), 0) << "an alert stands over the question";
+  EXPECT_EQ(Me().FocusedTitle(), "Yarrowby");
+
+  Me().Key("n");
+  EXPECT_EQ(first.NextLine(), "acknowledged");
+  EXPECT_EQ(Execute("If YB.Documents.Count <> 0 Then Err.Raise 5"), "acknowledged\n")
+      << "the world stayed open";
+  EXPECT_EQ(FileBytes(file), bytes) << "the world was saved";
 }
 
 }  // namespace

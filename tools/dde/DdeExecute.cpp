@@ -1,10 +1,13 @@
 // yb-dde-execute: sends each argument as one execute to the program's script service (service
 // "YB", topic "ZERodor") and prints one line per execute: "acknowledged", "not processed" or
-// "no answer". Exit code 0 when every execute was acknowledged, 1 when one was not, 2 when no
-// program took the conversation.
+// "no answer". An execute not processed because its script failed is followed on its line by
+// what the script reported, as the service's item "Error" holds it: "not processed: Run-time
+// error 900 at line 1: ...". Exit code 0 when every execute was acknowledged, 1 when one was
+// not, 2 when no program took the conversation.
 //
 //   yb-dde-execute [--timeout milliseconds] [--service name] [--topic name] text...
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +15,25 @@
 #include <vector>
 
 #include "platform/dde/Ddeml.h"
+
+namespace {
+
+// What the program says the conversation's last script reported when it failed, on one line;
+// empty when it says nothing.
+std::string FailureOf(HCONV conversation, HSZ item, uint32_t timeout) {
+  uint32_t result = 0;
+  const HDDEDATA data =
+      DdeClientTransaction(nullptr, 0, conversation, item, CF_TEXT, XTYP_REQUEST, timeout, &result);
+  if (data == 0) return {};
+  std::string text(DdeGetData(data, nullptr, 0, 0), '\0');
+  DdeGetData(data, reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), 0);
+  DdeFreeDataHandle(data);
+  text.resize(std::strlen(text.c_str()));
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   uint32_t timeout = 30000;
@@ -41,6 +63,7 @@ int main(int argc, char** argv) {
     DdeUninitialize(instance);
     return 2;
   }
+  const HSZ failureItem = DdeCreateStringHandle(instance, "Error", CP_WINANSI);
   int code = 0;
   for (const std::string& text : texts) {
     uint32_t result = 0;
@@ -51,12 +74,17 @@ int main(int argc, char** argv) {
     const uint32_t error = DdeGetLastError(instance);
     if (answer != 0) {
       std::puts("acknowledged");
+    } else if (error == DMLERR_NOTPROCESSED) {
+      const std::string failure = FailureOf(conversation, failureItem, timeout);
+      std::printf("not processed%s%s\n", failure.empty() ? "" : ": ", failure.c_str());
+      code = 1;
     } else {
-      std::puts(error == DMLERR_NOTPROCESSED ? "not processed" : "no answer");
+      std::puts("no answer");
       code = 1;
     }
     std::fflush(stdout);
   }
+  DdeFreeStringHandle(instance, failureItem);
   DdeDisconnect(conversation);
   DdeUninitialize(instance);
   return code;

@@ -1,6 +1,6 @@
 // The script service of the main frame: execute texts gathered into whole scripts byte for byte,
 // refusals that leave the gathered text alone, and the frame's answers to connects, wildcard
-// connects, executes and the end of a client link.
+// connects, executes, requests for a failed script's report and the end of a client link.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,6 +13,7 @@
 
 #include "app/TApp.h"
 #include "app/frames/MainFrame.h"
+#include "app/shell/ProgramScripting.h"
 #include "app/services/DdeScriptService.h"
 #include "basic/ScriptApi.h"
 #include "model/command/CommandCore.h"
@@ -21,6 +22,7 @@
 #include "platform/win32/Message.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Window.h"
+#include "scripting/shell/ScriptsMenu.h"
 
 namespace {
 
@@ -265,6 +267,62 @@ TEST_F(MainFrameDdeTest, ARefusedTextIsExplainedWithAdviceAndNoCommandName) {
   EXPECT_NE(shown.find("65,000 characters"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Nothing Selected"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("new name"), std::string::npos) << shown;
+}
+
+// The conversation of the sender in the tests of sent scripts.
+constexpr HCONV kSender = 7;
+
+// A sent script that fails shows the user nothing: its sender hears "not processed" and asks the
+// item Error for what the script reported. Each execute starts afresh, and only the
+// conversation that sent the script is told.
+
+TEST_F(MainFrameDdeTest, AFailedScriptIsToldToItsSenderAndNoAlertIsShown) {
+  int alerts = 0;
+  SetIdleScript([&] {
+    const HWND box = GetMessageBoxWindow();
+    if (box == nullptr) return false;
+    ++alerts;
+    PostMessage(box, WM_COMMAND, static_cast<WPARAM>(MAKELONG(IDOK, BN_CLICKED)), 0);
+    return true;
+  });
+  TProgramScripting scripting;
+  scripting.AfterMainFrame(*app_, frame_->m_hWnd);
+  ASSERT_NE(ScriptsMenu::Current(), nullptr);
+  Call(XTYP_CONNECT_CONFIRM, Name("ZERodor"), Name("YB"), 0, kSender);
+  const auto execute = [&](const std::string& text) {
+    const HDDEDATA data = DdeCreateDataHandle(frame_->DdeService().instance,
+                                              reinterpret_cast<const uint8_t*>(text.c_str()),
+                                              static_cast<uint32_t>(text.size() + 1), 0, 0, CF_TEXT, 0);
+    const HDDEDATA answer = Call(XTYP_EXECUTE, Name("ZERodor"), 0, data, kSender);
+    DdeFreeDataHandle(data);
+    return answer;
+  };
+  // What a request of the item answers; "(no data)" when there is none.
+  const auto request = [&](const char* item, HCONV conversation = kSender, uint32_t format = CF_TEXT) {
+    const HDDEDATA data =
+        frame_->DdeServerCallback(XTYP_REQUEST, format, conversation, Name("ZERodor"), Name(item), 0, 0, 0);
+    if (data == 0) return std::string("(no data)");
+    std::string text(DdeGetData(data, nullptr, 0, 0), '\0');
+    DdeGetData(data, reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), 0);
+    DdeFreeDataHandle(data);
+    return text;
+  };
+
+  EXPECT_EQ(execute("Err.Raise 11"), DDE_FNOTPROCESSED);
+  const std::string failure = request("error");
+  EXPECT_EQ(failure.rfind("Run-time error 11 at line 1: ", 0), 0u) << failure;
+  EXPECT_EQ(failure.back(), '\0');
+  EXPECT_EQ(request("Error", 8), "(no data)");
+  EXPECT_EQ(request("Other"), "(no data)");
+  EXPECT_EQ(request("Error", kSender, CF_OEMTEXT), "(no data)");
+
+  EXPECT_EQ(execute("x = = 1"), DDE_FNOTPROCESSED);
+  EXPECT_EQ(request("Error").rfind("Compile error at line 1", 0), 0u) << request("Error");
+
+  EXPECT_EQ(execute("x = 1"), DDE_FACK);
+  EXPECT_EQ(request("Error"), std::string(1, '\0'));
+  EXPECT_EQ(alerts, 0);
+  scripting.BeforeExit(*app_);
 }
 
 TEST_F(MainFrameDdeTest, TheEndOfAClientLinkPostsItsCommandWhileTheConversationIsKnown) {

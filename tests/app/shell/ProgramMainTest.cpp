@@ -174,7 +174,8 @@ TEST_F(ProgramMainTest, OpensOpensByTheDialogUndoesByNameAndQuitsWithZero) {
 
 // Another program, built on the exchange layer alone, sends a script in three executes whose
 // script shows an alert, then a script that does not compile. The alert shows the script's text
-// and Return closes it; the three are acknowledged and the fourth is not processed.
+// and Return closes it; the three are acknowledged and the fourth is not processed, its sender
+// told why and the user shown nothing.
 // The item of the menu bar's Window menu that carries `text`; 0 when there is none.
 UINT WindowMenuItem(HWND frame, const std::string& text) {
   const HMENU bar = GetMenu(frame);
@@ -373,11 +374,13 @@ TEST_F(ProgramMainTest, AnotherProgramRunsAScriptWhoseAlertShowsAndIsAnswered) {
   unsetenv("YB_DDE_DIR");
   ASSERT_TRUE(closing);
   EXPECT_EQ(-sender - 1, 1 << 8);  // exit code 1: one execute was not processed
-  ASSERT_FALSE(alerts.empty());
+  ASSERT_EQ(alerts.size(), 1u);
   EXPECT_EQ(alerts[0], "Hello from afar");
   std::ifstream in(output);
   const std::string answers((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(answers, "acknowledged\nacknowledged\nacknowledged\nnot processed\n");
+  EXPECT_EQ(answers,
+            "acknowledged\nacknowledged\nacknowledged\nnot processed: Compile error at line 1, "
+            "column 13: A Sub or Function cannot be inside another\n");
 }
 
 TEST_F(ProgramMainTest, ACommandLineThatCannotBeFollowedEndsWithTwoBeforeAnyWindow) {

@@ -1,5 +1,6 @@
 // The engine host: libraries registered in order, compiling once, runs of Main, breaks on the
-// virtual clock, script libraries loaded once and unloaded cleanly.
+// virtual clock, script libraries loaded once and unloaded cleanly, and the failures of a sent
+// script kept for its sender.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,52 @@ TEST_F(ScriptHost, RunEndingInAnErrorRaisesAfterTheRun) {
   EXPECT_EQ(ErrorOf([&] { menu_->Host()->CompileAndRun(script.get()); }), kErrScriptFailed);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "before\n");
   EXPECT_EQ(script->Module(), nullptr);
+}
+
+// A sent script's errors go to its sender and nowhere else; the scripts it runs in turn, and
+// every script after it, still show theirs.
+TEST_F(ScriptHost, AFailureReceiverTakesTheErrorsOfTheNextScriptOnly) {
+  TScriptHost& host = *menu_->Host();
+  {
+    TScriptFailureReceiver receiver;
+    auto failing = ScriptOf("Sub Main()\n  Print \"sent\"\n  Err.Raise 11\nEnd Sub\n");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ErrorOf([&] { host.CompileAndRun(failing.get()); }), kErrScriptFailed);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "sent\n");
+    EXPECT_EQ(receiver.Report().rfind("Run-time error 11 at line 3: ", 0), 0u) << receiver.Report();
+    // A later run in the same scope is not the sent one.
+    auto later = ScriptOf("Sub Main()\n  Err.Raise 5\nEnd Sub\n");
+    EXPECT_EQ(ErrorOf([&] { host.CompileAndRun(later.get()); }), kErrScriptFailed);
+    EXPECT_EQ(receiver.Report().rfind("Run-time error 11", 0), 0u) << receiver.Report();
+  }
+  ASSERT_EQ(application_.messages.size(), 1u);
+  EXPECT_EQ(application_.messages[0].rfind("2:Run-time error 5 at line 2", 0), 0u)
+      << application_.messages[0];
+
+  {
+    TScriptFailureReceiver receiver;
+    auto broken = ScriptOf("Sub Main()\n  Print (\nEnd Sub\n");
+    EXPECT_EQ(ErrorOf([&] { host.CompileAndRun(broken.get()); }), kErrScriptFailed);
+    EXPECT_EQ(receiver.Report().rfind("Compile error at line 2", 0), 0u) << receiver.Report();
+  }
+  EXPECT_EQ(application_.messages.size(), 1u);
+
+  // A script that the sent one runs shows its own error; the sent one's failure is its sender's.
+  const std::string inner = WriteScript("inner.ybs", "Sub Main()\n  Err.Raise 6\nEnd Sub\n");
+  {
+    TScriptFailureReceiver receiver;
+    auto outer = ScriptOf("Sub Main()\n  YB.RunScript \"" + inner + "\"\nEnd Sub\n");
+    EXPECT_EQ(ErrorOf([&] { host.CompileAndRun(outer.get()); }), kErrScriptFailed);
+    EXPECT_EQ(receiver.Report().rfind("Run-time error 907 at line 2: ", 0), 0u) << receiver.Report();
+  }
+  ASSERT_EQ(application_.messages.size(), 2u);
+  EXPECT_EQ(application_.messages[1].rfind("2:Run-time error 6 at line 2", 0), 0u)
+      << application_.messages[1];
+
+  // With no receiver left, a failure is shown again.
+  auto alone = ScriptOf("Sub Main()\n  Err.Raise 7\nEnd Sub\n");
+  EXPECT_EQ(ErrorOf([&] { host.CompileAndRun(alone.get()); }), kErrScriptFailed);
+  EXPECT_EQ(application_.messages.size(), 3u);
 }
 
 TEST_F(ScriptHost, LibraryLoadedTwiceIsKeptOnceAndUnloadingWhatIsNotLoadedChangesNothing) {
