@@ -89,6 +89,9 @@ APIResult TAPIDocument::SetShowDocumentWindow(int16_t show) {
   TQVDoc* document = CheckedDocument(context);
   TWorldDisplay* display = DisplayOf(document);
   if (display == nullptr) return context.Result();
+  // A run goes on only where its Stop can be reached: a world put out of sight stops first,
+  // keeping the frames it has recorded.
+  if (show == 0) document->World().StopRunning();
   display->SetShown(show != 0);
   // The frame that holds the window goes and comes with it: no empty frame stays behind.
   if (TScriptApplication* application = ScriptApplication())

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/world/QVDoc.h"
+#include "model/world/RunCommand.h"
 #include "model/world/WorldDisplay.h"
 #include "simulation/UnitHandler.h"
 #include "tests/scripting/ScriptedProgram.h"
@@ -123,6 +124,21 @@ TEST_F(DocumentWindow, GridZoomAndRedrawReachTheWindow) {
   EXPECT_EQ(display_.zooms, 1);
   EXPECT_EQ(display_.updates, 2);
   EXPECT_EQ(display_.shown, (std::vector<bool>{false, true}));
+}
+
+// A run left going in a hidden window would be out of its Stop's reach: hiding stops it (its
+// frames stay recorded), and showing the window again starts nothing.
+TEST_F(DocumentWindow, HidingTheWindowStopsItsWorldsRun) {
+  Show();
+  TWorldDoc& world = application_.front->World();
+  std::unique_ptr<TCommand> run = world.MakeRunCommand(kCmdRun, 0);
+  ASSERT_EQ(world.FirstRunningCommand(), run.get());
+  EXPECT_EQ(With("d.ShowDocumentWindow = True\nPrint Err.Number"), "0\n");
+  EXPECT_EQ(run->IsStopped(), 0) << "showing a shown window stopped the run";
+  EXPECT_EQ(With("d.ShowDocumentWindow = False\nPrint Err.Number"), "0\n");
+  EXPECT_NE(run->IsStopped(), 0) << "the hidden world runs on";
+  EXPECT_EQ(display_.shown, (std::vector<bool>{true, false}));
+  run.reset();
 }
 
 TEST_F(DocumentWindow, TrackSwitchesReachTheWorldAndItsWindow) {
