@@ -1,10 +1,13 @@
 #include "ui/dialogs/PanelDialogs.h"
 
+#include <algorithm>
+
 #include "core/Failure.h"
 #include "core/Handle.h"
 #include "core/MenuCommands.h"
 #include "core/Resources.h"
 #include "model/Link.h"
+#include "model/world/WorldDoc.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Window.h"
@@ -27,6 +30,12 @@ void EnableControl(HWND dialog, UINT id, bool enabled) {
   if (const HWND control = GetDlgItem(dialog, static_cast<int>(id)); control != nullptr) {
     EnableWindow(control, enabled ? TRUE : FALSE);
   }
+}
+
+// A refresh may give back what was greyed, to be greyed again: each is kept once.
+template <typename T>
+void KeepOnce(std::vector<T>& kept, T value) {
+  if (std::find(kept.begin(), kept.end(), value) == kept.end()) kept.push_back(value);
 }
 
 }  // namespace
@@ -175,4 +184,62 @@ void TVectorSettingsDialog::SetSelection(const std::vector<TLink*>* selection,
     }
   }
   FailIfNull(vectorSettings_);
+}
+
+// ---- WindowBase2 --------------------------------------------------------------------------------
+
+bool WindowBase2::WorldPlays() const {
+  return GetWorld() != nullptr && GetWorld()->GetPlayerMode() != 0;
+}
+
+void WindowBase2::RefreshItem(TMacDialogItem* item, int16_t flag) {
+  WindowBase::RefreshItem(item, flag);
+  if (WorldPlays()) GreyForPlayerMode();
+}
+
+void WindowBase2::Update(bool full) {
+  if (!WorldPlays()) UngreyAfterPlayerMode();
+  WindowBase::Update(full);
+  // An update that refreshed no item (nothing selected) greys all the same.
+  if (WorldPlays()) GreyForPlayerMode();
+}
+
+void WindowBase2::GreyForPlayerMode() {
+  TWindowsDialog* const dialog = GetDialog();
+  if (dialog == nullptr || dialog->GetSafeHwnd() == nullptr) return;
+  TChangingControls bracket;
+  for (TMacDialogItem* item : std::vector<TMacDialogItem*>(dialog->Items())) {
+    if (!item->IsEnabled()) continue;
+    KeepOnce(greyedItems_, item);
+    item->SetEnabled(false);
+  }
+  for (HWND child = GetWindow(dialog->GetSafeHwnd(), GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsWindowEnabled(child) == 0) continue;
+    KeepOnce(greyedControls_, child);
+    EnableWindow(child, FALSE);
+  }
+}
+
+void WindowBase2::UngreyAfterPlayerMode() {
+  std::vector<TMacDialogItem*> items;
+  std::vector<HWND> controls;
+  items.swap(greyedItems_);
+  controls.swap(greyedControls_);
+  TWindowsDialog* const dialog = GetDialog();
+  if (dialog == nullptr) return;
+  TChangingControls bracket;
+  for (const HWND control : controls)
+    if (IsWindow(control) != 0) EnableWindow(control, TRUE);
+  // The refresh that follows disables again what the selection does not allow.
+  for (TMacDialogItem* item : dialog->Items())
+    if (std::find(items.begin(), items.end(), item) != items.end()) item->SetEnabled(true);
+}
+
+bool WindowBase2::CommitItem(TMacDialogItem* item) {
+  if (!WorldPlays()) return WindowBase::CommitItem(item);
+  if (item != nullptr) item->SetChanged(0);
+  // Shown again at the next update: the item may be going grey at this very moment.
+  RequestUpdate(false);
+  return false;
 }

@@ -13,8 +13,10 @@
 //   TVectorSettingsDialog (428); WindowBase (424) > WindowBase2 (426)
 
 #include <cstdint>
+#include <vector>
 
 #include "core/Tag.h"
+#include "platform/win32/WindowTypes.h"
 #include "ui/dialogs/WindowBase.h"
 
 inline constexpr uint32_t kDetailsResourceType = MakeTag("MDDi");
@@ -87,4 +89,26 @@ class WindowBase2 : public WindowBase {
 
  public:
   int16_t IsActivated() const override { return GetActiveFlag(); }
+
+  // A world in player mode is played, not edited: while the world shown plays, the window
+  // shows its values with every item and control greyed, and an entry that reaches it all the
+  // same (one left as the items went grey) is dropped, the item showing the world's value
+  // again at the next update. Once the world is edited again, what was greyed comes back as
+  // the selection has it.
+  void RefreshItem(TMacDialogItem* item, int16_t flag) override;
+  void Update(bool full) override;
+  bool CommitItem(TMacDialogItem* item) override;
+  bool WorldPlays() const;
+
+ private:
+  // Greys what is still live: an item's refresh may have given its control back.
+  void GreyForPlayerMode();
+  // Gives back what GreyForPlayerMode greyed and is still in the window.
+  void UngreyAfterPlayerMode();
+
+  // What was greyed for player mode, each live before. Items are only compared with the
+  // window's items, never reached through (a panel may have gone with them); window handles
+  // are never used twice, so a gone control is known by its handle.
+  std::vector<TMacDialogItem*> greyedItems_;
+  std::vector<HWND> greyedControls_;
 };

@@ -382,7 +382,9 @@ TCommandCore* TWorldMenus::DoDisplaySwitch(int16_t command) {
   switch (command) {
     case kCmdCoordinates:
       settings.coordinates = Toggled(settings.coordinates);
-      if (window != nullptr) window->ShowCoordsBar(settings.coordinates != 0);
+      // A world that plays shows it again once it is edited.
+      if (window != nullptr && world.GetPlayerMode() == 0)
+        window->ShowCoordsBar(settings.coordinates != 0);
       break;
     case kCmdFrameIndicator:
       settings.frameIndicator = Toggled(settings.frameIndicator);
@@ -432,15 +434,19 @@ void TWorldMenus::SetPlayerMode(uint16_t on) {
   if ((world.GetPlayerMode() != 0) == (on != 0)) return;
   TWorldWindow* window = Window();
   if (window != nullptr) {
-    // Playing shows the world alone, without the tools that edit it; editing brings back what
-    // the world keeps.
+    // Playing shows the world alone, without the tools that edit it (the coordinates bar
+    // places the selection); editing brings back what the world keeps.
     const bool bars = on == 0 && world.Settings().scrollBars != 0;
     window->ShowHScrollBar(bars);
     window->ShowVScrollBar(bars);
+    window->ShowCoordsBar(on == 0 && world.Settings().coordinates != 0);
     window->ShowFramePalettes(on == 0);
   }
   world.SetPlayerMode(on != 0 ? 1 : 0);
   if (on != 0) world.SetMode(TWorldBase::kSelectionTool, 2);
+  // The windows that show the selection's properties beside the world take edits only while
+  // it is edited: they look at it again now.
+  world.NotifyWatchers(&TWorldWatcher::WorldContentsChanged);
   view_.InvalidateForeground();
 }
 

@@ -103,8 +103,9 @@ class TWorldMenus {
   TCommandCore* DoMenuCommand(int16_t command, bool& handled);
   // Enables and checks the world's commands (after the view's own set-up).
   void DoSetupMenus();
-  // Enters (1) or leaves (0) player mode: the scroll bars go while in it and come back as the
-  // world keeps them; the tool becomes the selection tool.
+  // Enters (1) or leaves (0) player mode: the scroll bars and the coordinates bar go while in
+  // it and come back as the world keeps them; the tool becomes the selection tool; the
+  // property windows beside the world look at it again (they take no edits while it plays).
   void SetPlayerMode(uint16_t on);
 
  private:

@@ -219,7 +219,8 @@ void TWorldWindow::GetFurniture(TWorldSettings& settings) const {
   if (!mainView_) return;
   settings.rulers = hRuler_ != nullptr ? 1 : 0;
   settings.frameIndicator = indicator_ != nullptr ? 1 : 0;
-  settings.coordinates = coords_ != nullptr ? 1 : 0;
+  // Player mode takes the bar away for as long as it plays: the world keeps it all the same.
+  if (world_.GetPlayerMode() == 0) settings.coordinates = coords_ != nullptr ? 1 : 0;
 }
 
 bool TWorldWindow::GetShowGrid() const {
