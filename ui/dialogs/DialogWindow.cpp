@@ -5,6 +5,7 @@
 #include "core/Resources.h"
 #include "model/command/CommandHandler.h"
 #include "platform/mfc/CFrameWnd.h"
+#include "platform/win32/Input.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Window.h"
 #include "ui/dialogs/DialogServices.h"
@@ -125,11 +126,23 @@ void TDialogWindow::ReportItemRefusal(TMacDialogItem* item, const Str255& text) 
         SetFocus(item->ControlWindow()->GetSafeHwnd());
       }
     }
+    AlertAnswered();
   }
   if (item != nullptr &&
       (item->IsMemberClass(kEditTextItemClass) || item->IsMemberClass(kFormulaFieldClass))) {
     item->RestorePreviousText();
   }
+}
+
+void TDialogWindow::AlertAnswered() {
+  // A refusal made as the focus left a field keeps the confirm of the press that moved the
+  // focus from closing the dialog. Once the alert is answered that press is over (the alert
+  // took its release), so the next confirm is the user's own, on the value put back or mended,
+  // and must not be spent on the refusal. A refusal met while a confirm checks the fields is
+  // that confirm's to lift, and a button still held keeps the block for its release.
+  if (dialog_ == nullptr || dialog_->IsValidating()) return;
+  if ((GetKeyState(VK_LBUTTON) & 0x8000) != 0) return;
+  dialog_->SetAcceptOnClose(1);
 }
 
 void TDialogWindow::SetResultTag(uint32_t tag) {

@@ -128,6 +128,9 @@ class TDialogWindow : public TTargetHandler, public TDialogOwner, public TWindow
   TTargetHandler* GetHandlerPart() override { return this; }
 
  protected:
+  // The user has answered the alert of a refused entry: no confirm made before it is still
+  // under way, so the dialog's next confirm may close it.
+  void AlertAnswered();
   // The parent window of the dialog: the parent object's window, else the main frame.
   CWnd* DialogParentWindow() const;
   // The made dialog becomes this object's dialog (one made before is deleted); answers it.
