@@ -568,9 +568,12 @@ void CMDIChildWnd::MDIDestroy() {
 
 BOOL CMDIChildWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == WM_MDIACTIVATE) {
-    // A box or dialog that holds the program (the frame disabled meanwhile) keeps the keyboard.
+    // A box or dialog that holds the program (the frame disabled meanwhile), or another window
+    // active in front of the frame, keeps the keyboard.
     const CMDIFrameWnd* frame = GetMDIFrame();
-    const bool held = frame != nullptr && !::IsWindowEnabled(frame->m_hWnd);
+    const HWND active = ::GetActiveWindow();
+    const bool held = frame != nullptr && (!::IsWindowEnabled(frame->m_hWnd) ||
+                                           (active != nullptr && active != frame->m_hWnd));
     if (reinterpret_cast<HWND>(lParam) == m_hWnd && GetActiveView() && !held)
       ::SetFocus(GetActiveView()->m_hWnd);
     *result = 0;

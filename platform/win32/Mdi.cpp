@@ -135,10 +135,13 @@ void ActivateListed(HWND client, UINT command) {
 }
 
 // The keyboard goes to the active document window, unless a box or dialog holds the program
-// (its frame disabled meanwhile, a script acting behind it): the frame hands it on when it
+// (its frame disabled meanwhile, a script acting behind it) or another window stands active in
+// front of the frame (a script closing a document behind it): the frame hands it on when it
 // becomes active again.
 void FocusDocument(HWND client, HWND child) {
-  if (!IsWindowEnabled(GetParent(client))) return;
+  const HWND frame = GetParent(client);
+  if (!IsWindowEnabled(frame)) return;
+  if (const HWND active = GetActiveWindow(); active != nullptr && active != frame) return;
   if (GetFocus() == child || IsChild(child, GetFocus())) return;
   SetFocus(child);
 }

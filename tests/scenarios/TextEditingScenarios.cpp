@@ -4,6 +4,7 @@
 // chosen is checked in the world the program saved.
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,29 @@ class TextEditing : public ScriptScenario {
     Me().Type(words);
     ASSERT_TRUE(Choose({"Tools", "Select"}));
     ClickAway();
+  }
+
+  // Tools > Text and a drag across the view; the words typed into the new block, which still
+  // takes the keys afterwards.
+  void StartTyping(int fromX, int y, int toX, const std::string& words) {
+    ASSERT_TRUE(Choose({"Tools", "Text"}));
+    Me().SlowDrag(fromX, y, toX, y);
+    ASSERT_TRUE(Me().Idle());
+    Me().Type(words);
+    ASSERT_TRUE(Me().Idle());
+  }
+
+  // The frame's workspace below the bars and right of the palettes, where the document windows
+  // stand, and inside one of two tiled windows (0 left, 1 right), below its caption and clear of
+  // its scroll bars.
+  Box Workspace() const {
+    const Box frame = Frame();
+    return {frame.x + 58, frame.y + 80, frame.width - 66, frame.height - 110};
+  }
+  Box TiledInside(int side) const {
+    const Box workspace = Workspace();
+    const int half = workspace.width / 2;
+    return {workspace.x + side * half + 40, workspace.y + 40, half - 80, workspace.height - 100};
   }
 
   // Whether the world looks as World > Redraw the World draws it.
@@ -252,6 +276,90 @@ TEST_F(TextEditing, EditFontRestylesTheSelectedNamesAndTextsUndoably) {
   ASSERT_EQ(undone.texts.size(), 1u);
   EXPECT_EQ(undone.texts[0].font, before.texts[0].font);
   EXPECT_EQ(undone.boxFont, before.boxFont);
+}
+
+// Another document window brought forward while a block of text takes the keys, by
+// Window > its name and, tiled, by a click on it: the typing ends, the words stay, and the
+// program goes on.
+TEST_F(TextEditing, WordsBeingTypedStayWhenAnotherWindowComesForward) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow("typed-behind.yb"));
+  const std::string title = "Yarrowby - typed-behind.yb";
+  Me().Control("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().UntitledWorldWindow() != 0; }))
+      << "Ctrl+N made no new world";
+  ASSERT_TRUE(Me().Idle());
+  // Window > the copy, the first document listed, brings it forward where it was.
+  ASSERT_TRUE(ChooseWindow(1));
+  ASSERT_NE(Me().WindowTitled(title), 0u) << "Window > 1 did not bring the copy forward";
+
+  StartTyping(WorldX(kTextLeft), World().Bottom() - kTextDrop, WorldX(kTextRight), "abc");
+  ASSERT_TRUE(ChooseWindow(2));
+  ASSERT_TRUE(Me().Idle()) << "the program did not come to rest";
+  EXPECT_NE(Me().UntitledWorldWindow(), 0u) << "Window > 2 did not bring the new world forward";
+
+  // Tiled, a click into the left window tells which stands where.
+  ASSERT_TRUE(Choose({"Window", "Tile"}));
+  const Box left = TiledInside(0);
+  Me().Click(left.x + 5, left.y + 5);
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  const bool copyLeft = Me().WindowTitled(title) != 0;
+  const Box copy = TiledInside(copyLeft ? 0 : 1);
+  const Box other = TiledInside(copyLeft ? 1 : 0);
+  if (!copyLeft) {
+    Me().Click(copy.x + 5, copy.y + 5);
+    ASSERT_TRUE(Me().Idle());
+    ASSERT_NE(Me().WindowTitled(title), 0u) << "a click did not bring the copy forward";
+  }
+  // A second block typed into, above the sample's wheel, and a click on the new world's window.
+  StartTyping(copy.x + 20, copy.y + 150, copy.x + 180, "def");
+  Me().Click(other.x + 5, other.y + 5);
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle()) << "the program did not come to rest";
+  EXPECT_NE(Me().UntitledWorldWindow(), 0u) << "the click did not bring the new world forward";
+
+  // Back to the copy, whose blocks hold what was typed.
+  Me().Click(copy.x + 5, copy.y + 5);
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_NE(Me().WindowTitled(title), 0u) << "a click did not bring the copy back";
+  const SavedWords saved = SaveAndReadWords();
+  ASSERT_EQ(saved.failure, "");
+  ASSERT_EQ(saved.texts.size(), 2u) << "a typed block was lost";
+  const auto holds = [&](const std::string& words) {
+    return std::any_of(saved.texts.begin(), saved.texts.end(), [&](const SavedText& text) {
+      return text.text.find(words) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(holds("abc")) << "the words typed before Window > 2 were lost";
+  EXPECT_TRUE(holds("def")) << "the words typed before the click were lost";
+}
+
+// A script sent to close a document behind the Script Editor leaves the keys with the editor,
+// as another document comes forward behind it: what is typed next goes into its script.
+TEST_F(TextEditing, KeysStayWithTheScriptEditorWhenASentScriptClosesADocumentBehindIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow("behind-the-editor.yb"));
+  Me().Control("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().UntitledWorldWindow() != 0; }))
+      << "Ctrl+N made no new world";
+  ASSERT_TRUE(Me().Idle());
+  const std::string editor = "Script Editor - (Untitled)";
+  ASSERT_TRUE(Click({"Script", "New Script"}));
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().FocusedTitle() == editor; }))
+      << "the Script Editor did not take the keyboard: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+
+  ASSERT_EQ(std::system((ExecuteCommand("YB.ActiveDocument.Close") + " >/dev/null").c_str()), 0)
+      << "the script was not acknowledged";
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().FocusedTitle(), editor);
+  // Into Sub Main's empty line, and Run > Start by its keys.
+  Me().Key("Down");
+  Me().Type("Print 4321");
+  Me().Key("r", {"Alt_L"});
+  Me().Key("s");
+  EXPECT_TRUE(Me().WaitUntil([] { return Said("4321"); }))
+      << "the typed script did not run: " << Program()->Output();
 }
 
 }  // namespace

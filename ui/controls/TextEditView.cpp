@@ -132,13 +132,16 @@ void QVRichEditCntrl::Clear() { SendToControl(this, WM_CLEAR); }
 void QVRichEditCntrl::Undo() { SendToControl(this, EM_UNDO); }
 void QVRichEditCntrl::Paste() { SendToControl(this, WM_PASTE); }
 
+// Ending the editing destroys the control, and this object with its window: the control's own
+// handling of the focus loss comes first, and nothing of the object is touched after the hook.
 BOOL QVRichEditCntrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  const BOOL handled = CRichEditCtrl::OnWndMsg(message, wParam, lParam, result);
-  if (message == WM_KILLFOCUS && gEndTextEditing && textOwner_ &&
-      !(ownerView_ && ownerView_->IsFontDialogOpen())) {
-    gEndTextEditing(textOwner_);
-  }
-  return handled;
+  if (message != WM_KILLFOCUS) return CRichEditCtrl::OnWndMsg(message, wParam, lParam, result);
+  if (!CRichEditCtrl::OnWndMsg(message, wParam, lParam, result))
+    *result = DefWindowProc(message, wParam, lParam);
+  void* const textOwner = textOwner_;
+  const bool choosingFont = ownerView_ != nullptr && ownerView_->IsFontDialogOpen();
+  if (gEndTextEditing != nullptr && textOwner != nullptr && !choosingFont) gEndTextEditing(textOwner);
+  return TRUE;
 }
 
 void TTextEditView::InitTextEditView(TWrappedWindow* owner, TWrappedWindow* superview,

@@ -138,13 +138,7 @@ void TOwlSubview::Activate(bool on) {
       active_ = false;
       if (CurrentWindow() == this) CurrentWindow() = nullptr;
       SetCurrentTarget(ApplicationHandler());
-      // A box or dialog that holds the program (its frame disabled meanwhile) keeps the keyboard.
-      if (const HWND main = MainFrameWindow(); main != nullptr && IsWindowEnabled(main)) {
-        if (const HWND top = ::GetTopWindow(main)) {
-          SetActiveWindow(top);
-          SetFocus(top);
-        }
-      }
+      HandKeysToMainFrame();
     } else {
       TOwlSubview* current = CurrentWindow();
       if (current && current != this) current->Activate(false);
@@ -154,6 +148,23 @@ void TOwlSubview::Activate(bool on) {
     }
   }
   if (hasSizeBox_ && Focus() && IsShown() && IsVisibleInPort()) DrawSizeBox();
+}
+
+// The keyboard leaves the window for the main frame's topmost child, unless it is elsewhere: a
+// box or dialog that holds the program (its frame disabled meanwhile) keeps it, and so does
+// another window in front of the frame, such as the Script Editor, when a script closes a
+// document behind it.
+void TOwlSubview::HandKeysToMainFrame() const {
+  const HWND main = MainFrameWindow();
+  if (main == nullptr || !IsWindowEnabled(main)) return;
+  const HWND active = GetActiveWindow();
+  const HWND own = portWindow_ != nullptr ? GetAncestorTopLevel(portWindow_) : nullptr;
+  if (active != nullptr && active != main && active != own) return;
+  const HWND top = ::GetTopWindow(main);
+  if (top == nullptr) return;
+  SetActiveWindow(top);
+  // Activation may take windows away (a field that ends its editing as the keyboard leaves it).
+  if (IsWindow(top)) SetFocus(top);
 }
 
 void TOwlSubview::Open() {

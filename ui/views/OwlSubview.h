@@ -114,6 +114,7 @@ class TOwlSubview : public TWrappedWindow {
 
  private:
   void LinkToOwner();
+  void HandKeysToMainFrame() const;
   void Redraw();
   HWND FrameWindow() const;
 

@@ -123,6 +123,11 @@ void TGadgetTextField::FocusLost() {
   }
 }
 
+void TGadgetTextField::Activate(bool on) {
+  TTextEditView::Activate(on);
+  if (!on) FocusLost();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The view's side
 

@@ -63,6 +63,9 @@ class TGadgetTextField : public TTextEditView {
   TLink* End();
   // The control lost the keyboard: the view ends the editing.
   void FocusLost();
+  // A window that gives up being the active one ends the editing first, before the keyboard
+  // leaves the control.
+  void Activate(bool on) override;
 
  private:
   TMainWorldView* view_ = nullptr;

@@ -183,4 +183,18 @@ TEST_F(TextEditViewTest, CancellingTheFontDialogChangesNothingAndEditingEndsWith
   EXPECT_EQ(g_endedOwner, &textOwner_);
 }
 
+// Ending the editing as the focus goes destroys the control inside its own focus message; the
+// keyboard still reaches the window it was given to.
+TEST_F(TextEditViewTest, AControlThatGoesAsItLosesTheFocusLeavesTheFocusWhereItWent) {
+  static TTextEditView* ending = nullptr;
+  ending = view_;
+  SetEndTextEditingHook([](void*) { ending->DestroyControl(); });
+  Rich(0);
+  SetFocus(view_->GetControl()->GetSafeHwnd());
+  const HWND target = root_->GetWindowHandle();
+  SetFocus(target);
+  EXPECT_EQ(view_->GetControl(), nullptr);
+  EXPECT_EQ(GetFocus(), target);
+}
+
 }  // namespace

@@ -64,6 +64,22 @@ TEST_F(OwlSubviewTest, DeactivatingHandsTheFocusToTheMainFramesTopmostChild) {
   EXPECT_EQ(GetActiveWindow(), host_->m_hWnd);
 }
 
+// A window of the program standing active in front of the frame (the Script Editor, while a
+// script closes a document behind it) keeps the keyboard.
+TEST_F(OwlSubviewTest, DeactivatingLeavesTheKeyboardWithAnotherActiveWindow) {
+  TCountingWindow* window = Open();
+  window->Activate(true);
+  CWnd editor;
+  ASSERT_TRUE(editor.CreateEx(0, nullptr, "editor", WS_POPUP | WS_VISIBLE, 100, 100, 200, 100,
+                              host_->m_hWnd, nullptr, nullptr));
+  SetActiveWindow(editor.m_hWnd);
+  SetFocus(editor.m_hWnd);
+  window->Activate(false);
+  EXPECT_FALSE(window->IsActive());
+  EXPECT_EQ(GetActiveWindow(), editor.m_hWnd);
+  EXPECT_EQ(GetFocus(), editor.m_hWnd);
+}
+
 TEST_F(OwlSubviewTest, ActivatingAnotherWindowDeactivatesTheCurrentOne) {
   TCountingWindow* first = Open();
   TCountingWindow* second = Open();
