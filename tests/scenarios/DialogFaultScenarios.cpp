@@ -4,7 +4,7 @@
 // a row the editor stood on before; its Body frame button shows and takes the body's coordinates;
 // a curved slot's points are listed and take what is typed; the world's own dialogs keep a value
 // typed into a field when the next click goes to a radio button or a check box, and drop it when
-// the click is on Cancel.
+// the click is on Cancel; a count refused at OK is taken at the first Return once mended.
 
 #include <algorithm>
 #include <cmath>
@@ -246,6 +246,39 @@ TEST_F(DialogFaults, TheOtherCountsTypedAreTheSavedWorlds) {
   saved.ReadDocument(CopyPath());
   EXPECT_EQ(saved.World().GetSkipFrames(), 3);
   EXPECT_EQ(saved.World().GetTrackingWord(), 5);
+}
+
+// A count above the largest, 150, refused as OK's click takes the focus from its field: once the
+// alert is answered and 5 typed, the first Return closes the dialog, which the click's refusal
+// held back, and 5 is the saved count.
+TEST_F(DialogFaults, ACountRefusedAtOKIsTakenAtTheFirstReturnOnceMended) {
+  ASSERT_TRUE(OpenCopy("refused-count.yb"));
+  ASSERT_TRUE(OpenDialog(Click({"World", "Show Every Nth Frame", "Other..."}),
+                         "Show Every Nth Frame"));
+  Me().Type("150");
+  const Box dialog = Me().Place(Me().WindowTitled("Show Every Nth Frame"));
+  Me().Click(dialog.x + dialog.width * 55 / 100, dialog.Bottom() - 26);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "no alert refused the count: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Return");
+  ASSERT_TRUE(OpenDialog(::testing::AssertionSuccess(), "Show Every Nth Frame"));
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  Me().Type("5");
+  Me().Key("Return");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().WindowTitled("Show Every Nth Frame"), 0u) << "the first Return was spent";
+  if (Me().WindowTitled("Show Every Nth Frame") != 0) {
+    Me().Key("Return");
+    ASSERT_TRUE(Me().Idle());
+  }
+  ASSERT_TRUE(Save());
+  ASSERT_TRUE(Me().Idle());
+  const ProgramUnits units;
+  TQVDoc saved;
+  saved.ReadDocument(CopyPath());
+  EXPECT_EQ(saved.World().GetSkipFrames(), 5);
 }
 
 // Window > Point Table on a polygon of thirty vertices: the clicked cell takes the keys; scrolled

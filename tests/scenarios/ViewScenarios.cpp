@@ -1,11 +1,15 @@
 // How a world is viewed, switched from the menus: the grid shown and hidden, the rulers taken
 // away and given back, zooming in with the Zoom In tool, player mode left for the editing menus,
-// player mode that makes and opens nothing, and velocity arrows shown on the selected bodies;
-// each seen in the pixels of the main window or in the world saved after.
+// player mode that makes and opens nothing and takes no edit from the Properties and Position
+// windows, velocity arrows shown on the selected bodies, and a running world's window hidden by
+// a script, which stops the run; each seen in the pixels of the main window, in what the
+// program answers or in the world saved after.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -48,8 +52,71 @@ MenuShape PlayerBar() {
   return shape;
 }
 
+// What a shell command printed, its errors included.
+std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  while (const size_t read = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
+  pclose(pipe);
+  return output;
+}
+
+// A floating window's field, by the middle of its place in the window's template (dialog units)
+// and the template's size.
+struct FloatingField {
+  const char* window;
+  int templateWidth, templateHeight;
+  int x, y;
+};
+constexpr FloatingField kMassField{"Properties", 212, 178, 99, 50};
+constexpr FloatingField kPositionX{"Position", 212, 80, 99, 14};
+
 class Views : public window_seen::WorldWindowScenario {
  protected:
+  // Window > the floating window, waited for.
+  ::testing::AssertionResult OpenFloating(const std::string& title) {
+    if (::testing::AssertionResult chosen = Choose({"Window", title}); !chosen) return chosen;
+    if (!Me().WaitUntil([&] { return Me().WindowTitled(title) != 0; }))
+      return ::testing::AssertionFailure() << "the " << title << " window did not open";
+    return Me().Idle();
+  }
+  // A click on the field, its text typed over (End, Shift+Home, the text) and Tab.
+  static ::testing::AssertionResult TypeInto(const FloatingField& field, const std::string& text) {
+    constexpr int kBorder = 3, kCaption = 18;
+    const Box place = Me().Place(Me().WindowTitled(field.window));
+    if (place.Empty()) return ::testing::AssertionFailure() << "no " << field.window << " window";
+    const double across = (place.width - 2 * kBorder) / static_cast<double>(field.templateWidth);
+    const double down =
+        (place.height - kCaption - kBorder) / static_cast<double>(field.templateHeight);
+    Me().Click(place.x + kBorder + static_cast<int>(std::lround(field.x * across)),
+               place.y + kCaption + static_cast<int>(std::lround(field.y * down)));
+    if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
+    Me().Key("End");
+    Me().Key("Home", {"Shift_L"});
+    Me().Type(text);
+    Me().Key("Tab");
+    return Me().Idle();
+  }
+  // Sends the script text to the program's script service, as another program does.
+  static ::testing::AssertionResult Execute(const std::string& text) {
+    const std::filesystem::path tool =
+        std::filesystem::path(ProgramPath()).parent_path().parent_path() /
+        "tools/dde/yb-dde-execute";
+    const std::string said = Shell("YB_DDE_DIR='" + Home().Path("dde") + "' '" + tool.string() +
+                                   "' --timeout 600000 '" + text + "'");
+    if (said.find("acknowledged") != 0)
+      return ::testing::AssertionFailure() << "the execute was not taken: " << said;
+    return ::testing::AssertionSuccess();
+  }
+  // The number the program printed after the words, once it has; -1 when it printed none.
+  static int PrintedAfter(const std::string& words) {
+    if (!Me().WaitUntil([&] { return Program()->Output().find(words) != std::string::npos; }))
+      return -1;
+    const std::string output = Program()->Output();
+    return std::atoi(output.c_str() + output.rfind(words) + words.size());
+  }
   ::testing::AssertionResult World(const std::string& item) { return Click({"World", item}); }
   // The main window's menu bar.
   Box MenuBar() const {
@@ -249,6 +316,68 @@ TEST_F(Views, PlayerModeOpensNothingAtADoubleClick) {
   Me().DoubleClick(box.x + box.width / 2, box.y + box.height / 4);
   ASSERT_TRUE(Me().Idle());
   EXPECT_EQ(Me().ShownWindows(), windows) << "a double click opened " << Me().FocusedTitle();
+}
+
+// The Properties and Position windows left open take nothing typed while the world plays (their
+// items greyed); once the world is edited again they take what is typed.
+TEST_F(Views, PlayerModeTakesNoEditFromThePropertiesOrPositionWindow) {
+  ASSERT_TRUE(OpenCopy("player-properties.yb"));
+  const std::vector<SavedBody> boxes = Opened().BodiesOfKind("TRectangle");
+  ASSERT_EQ(boxes.size(), 1u) << Opened().Description();
+  const Box box = OutlineOf("TRectangle");
+  ASSERT_FALSE(box.Empty()) << "the box is not shown";
+  // Off the box's middle, where the spring's point lies.
+  Me().Click(box.x + box.width / 4, box.y + box.height / 4);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(OpenFloating("Properties"));
+
+  ASSERT_TRUE(Choose({"World", "Player Mode"}));
+  ASSERT_TRUE(TypeInto(kMassField, "7"));
+  ASSERT_TRUE(Choose({"World", "Leave Player Mode"}, PlayerBar()));
+  ASSERT_TRUE(OpenFloating("Position"));
+  ASSERT_TRUE(Choose({"World", "Player Mode"}));
+  ASSERT_TRUE(TypeInto(kPositionX, "1"));
+  ASSERT_TRUE(Choose({"World", "Leave Player Mode"}, PlayerBar()));
+  const SavedWorld played = SaveAndRead();
+  ASSERT_EQ(played.BodiesOfKind("TRectangle").size(), 1u) << played.Description();
+  EXPECT_DOUBLE_EQ(played.BodiesOfKind("TRectangle")[0].mass, boxes[0].mass)
+      << "the mass typed in player mode was taken";
+  EXPECT_DOUBLE_EQ(played.BodiesOfKind("TRectangle")[0].x, boxes[0].x)
+      << "the x typed in player mode moved the box";
+
+  // Edited again, the windows take what is typed.
+  ASSERT_TRUE(TypeInto(kPositionX, "1"));
+  ASSERT_TRUE(Choose({"Window", "Properties"}));
+  ASSERT_TRUE(TypeInto(kMassField, "2"));
+  const SavedWorld edited = SaveAndRead();
+  ASSERT_EQ(edited.BodiesOfKind("TRectangle").size(), 1u) << edited.Description();
+  EXPECT_DOUBLE_EQ(edited.BodiesOfKind("TRectangle")[0].mass, 2.0);
+  EXPECT_DOUBLE_EQ(edited.BodiesOfKind("TRectangle")[0].x, 1.0);
+}
+
+// A script that hides the window of a running world: the run stops (the program comes to rest,
+// its frames no longer grow) and keeps the frames it recorded, and the window comes back at the
+// frame where it stopped.
+TEST_F(Views, HidingARunningWorldsWindowStopsItsRunAndKeepsItsFrames) {
+  ASSERT_TRUE(Ready(true));
+  Me().Control("r");
+  ASSERT_TRUE(Me().Settle());
+  ASSERT_TRUE(Execute("YB.Documents.Item(1).ShowDocumentWindow = False"));
+  ASSERT_TRUE(Me().Settle());
+  ASSERT_TRUE(Execute("Print \"hidden at \"; YB.Documents.Item(1).HistoryFrames"));
+  const int recorded = PrintedAfter("hidden at ");
+  EXPECT_GT(recorded, 0) << "the frames recorded were lost";
+  ASSERT_TRUE(Me().Settle());
+  ASSERT_TRUE(Me().Settle());
+  ASSERT_TRUE(Execute("Print \"later at \"; YB.Documents.Item(1).HistoryFrames"));
+  EXPECT_EQ(PrintedAfter("later at "), recorded) << "the hidden world runs on";
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Execute("YB.Documents.Item(1).ShowDocumentWindow = True : "
+                      "Print \"shown at \"; YB.Documents.Item(1).HistoryFrames"));
+  EXPECT_EQ(PrintedAfter("shown at "), recorded) << "frames were recorded while hidden";
+  ASSERT_TRUE(Me().Idle());
+  const DocumentWindow document = Document();
+  EXPECT_TRUE(document.Found()) << "the window did not come back";
 }
 
 // The width, in pixels, of what is inked in the 20 rows from the picture's first inked one (0
