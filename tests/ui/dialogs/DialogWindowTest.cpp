@@ -1,6 +1,6 @@
 // Dialog window objects: the dialog class chosen by the window's class, the larger layouts of
-// floating windows, item error reports, result tags and the floating dialog's keys; the
-// yes-or-no prompt of the program's layout.
+// floating windows, item error reports and the confirm after one, result tags and the floating
+// dialog's keys; the yes-or-no prompt of the program's layout.
 
 #include <gtest/gtest.h>
 
@@ -132,6 +132,27 @@ TEST_F(DialogWindowTest, ItemErrorsAreShownByNumberAndTheFieldsTextComesBack) {
   EXPECT_EQ(GetWindowTextString(edit), "Wheel");
   EXPECT_EQ(AlertTextOf([&] { window.ReportItemError(field, 3); }), third.AsCString());
   EXPECT_EQ(GetFocus(), edit);
+}
+
+// A refusal made as a click took the focus from a field keeps that click's confirm from closing
+// the dialog. The click ends inside the alert, so once the alert is answered the next confirm
+// may close it; a report without an alert leaves the click's confirm to come, still held back.
+TEST_F(DialogWindowTest, AnAnsweredAlertLetsTheNextConfirmCloseTheDialog) {
+  TTestWindow window;
+  const TDialogCreationRecord record = Record(&window, kNameDialog);
+  window.Initialize(nullptr, 0, &record);
+  window.ShowModeless();
+  TMacDialogItem* const field = window.FindItem(MakeTag("name"));
+  ASSERT_NE(field, nullptr);
+  TWindowsDialog* const dialog = window.GetDialog();
+
+  dialog->SetAcceptOnClose(0);
+  EXPECT_NE(AlertTextOf([&] { window.ReportItemError(field, 3); }), "");
+  EXPECT_EQ(dialog->GetAcceptOnClose(), 1);
+
+  dialog->SetAcceptOnClose(0);
+  EXPECT_EQ(AlertTextOf([&] { window.ReportItemError(field, -1); }), "");
+  EXPECT_EQ(dialog->GetAcceptOnClose(), 0);
 }
 
 TEST_F(DialogWindowTest, AResultTagIsAcceptedOnceAndOnlyWhenTheItemsValidate) {
