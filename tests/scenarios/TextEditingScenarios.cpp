@@ -1,7 +1,9 @@
 // Text at the desktop: a body's name label clicked and typed over, blocks of text dragged out
 // with the Text tool and typed into, a text emptied by typing taken out and brought back by
-// Undo, and Edit > Font restyling the selected names and texts, undoably. What was typed and
-// chosen is checked in the world the program saved.
+// Undo, Edit > Font restyling the selected names and texts, undoably, words being typed kept when
+// another document window comes forward, and the Script Editor keeping the keys when a sent
+// script closes a document behind it. What was typed and chosen is checked in the world the
+// program saved.
 
 #include <algorithm>
 #include <cstdlib>

@@ -140,7 +140,8 @@ BOOL QVRichEditCntrl::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
     *result = DefWindowProc(message, wParam, lParam);
   void* const textOwner = textOwner_;
   const bool choosingFont = ownerView_ != nullptr && ownerView_->IsFontDialogOpen();
-  if (gEndTextEditing != nullptr && textOwner != nullptr && !choosingFont) gEndTextEditing(textOwner);
+  if (gEndTextEditing != nullptr && textOwner != nullptr && !choosingFont)
+    gEndTextEditing(textOwner);
   return TRUE;
 }
 

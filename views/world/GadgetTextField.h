@@ -4,8 +4,9 @@
 // itself holding its text in its text style. While the field is open the main frame's keys are
 // those of the "EDITING" table, so that the editing keys reach the control; the text commands of
 // the Edit menu act on the field's text, and the Font command on its style. A double click on the
-// gadget begins the editing; it ends when the field loses the keyboard, when another command or
-// press comes, or when the view goes. A text left empty takes its gadget out of the world,
+// gadget begins the editing; it ends when the field loses the keyboard, when its window stops
+// being the active one (before the keyboard leaves the field), when another command or press
+// comes, or when the view goes. A text left empty takes its gadget out of the world,
 // undoably.
 //
 //   TWrappedWindow (340) > TTextEditView > TGadgetTextField

@@ -1,7 +1,8 @@
 // The text edit view with its plain and rich controls: the rich control made in the view's text
 // style (every face bit its own effect) and aligned by the justification, select all and refresh
 // taking the whole text, the font dialog's choice kept in the control and the style (so it
-// survives a new control), Cancel changing nothing, and the end of editing when the focus goes.
+// survives a new control), Cancel changing nothing, and the end of editing when the focus goes,
+// even when it takes the control away.
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-// Window objects: activation moves the current target and the keyboard focus, a click in an
-// inactive window only brings it forward, closing needs the owner's consent, and resizing
-// touches the size box only where it was and where it is.
+// Window objects: activation moves the current target and the keyboard focus (unless another
+// window stands active in front of the frame), a click in an inactive window only brings it
+// forward, closing needs the owner's consent, and resizing touches the size box only where it
+// was and where it is.
 
 #include "ui/views/WindowDocument.h"
 #include "tests/ui/views/ViewTestSupport.h"
