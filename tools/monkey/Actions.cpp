@@ -120,9 +120,12 @@ std::string OpenSample(Hands& hands) {
   const bool asked =
       hands.Me().WaitUntil([&] { return hands.Me().FocusedTitle() == "Open a world"; }, 5000);
   if (!asked) return said + " (no file dialog came)";
+  // Over the name the dialog proposes.
+  hands.Me().Key("End");
+  hands.Me().Key("Home", {"Shift_L"});
   hands.Type(hands.Home().Sample(sample));
   hands.Me().Key("Return");
-  return said + ", the private samples/" + sample + " typed, Return";
+  return said + ", the private samples/" + sample + " typed over the name, Return";
 }
 
 // Scripts another program sends: most act on the document a dialog or a window may be showing.
@@ -249,12 +252,13 @@ const std::vector<Action>& ActionTable() {
       {"open a sample", 3, false, &OpenSample},
       {"script", 8, false, &SendScript},
       {"quit", 1, false, &Quit},
-      {"answer by key", 12, true, &AnswerKey},
-      {"click a button", 8, true, &ClickButton},
-      {"click inside", 5, true, &ClickInside},
-      {"click beside", 5, true, &ClickBeside},
-      {"type into", 4, true, &TypeInto},
-      {"script over it", 6, true, &SendScript},
+      // A dialog in front takes most steps: the actions above mostly knock on a modal one.
+      {"answer by key", 24, true, &AnswerKey},
+      {"click a button", 16, true, &ClickButton},
+      {"click inside", 8, true, &ClickInside},
+      {"click beside", 8, true, &ClickBeside},
+      {"type into", 6, true, &TypeInto},
+      {"script over it", 8, true, &SendScript},
   };
   return table;
 }

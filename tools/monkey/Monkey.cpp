@@ -137,8 +137,12 @@ std::string MonkeyRun::Ended(Hands& hands) {
   const int code = program.ExitCode();
   if (code == 0 && ReportStart(program.Output()) == std::string::npos) {
     Note(-1, "the program ended cleanly; " + StartAgain(hands));
-    if (!Program() || Program()->WaitForExit(0) || Me().MainWindow() == 0)
-      return "crash: the program did not start again";
+    if (!Program()) return "crash: the program did not start again";
+    if (Program()->WaitForExit(0))
+      return "crash: the program ended as it started again, with " +
+             std::to_string(Program()->ExitCode());
+    if (Me().MainWindow() == 0)
+      return "hang: the program, started again, showed no main window within a minute";
     return "";
   }
   if (code > 128) return "crash: the program ended by signal " + std::to_string(code - 128);
