@@ -431,6 +431,7 @@ void WindowBase::ReportItemError(TMacDialogItem* item, int16_t error) {
     ShowAlert(kItemErrorAlert);
     if (item != nullptr) item->RestorePreviousText();
     SetEntriesValid(1);
+    AlertAnswered();
     return;
   }
   if (AskYesNo(kFormulaQuestion, 0)) {
@@ -448,6 +449,7 @@ void WindowBase::ReportItemError(TMacDialogItem* item, int16_t error) {
     }
   }
   SetEntriesValid(0);
+  AlertAnswered();
 }
 
 TCommandCore* WindowBase::DoMenuCommand(int16_t commandNumber) {

@@ -1,6 +1,6 @@
 // Property dialogs over a world of things: attaching to a selection, commits posted in a
 // modeless dialog, performed at once in a modal run, dropped after a cancel, and the reports
-// of refused formula entries.
+// of refused formula entries, after which the next confirm closes the dialog.
 
 #include <gtest/gtest.h>
 
@@ -152,6 +152,31 @@ TEST_F(WindowBaseTest, FormulaErrorsAskInAskModeAndOtherErrorsGoToTheBaseReport)
   Str255 text;
   GetIndString(text, kItemErrorList, 1);
   EXPECT_EQ(boxes[0], text.AsCString());
+  SetIdleScript(nullptr);
+}
+
+// A formula refused as a click took the focus from its field: once its alert (or question) is
+// answered the click is over, and the dialog's next confirm may close it.
+TEST_F(WindowBaseTest, AnAnsweredFormulaReportLetsTheNextConfirmCloseTheDialog) {
+  TCountingBase window;
+  Open(&window);
+  window.ShowModeless();
+  TMacDialogItem* const field = window.FindItem(kName);
+  auto answer = [](int32_t key) {
+    SetIdleScript([key] {
+      if (GetMessageBoxWindow() == nullptr) return false;
+      InjectKeyStroke(key);
+      return true;
+    });
+  };
+  for (const int16_t ask : {0, 1}) {
+    SCOPED_TRACE(ask);
+    window.SetAskOnError(ask, 0);
+    answer(ask != 0 ? 'Y' : VK_RETURN);
+    window.GetDialog()->SetAcceptOnClose(0);
+    window.ReportItemError(field, -28809);
+    EXPECT_EQ(window.GetDialog()->GetAcceptOnClose(), 1);
+  }
   SetIdleScript(nullptr);
 }
 
