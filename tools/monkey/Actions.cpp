@@ -14,7 +14,9 @@ namespace {
 constexpr int kScreenWidth = 1024;
 constexpr int kScreenHeight = 768;
 
-std::string At(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
+std::string At(int x, int y) {
+  return std::to_string(x) + "," + std::to_string(y);
+}
 
 // A point of the box, kept a few pixels inside its edges.
 std::pair<int, int> Inside(Hands& hands, const Box& box) {
@@ -25,8 +27,8 @@ std::pair<int, int> Inside(Hands& hands, const Box& box) {
 // Words and numbers a person types into fields and text: letters, digits, signs and points.
 std::string Word(Hands& hands) {
   static const std::vector<std::string> words{
-      "0",  "1",    "2.5",   "-3",  "100", "0.001", "1e9",  "-0", "12345678901234567890",
-      "x",  "mass", "Hello", "abc", "1.2.3", "--", "9e-9", "7", "tan"};
+      "0", "1",    "2.5",   "-3",  "100",   "0.001", "1e9",  "-0", "12345678901234567890",
+      "x", "mass", "Hello", "abc", "1.2.3", "--",    "9e-9", "7",  "tan"};
   return hands.Pick(words);
 }
 
@@ -131,27 +133,18 @@ std::string OpenSample(Hands& hands) {
 // Scripts another program sends: most act on the document a dialog or a window may be showing.
 std::string SendScript(Hands& hands) {
   static const std::vector<std::string> scripts{
-      "YB.ActiveDocument.Close",
-      "On Error Resume Next : YB.ActiveDocument.Close",
+      "YB.ActiveDocument.Close", "On Error Resume Next : YB.ActiveDocument.Close",
       "Set d = YB.ActiveDocument : d.Delete d.Bodies(1)",
       "Set d = YB.ActiveDocument : d.Delete d.Constraints(1)",
       "Set d = YB.ActiveDocument : d.Select d.Bodies(1)",
-      "YB.ActiveDocument.ShowDocumentWindow = False",
-      "YB.ActiveDocument.ShowDocumentWindow = True",
+      "YB.ActiveDocument.ShowDocumentWindow = False", "YB.ActiveDocument.ShowDocumentWindow = True",
       // A run without a frame count goes on to the world's stop frame, holding the script
       // service and the program's input till then: minutes, in a sanitizer build.
-      "YB.ActiveDocument.Run 20",
-      "YB.ActiveDocument.Reset",
-      "YB.ActiveDocument.NewBody \"circle\"",
-      "YB.ActiveDocument.NewBody \"rectangle\"",
-      "YB.ActiveDocument.SelectAll",
-      "YB.ActiveDocument.ZoomExtents",
-      "YB.ActiveDocument.PlayerMode = True",
-      "YB.ActiveDocument.PlayerMode = False",
-      "YB.ShowPropertiesWindow = True",
-      "YB.New",
-      "Print \"monkey\"",
-      "OPEN"};
+      "YB.ActiveDocument.Run 20", "YB.ActiveDocument.Reset", "YB.ActiveDocument.NewBody \"circle\"",
+      "YB.ActiveDocument.NewBody \"rectangle\"", "YB.ActiveDocument.SelectAll",
+      "YB.ActiveDocument.ZoomExtents", "YB.ActiveDocument.PlayerMode = True",
+      "YB.ActiveDocument.PlayerMode = False", "YB.ShowPropertiesWindow = True", "YB.New",
+      "Print \"monkey\"", "OPEN"};
   std::string script = hands.Pick(scripts);
   if (script == "OPEN") script = "YB.Open \"" + hands.Home().Sample(hands.Pick(Samples())) + "\"";
   if (!hands.Send(script)) return "script not sent, too many senders waiting: " + script;
@@ -210,10 +203,18 @@ std::string ClickBeside(Hands& hands) {
   int x = place.x + hands.Uniform(0, std::max(0, place.width - 1));
   int y = place.y + hands.Uniform(0, std::max(0, place.height - 1));
   switch (hands.Uniform(0, 3)) {
-    case 0: x = place.x - gap; break;
-    case 1: x = place.Right() + gap; break;
-    case 2: y = place.y - gap; break;
-    default: y = place.Bottom() + gap; break;
+    case 0:
+      x = place.x - gap;
+      break;
+    case 1:
+      x = place.Right() + gap;
+      break;
+    case 2:
+      y = place.y - gap;
+      break;
+    default:
+      y = place.Bottom() + gap;
+      break;
   }
   x = std::clamp(x, 0, kScreenWidth - 1);
   y = std::clamp(y, 0, kScreenHeight - 1);
@@ -230,10 +231,11 @@ std::string TypeInto(Hands& hands) {
 }  // namespace
 
 const std::vector<std::string>& Samples() {
-  static const std::vector<std::string> samples{
-      "cam-follower.yb",  "charges-in-orbit.yb",     "double-pendulum.yb",
-      "four-bar-linkage.yb", "gear-train-and-rack.yb", "pendulum.yb",
-      "projectile-with-drag.yb", "pulley.yb", "slider-crank.yb", "spring-and-pin.yb"};
+  static const std::vector<std::string> samples{"cam-follower.yb",         "charges-in-orbit.yb",
+                                                "double-pendulum.yb",      "four-bar-linkage.yb",
+                                                "gear-train-and-rack.yb",  "pendulum.yb",
+                                                "projectile-with-drag.yb", "pulley.yb",
+                                                "slider-crank.yb",         "spring-and-pin.yb"};
   return samples;
 }
 

@@ -91,14 +91,16 @@ int RowHeight(const MenuNode& item) {
 // An item's middle below its popup window's top edge, the border and every item above counted.
 int ItemMiddle(const MenuNode& menu, size_t index) {
   int top = 1;
-  for (size_t i = 0; i < index; ++i) top += RowHeight(menu.items[i]);
+  for (size_t i = 0; i < index; ++i)
+    top += RowHeight(menu.items[i]);
   return top + kMenuItemHeight / 2;
 }
 
 // The popup's height as its resource lays it out, before the program adds rows.
 int PopupHeight(const MenuNode& menu) {
   int height = 0;
-  for (const MenuNode& item : menu.items) height += RowHeight(item);
+  for (const MenuNode& item : menu.items)
+    height += RowHeight(item);
   return std::max(height, static_cast<int>(kMenuItemHeight)) + 2;
 }
 
@@ -114,7 +116,8 @@ Box NewPlace(const std::vector<Box>& before, const std::vector<Box>& after) {
 
 std::string Joined(const MenuPath& path) {
   std::string text;
-  for (const std::string& label : path) text += (text.empty() ? "" : " > ") + label;
+  for (const std::string& label : path)
+    text += (text.empty() ? "" : " > ") + label;
   return text;
 }
 
@@ -128,17 +131,25 @@ Hands::Hands(scenario::Person& me, const scenario::PrivateHome& home)
       editingItems_(ItemsOf(editingBar_)),
       playerItems_(ItemsOf(playerBar_)) {}
 
-Hands::~Hands() { EndSenders(); }
+Hands::~Hands() {
+  EndSenders();
+}
 
-int Hands::Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
+int Hands::Uniform(int low, int high) {
+  return std::uniform_int_distribution<int>(low, high)(rng_);
+}
 
-bool Hands::Chance(double probability) { return std::bernoulli_distribution(probability)(rng_); }
+bool Hands::Chance(double probability) {
+  return std::bernoulli_distribution(probability)(rng_);
+}
 
 size_t Hands::Weighted(const std::vector<int>& weights) {
   return std::discrete_distribution<size_t>(weights.begin(), weights.end())(rng_);
 }
 
-Box Hands::Frame() const { return me_.Place(me_.MainWindow()); }
+Box Hands::Frame() const {
+  return me_.Place(me_.MainWindow());
+}
 
 Box Hands::Workspace() const {
   const Box frame = Frame();
@@ -189,7 +200,8 @@ std::string Hands::Choose(const MenuPath& path) {
         level == 1 && std::any_of(menu->items.begin(), item, [](const MenuNode& above) {
           return above.label == kRecentPlaceholder;
         });
-    const int added = belowRecent ? std::max(0, (popup.height - PopupHeight(*menu)) / kMenuItemHeight) : 0;
+    const int added =
+        belowRecent ? std::max(0, (popup.height - PopupHeight(*menu)) / kMenuItemHeight) : 0;
     const std::vector<Box> before = me_.ShownPlaces();
     me_.Click(popup.x + 20, popup.y + ItemMiddle(*menu, index) + added * kMenuItemHeight);
     if (level + 1 == path.size()) break;

@@ -44,10 +44,11 @@ constexpr int kReportLines = 40;
 // Where a sanitizer's report begins in the program's output, or npos.
 size_t ReportStart(const std::string& output) {
   static const char* const kMarks[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
-                                       "AddressSanitizer:DEADLYSIGNAL", "runtime error:",
-                                       "ERROR: UndefinedBehaviorSanitizer"};
+                                       "AddressSanitizer:DEADLYSIGNAL",
+                                       "runtime error:", "ERROR: UndefinedBehaviorSanitizer"};
   size_t first = std::string::npos;
-  for (const char* mark : kMarks) first = std::min(first, output.find(mark));
+  for (const char* mark : kMarks)
+    first = std::min(first, output.find(mark));
   if (first == std::string::npos) return first;
   // From the start of its line.
   const size_t line = output.rfind('\n', first);
@@ -57,7 +58,8 @@ size_t ReportStart(const std::string& output) {
 std::string FirstLines(const std::string& text, int count) {
   std::istringstream lines(text);
   std::string line, kept;
-  for (int i = 0; i < count && std::getline(lines, line); ++i) kept += "    " + line + "\n";
+  for (int i = 0; i < count && std::getline(lines, line); ++i)
+    kept += "    " + line + "\n";
   return kept;
 }
 
@@ -83,7 +85,8 @@ std::string Stacks(pid_t pid) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return stacks;
   char buffer[4096];
-  while (const size_t read = fread(buffer, 1, sizeof buffer, pipe)) stacks.append(buffer, read);
+  while (const size_t read = fread(buffer, 1, sizeof buffer, pipe))
+    stacks.append(buffer, read);
   pclose(pipe);
   return stacks;
 }
@@ -172,7 +175,8 @@ std::string MonkeyRun::Look(Hands& hands) {
 void MonkeyRun::Note(int step, const std::string& what) {
   recent_.push_back((step < 0 ? std::string("         ") : "step " + std::to_string(step) + ": ") +
                     what);
-  while (recent_.size() > kStepsShown) recent_.pop_front();
+  while (recent_.size() > kStepsShown)
+    recent_.pop_front();
 }
 
 void MonkeyRun::Report(int step, const std::string& find) {
@@ -181,7 +185,8 @@ void MonkeyRun::Report(int step, const std::string& find) {
   std::cout << "\nyb-monkey: FOUND " << find << "\n  seed " << gOptions.seed << ", step " << step
             << "\n  replay: yb-monkey --seed " << gOptions.seed
             << " (the same seed takes the same steps), or by hand, the last steps:\n";
-  for (const std::string& line : recent_) std::cout << "    " << line << "\n";
+  for (const std::string& line : recent_)
+    std::cout << "    " << line << "\n";
   if (Me().SavePng(name + ".png")) std::cout << "  the screen: " << name << ".png\n";
   if (!Program()) return;
   if (find.starts_with("hang")) {
@@ -229,12 +234,13 @@ void MonkeyRun::Play() {
     gVerdict = 1;
     return;
   }
-  std::cout << "yb-monkey: seed " << gOptions.seed << ", " << step
-            << " steps, nothing found\n";
+  std::cout << "yb-monkey: seed " << gOptions.seed << ", " << step << " steps, nothing found\n";
   gVerdict = 0;
 }
 
-TEST_F(MonkeyRun, Plays) { Play(); }
+TEST_F(MonkeyRun, Plays) {
+  Play();
+}
 
 bool ReadOptions(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
@@ -266,7 +272,8 @@ int main(int argc, char** argv) {
             << " s" << std::endl;
   std::vector<std::string> words{argv[0], "--gtest_brief=1", "--gtest_filter=MonkeyRun.Plays"};
   std::vector<char*> testArguments;
-  for (std::string& word : words) testArguments.push_back(word.data());
+  for (std::string& word : words)
+    testArguments.push_back(word.data());
   int count = static_cast<int>(testArguments.size());
   ::testing::InitGoogleTest(&count, testArguments.data());
   [[maybe_unused]] const int tested = RUN_ALL_TESTS();
