@@ -17,7 +17,6 @@
 #include "model/world/QVDoc.h"
 #include "model/world/WorldDisplay.h"
 #include "platform/win32/MessageBox.h"
-#include "platform/win32/ModalWindows.h"
 #include "scripting/document/APIDocument.h"
 #include "scripting/host/Application.h"
 #include "scripting/shell/ScriptsMenu.h"
@@ -182,11 +181,9 @@ void TProgramScripting::OpenDocument(const FSSpec& file) {
 bool TProgramScripting::CloseDocument(TQVDoc& document) {
   // A document in a window closes as the window's Close does: a changed world asks first, and
   // an answer of Cancel keeps it open. One that is already asking is left to its question, and
-  // one that a dialog, a tracking or a command is working on is left to it; so is any document
-  // while an alert or dialog is up, which may stand for a window of it working outside a command
-  // (a floating window's refusal).
+  // one that a dialog, a tracking or a command is working on is left to it.
   if (TWorldWindowDocument* shown = WindowDocumentOf(document)) {
-    if (DocumentInUse(document) || InnermostModalWindow() != nullptr) return false;
+    if (DocumentInUse(document)) return false;
     shown->Windows().front()->CloseRequest();
     return true;
   }

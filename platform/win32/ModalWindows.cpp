@@ -10,8 +10,8 @@ namespace {
 struct ModalEntry {
   HWND modal = nullptr;
   std::vector<HWND> disabled;
-  HWND focus = nullptr;    // had the keyboard when the modal window came
-  HWND capture = nullptr;  // held the mouse outside the modal window, set aside meanwhile
+  HWND active = nullptr;  // the active window when the modal window came
+  HWND focus = nullptr;   // and the window that had the keyboard
 };
 
 std::vector<ModalEntry>& Stack() {
@@ -37,14 +37,17 @@ bool CanTakeKeys(HWND window) {
   return IsWindowEnabled(GetAncestorTopLevel(window)) != FALSE;
 }
 
+// The window that was active comes forward again, and puts the keyboard back itself where it
+// keeps its own place for it (a dialog's last control); one that only takes the keyboard to
+// itself gets it back where it was. The capture set aside is not given back: its button went
+// up while the modal window had the mouse.
 void GiveBack(const ModalEntry& entry) {
-  if (entry.capture != nullptr && GetCapture() == nullptr && IsWindow(entry.capture))
-    SetCapture(entry.capture);
-  if (!CanTakeKeys(entry.focus) || GetFocus() == entry.focus) return;
-  const HWND top = GetAncestorTopLevel(entry.focus);
-  if (GetActiveWindow() != top) SetActiveWindow(top);
-  // Activation may have moved the focus on, or closed the window.
-  if (CanTakeKeys(entry.focus)) SetFocus(entry.focus);
+  if (!CanTakeKeys(entry.active)) return;
+  if (GetActiveWindow() != entry.active) SetActiveWindow(entry.active);
+  const HWND focus = GetFocus();
+  if (focus != nullptr && focus != entry.active) return;
+  if (CanTakeKeys(entry.focus) && GetAncestorTopLevel(entry.focus) == entry.active)
+    SetFocus(entry.focus);
 }
 
 }  // namespace
@@ -67,12 +70,10 @@ void EnableAgain(std::vector<HWND>& windows) {
 ModalScope::ModalScope(HWND modal) : modal_(modal) {
   ModalEntry entry;
   entry.modal = modal;
+  entry.active = GetActiveWindow();
   entry.focus = GetFocus();
   const HWND capture = GetCapture();
-  if (capture != nullptr && !Inside(capture, modal)) {
-    entry.capture = capture;
-    ReleaseCapture();
-  }
+  if (capture != nullptr && !Inside(capture, modal)) ReleaseCapture();
   entry.disabled = DisableOtherWindows(modal);
   Stack().push_back(std::move(entry));
 }

@@ -14,9 +14,9 @@ void EnableAgain(std::vector<HWND>& windows);
 
 // One modal window's time on the screen, for as long as its loop runs: the modal windows stand
 // in a stack, the innermost last. While one is up, the other windows are disabled, a mouse
-// capture held outside it is set aside (a tracking loop below it takes it back when it ends),
-// and neither pointer nor keys reach past it. When it ends, the keyboard goes back to the window
-// that had it when it came, if that window can still take it.
+// capture held outside it is released, and neither pointer nor keys reach past it. When it ends,
+// the window that was active comes forward again with the keyboard where it was, if that window
+// can still take it.
 class ModalScope {
  public:
   explicit ModalScope(HWND modal);

@@ -8,6 +8,7 @@
 #include "core/Tag.h"
 #include "model/Link.h"
 #include "model/command/CommandHandler.h"
+#include "model/command/DocumentInUse.h"
 #include "model/command/PropertyOps.h"
 #include "model/world/WorldDoc.h"
 #include "platform/mfc/CWnd.h"
@@ -419,6 +420,9 @@ void WindowBase::SetAskOnError(int16_t value, intptr_t) {
 }
 
 void WindowBase::ReportItemError(TMacDialogItem* item, int16_t error) {
+  // The item goes on with its world once the report is answered: a script sent meanwhile must
+  // not close the world or delete from it, even from a floating window no command holds.
+  const TDocumentInUse inUse(world_ != nullptr ? world_->GetDocument() : nullptr);
   if (error < kFormulaErrorFirst || error > kFormulaErrorLast) {
     TDialogWindow::ReportItemError(item, error);
     return;

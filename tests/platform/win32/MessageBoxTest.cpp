@@ -176,8 +176,8 @@ TEST_F(MessageBoxTest, ABoxThatCanGetNoInputAnswersZero) {
 }
 
 // Under a box, nothing reaches the windows behind it, whatever they held when it came: a
-// tracking loop's capture is set aside and a stray press or key is dropped; when the box is
-// answered the capture and the keyboard are where they were.
+// tracking loop's capture is released and a stray press or key is dropped; when the box is
+// answered the keyboard is where it was, and the mouse is nobody's.
 TEST_F(MessageBoxTest, InputAimedPastTheBoxIsDroppedAndTheMouseAndKeysComeBackAfter) {
   const HWND frame = TopLevel(0, 0, 400, 300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   const HWND view = Child(frame, 10, 10, 300, 200);
@@ -199,7 +199,7 @@ TEST_F(MessageBoxTest, InputAimedPastTheBoxIsDroppedAndTheMouseAndKeysComeBackAf
   EXPECT_EQ(MessageBox(frame, "The polygon encloses no area.", "Sketch", MB_OKCANCEL), IDOK);
   EXPECT_EQ(captureMeanwhile, nullptr);
   EXPECT_TRUE(Log().Of(view, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR}).empty());
-  EXPECT_EQ(GetCapture(), view);
+  EXPECT_EQ(GetCapture(), nullptr);
   EXPECT_EQ(GetFocus(), view);
 }
 
