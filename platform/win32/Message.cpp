@@ -180,14 +180,12 @@ bool WindowPresenter::WaitForEventsOrDescriptors(int32_t timeout, std::span<poll
   }
 }
 
+// Also from a loop nested in the handling of a desktop event (an alert a click's activation
+// raised): the loop takes in the desktop's later events as its own waits do, and its idle
+// answers the questions that come meanwhile.
 bool PollDesktop() {
-  static bool polling = false;
   WindowPresenter* presenter = GetWindowPresenter();
-  if (presenter == nullptr || polling) return false;
-  polling = true;
-  struct Done {
-    ~Done() { polling = false; }
-  } done;
+  if (presenter == nullptr) return false;
   presenter->PollEvents();
   return true;
 }

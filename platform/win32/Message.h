@@ -25,7 +25,8 @@ BOOL GetMessage(MSG* message, HWND window, UINT first, UINT last);
 BOOL PeekMessage(MSG* message, HWND window, UINT first, UINT last, UINT removeFlags);
 // Takes the desktop's waiting events in as input without waiting: a loop that only peeks (never
 // waits) calls it so that it still sees the user's input. False without a desktop; a desktop that
-// looks at the queue while it is polled is not polled again from there.
+// looks at the queue while it is polled (a loop nested in an event's handling) is polled again,
+// its later events taken in order.
 bool PollDesktop();
 // Said by a loop that has nothing left to do: the queue is empty and no paint or timer is due.
 // The presenter then answers the desktop's questions of whether the program is idle (a driver of

@@ -94,6 +94,9 @@ void TAPIDispatcher::RemoveChild(TAPIDispatcher* child) {
   if (!children_) return;
   const auto at = std::find(children_->begin(), children_->end(), child);
   if (at != children_->end()) children_->erase(at);
+  // Cut loose and let go of while a child was still held, this one stayed only for that child:
+  // nothing else points at it now.
+  if (TargetGone() && parent_ == nullptr && refCount_ <= 0 && ChildCount() == 0) delete this;
 }
 
 bool TAPIDispatcher::IsKindOfTag(uint32_t tag) const { return tag == kTag; }

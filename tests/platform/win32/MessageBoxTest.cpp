@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/win32/Control.h"
@@ -235,6 +237,46 @@ TEST_F(MessageBoxTest, TheKeyboardGoesBackToTheOuterBoxWhenTheInnerOneIsAnswered
   EXPECT_EQ(innerAnswer, IDOK);
   EXPECT_EQ(focusAfterInner, outerButton);
   EXPECT_TRUE(IsWindowEnabled(frame));
+}
+
+// A desktop asked whether the program is idle, whose next event raises an alert from inside its
+// own handling, as a click's activation may (a field checked as it loses the keyboard). Its
+// driver clicks the alert's OK only once the program has answered.
+class AskedDesktop : public QuietDesktop {
+ public:
+  AskedDesktop() { SetWindowPresenter(this); }
+  ~AskedDesktop() override { SetWindowPresenter(nullptr); }
+  void PollEvents() override {
+    if (const std::function<void()> event = std::exchange(next, nullptr)) {
+      event();
+      return;
+    }
+    const HWND box = GetMessageBoxWindow();
+    if (box == nullptr || answers == 0 || clicked) return;
+    clicked = true;
+    InjectClick(GetDlgItem(box, IDOK), {5, 5});
+  }
+  bool IdleAsked() const override { return asked; }
+  void AnswerIdle() override {
+    asked = false;
+    ++answers;
+  }
+  std::function<void()> next;
+  bool asked = true;
+  bool clicked = false;
+  int answers = 0;
+};
+
+// The alert's loop answers the desktop's question, so a driver that waits for the answer before
+// it answers the alert is not left waiting for ever.
+TEST_F(MessageBoxTest, AnAlertRaisedWhileTheDesktopIsPolledAnswersWhetherTheProgramIsIdle) {
+  const HWND frame = TopLevel(0, 0, 400, 300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  AskedDesktop desktop;
+  int answer = 0;
+  desktop.next = [&] { answer = MessageBox(frame, "Not a formula.", "Condition", MB_OK); };
+  EXPECT_TRUE(PollDesktop());
+  EXPECT_EQ(desktop.answers, 1);
+  EXPECT_EQ(answer, IDOK);
 }
 
 }  // namespace

@@ -68,6 +68,23 @@ TEST_F(Tree, ObjectCutLooseLeavesItsParentsListAndTheTree) {
   EXPECT_TRUE(gone);
 }
 
+// A document's object, cut loose as its document closed, that a script let go of while it still
+// held one of its children, goes with that child: nothing else points at it.
+TEST_F(Tree, ACutLooseObjectGoesWithTheLastChildAScriptHeld) {
+  bool parentGone = false, childGone = false;
+  auto* parent = new TDeletionWatch(&root, &target, &parentGone);
+  auto* child = new TDeletionWatch(parent, &target, &childGone);
+  parent->AddRef();  // the document
+  parent->AddRef();  // a script
+  child->AddRef();   // a script
+  parent->DeleteIfUnreferenced();
+  parent->Release();
+  EXPECT_FALSE(parentGone);
+  child->Release();
+  EXPECT_TRUE(childGone);
+  EXPECT_TRUE(parentGone);
+}
+
 TEST_F(Tree, DeletedParentCutsLooseTheChildrenAScriptHolds) {
   bool parentGone = false, heldGone = false, freeGone = false;
   auto* parent = new TDeletionWatch(&root, &target, &parentGone);
