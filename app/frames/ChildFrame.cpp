@@ -5,6 +5,7 @@
 #include "app/services/EmbeddedWorlds.h"
 #include "app/shell/MenuBar.h"
 #include "core/Failure.h"
+#include "model/command/DocumentInUse.h"
 #include "platform/mfc/COleInsertDialog.h"
 #include "platform/mfc/CWaitCursor.h"
 #include "platform/win32/MessageBox.h"
@@ -185,6 +186,9 @@ void CChildFrame::OnInsertObject() {
   TWorldWindowDocument* const document = WorldDocumentOf(windowObject_);
   if (document == nullptr) return;
   COleInsertDialog dialog(IOF_SELECTCREATENEW, this);
+  // This frame and the document go on once the dialog is answered: a sent script may not close
+  // them meanwhile.
+  const TDocumentInUse inUse(&document->Document());
   if (dialog.DoModal() != IDOK) return;
   const CWaitCursor waiting;
   auto* item = new CYBCntrItem(&document->Items());

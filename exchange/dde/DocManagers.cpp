@@ -10,6 +10,7 @@
 #include "exchange/dde/TableSuiteHandler.h"
 #include "inout/inputs/Input.h"
 #include "inout/meters/Output.h"
+#include "model/command/DocumentInUse.h"
 #include "model/Formula.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
@@ -281,6 +282,8 @@ bool ChooseExternalDocument(int16_t command, TAEWorldDocMgr& manager) {
   if (filter.IsEmpty()) filter.Assign("All files (*.*)|*.*||");
   CFileDialog dialog(TRUE, "", "", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, filter.Chars(),
                      CWnd::FromHandle(MainFrameWindow()));
+  // The world takes the file chosen: a sent script may not close it meanwhile.
+  const TDocumentInUse inUse(world->GetDocument());
   if (dialog.DoModal() != IDOK) return false;
   Str255 path;
   path.Assign(dialog.GetPathName().c_str());

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/scenarios/Harness.h"
@@ -340,21 +341,28 @@ TEST_F(ScriptDocuments, ASentCloseOrDeleteUnderBodyPropertiesAnswers900AndTheDia
   EXPECT_DOUBLE_EQ(saved.BodiesOfKind("TRectangle")[0].mass, 2.0) << saved.Description();
 }
 
-// Under File > Export..., a sent Close answers 900: the world stays, and the dialog's Cancel
-// leaves it as it was.
-TEST_F(ScriptDocuments, ASentCloseUnderTheExportDialogAnswers900) {
+// Under File > Export... and Edit > Insert Object..., a sent Close answers 900: the world stays,
+// and the dialog's Cancel leaves it as it was.
+TEST_F(ScriptDocuments, ASentCloseUnderTheExportOrInsertObjectDialogAnswers900) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
   const Picture shown = Me().Grab(WorldView());
-  ASSERT_TRUE(Choose({"File", "Export..."}));
-  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Export"; }))
-      << Me().FocusedTitle();
-  ASSERT_TRUE(Execute("On Error Resume Next : YB.ActiveDocument.Close : Print \"close \"; Err.Number"));
-  ASSERT_TRUE(Me().WaitUntil([] { return Said("close "); })) << Program()->Output();
-  EXPECT_TRUE(Said("close 900\n")) << Program()->Output();
-  Me().Key("Escape");
-  Me().MoveTo(0, 0);
-  ASSERT_TRUE(Me().Idle());
-  EXPECT_EQ(Me().Grab(WorldView()).Differences(shown), 0) << "the world's window changed";
+  const std::vector<std::pair<MenuPath, std::string>> dialogs{
+      {{"File", "Export..."}, "Export"}, {{"Edit", "Insert Object..."}, "Insert Object"}};
+  for (const auto& [path, title] : dialogs) {
+    SCOPED_TRACE(title);
+    ASSERT_TRUE(Choose(path));
+    ASSERT_TRUE(Me().WaitUntil([&] { return Me().FocusedTitle() == title; }))
+        << Me().FocusedTitle();
+    const std::string said = title + " ";
+    ASSERT_TRUE(Execute("On Error Resume Next : YB.ActiveDocument.Close : Print \"" + said +
+                        "\"; Err.Number"));
+    ASSERT_TRUE(Me().WaitUntil([&] { return Said(said); })) << Program()->Output();
+    EXPECT_TRUE(Said(said + "900\n")) << Program()->Output();
+    Me().Key("Escape");
+    Me().MoveTo(0, 0);
+    ASSERT_TRUE(Me().Idle());
+    EXPECT_EQ(Me().Grab(WorldView()).Differences(shown), 0) << "the world's window changed";
+  }
 }
 
 TEST_F(ScriptDocuments, SaveAsRenamesTheWindowSoThatFileSaveWritesTheNewFile) {
