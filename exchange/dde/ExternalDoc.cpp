@@ -14,6 +14,7 @@
 #include "inout/inputs/Input.h"
 #include "inout/meters/NumberText.h"
 #include "inout/meters/Output.h"
+#include "model/command/DocumentInUse.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/WorldDoc.h"
@@ -580,6 +581,9 @@ void TExternalDoc::DoAction(uint32_t tag) {
   // Programs on this system have no common extension: every file is offered.
   CFileDialog dialog(TRUE, "", "", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST, "All files (*.*)|*.*||",
                      CWnd::FromHandle(MainFrameWindow()));
+  // This document of the world takes the file chosen: a sent script may not close the world
+  // meanwhile.
+  const TDocumentInUse inUse(GetWorld() != nullptr ? GetWorld()->GetDocument() : nullptr);
   if (dialog.DoModal() != IDOK) return;
   Str255 path;
   path.Assign(dialog.GetPathName().c_str());
