@@ -1,6 +1,7 @@
 #include "platform/win32/ModalWindows.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/win32/Input.h"
 #include "platform/win32/Window.h"
@@ -39,7 +40,7 @@ bool CanTakeKeys(HWND window) {
 
 // The window that was active comes forward again, and puts the keyboard back itself where it
 // keeps its own place for it (a dialog's last control); one that only takes the keyboard to
-// itself gets it back where it was. The capture set aside is not given back: its button went
+// itself gets it back where it was. A capture released is not given back: its button went
 // up while the modal window had the mouse.
 void GiveBack(const ModalEntry& entry) {
   if (!CanTakeKeys(entry.active)) return;
@@ -50,8 +51,7 @@ void GiveBack(const ModalEntry& entry) {
     SetFocus(entry.focus);
 }
 
-}  // namespace
-
+// Disables the other enabled top-level windows; answers those it disabled.
 std::vector<HWND> DisableOtherWindows(HWND modal) {
   std::vector<HWND> others;
   for (HWND top = GetTopWindow(nullptr); top; top = GetWindow(top, GW_HWNDNEXT))
@@ -61,11 +61,14 @@ std::vector<HWND> DisableOtherWindows(HWND modal) {
   return others;
 }
 
+// Enables again those of the windows still there, and forgets them.
 void EnableAgain(std::vector<HWND>& windows) {
   for (HWND window : windows)
     if (IsWindow(window)) EnableWindow(window, TRUE);
   windows.clear();
 }
+
+}  // namespace
 
 ModalScope::ModalScope(HWND modal) : modal_(modal) {
   ModalEntry entry;
@@ -91,10 +94,6 @@ ModalScope::~ModalScope() {
 
 void EnableOthersOf(HWND modal) {
   if (ModalEntry* entry = FindEntry(modal)) EnableAgain(entry->disabled);
-}
-
-HWND InnermostModalWindow() {
-  return Stack().empty() ? nullptr : Stack().back().modal;
 }
 
 bool BehindModalWindow(HWND window) {

@@ -1,22 +1,13 @@
 #pragma once
 
-#include <vector>
-
 #include "platform/win32/WindowTypes.h"
 
-// A modal window (a dialog's run, an alert) answers alone: the program's other enabled top-level
-// windows, its owner and the floating windows among them, are disabled while it is up, so no
-// input reaches them and none can come in front of it. Answers the windows it disabled.
-std::vector<HWND> DisableOtherWindows(HWND modal);
-
-// Enables again those of the windows still there, and forgets them.
-void EnableAgain(std::vector<HWND>& windows);
-
-// One modal window's time on the screen, for as long as its loop runs: the modal windows stand
-// in a stack, the innermost last. While one is up, the other windows are disabled, a mouse
-// capture held outside it is released, and neither pointer nor keys reach past it. When it ends,
-// the window that was active comes forward again with the keyboard where it was, if that window
-// can still take it.
+// One modal window's time on the screen (a dialog's run, an alert), for as long as its loop runs:
+// the modal windows stand in a stack, the innermost last. A modal window answers alone: the
+// program's other enabled top-level windows, its owner and the floating windows among them, are
+// disabled while it is up, so that none can come in front of it; a mouse capture held outside it
+// is released, and neither pointer nor keys reach past it. When it ends, the window that was
+// active comes forward again with the keyboard where it was, if that window can still take it.
 class ModalScope {
  public:
   explicit ModalScope(HWND modal);
@@ -31,9 +22,6 @@ class ModalScope {
 // Enables again the windows the modal window's scope disabled, before the scope ends: a dialog
 // ended enables its owner before it hides, so that the owner is the one activated.
 void EnableOthersOf(HWND modal);
-
-// The innermost modal window up, or null.
-HWND InnermostModalWindow();
 
 // Whether input aimed at the window would reach past a modal window: one is up, and the window's
 // top-level window is one that a modal window disabled (or the window is gone).
