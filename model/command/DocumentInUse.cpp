@@ -1,6 +1,8 @@
 #include "model/command/DocumentInUse.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace {
 
