@@ -180,7 +180,7 @@ TEST_F(MessageBoxTest, ABoxThatCanGetNoInputAnswersZero) {
 // Under a box, nothing reaches the windows behind it, whatever they held when it came: a
 // tracking loop's capture is released and a stray press or key is dropped; when the box is
 // answered the keyboard is where it was, and the mouse is nobody's.
-TEST_F(MessageBoxTest, InputAimedPastTheBoxIsDroppedAndTheMouseAndKeysComeBackAfter) {
+TEST_F(MessageBoxTest, InputAimedPastTheBoxIsDroppedAndTheKeysComeBackAfter) {
   const HWND frame = TopLevel(0, 0, 400, 300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
   const HWND view = Child(frame, 10, 10, 300, 200);
   SetActiveWindow(frame);
