@@ -681,6 +681,11 @@ RunningProgram* Scenario::Program() { return gProgramTrusted ? gProgram.get() : 
 
 Box Scenario::Frame() const { return gPerson->Place(gPerson->MainWindow()); }
 
+Box Scenario::Workspace() const {
+  const Box frame = Frame();
+  return {frame.x + 58, frame.y + 80, frame.width - 66, frame.height - 110};
+}
+
 ::testing::AssertionResult Scenario::StartOnSample(const std::string& sample) {
   gPerson->MoveTo(0, 0);
   if (::testing::AssertionResult started = Start(sample); !started) return started;
@@ -692,13 +697,6 @@ Box Scenario::Frame() const { return gPerson->Place(gPerson->MainWindow()); }
 // --- Menus by their labels ----------------------------------------------------------------------
 
 namespace {
-
-// A menu as its resource lays it out.
-struct MenuEntry {
-  std::string label;  // without '&' marks and shortcut
-  bool separator = false;
-  std::vector<MenuEntry> items;  // a popup's
-};
 
 MenuEntry EntriesOf(HMENU menu) {
   MenuEntry entry;
@@ -714,8 +712,8 @@ MenuEntry EntriesOf(HMENU menu) {
   return entry;
 }
 
-// The menu resource of that name ("20000" by number), read once from the program's own
-// resources; an empty menu when there is none.
+}  // namespace
+
 const MenuEntry& MenuResource(const std::string& name) {
   static std::map<std::string, MenuEntry> read;
   if (const auto found = read.find(name); found != read.end()) return found->second;
@@ -730,6 +728,8 @@ const MenuEntry& MenuResource(const std::string& name) {
   FreeResourceLibrary(module);
   return read[name] = std::move(entry);
 }
+
+namespace {
 
 const MenuEntry& Bar(const MenuShape& shape) {
   return MenuResource(shape.bar.empty() ? "20000" : shape.bar);
@@ -746,14 +746,16 @@ const MenuEntry* TitleMenu(const std::string& title, const MenuShape& shape) {
   return nullptr;
 }
 
-// Where an item sits in its popup window: its height below the popup's top edge, the border
-// and every item above it counted.
-int ItemMiddle(const MenuEntry& menu, size_t index) {
+}  // namespace
+
+int MenuItemMiddle(const MenuEntry& menu, size_t index) {
   int top = 1;
   for (size_t i = 0; i < index; ++i)
     top += menu.items[i].separator ? kMenuSeparatorHeight : kMenuItemHeight;
   return top + kMenuItemHeight / 2;
 }
+
+namespace {
 
 // Items the program lists in the File menu in place of the recent files' placeholder.
 constexpr char kRecentPlaceholder[] = "Recent File";
@@ -769,10 +771,7 @@ int RecentFilesAbove(const std::string& title, const MenuEntry& menu, size_t ind
 
 }  // namespace
 
-namespace {
-
-// The middle of a title on a menu bar, from the frame's left edge; -1 when it has none.
-int TitleX(const MenuEntry& bar, const std::string& title) {
+int MenuTitleX(const MenuEntry& bar, const std::string& title) {
   int x = GetSystemMetrics(SM_CXFRAME);
   for (const MenuEntry& item : bar.items) {
     const int width = static_cast<int>(item.label.size()) * kMenuCharWidth + 16;
@@ -782,10 +781,8 @@ int TitleX(const MenuEntry& bar, const std::string& title) {
   return -1;
 }
 
-}  // namespace
-
 int MenuTitleMiddle(const Box& frame, const std::string& title) {
-  const int x = TitleX(Bar({}), title);
+  const int x = MenuTitleX(Bar({}), title);
   return x < 0 ? -1 : frame.x + x;
 }
 
@@ -798,7 +795,7 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
     if (level + 1 == path.size()) {
       const size_t index = static_cast<size_t>(item - menu->items.begin());
       const int height = item->separator ? kMenuSeparatorHeight : kMenuItemHeight;
-      return {popup.x, popup.y + ItemMiddle(*menu, index) - kMenuItemHeight / 2, popup.width,
+      return {popup.x, popup.y + MenuItemMiddle(*menu, index) - kMenuItemHeight / 2, popup.width,
               height};
     }
     menu = &*item;
@@ -810,7 +807,7 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
                                                Box& popup) {
   const Box frame = Frame();
   if (frame.Empty()) return ::testing::AssertionFailure() << "no main window";
-  const int x = TitleX(Bar(shape), title);
+  const int x = MenuTitleX(Bar(shape), title);
   if (x < 0) return ::testing::AssertionFailure() << "the menu bar has no title " << title;
   const int barTop = frame.y + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
   const int barHeight = GetSystemMetrics(SM_CYMENU);
@@ -848,7 +845,7 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
     const size_t index = static_cast<size_t>(item - menu->items.begin());
     const int below = level == 1 ? RecentFilesAbove(path[0], *menu, index, shape) : 0;
     const std::vector<Box> before = gPerson->ShownPlaces();
-    gPerson->Click(popup.x + 20, popup.y + ItemMiddle(*menu, index) + below * kMenuItemHeight);
+    gPerson->Click(popup.x + 20, popup.y + MenuItemMiddle(*menu, index) + below * kMenuItemHeight);
     if (item->items.empty()) return ::testing::AssertionSuccess();
     // Each further popup opens right of its item.
     if (!gPerson->Idle()) return ::testing::AssertionFailure() << "the program stayed busy";
@@ -901,7 +898,7 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
   Box popup;
   if (::testing::AssertionResult opened = OpenTitle(title, {}, popup); !opened) return opened;
   gPerson->Click(popup.x + 20,
-                 popup.y + ItemMiddle(*menu, static_cast<size_t>(itemsAbove)) + pixelsMore);
+                 popup.y + MenuItemMiddle(*menu, static_cast<size_t>(itemsAbove)) + pixelsMore);
   gPerson->MoveTo(0, 0);
   return gPerson->Idle();
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -215,6 +216,22 @@ struct MenuShape {
   std::string bar{};
 };
 
+// A menu as its resource lays it out.
+struct MenuEntry {
+  std::string label;  // without '&' marks and shortcut
+  bool separator = false;
+  std::vector<MenuEntry> items;  // a popup's
+};
+
+// The menu resource of that name ("20000" by number, "PLAYERMODE"), read once from the
+// program's own resources; an empty menu when there is none.
+const MenuEntry& MenuResource(const std::string& name);
+// The middle of a title on a menu bar, from the main window's left edge; -1 when it has none.
+int MenuTitleX(const MenuEntry& bar, const std::string& title);
+// The middle of an item below its popup window's top edge, the border and every item above it
+// counted.
+int MenuItemMiddle(const MenuEntry& menu, size_t index);
+
 // Menus as a person looks at them rather than chooses from them, laid out from the editing
 // menu bar's resource: the middle of a title on the bar of the main window shown at `frame`
 // (screen pixels; -1 when there is no such title), and the row of the item at the end of the
@@ -254,6 +271,9 @@ class Scenario : public ::testing::Test {
 
   // The main window's place and the places of its furniture, from the layer's metrics.
   Box Frame() const;
+  // The frame's workspace below the bars and right of the palettes, where the document windows
+  // stand.
+  Box Workspace() const;
   // Chooses a menu item by its labels as the program's menu resource writes them, without their
   // '&' marks and shortcuts, from the menu bar's title down: {"World", "Force Fields",
   // "Gravity..."}; then takes the pointer away from the window and waits for the program to

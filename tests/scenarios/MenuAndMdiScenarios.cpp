@@ -56,12 +56,6 @@ class MenuAndMdi : public Scenario {
   // A point of the status bar at the bottom of the frame: a click there closes an open menu.
   int ElsewhereX() const { return Frame().x + Frame().width / 2; }
   int ElsewhereY() const { return Frame().Bottom() - GetSystemMetrics(SM_CYFRAME) - 6; }
-  // The frame's workspace below the bars and right of the palettes, where the document windows
-  // stand.
-  Box Workspace() const {
-    const Box frame = Frame();
-    return {frame.x + 58, frame.y + 80, frame.width - 66, frame.height - 110};
-  }
   // Whether a title of the menu bar shows grey letters (else black ones).
   bool Greyed(const std::string& title) const {
     const Picture letters = Me().Grab({MenuTitleMiddle(Frame(), title) - 10, BarY() - 5, 20, 10});

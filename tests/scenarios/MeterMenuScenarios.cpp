@@ -177,11 +177,6 @@ int TallestInkInValues(const Picture& meter) {
 
 class MeterMenus : public ScriptScenario {
  protected:
-  // The frame's workspace below the bars and right of the palettes.
-  Box Workspace() const {
-    const Box frame = Frame();
-    return {frame.x + 58, frame.y + 80, frame.width - 66, frame.height - 110};
-  }
   // The world's view inside the document window, clear of its scroll bars.
   Box WorldView() const {
     const Box workspace = Workspace();

@@ -46,14 +46,7 @@ int InkedLines(const Picture& meter) {
   return lines;
 }
 
-class MeterPlaceholder : public Scenario {
- protected:
-  // The frame's workspace below the bars and right of the palettes.
-  Box Workspace() const {
-    const Box frame = Frame();
-    return {frame.x + 58, frame.y + 80, frame.width - 66, frame.height - 110};
-  }
-};
+class MeterPlaceholder : public Scenario {};
 
 // Meter > Position with the bob selected, then Ctrl+R and Ctrl+. (run and stop).
 TEST_F(MeterPlaceholder, ANewMeterShowsItsPlaceholderUntilARunShowsAFrame) {

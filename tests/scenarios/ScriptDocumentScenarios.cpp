@@ -23,17 +23,6 @@ std::string FileBytes(const std::string& path) {
   return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
-// What the shell command printed, its errors included.
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  while (const size_t read = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
-  pclose(pipe);
-  return output;
-}
-
 std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 // What the program prints, started with the arguments and no desktop at all.
@@ -111,11 +100,6 @@ class ScriptDocuments : public ScriptScenario {
     EXPECT_EQ(CountOf(WithoutDesktop("--list-objects '" + file + "'"), "TOval"), circles + 1);
   }
 
-  // The frame's workspace below the bars and right of the palettes.
-  Box Workspace() const {
-    const Box frame = Frame();
-    return {frame.x + 58, frame.y + 80, frame.width - 66, frame.height - 110};
-  }
   // The world's view inside a document window as the program first places it.
   Box WorldView() const {
     const Box frame = Frame();

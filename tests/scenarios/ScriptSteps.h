@@ -1,6 +1,7 @@
 #pragma once
 // The steps of scenarios that run scripts: Script > Run Script... and what the program printed.
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -8,6 +9,26 @@
 #include "tests/scenarios/Harness.h"
 
 namespace scenario {
+
+// What the shell command printed, its errors included.
+inline std::string Shell(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  while (const size_t read = fread(buffer, 1, sizeof buffer, pipe))
+    output.append(buffer, read);
+  pclose(pipe);
+  return output;
+}
+
+// The shell command that sends the text to the script service whose sockets are in the folder,
+// as another program does; it prints the service's answer.
+inline std::string DdeExecuteCommand(const std::string& folder, const std::string& text) {
+  const std::filesystem::path tool =
+      std::filesystem::path(ProgramPath()).parent_path().parent_path() / "tools/dde/yb-dde-execute";
+  return "YB_DDE_DIR='" + folder + "' '" + tool.string() + "' --timeout 600000 '" + text + "'";
+}
 
 // Scripts often work on a private copy of a sample and are judged by the world it saves.
 class ScriptScenario : public SampleScenario {
@@ -33,10 +54,7 @@ class ScriptScenario : public SampleScenario {
   // The shell command that sends the text to the program's script service as one execute, as
   // another program does; it prints the service's answer.
   static std::string ExecuteCommand(const std::string& text) {
-    const std::filesystem::path tool = std::filesystem::path(ProgramPath()).parent_path().parent_path() /
-                                       "tools/dde/yb-dde-execute";
-    return "YB_DDE_DIR='" + Home().Path("dde") + "' '" + tool.string() + "' --timeout 600000 '" +
-           text + "'";
+    return DdeExecuteCommand(Home().Path("dde"), text);
   }
 
   // Whether the running program has printed the words.

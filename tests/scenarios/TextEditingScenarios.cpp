@@ -124,13 +124,8 @@ class TextEditing : public ScriptScenario {
     ASSERT_TRUE(Me().Idle());
   }
 
-  // The frame's workspace below the bars and right of the palettes, where the document windows
-  // stand, and inside one of two tiled windows (0 left, 1 right), below its caption and clear of
-  // its scroll bars.
-  Box Workspace() const {
-    const Box frame = Frame();
-    return {frame.x + 58, frame.y + 80, frame.width - 66, frame.height - 110};
-  }
+  // Inside one of two tiled windows (0 left, 1 right), below its caption and clear of its scroll
+  // bars.
   Box TiledInside(int side) const {
     const Box workspace = Workspace();
     const int half = workspace.width / 2;

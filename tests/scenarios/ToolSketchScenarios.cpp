@@ -192,6 +192,22 @@ class ToolSketches : public Scenario {
     Me().Click(corners.back().x, corners.back().y);
   }
 
+  // In a new world, the polygon tool's three corners on one line: the program reports that the
+  // polygon encloses no area, and the report stands.
+  void SketchAPolygonWithoutArea() {
+    ASSERT_TRUE(Running());
+    ASSERT_TRUE(NewWorld());
+    const Spot a = At(200, 300);
+    const std::vector<Spot> inLine{a,
+                                   {a.x + Centimetres(4), a.y - Centimetres(2)},
+                                   {a.x + Centimetres(10), a.y - Centimetres(5)}};
+    ASSERT_TRUE(PolygonFromMenu());
+    ClickPolygon(inLine);
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") != 0; }))
+        << "a polygon without area was not reported";
+    ASSERT_TRUE(Me().Idle());
+  }
+
   // Ctrl+S on a world never saved asks where to save it; the name alone is typed, into the
   // folder the dialog offers, and the main window then names the file. Answers the path of the
   // saved world, found in the private home.
@@ -364,17 +380,7 @@ TEST_F(ToolSketches, EscapeOrADoubleClickEndsAPolygonAtItsClickedCorners) {
 }
 
 TEST_F(ToolSketches, APolygonWithoutAreaIsReportedAndCancellingLeavesNoPolygon) {
-  ASSERT_TRUE(Running());
-  ASSERT_TRUE(NewWorld());
-  const Spot a = At(200, 300);
-  const std::vector<Spot> inLine{a,
-                                 {a.x + Centimetres(4), a.y - Centimetres(2)},
-                                 {a.x + Centimetres(10), a.y - Centimetres(5)}};
-  ASSERT_TRUE(PolygonFromMenu());
-  ClickPolygon(inLine);
-  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") != 0; }))
-      << "a polygon without area was not reported";
-  ASSERT_TRUE(Me().Idle());
+  ASSERT_NO_FATAL_FAILURE(SketchAPolygonWithoutArea());
   Me().Key("Escape");
   ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") == 0; }))
       << "Escape did not answer the report";
@@ -392,17 +398,7 @@ TEST_F(ToolSketches, APolygonWithoutAreaIsReportedAndCancellingLeavesNoPolygon) 
 // A click beside the report lands nowhere: the sketch under it neither grows a corner nor starts
 // again, and the status line stays; OK, clicked, answers and keeps the polygon as drawn.
 TEST_F(ToolSketches, AClickBesideTheReportOfAPolygonWithoutAreaLandsNowhere) {
-  ASSERT_TRUE(Running());
-  ASSERT_TRUE(NewWorld());
-  const Spot a = At(200, 300);
-  const std::vector<Spot> inLine{a,
-                                 {a.x + Centimetres(4), a.y - Centimetres(2)},
-                                 {a.x + Centimetres(10), a.y - Centimetres(5)}};
-  ASSERT_TRUE(PolygonFromMenu());
-  ClickPolygon(inLine);
-  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") != 0; }))
-      << "a polygon without area was not reported";
-  ASSERT_TRUE(Me().Idle());
+  ASSERT_NO_FATAL_FAILURE(SketchAPolygonWithoutArea());
   const Box alert = Me().Place(Me().WindowTitled("Yarrowby"));
   const Picture pad = Me().Grab(Sketchpad());
   const Picture status = Me().Grab(StatusLine());

@@ -30,12 +30,6 @@ class TwoRuns : public Scenario {
       return ::testing::AssertionFailure() << "the title does not name " << sample;
     return Me().Idle();
   }
-  // The frame's workspace below the bars and right of the palettes, where the document windows
-  // stand.
-  Box Workspace() const {
-    const Box frame = Frame();
-    return {frame.x + 58, frame.y + 80, frame.width - 66, frame.height - 110};
-  }
   // Inside a tiled window, below its caption and clear of its scroll bars: 0 left, 1 right.
   Box TiledInside(int side) const {
     const Box workspace = Workspace();

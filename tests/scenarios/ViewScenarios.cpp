@@ -16,6 +16,7 @@
 #include "model/world/WorldDoc.h"
 #include "platform/win32/Window.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/ScriptSteps.h"
 #include "tests/scenarios/WorldWindowSeen.h"
 #include "views/furniture/RulerView.h"
 
@@ -50,17 +51,6 @@ MenuShape PlayerBar() {
   MenuShape shape;
   shape.bar = "PLAYERMODE";
   return shape;
-}
-
-// What a shell command printed, its errors included.
-std::string Shell(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return output;
-  char buffer[4096];
-  while (const size_t read = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, read);
-  pclose(pipe);
-  return output;
 }
 
 // A floating window's field, by the middle of its place in the window's template (dialog units)
@@ -101,11 +91,7 @@ class Views : public window_seen::WorldWindowScenario {
   }
   // Sends the script text to the program's script service, as another program does.
   static ::testing::AssertionResult Execute(const std::string& text) {
-    const std::filesystem::path tool =
-        std::filesystem::path(ProgramPath()).parent_path().parent_path() /
-        "tools/dde/yb-dde-execute";
-    const std::string said = Shell("YB_DDE_DIR='" + Home().Path("dde") + "' '" + tool.string() +
-                                   "' --timeout 600000 '" + text + "'");
+    const std::string said = Shell(DdeExecuteCommand(Home().Path("dde"), text));
     if (said.find("acknowledged") != 0)
       return ::testing::AssertionFailure() << "the execute was not taken: " << said;
     return ::testing::AssertionSuccess();

@@ -7,11 +7,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "platform/win32/Menu.h"
 #include "platform/win32/MenuLayout.h"
-#include "platform/win32/Resource.h"
 #include "platform/win32/Window.h"
-#include "resources/ResourceLibraries.h"
 #include "tools/monkey/Monkey.h"
 
 namespace monkey {
@@ -25,35 +22,10 @@ constexpr char kSenderPatience[] = "30000";
 // The File menu's stand-in for its recent files, which the program replaces by one row a file.
 constexpr char kRecentPlaceholder[] = "Recent File";
 
-MenuNode NodeOf(HMENU menu) {
-  MenuNode node;
-  const MenuRecord* record = FindMenuRecord(menu);
-  if (!record) return node;
-  for (const MenuItem& item : record->items) {
-    MenuNode child;
-    child.label = MenuLabel(item.text);
-    child.separator = (item.flags & MF_SEPARATOR) != 0;
-    if (item.submenu) child.items = NodeOf(item.submenu).items;
-    node.items.push_back(std::move(child));
-  }
-  return node;
-}
-
-// A menu bar of the program's own resources: "20000" (editing) or "PLAYERMODE".
-MenuNode ReadBar(const char* name, bool number) {
-  RegisterResourceLibraries();
-  const HMODULE module = LoadResourceLibrary(kMainResourceLibrary);
-  const HMENU menu = LoadMenu(module, number ? MAKEINTRESOURCEA(std::stoi(name)) : name);
-  MenuNode bar = NodeOf(menu);
-  if (menu) DestroyMenu(menu);
-  FreeResourceLibrary(module);
-  return bar;
-}
-
 // The paths to every item of a bar. Input and Meter stand for the selection's own menus,
 // which their resource cannot name: they are clicked by row (see the action table).
-void CollectItems(const MenuNode& node, MenuPath& path, std::vector<MenuPath>& items) {
-  for (const MenuNode& item : node.items) {
+void CollectItems(const MenuEntry& node, MenuPath& path, std::vector<MenuPath>& items) {
+  for (const MenuEntry& item : node.items) {
     if (item.separator) continue;
     if (path.empty() && (item.label == "Input" || item.label == "Meter")) continue;
     path.push_back(item.label);
@@ -66,40 +38,21 @@ void CollectItems(const MenuNode& node, MenuPath& path, std::vector<MenuPath>& i
   }
 }
 
-std::vector<MenuPath> ItemsOf(const MenuNode& bar) {
+std::vector<MenuPath> ItemsOf(const MenuEntry& bar) {
   std::vector<MenuPath> items;
   MenuPath path;
   CollectItems(bar, path, items);
   return items;
 }
 
-// The middle of a title on the bar, from the frame's left edge; -1 when it has none.
-int TitleX(const MenuNode& bar, const std::string& title) {
-  int x = GetSystemMetrics(SM_CXFRAME);
-  for (const MenuNode& item : bar.items) {
-    const int width = static_cast<int>(item.label.size()) * kMenuCharWidth + 16;
-    if (item.label == title) return x + width / 2;
-    x += width;
-  }
-  return -1;
-}
-
-int RowHeight(const MenuNode& item) {
+int RowHeight(const MenuEntry& item) {
   return item.separator ? kMenuSeparatorHeight : kMenuItemHeight;
 }
 
-// An item's middle below its popup window's top edge, the border and every item above counted.
-int ItemMiddle(const MenuNode& menu, size_t index) {
-  int top = 1;
-  for (size_t i = 0; i < index; ++i)
-    top += RowHeight(menu.items[i]);
-  return top + kMenuItemHeight / 2;
-}
-
 // The popup's height as its resource lays it out, before the program adds rows.
-int PopupHeight(const MenuNode& menu) {
+int PopupHeight(const MenuEntry& menu) {
   int height = 0;
-  for (const MenuNode& item : menu.items)
+  for (const MenuEntry& item : menu.items)
     height += RowHeight(item);
   return std::max(height, static_cast<int>(kMenuItemHeight)) + 2;
 }
@@ -126,8 +79,8 @@ std::string Joined(const MenuPath& path) {
 Hands::Hands(scenario::Person& me, const scenario::PrivateHome& home)
     : me_(me),
       home_(home),
-      editingBar_(ReadBar("20000", true)),
-      playerBar_(ReadBar("PLAYERMODE", false)),
+      editingBar_(scenario::MenuResource("20000")),
+      playerBar_(scenario::MenuResource("PLAYERMODE")),
       editingItems_(ItemsOf(editingBar_)),
       playerItems_(ItemsOf(playerBar_)) {}
 
@@ -174,7 +127,7 @@ const std::vector<MenuPath>& Hands::Items() const {
 
 Box Hands::OpenTitle(const std::string& title) {
   const Box frame = Frame();
-  const int x = TitleX(Bar(), title);
+  const int x = scenario::MenuTitleX(Bar(), title);
   if (frame.Empty() || x < 0) return {};
   const int barTop = frame.y + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
   const std::vector<Box> before = me_.ShownPlaces();
@@ -187,23 +140,24 @@ std::string Hands::Choose(const MenuPath& path) {
   const std::string said = "menu " + Joined(path);
   Box popup = OpenTitle(path.front());
   if (popup.Empty()) return said + " (the menu did not open)";
-  const MenuNode* menu = &*std::find_if(Bar().items.begin(), Bar().items.end(),
-                                        [&](const MenuNode& n) { return n.label == path[0]; });
+  const MenuEntry* menu = &*std::find_if(Bar().items.begin(), Bar().items.end(),
+                                         [&](const MenuEntry& n) { return n.label == path[0]; });
   for (size_t level = 1; level < path.size(); ++level) {
     const auto item = std::find_if(menu->items.begin(), menu->items.end(),
-                                   [&](const MenuNode& n) { return n.label == path[level]; });
+                                   [&](const MenuEntry& n) { return n.label == path[level]; });
     if (item == menu->items.end()) return said + " (no such item)";
     const size_t index = static_cast<size_t>(item - menu->items.begin());
     // Recent files listed in place of their stand-in move the items below it down; they make
     // the popup taller than its resource by a row each after the first.
     const bool belowRecent =
-        level == 1 && std::any_of(menu->items.begin(), item, [](const MenuNode& above) {
+        level == 1 && std::any_of(menu->items.begin(), item, [](const MenuEntry& above) {
           return above.label == kRecentPlaceholder;
         });
     const int added =
         belowRecent ? std::max(0, (popup.height - PopupHeight(*menu)) / kMenuItemHeight) : 0;
     const std::vector<Box> before = me_.ShownPlaces();
-    me_.Click(popup.x + 20, popup.y + ItemMiddle(*menu, index) + added * kMenuItemHeight);
+    me_.Click(popup.x + 20,
+              popup.y + scenario::MenuItemMiddle(*menu, index) + added * kMenuItemHeight);
     if (level + 1 == path.size()) break;
     (void)me_.Settle();
     popup = NewPlace(before, me_.ShownPlaces());

@@ -16,14 +16,8 @@
 namespace monkey {
 
 using scenario::Box;
+using scenario::MenuEntry;
 using scenario::MenuPath;
-
-// A menu as its resource lays it out, labels without '&' marks and shortcuts.
-struct MenuNode {
-  std::string label;
-  bool separator = false;
-  std::vector<MenuNode> items;
-};
 
 // A window standing in front of the main window: a dialog, an alert, a floating window.
 struct FrontWindow {
@@ -86,15 +80,15 @@ class Hands {
   void EndSenders();
 
  private:
-  const MenuNode& Bar() const { return playerMode_ ? playerBar_ : editingBar_; }
+  const MenuEntry& Bar() const { return playerMode_ ? playerBar_ : editingBar_; }
   // Clicks the title on the bar; the popup that opened, or an empty box.
   Box OpenTitle(const std::string& title);
 
   scenario::Person& me_;
   const scenario::PrivateHome& home_;
   std::mt19937 rng_;
-  MenuNode editingBar_;
-  MenuNode playerBar_;
+  MenuEntry editingBar_;
+  MenuEntry playerBar_;
   std::vector<MenuPath> editingItems_;
   std::vector<MenuPath> playerItems_;
   bool playerMode_ = false;
