@@ -389,6 +389,20 @@ void TWorldUnitHandler::SetMenuProperty(uint32_t tag, const Str255& text) {
   if (index >= 0) SetUnit(quantity->number, index);
 }
 
+void TWorldUnitHandler::ReportPropertyBlocks(uint32_t tag, uint16_t& found,
+                                             BlockCallback blockCallback,
+                                             ObjectCallback objectCallback, void* blockContext,
+                                             void* objectContext) {
+  const bool setting = tag == kTagDigits || FormatOfChoice(tag) >= 0 ||
+                       tag == kTagUnitSystem || FindUnitQuantityByTag(tag) != nullptr;
+  if (!setting) {
+    TLink::ReportPropertyBlocks(tag, found, blockCallback, objectCallback, blockContext,
+                                objectContext);
+    return;
+  }
+  blockCallback(kBlockUnitSettings, blockContext);
+}
+
 uint16_t TWorldUnitHandler::CanReadBlock(int16_t code) {
   return code == kBlockUnitSettings ? 1 : TLink::CanReadBlock(code);
 }

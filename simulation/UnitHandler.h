@@ -97,6 +97,10 @@ class TWorldUnitHandler : public TLink, public TUnitHandler, public TMenuPropert
   uint16_t GetMenuProperty(uint32_t tag, std::vector<TMenuEntry>& entries, int16_t& chosen,
                            void* extra) override;
   void SetMenuProperty(uint32_t tag, const Str255& text) override;
+  // Every setting lives in the settings block, which undo saves for a change of any of them.
+  void ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback blockCallback,
+                            ObjectCallback objectCallback, void* blockContext,
+                            void* objectContext) override;
 
   // Filing. A world has one unit handler: the settings of a document read into a world go to
   // the handler it has.

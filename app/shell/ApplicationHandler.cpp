@@ -94,7 +94,23 @@ bool TApplicationHandler::HandleFrameworkCommand(UINT id) {
   return false;
 }
 
+void TApplicationHandler::KeepChosenName(int32_t packed) {
+  const auto menu = static_cast<int16_t>(static_cast<uint32_t>(packed) >> 16);
+  const auto item = static_cast<int16_t>(packed & 0xFFFF);
+  const int16_t command = CommandFromMenuItem(menu, item);
+  if (command <= 0) return;
+  chosenCommand_ = command;
+  chosenName_ = UndoName(command);
+}
+
+std::string TApplicationHandler::NameOfCommand(int16_t command) const {
+  if (command == chosenCommand_ && !chosenName_.empty()) return chosenName_;
+  return UndoName(command);
+}
+
 bool TApplicationHandler::ChooseMenuItem(int32_t packed) {
+  // The item's name is read while the menus still hold it: the command may change them.
+  KeepChosenName(packed);
   TCommandCore* command = nullptr;
   Nesting().Perform([&] { command = MenuIdToCommand(packed); });
   if (command == nullptr) return false;
@@ -252,19 +268,22 @@ void TApplicationHandler::EnableStandardCommands() {
 }
 
 void TApplicationHandler::SetUndoLabel(bool undo, int16_t command) {
-  if (undo == cachedUndo_ && command == cachedCommand_) return;
+  const std::string name = command != 0 && command != -1 ? NameOfCommand(command) : std::string();
+  if (undo == cachedUndo_ && command == cachedCommand_ && name == cachedName_) return;
   const int16_t entry = command == -1 ? kCannotUndoPrefix : (undo ? kUndoPrefix : kRedoPrefix);
   Str255 prefix;
   GetIndString(prefix, kUndoPrefixList, entry);
   std::string label = prefix.AsCString();
-  if (command != 0 && command != -1) label += UndoName(command);
+  label += name;
   label += "\bCtrl+Z";
   SetMenuCommandText(kUndoCommand, Str255(label.c_str()));
   cachedUndo_ = undo;
   cachedCommand_ = command;
+  cachedName_ = name;
 }
 
 void TApplicationHandler::ResetUndoLabelCache() {
   cachedUndo_ = true;
   cachedCommand_ = 0;
+  cachedName_.clear();
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "model/command/CommandHandler.h"
 
@@ -82,7 +83,7 @@ class TApplicationHandler : public TCommandHandler {
   void EnableStandardCommands();
   // The Undo item's label: the prefix (cannot undo for command -1, else undo or redo), the
   // command's item label (none for 0 and -1), a backspace and "Ctrl+Z", on item 101 and its
-  // 0x4000 variant. The same pair twice does not rebuild it.
+  // 0x4000 variant. The same pair with the same name twice does not rebuild it.
   void SetUndoLabel(bool undo, int16_t command);
   // The label cache goes back to undo with command 0 (start-up).
   void ResetUndoLabelCache();
@@ -100,12 +101,22 @@ class TApplicationHandler : public TCommandHandler {
  private:
   // Whether this handler lies on the chain that starts at the current target.
   bool OnTargetChain();
+  // Keeps the name the Undo item gives the command of the packed choice, read from the menus
+  // as they stand when it is chosen: its command may change them (a meter placed from the
+  // selected object's menu selects the meter, whose menus lack the item).
+  void KeepChosenName(int32_t packed);
+  // The command's name for the Undo item: the one kept when it was last chosen, else its own
+  // or its menu item's.
+  std::string NameOfCommand(int16_t command) const;
   // The application's own menu commands.
   TCommandCore* OwnMenuCommand(int16_t command);
 
   Services services_;
   bool cachedUndo_ = true;
   int16_t cachedCommand_ = 0;
+  std::string cachedName_;
+  int16_t chosenCommand_ = 0;
+  std::string chosenName_;
   int32_t toggle3996_ = 0;
   int16_t flag3995_ = 0;
 };

@@ -49,6 +49,17 @@ void NoteTagObject(void* context) {
   blocks.reachSolver = true;
 }
 
+TagBlocks BlocksOfTag(TLink& object, uint32_t tag) {
+  TagBlocks blocks;
+  uint16_t found = 0;
+  object.ReportPropertyBlocks(tag, found, NoteTagBlock, NoteTagObject, &blocks, &blocks);
+  return blocks;
+}
+
+bool NothingPending(const TChangeRecorder* recorder) {
+  return recorder == nullptr || recorder->Pending().empty();
+}
+
 }  // namespace
 
 // TPropertyOp
@@ -98,6 +109,12 @@ void TPropertyOp::BeforePrepare() {
   for (TLink* object : Targets())
     NoteTarget(object);
   TActionBase::BeforePrepare();
+}
+
+void TPropertyOp::PrepareWithRecovery() {
+  if (CanUndo() != 0 && NothingPending(UndoRecorder()) && NothingPending(RedoRecorder()))
+    SetCanUndo(0);
+  TActionBase::PrepareWithRecovery();
 }
 
 void TPropertyOp::DoWork() {
@@ -204,12 +221,18 @@ void TPropertyOpBase::NoteWorldPositions() {
   }
 }
 
+void TPropertyOpBase::NoteChange(TLink* object, int16_t code) {
+  TActionContext* const context = GetContext();
+  if (code == TChangeRecorder::kWholeObject && context != nullptr &&
+      object == &context->ContextLink())
+    return;
+  TPropertyOp::NoteChange(object, code);
+}
+
 bool TPropertyOpBase::ReachesSolver(const TWorldDoc& world) const {
   for (TLink* object : Targets()) {
     if (!SolverTakes(world, object)) continue;
-    TagBlocks blocks;
-    uint16_t found = 0;
-    object->ReportPropertyBlocks(tag_, found, NoteTagBlock, NoteTagObject, &blocks, &blocks);
+    const TagBlocks blocks = BlocksOfTag(*object, tag_);
     // A tag whose blocks the object does not name may be held anywhere in it.
     if (!blocks.reported || blocks.reachSolver) return true;
   }
@@ -334,8 +357,7 @@ void TLongPropertyOp::ApplyTo(TLink* object) {
 
 void TMenuPropertyOp::InitValue(int16_t commandNumber, TActionContext* context, uint32_t tag,
                                 const Str255& text) {
-  InitTagged(commandNumber, context, 0, tag);
-  SetCausesChange(0);
+  InitTagged(commandNumber, context, 1, tag);
   text_ = text;
 }
 
@@ -343,7 +365,20 @@ void TMenuPropertyOp::ApplyTo(TLink* object) {
   if (auto* menus = dynamic_cast<TMenuProperties*>(object)) menus->SetMenuProperty(GetTag(), text_);
 }
 
+void TMenuPropertyOp::BeforePrepare() {
+  const std::vector<TLink*> targets = Targets();
+  const bool stored = std::any_of(targets.begin(), targets.end(), [this](TLink* object) {
+    return BlocksOfTag(*object, GetTag()).reported;
+  });
+  if (!stored) {
+    SetCanUndo(0);
+    SetCausesChange(0);
+  }
+  TPropertyOpBase::BeforePrepare();
+}
+
 void TMenuPropertyOp::DoWork() {
+  // Nothing the solver is handed changes: the world is not told, so it keeps its run.
   TActionBase::DoWork();
   ApplyToAll();
 }

@@ -42,6 +42,9 @@ class TPropertyOp : public TActionBase {
   // The world's edit check first (a change made at a later frame of a run asks, and is
   // abandoned), then notes every target, then the base.
   void BeforePrepare() override;
+  // A command that noted nothing to save has nothing to give back: it stops being undoable (the
+  // Edit menu says it cannot undo it) before the base writes the images.
+  void PrepareWithRecovery() override;
   // ApplyToAll, then the context's changed notice.
   void DoWork() override;
 
@@ -100,6 +103,9 @@ class TPropertyOpBase : public TPropertyOp {
   void AddTarget(TLink* object) override;
   // Records exactly the blocks that the object names for the tag.
   void NoteTarget(TLink* object) override;
+  // The base's, but the context's own world is never saved whole: its whole record holds its
+  // recorded runs, which no property changes. It names the blocks of the properties it keeps.
+  void NoteChange(TLink* object, int16_t code) override;
   void BeforePrepare() override;
   void DoWork() override;
   void Undo() override;
@@ -228,7 +234,8 @@ class TLongPropertyOp : public TPropertyOpBase {
 };
 
 // Each target that offers a menu for the tag takes the entry of the text as its chosen one
-// (MenuProperty.h). Choosing what a dialog works on changes nothing stored: the command keeps
+// (MenuProperty.h). A choice a target keeps in a stored block (a unit) is an undoable change of
+// the document. Choosing what a dialog works on changes nothing stored: the command keeps
 // nothing to undo, leaves the document unchanged and keeps the world's recorded frames (the
 // dialog shows the choice's values itself).
 class TMenuPropertyOp : public TPropertyOpBase {
@@ -236,6 +243,8 @@ class TMenuPropertyOp : public TPropertyOpBase {
   void InitValue(int16_t commandNumber, TActionContext* context, uint32_t tag,
                  const Str255& text);
   void ApplyTo(TLink* object) override;
+  // Decides, before the edit check and the noting, whether the choice is stored.
+  void BeforePrepare() override;
   void DoWork() override;
 
  private:

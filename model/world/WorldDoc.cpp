@@ -31,6 +31,7 @@ TWorldDoc::ViewSpacingHook& ViewSpacingReader() {
 }
 constexpr uint32_t kTagScale = MakeTag("zSca");
 constexpr uint32_t kTagViewWidth = MakeTag("zWin");
+constexpr uint32_t kTagZoomToExtent = MakeTag("zExt");
 
 // Class identifiers of the roles the world keeps lists of.
 constexpr int16_t kEngineClass = 406;
@@ -43,6 +44,35 @@ constexpr int16_t kGadgetClass = 398;
 constexpr int16_t kPauseControlClass = 469;
 
 constexpr double kDefaultSnapDistance = 0.1;
+
+// The stored block that holds a property of the world, 0 for one it keeps nowhere of its own.
+// The view (scale and place, which zooming to fit changes too) is the view block; the window's
+// furniture is the window block; the tracks' and the background's switches go with the run
+// settings.
+int16_t BlockOfProperty(uint32_t tag) {
+  switch (tag) {
+    case kTagSkipFrames:
+    case kTagTracking:
+    case kTagTrackThreads:
+    case kTagBackground:
+      return kBlockWorldRunSettings;
+    case kTagScale:
+    case kTagViewWidth:
+    case kTagZoomToExtent:
+      return kBlockWorldView;
+    case kTagScrollBars:
+    case kTagInlineHelp:
+    case kTagFrameIndicator:
+    case kTagHelpLine:
+    case kTagGridLines:
+    case kTagRulers:
+    case kTagCoordinates:
+    case kTagOutputDisplay:
+      return kBlockWorldWindow;
+    default:
+      return 0;
+  }
+}
 
 void AddOnce(std::vector<TLink*>& list, TLink* object) {
   if (std::find(list.begin(), list.end(), object) == list.end()) list.push_back(object);
@@ -348,12 +378,16 @@ void TWorldDoc::SetIntProperty(uint32_t tag, int32_t value) {
 void TWorldDoc::ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback blockCallback,
                                      ObjectCallback objectCallback, void* blockContext,
                                      void* objectContext) {
-  if (tag == kTagSkipFrames || tag == kTagTracking) {
-    blockCallback(kBlockWorldRunSettings, blockContext);
+  const int16_t block = BlockOfProperty(tag);
+  if (block == 0) {
+    TWorldBase::ReportPropertyBlocks(tag, found, blockCallback, objectCallback, blockContext,
+                                     objectContext);
     return;
   }
-  TWorldBase::ReportPropertyBlocks(tag, found, blockCallback, objectCallback, blockContext,
-                                   objectContext);
+  // The window block is written from the settings: they take what the window shows first, so
+  // that the image holds the window as it is (its grid, its furniture, its place).
+  if (block == kBlockWorldWindow) TakeWindowSettings();
+  blockCallback(block, blockContext);
 }
 
 void TWorldDoc::SetVelocityOptionHook(VelocityOptionHook hook) {

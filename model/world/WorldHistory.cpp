@@ -15,6 +15,7 @@
 #include "model/filing/DocumentFormat.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/WorldDisplay.h"
 #include "model/world/WorldDoc.h"
 
 namespace {
@@ -86,6 +87,17 @@ void WriteHandleBytes(TObjectWriter& writer, const std::vector<uint8_t>& bytes) 
   FreeHandle(handle);
 }
 
+// The window shown takes the scale and the place that a view block read back (an undo, a redo)
+// gave the world.
+void ViewFollows(TWorldDoc& world) {
+  TWorldDisplay* const display = world.GetDisplay();
+  if (display == nullptr) return;
+  const double horizontal = world.GetHorizontalOffset();
+  const double vertical = world.GetVerticalOffset();
+  display->SetViewScale(world.Scale().GetValue());
+  display->ScrollToOrigin(horizontal, vertical);
+}
+
 }  // namespace
 
 uint16_t TWorldDoc::CanReadBlock(int16_t code) {
@@ -108,7 +120,9 @@ uint16_t TWorldDoc::CanReadBlock(int16_t code) {
 uint16_t TWorldDoc::ReadBlockContents(int16_t code, TObjectReader& reader) {
   if (ReadHistoryBlock(code, reader) != 0) return 1;
   if (ReadSettingsBlock(code, reader) != 0) return 1;
-  return TWorldBase::ReadBlockContents(code, reader);
+  if (TWorldBase::ReadBlockContents(code, reader) == 0) return 0;
+  if (code == kBlockWorldView) ViewFollows(*this);
+  return 1;
 }
 
 void TWorldDoc::WriteBlockContents(int16_t code, TObjectWriter& writer) {

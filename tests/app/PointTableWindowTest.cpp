@@ -196,6 +196,17 @@ TEST_F(PointTableWindowTest, ACellTypedAndReturnMovesTheVertexInOneUndoableComma
   ASSERT_NE(dialog, nullptr);
   const HWND list = GetDlgItem(dialog, kTableList);
   ASSERT_NE(list, nullptr);
+  // Each cell is taken as it is left: the window has no OK or Cancel, and the table fills it
+  // down to its foot.
+  EXPECT_EQ(GetDlgItem(dialog, IDOK), nullptr);
+  EXPECT_EQ(GetDlgItem(dialog, IDCANCEL), nullptr);
+  RECT client{};
+  GetClientRect(dialog, &client);
+  RECT table{};
+  GetWindowRect(list, &table);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&table), 2);
+  EXPECT_GT(table.bottom, client.bottom - 20);
+  EXPECT_LE(table.bottom, client.bottom);
   UpdateWindow(dialog);
   const LRESULT rows = SendMessage(list, LB_GETCOUNT, 0, 0);
   RECT row{};

@@ -26,8 +26,12 @@
 #include "model/world/WorldDisplay.h"
 #include "model/world/WorldDeleteCommand.h"
 #include "model/world/WorldEditCheck.h"
+#include "model/world/WorldSettings.h"
+#include "platform/win32/Button.h"
+#include "platform/win32/Edit.h"
 #include "platform/win32/FontDialog.h"
 #include "platform/win32/Menu.h"
+#include "simulation/UnitHandler.h"
 #include "tests/platform/win32/DialogTestSupport.h"
 #include "ui/periphery/ImportCommand.h"
 #include "ui/dialogs/DialogWindow.h"
@@ -922,6 +926,114 @@ TEST_F(WorldMenusTest, NewGadgetsGoToTheNextFreePlaceOfTheWindow) {
   const MacRect fourth = newSlider();
   EXPECT_EQ(fourth.top, first.top);
   EXPECT_EQ(fourth.left, first.left);
+}
+
+// A meter or slider placed from the selected object's menu selects the new gadget, whose menus
+// hold other items: the Undo item still names the item chosen.
+TEST_F(WorldMenusTest, TheUndoItemNamesTheMeterOrSliderPlacedFromTheObjectsMenu) {
+  const HMENU bar = GetMenu(main_->m_hWnd);
+  for (const int32_t position : {kMeterMenuPosition, kInputMenuPosition}) {
+    world_->DeselectAll();
+    world_->Select(world_->FindObject(kBoxId));
+    SetUpMenus();
+    const HMENU menu = GetSubMenu(bar, position + MenuBarShift());
+    ASSERT_GT(GetMenuItemCount(menu), 0) << position;
+    const auto chosen = static_cast<int16_t>(GetMenuItemID(menu, 0));
+    const std::string name = MenuCommandName(chosen);
+    ASSERT_FALSE(name.empty());
+    const size_t objects = world_->Objects().size();
+    Command(chosen);
+    ASSERT_EQ(world_->Objects().size(), objects + 1) << name;
+    SetUpMenus();
+    EXPECT_EQ(GetMenuItemText(bar, 101, MF_BYCOMMAND), "Undo " + name + "\bCtrl+Z");
+  }
+}
+
+// The World View dialog's scale and grid box, each undone and redone from the Edit menu: the
+// world's scale and grid come back and the view follows, drawing the world where it did.
+TEST_F(WorldMenusTest, UndoingTheWorldViewGivesTheScaleAndTheGridBackAndTheViewFollows) {
+  constexpr int16_t kWorldView = 1077;
+  const auto runDialog = [&](std::function<void(HWND)> edit) {
+    ScriptUser({[edit] { edit(GetActiveWindow()); }, [] { InjectKeyStroke(VK_RETURN); }});
+    Command(kWorldView);
+    SetIdleScript(nullptr);
+  };
+  const auto undoText = [&] {
+    SetUpMenus();
+    return GetMenuItemText(GetMenu(main_->m_hWnd), 101, MF_BYCOMMAND);
+  };
+  const double scale = world_->Scale().GetValue();
+  const MacPoint end = On(1.5, 0.0);
+
+  runDialog([&](HWND dialog) {
+    const HWND field = GetDlgItem(dialog, 101);
+    SetFocus(field);
+    SendMessage(field, EM_SETSEL, 0, -1);
+    for (const char c : std::to_string(scale / TWorldDoc::kPixelsPerMetre / 2)) InjectCharacter(c);
+  });
+  ASSERT_NEAR(world_->Scale().GetValue(), scale / 2, 1e-4 * scale);
+  const MacPoint zoomed = On(1.5, 0.0);
+  ASSERT_NE(zoomed.h, end.h);
+  EXPECT_EQ(undoText(), "Undo World View\bCtrl+Z");
+  Command(101);
+  EXPECT_NEAR(world_->Scale().GetValue(), scale, 1e-9 * scale);
+  EXPECT_EQ(On(1.5, 0.0).h, end.h) << "the view kept the zoomed scale";
+  EXPECT_EQ(On(1.5, 0.0).v, end.v);
+  EXPECT_EQ(undoText(), "Redo World View\bCtrl+Z");
+  Command(101);
+  EXPECT_NEAR(world_->Scale().GetValue(), scale / 2, 1e-4 * scale);
+  EXPECT_EQ(On(1.5, 0.0).h, zoomed.h);
+
+  const bool grid = world_->GetDisplay()->GetShowGrid();
+  runDialog([](HWND dialog) { SendMessage(GetDlgItem(dialog, 111), BM_CLICK, 0, 0); });
+  ASSERT_NE(world_->GetDisplay()->GetShowGrid(), grid);
+  Command(101);
+  EXPECT_EQ(world_->GetDisplay()->GetShowGrid(), grid);
+  uint16_t stored = 0;
+  world_->GetViewSetting(kTagGridLines, stored);
+  EXPECT_EQ(stored != 0, grid);
+  Command(101);
+  EXPECT_NE(world_->GetDisplay()->GetShowGrid(), grid);
+}
+
+// Numbers and Units: a unit picked and the digits typed are each undone and redone from the Edit
+// menu, which names the dialog.
+TEST_F(WorldMenusTest, NumbersAndUnitsEditsAreUndoneAndRedone) {
+  constexpr int16_t kNumbersAndUnits = 1014;
+  auto* units = dynamic_cast<TWorldUnitHandler*>(world_->GetUnitHandler());
+  ASSERT_NE(units, nullptr);
+  const auto undoText = [&] {
+    SetUpMenus();
+    return GetMenuItemText(GetMenu(main_->m_hWnd), 101, MF_BYCOMMAND);
+  };
+  const auto runDialog = [&](std::function<void(HWND)> edit) {
+    ScriptUser({[edit] { edit(GetActiveWindow()); }, [] { InjectKeyStroke(VK_RETURN); }});
+    Command(kNumbersAndUnits);
+    SetIdleScript(nullptr);
+  };
+  const int16_t metres = units->GetUnit(1);
+  runDialog([](HWND dialog) {
+    SetFocus(GetDlgItem(dialog, 130));
+    InjectKeyStroke(VK_DOWN);
+  });
+  const int16_t picked = units->GetUnit(1);
+  ASSERT_NE(picked, metres);
+  EXPECT_EQ(undoText(), "Undo Numbers and Units\bCtrl+Z");
+  Command(101);
+  EXPECT_EQ(units->GetUnit(1), metres);
+  Command(101);
+  EXPECT_EQ(units->GetUnit(1), picked);
+
+  const int16_t digits = units->GetDigits();
+  runDialog([&](HWND dialog) {
+    const HWND field = GetDlgItem(dialog, 101);
+    SetFocus(field);
+    SendMessage(field, EM_SETSEL, 0, -1);
+    for (const char c : std::to_string(digits + 2)) InjectCharacter(c);
+  });
+  ASSERT_EQ(units->GetDigits(), digits + 2);
+  Command(101);
+  EXPECT_EQ(units->GetDigits(), digits);
 }
 
 }  // namespace

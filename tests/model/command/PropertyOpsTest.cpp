@@ -6,6 +6,7 @@
 #include "model/GeometryManagerHook.h"
 #include "model/command/FormulaPropertyOp.h"
 #include "model/command/PropertyOps.h"
+#include "model/MenuProperty.h"
 #include "model/filing/ChangeRecorder.h"
 #include "tests/model/command/TestWorld.h"
 
@@ -170,6 +171,65 @@ TEST_F(PropertyOpsTest, BlankTagAndContextlessWorldActionOnlyRecordTheirTargets)
   action.Perform();
   EXPECT_EQ(world.DocumentBytes(), before);
   EXPECT_NE(action.UndoImage(), nullptr);
+}
+
+// A thing with a menu for "menu", kept in its colour block, and one for "what" (what a dialog
+// works on), kept nowhere.
+class TMenuThing : public TThing, public TMenuProperties {
+ public:
+  uint16_t GetMenuProperty(uint32_t, std::vector<TMenuEntry>&, int16_t&, void*) override {
+    return 1;
+  }
+  void SetMenuProperty(uint32_t tag, const Str255& text) override {
+    if (tag == MakeTag("menu")) SetColourProperty(kColour, RGB16Color{0, 0, text.Length()});
+  }
+  void ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback blockCallback,
+                            ObjectCallback objectCallback, void* blockContext,
+                            void* objectContext) override {
+    if (tag == MakeTag("menu")) return TThing::ReportPropertyBlocks(kColour, found, blockCallback,
+                                                                    objectCallback, blockContext,
+                                                                    objectContext);
+    TThing::ReportPropertyBlocks(tag, found, blockCallback, objectCallback, blockContext,
+                                 objectContext);
+  }
+};
+
+// Undo is offered only for what was saved: a tag no target keeps in a named block, the world's
+// own included (never saved whole), leaves a command that cannot be undone.
+TEST_F(PropertyOpsTest, ACommandThatSavedNothingCannotBeUndone) {
+  TStringPropertyOp unnamed;
+  unnamed.InitValue(3, &world, 1, MakeTag("zzzz"), Str255("x"));
+  unnamed.AddTarget(&world.Thing(0));
+  unnamed.Perform();
+  EXPECT_EQ(unnamed.CanUndo(), 0);
+  EXPECT_EQ(unnamed.CausesChange(), 1);
+
+  TNumberPropertyOp ofTheWorld;
+  ofTheWorld.InitValue(3, &world, 1, MakeTag("zzzz"), 2.0);
+  ofTheWorld.AddTarget(&world);
+  ofTheWorld.BeforePrepare();
+  EXPECT_TRUE(ofTheWorld.UndoRecorder()->Pending().empty()) << "the world was saved whole";
+  ofTheWorld.Perform();
+  EXPECT_EQ(ofTheWorld.CanUndo(), 0);
+
+  auto& thing = world.Add<TMenuThing>(20);
+  const auto before = world.DocumentBytes();
+  TMenuPropertyOp stored;
+  stored.InitValue(3, &world, MakeTag("menu"), Str255("four"));
+  stored.AddTarget(&thing);
+  stored.Perform();
+  EXPECT_EQ(stored.CanUndo(), 1);
+  EXPECT_EQ(stored.CausesChange(), 1);
+  EXPECT_NE(world.DocumentBytes(), before);
+  stored.Undo();
+  EXPECT_EQ(world.DocumentBytes(), before);
+
+  TMenuPropertyOp chooser;
+  chooser.InitValue(3, &world, MakeTag("what"), Str255("four"));
+  chooser.AddTarget(&thing);
+  chooser.Perform();
+  EXPECT_EQ(chooser.CanUndo(), 0);
+  EXPECT_EQ(chooser.CausesChange(), 0);
 }
 
 TEST_F(PropertyOpsTest, EachKindAnswersItsClassIdentity) {
