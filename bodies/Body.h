@@ -21,6 +21,7 @@
 #include "core/List.h"
 #include "core/geometry/Transform2D.h"
 #include "model/Formula.h"
+#include "model/RangedNumber.h"
 
 class TBodyPicture;
 
@@ -34,7 +35,7 @@ inline constexpr int16_t kFirstPatternNumber = 11;
 inline constexpr int32_t kMomentGiven = 1;
 inline constexpr int32_t kLastMomentMode = 4;
 
-class TMass : public TVectorMassBase {
+class TMass : public TVectorMassBase, public TRangedNumbers {
   DECLARE_CLASS_ID(523, TVectorMassBase)
 
  public:
@@ -169,10 +170,14 @@ class TMass : public TVectorMassBase {
                                    int32_t& dimension, uint16_t& editable);
   virtual void SetRealProperty(uint32_t tag, const double* value);
   // The density typed for the body: its mass follows as area times density, and it is of no
-  // material any more. Nothing changes while its mass is a formula.
+  // material any more. Nothing changes while its mass is a formula, nor for a density below zero
+  // or not a number: the density field refuses those with the range GetRangedNumber gives.
   void SetDensityGiven(double density);
   uint16_t GetNumberProperty(uint32_t tag, double& value, void* extra) override;
   void SetNumberProperty(uint32_t tag, const double& value) override;
+  // The real properties with their lowest value and dimension word, for dialog fields.
+  uint16_t GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
+                           int32_t& unitKind) override;
   uint16_t GetShortProperty(uint32_t tag, uint16_t& value, void* extra) override;
   void SetShortProperty(uint32_t tag, uint16_t value) override;
   // The pen size, fill pattern, material and moment mode also through the long pair, for the

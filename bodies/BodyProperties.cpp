@@ -366,7 +366,8 @@ void TMass::SetRealProperty(uint32_t tag, const double* value) {
 }
 
 void TMass::SetDensityGiven(double density) {
-  // A mass written as a formula decides the density, which is then shown but not editable.
+  // A mass written as a formula decides the density, which is then shown but not editable; a
+  // density below zero would give a negative mass.
   if (mass_->IsFormula() || !(density >= 0.0)) return;
   material_ = 0;
   massGiven_ = 0;
@@ -382,6 +383,12 @@ uint16_t TMass::GetNumberProperty(uint32_t tag, double& value, void* extra) {
   uint16_t editable = 0;
   if (GetRealProperty(tag, value, lowest, dimension, editable) != 0) return 1;
   return TVectorMassBase::GetNumberProperty(tag, value, extra);
+}
+
+uint16_t TMass::GetRangedNumber(uint32_t tag, double& value, double& lowest, double&,
+                                int32_t& unitKind) {
+  uint16_t editable = 0;
+  return GetRealProperty(tag, value, lowest, unitKind, editable);
 }
 
 void TMass::SetNumberProperty(uint32_t tag, const double& value) {

@@ -4,7 +4,9 @@
 
 #include "platform/win32/Window.h"
 #include "ui/periphery/ActionChooser.h"
+#include "ui/dialogs/FloatingWindows.h"
 #include "ui/dialogs/PanelDialogs.h"
+#include "ui/dialogs/PositionWindow.h"
 #include "ui/periphery/PointTableWindow.h"
 
 TDialogClass DialogClassOf(int16_t dialogNumber) {
@@ -31,14 +33,16 @@ TDialogClass DialogClassOf(int16_t dialogNumber) {
 
 namespace {
 
-std::unique_ptr<TDialogWindow> MakeDialogObject(TDialogClass kind) {
+std::unique_ptr<TDialogWindow> MakeDialogObject(TDialogClass kind, int16_t dialogNumber) {
   switch (kind) {
     case TDialogClass::kPanel: return std::make_unique<TPanelDialog>();
     case TDialogClass::kMoreDetails: return std::make_unique<TMoreDetailsDialog>();
     case TDialogClass::kMoreChoices: return std::make_unique<TMoreChoicesDialog>();
     case TDialogClass::kVectorSettings: return std::make_unique<TVectorSettingsDialog>();
     case TDialogClass::kAction: return std::make_unique<TActionDialogWindow>();
-    case TDialogClass::kFloating: return std::make_unique<WindowBase2>();
+    case TDialogClass::kFloating:
+      if (dialogNumber == kShowPositionWindow) return std::make_unique<TPositionWindow>();
+      return std::make_unique<WindowBase2>();
     case TDialogClass::kPointTable: return std::make_unique<TPointTableWindow>();
     case TDialogClass::kNone: break;
   }
@@ -49,7 +53,7 @@ std::unique_ptr<TDialogWindow> MakeDialogObject(TDialogClass kind) {
 
 TDialogWindow* CreateDialogById(int16_t dialogNumber, TWindowObject* owner) {
   const TDialogClass kind = DialogClassOf(dialogNumber);
-  std::unique_ptr<TDialogWindow> dialog = MakeDialogObject(kind);
+  std::unique_ptr<TDialogWindow> dialog = MakeDialogObject(kind, dialogNumber);
   if (dialog == nullptr) return nullptr;
   TDialogCreationRecord record;
   record.window = dialog.get();

@@ -6,6 +6,7 @@
 #include "model/Formula.h"
 #include "model/Link.h"
 #include "model/MenuProperty.h"
+#include "model/RangedNumber.h"
 #include "model/command/FormulaPropertyOp.h"
 #include "model/command/PropertyOps.h"
 #include "ui/items/EntryList.h"
@@ -34,6 +35,22 @@ void ShowMenu(TEntryList& list, const std::vector<TMenuEntry>& entries, int16_t 
   for (const TMenuEntry& entry : entries) list.AppendEntry(entry.text, entry.checked);
   list.SelectEntry(chosen >= 0 && chosen < list.EntryCount() ? chosen : -1);
   list.RedrawEntries();
+}
+
+// A number with its range and unit kind from an object that gives them, else the plain number.
+bool GetRangedNumber(TLink& object, uint32_t tag, double& value, double& lower, double& upper,
+                     int32_t& unitKind) {
+  if (auto* const ranged = dynamic_cast<TRangedNumbers*>(&object);
+      ranged != nullptr && ranged->GetRangedNumber(tag, value, lower, upper, unitKind) != 0) {
+    return true;
+  }
+  // A number's objects give back a value of their own beside it (a line its unit kind, an
+  // input a second number): the extra argument has room and alignment for the largest.
+  union {
+    int32_t unitKind;
+    double second;
+  } extra{};
+  return object.GetNumberProperty(tag, value, &extra) != 0;
 }
 
 }  // namespace
@@ -157,17 +174,14 @@ void TSelectionBinding::RefreshItem(TMacDialogItem* item, int16_t refreshFlag) c
     case kNumber: {
       auto refresh = [&](TLink* object) {
         double value = 0.0;
-        // A number's objects give back a value of their own beside it (a line its unit kind, an
-        // input a second number): the extra argument has room and alignment for the largest.
+        double lower = kLowestLimit;
+        double upper = kHighestLimit;
+        int32_t unitKind = static_cast<int32_t>(kNoValuePattern);
         // The walk's flag stays 1 for each object that answers.
-        union {
-          int32_t unitKind;
-          double second;
-        } extra{};
         walk.Next();
-        if (object->GetNumberProperty(tag, value, &extra) == 0) return;
+        if (!GetRangedNumber(*object, tag, value, lower, upper, unitKind)) return;
         walk.Answered();
-        item->ReceiveNumber(value, kLowestLimit, kHighestLimit, kNoValuePattern);
+        item->ReceiveNumber(value, lower, upper, static_cast<uint32_t>(unitKind));
       };
       if (hasCondition) {
         ForEachSelectedWhere([&](TLink* object) { return AnswersToTag(object, condition); },

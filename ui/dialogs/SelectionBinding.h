@@ -19,6 +19,9 @@
 // object that offers a menu for the tag gives the entries (a checked one is shown marked) and
 // the chosen entry; the text of the entry the user chooses is the value committed.
 //
+// A number (1006) comes with its range and unit kind from objects that offer ranged numbers
+// (RangedNumber.h); the plain number query gives none.
+//
 // Each object query is given, as its extra argument, a pointer to a 16-bit flag preset to 1; the
 // walk keeps the or of these flags and hands it to the item last.
 

@@ -5,6 +5,7 @@
 #include "core/Failure.h"
 #include "platform/mfc/CWnd.h"
 #include "platform/win32/Window.h"
+#include "simulation/DimensionCode.h"
 #include "simulation/FormulaDisplay.h"
 #include "simulation/UnitHandler.h"
 #include "ui/controls/MacStatic.h"
@@ -196,9 +197,11 @@ void TFormulaFieldView::ReceiveNumber(double value, double lower, double upper, 
   AddValue(TFormula(value), lower, upper, extra);
 }
 
-void TFormulaFieldView::FinishRefresh(int16_t, int16_t refreshFlag) {
-  ShowField(true, true);
-  static_cast<void>(refreshFlag);
+// A field of one quantity that no selected object answers would send a typed value nowhere: it
+// is greyed. Other fields stay open, for properties an object takes without showing them (the
+// condition of a constraint that always acts).
+void TFormulaFieldView::FinishRefresh(int16_t, int16_t) {
+  ShowField(added_ || oneKind_ == kNoUnitKind, true);
   SetChanged(0);
 }
 
@@ -220,9 +223,6 @@ void TFormulaFieldView::ResetField() {
 }
 
 void TFormulaFieldView::NarrowRange(double low, double high) {
-  // An object that clears both ends (a rope's length) sets no limits: a range of [0, 0] would
-  // refuse every length but none.
-  if (low == 0.0 && high == 0.0) return;
   if (low > minimum_) minimum_ = low;
   if (high < maximum_) maximum_ = high;
 }
@@ -240,6 +240,12 @@ void TFormulaFieldView::SetUnitKind(uint32_t kind, bool force) {
 
 void TFormulaFieldView::AddValue(const TFormula& formula, double low, double high,
                                  uint32_t unitKind) {
+  // An object that clears both ends of its range (a rope's length) gives no upper limit; as a
+  // length it is never below zero, which no rope, rod or separator can keep.
+  if (low == 0.0 && high == 0.0) {
+    low = unitKind == kDimensionLength ? 0.0 : -kLargest;
+    high = kLargest;
+  }
   NarrowRange(low, high);
   if (!added_) {
     added_ = true;
@@ -275,15 +281,25 @@ void TFormulaFieldView::ShowUndefined(const Str255& text) {
   if (slider_ != nullptr) slider_->ShowUndefined(true);
 }
 
-void TFormulaFieldView::ShowField(bool enabled, bool redraw) {
-  TChangingControls bracket;
-  if (HasControlWindow()) ControlWindow()->EnableWindow(enabled ? TRUE : FALSE);
+void TFormulaFieldView::SetEnabled(bool enabled) {
+  TEditTextItem::SetEnabled(enabled);
   if (unitsLabel_ != nullptr && unitsLabel_->GetSafeHwnd() != nullptr) {
+    TChangingControls bracket;
     unitsLabel_->EnableWindow(enabled ? TRUE : FALSE);
   }
+}
+
+void TFormulaFieldView::ShowField(bool enabled, bool redraw) {
+  TChangingControls bracket;
+  SetEnabled(enabled);
+  if (HasControlWindow()) ControlWindow()->EnableWindow(enabled ? TRUE : FALSE);
   if (!added_) {
     ShowUndefined(Str255());
     SetShownText(Str255());
+    // Nothing to show: the label names the unit of the field's own quantity, or of the value
+    // it showed last, in the world's units as they are now.
+    if (oneKind_ != kNoUnitKind) displayedKind_ = oneKind_;
+    if (displayedKind_ != kNoUnitKind) UpdateUnitsLabel();
     return;
   }
   bool unitsChanged = false;

@@ -63,13 +63,21 @@ class TFormulaFieldView : public TEditTextItem {
   bool ReadNumber(double& value) const override;
 
   void ResetField();
+  // One object's value and range. A range of (0, 0) is an object's answer that it sets no
+  // limit; a length so answered may still not be below zero.
   void AddValue(const TFormula& formula, double low, double high, uint32_t unitKind);
   void NarrowRange(double low, double high);
   void SetUnitKind(uint32_t kind, bool force);
   // Takes the formula as the value and shows it in the displayed units.
   void SetFormula(const TFormula& formula, bool redraw);
   void ShowUndefined(const Str255& text);
+  // Greys or ungreys the field and its units label alike, and shows its value.
   void ShowField(bool enabled, bool redraw);
+  void SetEnabled(bool enabled) override;
+  // The field shows one quantity, of that unit kind, which every object that has it answers (a
+  // place): when no selected object answers, the field is greyed and empty, its units label
+  // still naming the world's unit of the quantity.
+  void SetOneQuantity(uint32_t unitKind) { oneKind_ = unitKind; }
   void UpdateUnitsLabel();
   // The value when it changed and is defined.
   bool GetFormula(TFormula& formula) const;
@@ -110,6 +118,7 @@ class TFormulaFieldView : public TEditTextItem {
   uint16_t labelStale_ = 1;
   uint32_t valueKind_ = kNoUnitKind;
   uint32_t displayedKind_ = kNoUnitKind;
+  uint32_t oneKind_ = kNoUnitKind;
   uint16_t constantShown_ = 1;
   uint16_t valueChanged_ = 0;
   uint16_t undefined_ = 1;

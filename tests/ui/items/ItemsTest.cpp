@@ -41,6 +41,8 @@
 #include "platform/win32/Edit.h"
 #include "platform/win32/Font.h"
 #include "model/Link.h"
+#include "model/RangedNumber.h"
+#include "simulation/UnitTables.h"
 #include <tuple>
 #include "core/Failure.h"
 
@@ -48,6 +50,19 @@ namespace dialog_test {
 namespace {
 
 constexpr int16_t kItemsDialog = 9501;
+
+// A body's density as bodies give it to dialogs: in kg/m^2, never below zero.
+class TDenseLink : public TLink, public TRangedNumbers {
+ public:
+  uint16_t GetRangedNumber(uint32_t tag, double& value, double& lowest, double&,
+                           int32_t& unitKind) override {
+    if (tag != MakeTag("dens")) return 0;
+    value = 1000.0;
+    lowest = 0.0;
+    unitKind = static_cast<int32_t>(kDimensionDensity);
+    return 1;
+  }
+};
 
 class ItemsTest : public DialogFixture {
  protected:
@@ -195,11 +210,69 @@ TEST_F(ItemsTest, AFormulaFieldReadsOtherUnitsBeforeItsRangeAndKeepsItsText) {
   field->RestorePreviousText();
   EXPECT_EQ(GetWindowTextString(field->ControlWindow()->GetSafeHwnd()), "3 ft");
 
-  // An object that gives no range (both ends 0, as a rope's length) takes any length.
+  // A rope's length answers the range (0, 0): no upper limit, and never below zero.
   Show(*field, 0.2, 0.0, 0.0, kDimensionLength);
+  Type(*field, "-1");
+  EXPECT_EQ(field->CommitText(), kErrBelowMinimum);
   Type(*field, "2.5");
   EXPECT_EQ(field->CommitText(), 0);
   EXPECT_NEAR(field->Value().GetValue(), 2.5, 1e-12);
+  Type(*field, "1e9");
+  EXPECT_EQ(field->CommitText(), 0);
+  // Another quantity answering (0, 0) keeps no limit at all.
+  Show(*field, 0.2, 0.0, 0.0, kDimensionAngle);
+  Type(*field, "-1");
+  EXPECT_EQ(field->CommitText(), 0);
+
+  // A body's density, refreshed through the number binding, comes with its unit and its lowest
+  // value 0.
+  auto* density = ItemTagged<TNumberFieldView>("num_");
+  ASSERT_NE(density, nullptr);
+  density->SetUnitHandler(&units);
+  TDenseLink body;
+  std::vector<TLink*> selection{&body};
+  TSelectionBinding binding;
+  binding.Attach(&selection, nullptr);
+  density->SetPropertyTag(MakeTag("dens"));
+  binding.RefreshItem(density, 1);
+  EXPECT_EQ(density->GetDisplayedUnitKind(), kDimensionDensity);
+  EXPECT_EQ(std::stod(GetWindowTextString(density->ControlWindow()->GetSafeHwnd())), 1000.0);
+  Type(*density, "-1");
+  EXPECT_EQ(density->CommitText(), kErrBelowMinimum);
+  Type(*density, "2.5");
+  EXPECT_EQ(density->CommitText(), 0);
+  double typed = 0.0;
+  EXPECT_TRUE(density->ReadNumber(typed));
+  EXPECT_EQ(typed, 2.5);
+}
+
+// A field of one quantity (a place) that no selected object answers is greyed with its units
+// label, empty, and the label names the world's unit of the quantity.
+TEST_F(ItemsTest, AFieldOfOneQuantityNoObjectAnswersIsGreyedInTheWorldsUnit) {
+  auto* field = ItemTagged<TFormulaFieldView>("len_");
+  ASSERT_NE(field, nullptr);
+  TWorldUnitHandler units;
+  units.SetUnit(kQuantityDistance, 2);  // centimetres
+  field->SetUnitHandler(&units);
+  std::vector<TLink*> nothing;
+  TSelectionBinding binding;
+  binding.Attach(&nothing, nullptr);
+  // Any other field stays open: an object may take a value it does not show.
+  binding.RefreshItem(field, 1);
+  EXPECT_TRUE(IsWindowEnabled(field->ControlWindow()->GetSafeHwnd()));
+  field->SetOneQuantity(kDimensionLength);
+  binding.RefreshItem(field, 1);
+  const HWND label = field->GetUnitsLabel()->GetSafeHwnd();
+  EXPECT_FALSE(IsWindowEnabled(field->ControlWindow()->GetSafeHwnd()));
+  EXPECT_FALSE(IsWindowEnabled(label));
+  EXPECT_EQ(GetWindowTextString(field->ControlWindow()->GetSafeHwnd()), "");
+  EXPECT_EQ(GetWindowTextString(label), "cm");
+
+  // An object that answers brings both back.
+  Show(*field, 0.5, -10, 10, kDimensionLength);
+  EXPECT_TRUE(IsWindowEnabled(field->ControlWindow()->GetSafeHwnd()));
+  EXPECT_TRUE(IsWindowEnabled(label));
+  EXPECT_EQ(std::stod(GetWindowTextString(field->ControlWindow()->GetSafeHwnd())), 50.0);
 }
 
 TEST_F(ItemsTest, MixedValuesShowNothingAndATypedValueIsOneForAll) {
