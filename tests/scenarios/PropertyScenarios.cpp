@@ -1,6 +1,10 @@
-// Editing a body's properties from the world's window: a double click on the body opens its own
-// dialog, a mass typed there is what the saved world holds, and Undo takes it back.
+// Editing properties from the world's window: a double click on the body opens its own dialog, a
+// mass typed there is what the saved world holds, and Undo takes it back; the World View's scale
+// is undone and redone from the Edit menu.
 
+#include <string>
+
+#include "model/world/WorldDoc.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
 
@@ -48,6 +52,29 @@ TEST_F(Properties, AMassTypedInTheBodysOwnDialogIsSavedAndUndone) {
   const SavedWorld undone = SaveAndRead();
   ASSERT_EQ(undone.BodiesOfKind("TRectangle").size(), 1u) << undone.Description();
   EXPECT_DOUBLE_EQ(undone.BodiesOfKind("TRectangle")[0].mass, box.mass) << undone.Description();
+}
+
+// The World View's scale halved, then Ctrl+Z: the box is drawn where and as large as it was; the
+// Edit menu's Undo item, chosen then, redoes the change and halves the world again.
+TEST_F(Properties, UndoingTheWorldViewsScaleShowsTheWorldAsItWasAndRedoZoomsOutAgain) {
+  ASSERT_TRUE(OpenCopy("view-undone.yb"));
+  const Box shown = OutlineOf("TRectangle");
+  ASSERT_FALSE(shown.Empty()) << "the box is not shown";
+  ASSERT_TRUE(Click({"Edit", "Properties", "World View..."}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "View"; }));
+  Me().Type(std::to_string(Opened().scale / TWorldDoc::kPixelsPerMetre / 2));
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("View") == 0; }));
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(OutlineOf("TRectangle").Empty()) << "the world was not zoomed out";
+
+  Me().Control("z");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(OutlineOf("TRectangle"), shown) << "Undo left the world zoomed out";
+  ASSERT_TRUE(Click({"Edit", "Undo"}));
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_TRUE(OutlineOf("TRectangle").Empty()) << "Redo did not zoom out again";
+  EXPECT_NEAR(SaveAndRead().scale, Opened().scale / 2, Opened().scale * 1e-4);
 }
 
 }  // namespace
