@@ -82,7 +82,6 @@ void TInput::SetUndoSink(TInputUndoSink* sink) {
 
 void TInput::Initialize() {
   value_ = 1.0;
-  changedByUser_ = false;
   tracking_ = false;
   kind_ = TInputKind::kSlider;
   minimum_ = 0.0;
@@ -250,10 +249,6 @@ void TInput::CommitValueChange() {
 
 void TInput::ShowRecordedValue(double recorded) {
   if (tracking_) return;
-  if (changedByUser_) {
-    changedByUser_ = false;
-    return;
-  }
   SetValue(recorded, false, false);
 }
 

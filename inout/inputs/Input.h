@@ -114,8 +114,10 @@ class TInput : public TInOutput, public TRunInput, public TFrameParticipant {
   bool HasPendingChange() const { return pending_ != nullptr; }
   static void SetUndoSink(TInputUndoSink* sink);
 
-  // Replay: a recorded frame shows its value unless the user is dragging the control or changed
-  // it since the last frame.
+  // Replay: a recorded frame shows the value it ran with, unless the user is pressing the
+  // control. A value given between frames stays until the next frame is shown: a computed frame
+  // runs with it and records it, while a jump to a recorded frame (Reset, the tape, a step)
+  // shows that frame's own value, so the start and the frames already run keep theirs.
   void ShowRecordedValue(double recorded);
   // Every frame records the value the input gave the solver for it (one element, its own
   // formula "Input[n]"), so that a frame shown, the start among them, shows the value it ran with.
@@ -123,7 +125,6 @@ class TInput : public TInOutput, public TRunInput, public TFrameParticipant {
   void WriteElements(TObjectWriter& writer) override;
   void FrameChanged(int16_t frame, int16_t first, int16_t last) override;
   bool IsTracking() const { return tracking_; }
-  bool ChangedByUser() const { return changedByUser_; }
 
   // Cell links.
   void GetLinkItemName(int16_t n, const Str255& documentName) override;
@@ -215,7 +216,6 @@ class TInput : public TInOutput, public TRunInput, public TFrameParticipant {
   double ButtonValue(double requested) const;
 
   double value_ = 1.0;
-  bool changedByUser_ = false;
   bool tracking_ = false;
   TInputKind kind_ = TInputKind::kSlider;
   double minimum_ = 0.0;

@@ -231,7 +231,6 @@ double TInput::SliderValueAt(MacPoint point) const {
 }
 
 bool TInput::TrackClick(int16_t phase, MacPoint point, bool /*inside*/) {
-  changedByUser_ = true;
   tracking_ = phase != 2;
   if (phase == 0) BeginValueChange();
   const double before = value_;

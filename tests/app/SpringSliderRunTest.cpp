@@ -63,6 +63,44 @@ class SpringSliderRunTest : public SampleFixture {
     world.ShowFrame(0, 1);
   }
 
+  // A slider for the spring's constant, made as Input > Spring constant makes it: 1 to 100,
+  // starting at the constant 100.
+  static TInput& AddConstantSlider(TWorldDoc& world) {
+    auto* spring = dynamic_cast<TLSpring*>(world.FindObject(kSpringId));
+    auto made = std::make_unique<TInput>();
+    made->Initialize();
+    made->SetIdentifier(kSliderId);
+    made->SetName("%");
+    TInput& slider = *made;
+    world.AdoptObject(std::move(made));
+    slider.MoveBy(MacPoint(40, 30));
+    slider.ResizeFromCorner(kCornerBottomRight, MacPoint(128, 20));
+    EXPECT_TRUE(FinishInputControls(TSpringBase::kCommandConstantInput, slider, nullptr, spring));
+    return slider;
+  }
+  // Computes the next frames after the last one recorded and shows each: every one shows the
+  // slider at k, records k as the value it ran with, and pulls the box by k (its acceleration,
+  // from three positions in a row, is -k (x - 1) / m within the differencing error).
+  static void ExpectRunOnWith(TWorldDoc& world, TInput& slider, double k) {
+    SCOPED_TRACE(k);
+    auto* box = dynamic_cast<TRectangle*>(world.FindObject(kBoxId));
+    ASSERT_NE(box, nullptr);
+    TFrameStore* store = world.GetStore();
+    const double dt = world.GetEngine()->TimeStep();
+    const auto from = static_cast<int16_t>(store->LastFrame());
+    ASSERT_EQ(world.CurrentFrame(), from) << "the world does not stand at its last frame";
+    world.RunToFrame(from + 3, nullptr);
+    double x[3] = {};
+    for (int16_t i = 0; i < 3; ++i) {
+      world.ShowFrame(static_cast<int16_t>(from + 1 + i), 1);
+      EXPECT_EQ(slider.GetValue(), k) << "frame " << from + 1 + i;
+      EXPECT_EQ(store->Value(from + 1 + i, world.RecordedValueOffset(&slider)), k);
+      x[i] = box->PositionX()->GetValue();
+    }
+    const double acceleration = (x[2] - 2.0 * x[1] + x[0]) / (dt * dt);
+    EXPECT_NEAR(acceleration, -k * (x[1] - 1.0) / kBoxMass, 0.05 * k * std::abs(x[1] - 1.0) + 0.01);
+  }
+
   std::filesystem::path saved_ = std::filesystem::temp_directory_path() /
                                  ("yb-spring-slider-" + std::to_string(::getpid()) + ".yb");
 };
@@ -74,17 +112,8 @@ TEST_F(SpringSliderRunTest, DraggedSliderSetsTheSpringConstantOfTheRun) {
   ASSERT_NE(spring, nullptr);
   ASSERT_EQ(spring->Quantity().GetValue(), 100.0);
 
-  auto made = std::make_unique<TInput>();
-  made->Initialize();
-  made->SetIdentifier(kSliderId);
-  made->SetName("%");
-  TInput& slider = *made;
-  world.AdoptObject(std::move(made));
-  slider.MoveBy(MacPoint(40, 30));
-  slider.ResizeFromCorner(kCornerBottomRight, MacPoint(128, 20));
+  TInput& slider = AddConstantSlider(world);
   ASSERT_TRUE(slider.IsHorizontal());
-
-  ASSERT_TRUE(FinishInputControls(TSpringBase::kCommandConstantInput, slider, nullptr, spring));
   Str255 text;
   spring->Quantity().GetText(text);
   EXPECT_STREQ(text.AsCString(), "Input[90]");
@@ -125,6 +154,47 @@ TEST_F(SpringSliderRunTest, DraggedSliderSetsTheSpringConstantOfTheRun) {
   keptSpring->Quantity().GetText(text);
   EXPECT_STREQ(text.AsCString(), "Input[90]");
   ExpectSwing(again, k);
+}
+
+// At a frame past the start a slider's value goes to the run and is no edit: no undo record,
+// the next computed frames run with it, whether the thumb, a script or a button gave it; Reset
+// shows the start's constant, and a recorded frame shows the one it ran with.
+TEST_F(SpringSliderRunTest, AValueGivenAtALaterFrameGoesToTheRunAndResetShowsTheStart) {
+  auto document = Open(kSpringAndPinFile);
+  TWorldDoc& world = document->World();
+  TInput& slider = AddConstantSlider(world);
+  ASSERT_EQ(slider.GetValue(), 100.0);
+  world.RunToFrame(20, nullptr);
+  world.ShowFrame(20, 1);
+
+  Drag(slider, 25);
+  const double k = slider.GetValue();
+  ASSERT_NE(k, 100.0);
+  EXPECT_FALSE(app_.Commands().PerformNextQueued()) << "a change at a later frame became an edit";
+  world.ShowFrame(0, 1);
+  EXPECT_EQ(slider.GetValue(), 100.0) << "Reset kept the later frame's value";
+  world.ShowFrame(20, 1);
+  EXPECT_EQ(slider.GetValue(), 100.0);
+
+  Drag(slider, 25);
+  ExpectRunOnWith(world, slider, k);
+  slider.SetNumberProperty(MakeTag("ipVl"), 50.0);
+  EXPECT_FALSE(app_.Commands().PerformNextQueued());
+  ExpectRunOnWith(world, slider, 50.0);
+  // A toggle button's press gives its maximum.
+  slider.SetKind(TInputKind::kButton);
+  slider.SetMomentary(false);
+  ExpectRunOnWith(world, slider, 1.0);
+  const MacRect face = slider.GetContentFrame();
+  slider.TrackClick(0, MacPoint(face.left + 2, face.top + 2), true);
+  slider.TrackClick(2, MacPoint(face.left + 2, face.top + 2), true);
+  EXPECT_FALSE(app_.Commands().PerformNextQueued());
+  ExpectRunOnWith(world, slider, 100.0);
+
+  world.ShowFrame(0, 1);
+  EXPECT_EQ(slider.GetValue(), 100.0);
+  world.ShowFrame(22, 1);
+  EXPECT_EQ(slider.GetValue(), k);
 }
 
 // A picture whose visibility reads the run: hidden at the frames whose recorded value is not

@@ -1,13 +1,18 @@
 // Edits while the world runs or shows a frame past its start never make that frame the world's
 // start: a double click on the spring asks first, and No leaves the run as it was; a dialog
 // cancelled changes nothing, not even the recorded frames; a slider's thumb dragged during the
-// run goes to the run, and Reset shows the world as it opened.
+// run, or at a frame the run stopped on, goes to the run from there, and Reset shows the world as
+// it opened, the slider with its opening value.
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "inout/inputs/Input.h"
+#include "inout/meters/Output.h"
 #include "model/world/QVDoc.h"
 #include "model/world/RunBridge.h"
 #include "model/world/WorldDoc.h"
@@ -45,6 +50,63 @@ SavedStart ReadSavedStart(const std::string& path) {
   return start;
 }
 
+// A saved run of the spring with a slider for its rest length and two meters, Force along
+// length then Length: what the meters and the slider recorded at each frame, and the slider's
+// value as saved.
+struct SavedSpringRun {
+  std::string failure;
+  double sliderValue = 0.0;
+  std::vector<double> force, length, rest;
+};
+
+SavedSpringRun ReadSavedSpringRun(const std::string& path) {
+  ProgramUnits units;
+  TQVDoc document;
+  document.ReadDocument(path);
+  TWorldDoc& world = document.World();
+  SavedSpringRun run;
+  TInput* slider = nullptr;
+  std::vector<TOutput*> meters;
+  for (TLink* object : world.Objects()) {
+    if (auto* input = dynamic_cast<TInput*>(object)) slider = input;
+    if (auto* meter = dynamic_cast<TOutput*>(object)) meters.push_back(meter);
+  }
+  const TFrameStore* store = world.GetStore();
+  if (slider == nullptr || meters.size() != 2 || store == nullptr) {
+    run.failure = "the world holds no slider, two meters and a run";
+    return run;
+  }
+  run.sliderValue = slider->GetValue();
+  const int32_t forceAt = world.RecordedValueOffset(meters[0]);
+  const int32_t lengthAt = world.RecordedValueOffset(meters[1]);
+  const int32_t restAt = world.RecordedValueOffset(slider);
+  if (forceAt < 0 || lengthAt < 0 || restAt < 0) {
+    run.failure = "the run recorded no meter or slider";
+    return run;
+  }
+  // A meter's first column is the time.
+  for (int32_t frame = 0; frame < store->FrameCount(); ++frame) {
+    run.force.push_back(store->Value(frame, forceAt + 1));
+    run.length.push_back(store->Value(frame, lengthAt + 1));
+    run.rest.push_back(store->Value(frame, restAt));
+  }
+  return run;
+}
+
+// Whether at every frame the spring (constant 100) pulled with the rest length its slider
+// showed then.
+::testing::AssertionResult ForceFitsTheSlider(const SavedSpringRun& run) {
+  if (!run.failure.empty()) return ::testing::AssertionFailure() << run.failure;
+  for (size_t frame = 0; frame < run.force.size(); ++frame) {
+    const double pull = -100.0 * (run.length[frame] - run.rest[frame]);
+    if (std::abs(run.force[frame] - pull) > 1e-6 * std::max(1.0, std::abs(pull)))
+      return ::testing::AssertionFailure()
+             << "frame " << frame << ": force " << run.force[frame] << " at length "
+             << run.length[frame] << " with the slider at " << run.rest[frame];
+  }
+  return ::testing::AssertionSuccess();
+}
+
 class LaterFrameEdits : public SampleScenario {
  protected:
   // The world's view inside the document window.
@@ -78,6 +140,26 @@ class LaterFrameEdits : public SampleScenario {
   ::testing::AssertionResult Reset() {
     Me().Control("t");
     return Deselect();
+  }
+  // Presses the slider's track at a fraction of its length and lets go at another.
+  ::testing::AssertionResult DragThumb(const Box& track, double from, double to) {
+    const int y = track.y + track.height / 2;
+    Me().MoveTo(track.x + static_cast<int>(track.width * from), y);
+    Me().Press();
+    if (!Me().Settle()) return ::testing::AssertionFailure() << "the press did not settle";
+    Me().MoveTo(track.x + static_cast<int>(track.width * to), y);
+    if (!Me().Settle()) return ::testing::AssertionFailure() << "the drag did not settle";
+    Me().Release();
+    Me().MoveTo(0, 0);
+    return Me().Idle();
+  }
+  // A meter of the spring, chosen with the spring selected by a click on its lead beside the
+  // box, which no slider covers.
+  ::testing::AssertionResult AddSpringMeter(const std::string& item) {
+    const Box frame = Frame();
+    Me().Click(frame.x + kBoxX - 25, frame.y + kObjectsY);
+    if (!Me().Idle()) return ::testing::AssertionFailure() << "the click did not settle";
+    return Choose({"Meter", item}, {.objectMenu = "OutLConstrMenu"});
   }
 };
 
@@ -124,6 +206,8 @@ TEST_F(LaterFrameEdits, AThumbDraggedDuringTheRunGoesToTheRunAndResetShowsTheOpe
   ASSERT_TRUE(Me().Idle());
   const Box slider = SliderTrack(empty, Me().Grab(area));
   ASSERT_GE(slider.width, 40) << "no slider appeared at the top left of the world";
+  ASSERT_TRUE(AddSpringMeter("Force along length"));
+  ASSERT_TRUE(AddSpringMeter("Length"));
   ASSERT_TRUE(Deselect());
   const Picture opening = Me().Grab(View());
   Me().Control("r");
@@ -147,8 +231,36 @@ TEST_F(LaterFrameEdits, AThumbDraggedDuringTheRunGoesToTheRunAndResetShowsTheOpe
   EXPECT_GT(start.frames, 1) << "the run was forgotten";
   EXPECT_NEAR(start.boxX, Opened().BodiesOfKind("TRectangle").at(0).x, 1e-9)
       << "the run's first frame is not the world's start";
+  const double draggedInTheRun = ReadSavedSpringRun(CopyPath()).sliderValue;
+
+  // The run stopped at its last frame: the thumb moved there goes to the run that goes on.
+  ASSERT_TRUE(DragThumb(slider, 0.75, 0.25));
+  ASSERT_TRUE(RunAWhile());
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  SavedSpringRun run = ReadSavedSpringRun(CopyPath());
+  EXPECT_TRUE(ForceFitsTheSlider(run));
+  EXPECT_NE(run.sliderValue, draggedInTheRun) << "the thumb did not move";
+  ASSERT_FALSE(run.rest.empty());
+  EXPECT_EQ(run.rest.back(), run.sliderValue) << "the run went on without the slider's value";
+
   ASSERT_TRUE(Reset());
   EXPECT_EQ(Me().Grab(View()).Differences(opening), 0) << "Reset does not show the opening";
+
+  // Reset right after the thumb moved at a stopped frame shows the slider as it opened, and the
+  // run from the start pulls with the value the slider shows.
+  ASSERT_TRUE(RunAWhile());
+  ASSERT_TRUE(DragThumb(slider, 0.25, 0.6));
+  ASSERT_TRUE(Reset());
+  EXPECT_EQ(Me().Grab(View()).Differences(opening), 0)
+      << "Reset kept the value given at the stopped frame";
+  ASSERT_TRUE(RunAWhile());
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  run = ReadSavedSpringRun(CopyPath());
+  EXPECT_TRUE(ForceFitsTheSlider(run));
+  EXPECT_TRUE(std::find(run.rest.begin(), run.rest.end(), run.sliderValue) != run.rest.end())
+      << "the slider shows " << run.sliderValue << ", a value no frame ran with";
 }
 
 }  // namespace

@@ -145,15 +145,19 @@ TEST_F(InputTest, UndoRecordsOnlyChangesOfAtLeastTheThreshold) {
   EXPECT_EQ(sink.olds.size(), 2u);
 }
 
-TEST_F(InputTest, ReplayKeepsAValueTheUserJustChanged) {
+// A frame shown while the thumb is held leaves it under the pointer; once it is let go, the
+// next recorded frame shown (a jump back to the start among them) shows the value it ran with.
+TEST_F(InputTest, ReplayShowsTheRecordedValueOnceThePressEnds) {
   MakeHorizontalSlider(120, 12);
   input.ShowRecordedValue(0.3);
   EXPECT_EQ(input.GetValue(), 0.3);
   input.TrackClick(0, AlongTrack(102), true);
-  input.TrackClick(2, AlongTrack(102), true);
   const double chosen = input.GetValue();
+  ASSERT_NE(chosen, 0.3);
   input.ShowRecordedValue(0.3);
-  EXPECT_EQ(input.GetValue(), chosen);  // the user's value survives one frame
+  EXPECT_EQ(input.GetValue(), chosen);
+  input.TrackClick(2, AlongTrack(102), true);
+  EXPECT_EQ(input.GetValue(), chosen);
   input.ShowRecordedValue(0.3);
   EXPECT_EQ(input.GetValue(), 0.3);
 }
