@@ -251,12 +251,25 @@ void CollectItems(HMENU menu, std::vector<MenuItem>& items) {
 const std::set<int16_t> kNotEdits = {kUndo, 104, 110, 1031, 1034, 1032, 1101, 1102,
                                      1036, 1043, 1100, 1006, 1054};
 
-// The edit commands of the bar's Edit and World menus.
-std::vector<MenuItem> BarEditItems(HMENU bar) {
+// The edit commands of the bar's Edit and World menus; with `ofSelection`, only those that act
+// on the selection (the Edit menu's, the vectors, axes and centre of mass), not the world's own
+// settings, which are swept once per world.
+std::vector<MenuItem> BarEditItems(HMENU bar, bool ofSelection) {
   std::vector<MenuItem> items;
   for (int32_t i = 0; i < GetMenuItemCount(bar); ++i) {
     const std::string title = ItemLabel(bar, i);
-    if (title == "Edit" || title == "World") CollectItems(GetSubMenu(bar, i), items);
+    HMENU menu = GetSubMenu(bar, i);
+    if (title == "Edit") CollectItems(menu, items);
+    if (title != "World") continue;
+    if (!ofSelection) {
+      CollectItems(menu, items);
+      continue;
+    }
+    for (int32_t j = 0; j < GetMenuItemCount(menu); ++j) {
+      const UINT id = GetMenuItemID(menu, j);
+      if (ItemLabel(menu, j) == "Vectors") CollectItems(GetSubMenu(menu, j), items);
+      if (id == 1076 || id == 1105) items.push_back({static_cast<int16_t>(id), ItemLabel(menu, j)});
+    }
   }
   std::erase_if(items, [](const MenuItem& item) { return kNotEdits.contains(item.command); });
   return items;
@@ -315,11 +328,12 @@ std::vector<SweepCase> MakeCases() {
     app.LoadResourceDlls();
     app.InitUnits();
     HMENU bar = LoadMenu(GetResourceModule1(), MAKEINTRESOURCEA(20000));
-    const std::vector<MenuItem> barItems = BarEditItems(bar);
+    const std::vector<MenuItem> worldItems = BarEditItems(bar, false);
+    const std::vector<MenuItem> selectionItems = BarEditItems(bar, true);
     DestroyMenu(bar);
     std::set<std::string> kindsDone;
     for (const std::string& world : SweptWorlds()) {
-      for (const MenuItem& item : barItems)
+      for (const MenuItem& item : worldItems)
         cases.push_back({world, -1, "", item.command, item.label});
       TQVDoc document;
       document.ReadDocument(WorldPath(world).string());
@@ -333,7 +347,7 @@ std::vector<SweepCase> MakeCases() {
         std::string key = kind;
         for (const MenuItem& item : own) key += "/" + std::to_string(item.command);
         if (!kindsDone.insert(key).second) continue;
-        std::vector<MenuItem> items = barItems;
+        std::vector<MenuItem> items = selectionItems;
         items.insert(items.end(), own.begin(), own.end());
         for (const MenuItem& item : items)
           cases.push_back({world, object->GetIdentifier(), kind, item.command, item.label});
