@@ -53,6 +53,8 @@ class TObjectWriter : public TFilerBase {
 
   // Objects.
   bool MarkWritten(TLink* object);
+  // Whether the object was written into this stream (an object files what belongs to it along).
+  bool HasWritten(const TLink* object) const { return started_.contains(object); }
   void WriteBlockFrame(TLink& object, int32_t code);
   void WriteBlock(TLink& object, int32_t code);
   void WriteContentsBlock(TLink& object);

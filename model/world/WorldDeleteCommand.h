@@ -1,26 +1,17 @@
 #pragma once
-// The world's Delete command: takes the selected objects out of the world, undoably. Taking an
-// object out makes every object linked to it forget it, so the objects are kept as their stream
-// and read back on undo under the same identifiers, with their references to the rest of the
-// world; redo takes them out again.
+// The world's Delete command: takes the selected objects out of the world, undoably: undo puts
+// them back with the world as it was, redo takes them out again.
 
 #include <cstdint>
 #include <vector>
 
 #include "model/command/CommandCore.h"
+#include "model/world/ObjectsAside.h"
 
 class TLink;
 class TWorldDoc;
 
 inline constexpr int16_t kCmdDelete = 106;
-
-// Takes the objects (in the world's order) out of the world, with the objects they carry, and
-// answers their stream; nothing for no objects.
-std::vector<uint8_t> TakeObjectsOut(TWorldDoc& world, const std::vector<TLink*>& objects);
-// Reads a stream of taken-out objects back into the world, empties it, and makes the objects
-// with these identifiers the selection; answers them.
-std::vector<TLink*> BringObjectsBack(TWorldDoc& world, std::vector<uint8_t>& stream,
-                                     const std::vector<int16_t>& identifiers);
 
 class TWorldDeleteCommand : public TCommandCore {
  public:
@@ -39,5 +30,5 @@ class TWorldDeleteCommand : public TCommandCore {
 
   TWorldDoc& world_;
   std::vector<int16_t> deleted_;
-  std::vector<uint8_t> stream_;
+  TObjectsAside aside_;
 };

@@ -24,6 +24,7 @@
 #include "model/command/PlacingCommands.h"
 #include "model/world/RecordLayout.h"
 #include "model/world/RunBridge.h"
+#include "model/world/ObjectsAside.h"
 #include "model/world/WorldBases.h"
 #include "model/world/WorldHost.h"
 #include "model/world/WorldSettings.h"
@@ -128,6 +129,8 @@ class TWorldDoc : public TWorldBase, public TActionContext, public TPlacingWorld
   // Moves the selected objects, in their order, behind all others (front: drawn last) or
   // before them (back).
   void MoveSelection(bool toFront);
+  // Puts the objects with these identifiers in this order, before the objects it does not name.
+  void RestoreObjectOrder(const std::vector<int32_t>& identifiers);
   TLink* FindObject(int32_t identifier) const;
   const std::vector<TLink*>& Inputs() const { return inputs_; }
   const std::vector<TLink*>& Outputs() const { return outputs_; }
@@ -520,7 +523,7 @@ class TWorldDoc : public TWorldBase, public TActionContext, public TPlacingWorld
   std::vector<std::unique_ptr<TLink>> owned_;
   std::vector<int16_t> lastPlaced_;
   // The stream of the last placing while it is undone.
-  std::vector<uint8_t> placedAside_;
+  TObjectsAside placedAside_;
   std::unique_ptr<TSolverEngine> engine_;
   std::unique_ptr<TJoiner> joiner_;
 

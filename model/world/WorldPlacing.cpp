@@ -1,9 +1,4 @@
 // Placing new objects into the world, and taking a placing out and back for undo and redo.
-//
-// Undo of a placing takes its objects out of the world. Taking an object out makes every
-// object linked to it forget it (a pin its points, a body its points), so the objects cannot
-// simply be kept aside: their stream is written first and read back on redo, as a scrap is
-// placed, under the same identifiers and with their references to the rest of the world.
 
 #include <algorithm>
 #include <span>
@@ -11,11 +6,12 @@
 #include "core/Handle.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/ObjectsAside.h"
 #include "model/world/WorldDoc.h"
 
 void TWorldDoc::AdoptPlacedObjects(std::vector<std::unique_ptr<TLink>> objects) {
   lastPlaced_.clear();
-  placedAside_.clear();
+  placedAside_.Clear();
   for (const auto& object : objects)
     if (object) lastPlaced_.push_back(object->GetIdentifier());
   AdoptObjects(std::move(objects));
@@ -29,18 +25,47 @@ void TWorldDoc::PlacingUndone() {
   std::vector<TLink*> placed;
   for (const int16_t identifier : lastPlaced_)
     if (TLink* object = FindObject(identifier)) placed.push_back(object);
-  if (placed.empty()) return;
-  placedAside_ = DocumentStreamOf(placed);
-  // Last placed first, so that a constraint goes before the points it holds.
-  for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-    RemoveObject(*it);
+  placedAside_ = TakeObjectsOut(*this, placed);
+  // The placing's own undo images put back what placing changed in the objects that stay; read
+  // again on redo, this image of them would undo the redo.
+  placedAside_.staying.clear();
 }
 
-void TWorldDoc::PlacingRedone(int16_t, int16_t) {
-  if (placedAside_.empty()) return;
-  auto reader = ReadObjects(std::span<const uint8_t>(placedAside_), 2, 0, this, nullptr, nullptr,
-                            {});
-  reader->Complete(0);
-  placedAside_.clear();
-  AdoptObjects(reader->TakeObjects());
+void TWorldDoc::PlacingRedone(int16_t, int16_t) { PutObjectsBack(*this, placedAside_); }
+
+namespace {
+
+// Sorts the list by the objects' places in the world's order; what the order does not hold (the
+// world itself among its pause controls) stays first.
+void SortByPlace(std::vector<TLink*>& list, const std::vector<TLink*>& order) {
+  const auto place = [&order](const TLink* object) -> ptrdiff_t {
+    const auto at = std::find(order.begin(), order.end(), object);
+    return at == order.end() ? -1 : at - order.begin();
+  };
+  std::stable_sort(list.begin(), list.end(),
+                   [&place](const TLink* a, const TLink* b) { return place(a) < place(b); });
+}
+
+}  // namespace
+
+void TWorldDoc::RestoreObjectOrder(const std::vector<int32_t>& identifiers) {
+  const auto place = [&identifiers](const std::unique_ptr<TLink>& object) {
+    const auto at = std::find(identifiers.begin(), identifiers.end(), object->GetIdentifier());
+    return at - identifiers.begin();
+  };
+  std::stable_sort(owned_.begin(), owned_.end(),
+                   [&place](const auto& a, const auto& b) { return place(a) < place(b); });
+  const std::vector<TLink*> order = Objects();
+  // The objects linked to the world, which scripts walk, and the lists of each role (bodies in
+  // the order the solver takes them, inputs in the order a run records them) follow the
+  // world's order, as they did before the objects left.
+  for (TLink* object : order) {
+    if (GetIdentityIndex(object) == -1) continue;
+    Delete(object);
+    InsertLast(object);
+  }
+  for (auto* list : {&viewObjects_, &pauseControls_, &inputs_, &outputs_, &otherGadgets_,
+                     &bodies_, &eightValue_, &frameListeners_, &memberWatchers_})
+    SortByPlace(*list, order);
+  WorldChanged();
 }

@@ -1,19 +1,50 @@
 // The Edit menu's commands on the objects of the spring-and-pin sample, given at the desktop: a
 // Shift-click adds a body to the selection and a second one takes it out again, Duplicate sets
 // each copy off from the body it copies, and Cut takes a body out of the world until Paste
-// brings it back. Undo and Cut given from the keys while the pointer rests on the object that
-// goes leave the program working. The saved world read back, and the screen, show what each
-// command did.
+// brings it back; undone, Delete and Cut give back the world as it was. Undo and Cut given from
+// the keys while the pointer rests on the object that goes leave the program working. The saved
+// world read back, and the screen, show what each command did.
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "model/world/QVDoc.h"
+#include "model/world/RunBridge.h"
+#include "model/world/WorldDoc.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
+#include "tools/samples/SampleWorlds.h"
 
 namespace scenario {
 namespace {
+
+// The identifiers of the document's objects, in the order the world keeps them.
+std::vector<int32_t> ObjectOrder(const std::string& path) {
+  std::vector<int32_t> order;
+  ForEachSavedObject(path, [&order](TLink& object) { order.push_back(object.GetIdentifier()); });
+  return order;
+}
+
+struct RunEnd {
+  int32_t frames = 0;
+  double boxX = 0.0;
+};
+
+// The box's x at the last of the document's recorded frames; or, given a number of frames, at
+// the last of that many run afresh from the document's start.
+RunEnd LastBoxX(const std::string& path, int32_t frames) {
+  ProgramUnits units;
+  TQVDoc document;
+  document.ReadDocument(path);
+  TWorldDoc& world = document.World();
+  if (frames > 0) world.RunToFrame(frames - 1, nullptr);
+  const TFrameStore* store = world.GetStore();
+  const int32_t offset = world.BodyValueOffset(world.FindObject(sample_worlds::kBoxId));
+  if (store == nullptr || offset < 0 || store->FrameCount() == 0) return {};
+  const int32_t count = frames > 0 ? frames : store->FrameCount();
+  return {count, store->Value(count - 1, offset)};
+}
 
 // How far the first copy of a duplicate stands right of and below what it copies, in pixels.
 constexpr double kDuplicateStep = 12.0;
@@ -223,6 +254,39 @@ TEST_F(EditCommands, CtrlZTakesBackTheDuplicateUnderTheRestingPointer) {
   ASSERT_EQ(boxes.size(), 1u) << saved.Description();
   EXPECT_DOUBLE_EQ(boxes[0].x, OpenedBox().x);
   EXPECT_DOUBLE_EQ(boxes[0].y, OpenedBox().y);
+}
+
+// Delete and Cut take the box out, and the spring's end on it goes to the background; Undo gives
+// back the world as it was: the spring's end on the box, every object in its place, the same run.
+TEST_F(EditCommands, UndoOfDeleteAndCutGivesTheBoxBackWithTheSpringsEnd) {
+  ASSERT_NO_FATAL_FAILURE(OpenWithBox("undo-delete.yb"));
+  Me().Click(BoxX(), BoxY());
+  ASSERT_TRUE(Me().Idle());
+  for (const char* take : {"", "x"}) {
+    *take == 0 ? Me().Key("Delete") : Me().Control(take);
+    ASSERT_TRUE(Me().Idle());
+    ASSERT_TRUE(FindBox().Empty()) << "the box is still shown";
+    Me().Control("z");
+    ASSERT_TRUE(Me().Idle());
+  }
+  const SavedWorld saved = SaveAndRead();
+  const std::vector<SavedConstraint> springs = saved.ConstraintsOfKind("TLSpring");
+  ASSERT_EQ(springs.size(), 1u) << saved.Description();
+  EXPECT_EQ(springs[0].bodies, (std::vector<int>{0, OpenedBox().id})) << saved.Description();
+  EXPECT_EQ(ObjectOrder(CopyPath()), ObjectOrder(Home().Sample("spring-and-pin.yb")));
+
+  Me().Control("r");
+  ASSERT_TRUE(Me().WaitUntil([&] { return FindBox().Empty() || FindBox().x != box_.x; }))
+      << "the box stays put in the run";
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  // The run as far as it went, frame for frame as the untouched sample runs.
+  const RunEnd run = LastBoxX(CopyPath(), 0);
+  ASSERT_GT(run.frames, 1) << "the run was not saved";
+  EXPECT_LT(run.boxX, OpenedBox().x) << "the box did not move toward the anchor";
+  EXPECT_DOUBLE_EQ(run.boxX, LastBoxX(Home().Sample("spring-and-pin.yb"), run.frames).boxX);
 }
 
 // Edit > Insert Object embeds a new world, edited in place under bars of its own; a press on the

@@ -59,15 +59,15 @@ void TWorldObjectKeeper::DetachObjects(std::vector<TLink*>& objects) {
       going.push_back(object);
   identifiers_.clear();
   for (TLink* object : going) identifiers_.push_back(static_cast<int16_t>(object->GetIdentifier()));
-  stream_ = TakeObjectsOut(world_, going);
+  aside_ = TakeObjectsOut(world_, going);
   objects.clear();
 }
 
 void TWorldObjectKeeper::AttachObjects(std::vector<TLink*>& objects) {
-  objects = BringObjectsBack(world_, stream_, identifiers_);
+  objects = BringObjectsBack(world_, aside_, identifiers_);
 }
 
-void TWorldObjectKeeper::CommitAttached(const std::vector<TLink*>&) { stream_.clear(); }
+void TWorldObjectKeeper::CommitAttached(const std::vector<TLink*>&) { aside_.Clear(); }
 
 void TWorldObjectKeeper::RefreshDependents() { world_.WorldChanged(); }
 

@@ -11,6 +11,7 @@
 
 #include "core/MacTypes.h"
 #include "model/command/ActionBase.h"
+#include "model/world/WorldDeleteCommand.h"
 #include "views/trackers/DependentsAction.h"
 #include "views/trackers/GeometryRefDragTracker.h"
 
@@ -35,7 +36,7 @@ class TWorldObjectKeeper : public TDependentsWorld {
  private:
   TWorldDoc& world_;
   std::vector<int16_t> identifiers_;
-  std::vector<uint8_t> stream_;
+  TObjectsAside aside_;
 };
 
 // Cut (103), copy (104) or clear (106) of the selected vertices: copy puts the vertex list of
