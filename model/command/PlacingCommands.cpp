@@ -47,8 +47,10 @@ void TCommandMid::Perform() {
 }
 
 void TCommandMid::Redo() {
-  TCommandBase::Redo();
+  // The placed objects first: what the placing changed in the objects that stay (a formula naming
+  // a new slider) can only find them once they are back.
   if (placingWorld_ != nullptr) placingWorld_->PlacingRedone(0, 1);
+  TCommandBase::Redo();
 }
 
 void TCommandMid::Undo() {
