@@ -1,25 +1,20 @@
 // The converter's commands. A conversion puts new objects into the world and takes old ones out;
-// the command keeps only identifiers and a document image of the set that is out of the world,
+// the command keeps only identifiers and the set that is out of the world, aside as a stream,
 // so dropping a command, or a failure part-way, never deletes an object the world still holds.
 
-#include <algorithm>
+#include <utility>
+#include <vector>
 
-#include "bodies/Polygon.h"
 #include "bodies/lines/Line.h"
-#include "bodies/points/Point.h"
 #include "constraints/ObjectConverter.h"
 #include "core/Failure.h"
-#include "core/Handle.h"
 #include "model/Thing.h"
 #include "model/filing/ObjectReader.h"
-#include "model/filing/ObjectWriter.h"
 #include "model/world/ObjectNumbering.h"
+#include "model/world/ObjectsAside.h"
 #include "model/world/WorldDoc.h"
 
 namespace {
-
-// Images are document streams: big-endian, with class tags.
-constexpr int16_t kImageKind = 2;
 
 TLineHandler* LineHandlerOf(TWorldDoc& world) {
   for (TLink* object : world.Objects())
@@ -49,56 +44,42 @@ void TConversionCommand::InitConversion(int16_t command, TWorldDoc* world,
 }
 
 void TConversionCommand::Perform() {
-  // The conversion runs once; performing again is doing it again from the image.
+  // The conversion runs once; performing again is doing it again from what is aside.
   if (converted_) return Redo();
   converted_ = true;
+  for (const TLink* object : world_->Selection())
+    selection_.push_back(static_cast<int16_t>(object->GetIdentifier()));
   Convert();
   SetPerformed(1);
   // A conversion that found nothing to convert has nothing to undo.
-  if (putIn_.empty() && takenOut_.empty()) SetCanUndo(0);
+  if (putIn_.empty() && takenOut_.empty()) {
+    SetCanUndo(0);
+    return;
+  }
+  oldAside_ = TakeOut(takenOut_);
 }
 
+// The reverse of the conversion, step by step: the old objects come back into the world as it
+// was once the new ones had joined it, then the new ones leave.
 void TConversionCommand::Undo() {
   if (CanUndo() == 0 || IsPerformed() == 0) return;
-  const std::vector<TLink*> restored = PutBack(image_);
-  SelectRestored(restored, true);
+  PutObjectsBack(*world_, oldAside_);
+  newAside_ = TakeOut(putIn_);
+  SetPerformed(0);
+  world_->DeselectAll();
+  for (const int16_t identifier : selection_)
+    if (TLink* object = world_->FindObject(identifier)) world_->Select(object);
 }
 
 void TConversionCommand::Redo() {
   if (CanUndo() == 0 || IsPerformed() != 0) return;
-  const std::vector<TLink*> restored = PutBack(image_);
-  SelectRestored(restored, false);
+  PutObjectsBack(*world_, newAside_);
+  oldAside_ = TakeOut(takenOut_);
+  SetPerformed(1);
 }
 
-std::vector<uint8_t> TConversionCommand::TakeOut(const std::vector<int16_t>& identifiers) {
-  const std::vector<TLink*> objects = FindAll(*world_, identifiers);
-  auto writer = WriteObjectsDefault(&objects, 1, nullptr, kImageKind, nullptr);
-  Handle handle = writer->TakeHandle();
-  const auto* data = reinterpret_cast<const uint8_t*>(HandleData(handle));
-  std::vector<uint8_t> image(data, data + GetHandleByteSize(handle));
-  FreeHandle(handle);
-  for (auto object = objects.rbegin(); object != objects.rend(); ++object)
-    world_->RemoveObject(*object);
-  return image;
-}
-
-// The image is read before anything leaves the world, so that a damaged image changes nothing.
-std::vector<TLink*> TConversionCommand::PutBack(const std::vector<uint8_t>& image) {
-  auto reader = ReadObjects(image, kImageKind, 1, nullptr, nullptr, nullptr, nullptr);
-  reader->Complete(0);
-  std::vector<std::unique_ptr<TLink>> objects = reader->TakeObjects();
-  const bool undoing = IsPerformed() != 0;
-  image_ = TakeOut(undoing ? putIn_ : takenOut_);
-  SetPerformed(undoing ? 0 : 1);
-  std::vector<TLink*> restored;
-  TLineHandler* handler = LineHandlerOf(*world_);
-  for (auto& object : objects) {
-    TLink* adopted = object.get();
-    world_->AdoptObject(std::move(object));
-    if (handler != nullptr) handler->AdoptChild(*adopted);
-    restored.push_back(adopted);
-  }
-  return restored;
+TObjectsAside TConversionCommand::TakeOut(const std::vector<int16_t>& identifiers) {
+  return TakeObjectsOut(*world_, FindAll(*world_, identifiers));
 }
 
 void TConversionCommand::Adopt(std::vector<std::unique_ptr<TLink>> objects,
@@ -159,13 +140,6 @@ void TLinesToShapeCommand::Convert() {
   if (used.empty()) return;
   Adopt(std::move(prototype_), putIn_);
   takenOut_ = used;
-  image_ = TakeOut(takenOut_);
-}
-
-void TLinesToShapeCommand::SelectRestored(const std::vector<TLink*>& objects, bool original) {
-  if (!original) return;
-  for (TLink* object : objects)
-    if (object->IsMemberClass(TLine::kClassID)) static_cast<TLine*>(object)->SetSelected(1, 0);
 }
 
 // ---- Shapes to lines -------------------------------------------------------------------------
@@ -187,34 +161,11 @@ void TShapesToLinesCommand::Convert() {
     auto& thing = static_cast<TThing&>(**shape);
     for (auto& line : converter_->ShapeToLines(thing))
       lines.emplace_back(std::move(line));
-    // The points on the shape stay in the world, without their body until an undo.
-    for (TLink* linked : thing.Linked()) {
-      auto* point = dynamic_cast<TPoint*>(linked);
-      if (point != nullptr && point->GetBody() == &thing)
-        points_.push_back(
-            {point->GetIdentifier(), thing.GetIdentifier(), point->GetLocalPosition()});
-    }
+    // What the shape carries (a polygon's vertex table) leaves with it; the points on it stay
+    // in the world, on the background until an undo.
     sources.insert(sources.begin(), thing.GetIdentifier());
-    // A polygon's vertices go with it.
-    if (auto* polygon = dynamic_cast<TPolygon*>(&thing); polygon && polygon->GetVertices())
-      sources.insert(sources.begin() + 1, polygon->GetVertices()->GetIdentifier());
   }
   if (lines.empty()) return;
   Adopt(std::move(lines), putIn_);
   takenOut_ = sources;
-  image_ = TakeOut(takenOut_);
-}
-
-void TShapesToLinesCommand::SelectRestored(const std::vector<TLink*>& objects, bool original) {
-  if (!original) return;
-  for (const PointOnShape& on : points_) {
-    auto* point = dynamic_cast<TPoint*>(world_->FindObject(on.point));
-    auto* body = dynamic_cast<TMass*>(world_->FindObject(on.shape));
-    if (point == nullptr || body == nullptr) continue;
-    point->AttachToBody(body);
-    point->SetLocalPosition(on.local);
-  }
-  for (TLink* object : objects)
-    if (std::find(shapes_.begin(), shapes_.end(), object->GetIdentifier()) != shapes_.end())
-      world_->Select(object);
 }

@@ -2,8 +2,8 @@
 // The line and shape converter: a handler of the world that turns the selected vertex-chain
 // shapes (polygon bodies, curved polygons) into one sketch line per edge, and chains the selected
 // sketch lines into one new shape made from a prototype resource. Each conversion is an undoable
-// command that never owns a world object: what it takes out of the world it keeps as a document
-// image and reads back on undo or redo.
+// command that never owns a world object: what it takes out of the world it keeps aside, with the
+// world's order, and puts back on undo or redo.
 //
 // Contents:
 //   1. TObjectConverter (528): menus, the searches, chaining lines, shapes to lines,
@@ -17,6 +17,7 @@
 #include "core/geometry/Vector.h"
 #include "model/Link.h"
 #include "model/command/CommandCore.h"
+#include "model/world/ObjectsAside.h"
 
 class TLine;
 class TLineHandler;
@@ -85,8 +86,11 @@ class TObjectConverter : public THandlerLink {
   TVector lastVertex_{0.0, 0.0};
 };
 
-// What both conversions share: the objects they put into the world and those they take out, and
-// the document image of whichever set is out of the world at the time.
+// What both conversions share: the objects they put into the world and those they take out.
+// A conversion adds its new objects, then takes the old ones out; undo brings the old ones back
+// and takes the new ones out, redo the reverse. Whichever set is out of the world is kept aside
+// with the images of the objects linked to it (a point on a shape) and the world's order, so
+// that bringing it back puts every object in its old place and state.
 // It answers the class identity of the command base; the two commands below name their own.
 class TConversionCommand : public TCommandCore {
  public:
@@ -98,14 +102,9 @@ class TConversionCommand : public TCommandCore {
 
  protected:
   void InitConversion(int16_t command, TWorldDoc* world, TObjectConverter* converter);
-  // The conversion itself: fills the two lists (identifiers) and takes the old objects out.
+  // The conversion itself: puts the new objects in (Adopt) and fills both lists; the old
+  // objects are taken out afterwards.
   virtual void Convert() = 0;
-  // Selects what a conversion or its undo put into the world.
-  virtual void SelectRestored(const std::vector<TLink*>& objects, bool original) = 0;
-  // Takes the objects out of the world; answers their image.
-  std::vector<uint8_t> TakeOut(const std::vector<int16_t>& identifiers);
-  // Reads an image back into the world; answers the objects.
-  std::vector<TLink*> PutBack(const std::vector<uint8_t>& image);
   // Puts objects made by the conversion into the world with identifiers of their own.
   void Adopt(std::vector<std::unique_ptr<TLink>> objects, std::vector<int16_t>& identifiers);
 
@@ -113,9 +112,16 @@ class TConversionCommand : public TCommandCore {
   TObjectConverter* converter_ = nullptr;
   std::vector<int16_t> takenOut_;
   std::vector<int16_t> putIn_;
-  // The image of the set that is out of the world: the old objects after the conversion and
-  // after a redo, the new ones after an undo.
-  std::vector<uint8_t> image_;
+
+ private:
+  // Takes the objects with these identifiers out of the world, with what they carry.
+  TObjectsAside TakeOut(const std::vector<int16_t>& identifiers);
+
+  // The old objects while converted, the new ones while undone; the other is empty.
+  TObjectsAside oldAside_;
+  TObjectsAside newAside_;
+  // The world's selection before the conversion, given back by undo.
+  std::vector<int16_t> selection_;
   bool converted_ = false;
 };
 
@@ -130,7 +136,6 @@ class TLinesToShapeCommand : public TConversionCommand {
 
  protected:
   void Convert() override;
-  void SelectRestored(const std::vector<TLink*>& objects, bool original) override;
 
  private:
   TLineHandler* handler_ = nullptr;
@@ -149,19 +154,10 @@ class TShapesToLinesCommand : public TConversionCommand {
 
  protected:
   void Convert() override;
-  void SelectRestored(const std::vector<TLink*>& objects, bool original) override;
 
  private:
-  // A point that sat on a shape: it is put back on the shape when the conversion is undone.
-  struct PointOnShape {
-    int16_t point;
-    int16_t shape;
-    TVector3 local;
-  };
-
   // The shapes by identifier: the command holds no world object of its own.
   std::vector<int16_t> shapes_;
-  std::vector<PointOnShape> points_;
 };
 
 // Enters TObjectConverter in the class registry.
