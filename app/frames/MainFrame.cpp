@@ -387,8 +387,11 @@ void CMainFrame::OnClose() {
     application->StopCurrentRun();
     return;
   }
-  // A changed world is saved first, or given up, when the user says so; Cancel keeps the
-  // program open.
+  // An unsaved script, then a changed world, is saved first, or given up, when the user says
+  // so; Cancel keeps the program open.
+  if (TApplicationHandler* const handler = ShellApplication();
+      handler != nullptr && !handler->AskBeforeQuitting())
+    return;
   if (CWinApp* const application = CWinApp::Current();
       application != nullptr && !application->SaveAllModified())
     return;

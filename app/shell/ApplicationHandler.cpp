@@ -196,15 +196,19 @@ TCommandCore* TApplicationHandler::OwnMenuCommand(int16_t command) {
   }
 }
 
-void TApplicationHandler::DoQuit() {
+bool TApplicationHandler::AskBeforeQuitting() {
   // As for a chosen item, a chain that does not end here still reaches the application and its
-  // window-less handlers (the script shell closes first).
+  // window-less handlers (the script shell, which asks about an unsaved script, closes first).
   TTargetHandler* const target = GetTarget();
   TCommandCore* last = nullptr;
   if (target != nullptr && target != this) last = target->DoMenuCommand(kQuitNoticeCommand);
   if (last == nullptr && (target == nullptr || target == this || !OnTargetChain()))
     last = DoMenuCommand(kQuitNoticeCommand);
-  if (last != nullptr) PerformCommand(last);
+  return last == nullptr || PerformQueuedCommand(last);
+}
+
+void TApplicationHandler::DoQuit() {
+  if (!AskBeforeQuitting()) return;
   if (services_.closeAllDocuments) services_.closeAllDocuments();
   PostQuitMessage(0);
 }

@@ -88,9 +88,12 @@ class TApplicationHandler : public TCommandHandler {
   // The label cache goes back to undo with command 0 (start-up).
   void ResetUndoLabelCache();
 
-  // Quits the program: command 1191 travels the chain from the current target and the command
-  // that comes back is performed at once; every open document closes; the quit message is
-  // posted with exit code 0. A failure passes on and the program goes on.
+  // Command 1191 travels the chain from the current target and the command that comes back is
+  // performed at once (the script shell asks about an unsaved script): false when it failed or
+  // the user cancelled, and the program goes on.
+  bool AskBeforeQuitting();
+  // Quits the program unless AskBeforeQuitting says no: every open document closes; the quit
+  // message is posted with exit code 0.
   void DoQuit();
   static constexpr int16_t kQuitNoticeCommand = 1191;
 

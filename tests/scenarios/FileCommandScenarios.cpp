@@ -1,7 +1,8 @@
 // The File menu's remaining commands and the About box, walked as a person walks them: a world
 // opened by its typed path from Ctrl+O; a changed world closed without saving, and a Quit
-// cancelled at its question; a world printed from Ctrl+P into a PDF file; a drawing imported into
-// the open world; and the About box with the program's version, closed from the keyboard.
+// cancelled at its question; a Quit that asks about a changed script first; a world printed
+// from Ctrl+P into a PDF file; a drawing imported into the open world; and the About box with
+// the program's version, closed from the keyboard.
 
 #include <cmath>
 #include <cstdio>
@@ -182,6 +183,40 @@ TEST_F(FileCommands, QuitOfAChangedWorldAsksAndCancelKeepsTheProgramRunning) {
   ASSERT_TRUE(Program()->WaitForExit()) << Program()->Output();
   EXPECT_EQ(Program()->ExitCode(), 0) << Program()->Output();
   EXPECT_EQ(FileBytes(CopyPath()), bytes) << "the file changed";
+}
+
+// File > Quit with a line typed into a script open in the Script Editor asks about the script as
+// the editor's own Close would: Cancel keeps the program and the text, Yes saves the line and the
+// program ends. (Ctrl+Q in the editor closes the editor alone.)
+TEST_F(FileCommands, QuitOfAChangedScriptAsksAndYesSavesIt) {
+  ASSERT_TRUE(OpenCopy("quit-script.yb"));
+  const std::string script = Home().Path("keep.ybs");
+  ASSERT_TRUE(WriteFile(script, "Sub Main()\n\nEnd Sub\n"));
+  ASSERT_TRUE(Click({"Script", "Open Script..."}));
+  ASSERT_TRUE(Focused("Open Script"));
+  Me().Type(script);
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle().find("keep.ybs") != std::string::npos; }))
+      << "the script did not open in the editor: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Down");
+  Me().Type("Print 77");
+  ASSERT_TRUE(Me().Idle());
+
+  ASSERT_TRUE(Click({"File", "Quit"}));
+  ASSERT_TRUE(Focused("Script Editor")) << "Quit did not ask about the script";
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() != "Script Editor"; }))
+      << "the question stayed";
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_FALSE(Program()->WaitForExit(0)) << "Cancel ended the program";
+
+  ASSERT_TRUE(Click({"File", "Quit"}));
+  ASSERT_TRUE(Focused("Script Editor")) << "the second Quit did not ask about the script";
+  Me().Key("y");
+  ASSERT_TRUE(Program()->WaitForExit()) << Program()->Output();
+  EXPECT_EQ(Program()->ExitCode(), 0) << Program()->Output();
+  EXPECT_NE(FileBytes(script).find("Print 77"), std::string::npos) << FileBytes(script);
 }
 
 TEST_F(FileCommands, ControlPPrintsTheWorldIntoThePdfFileNamedInThePrintDialog) {
