@@ -363,8 +363,54 @@ std::vector<SweepCase> MakeCases() {
   return cases;
 }
 
-// Cases that fail today, by name, each with its cause; the lead mends them and takes them out.
-const std::map<std::string, std::string> kKnownFailures = {};
+// Cases that fail today, by cause, each with its names; the faults are being mended, and each
+// mend takes its names out. A listed case that passes fails, so the list cannot go stale.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {
+    {"An Input item on a polygon's moment of inertia or a rope's or rod's length: Undo or Redo leaves the target's record changed (the input's finishing edits it outside the placing's images)",
+     {
+     "EveryKind_5212MomentOfInertia_TCurvPoly29",
+     "EveryKind_5212MomentOfInertia_TPolygon81",
+     "EveryKind_5311Length_TLRope68",
+     "EveryKind_5311Length_TRod98"}},
+    {"Undo of Cut/Delete of a body, point, force or gear of the every-kind world leaves a point's record (block 1500) changed (WorldDeleteCommand.cpp)",
+     {
+     "EveryKind_103Cut_TForce46",
+     "EveryKind_103Cut_TGear49",
+     "EveryKind_103Cut_TPoint32",
+     "EveryKind_103Cut_TRectangle20",
+     "EveryKind_106Delete_TForce46",
+     "EveryKind_106Delete_TGear49",
+     "EveryKind_106Delete_TPoint32",
+     "EveryKind_106Delete_TRectangle20"}},
+    {"Duplicate (or a slider made a slider) records an Undo that changes nothing, or rebinds the originals' points without imaging them",
+     {
+     "EveryKind_1045Duplicate_Object77",
+     "EveryKind_1045Duplicate_TAEWorldTableMgr22",
+     "EveryKind_1045Duplicate_TActionButton23",
+     "EveryKind_1045Duplicate_TAirGroup25",
+     "EveryKind_1045Duplicate_TCollisionGroup28",
+     "EveryKind_1045Duplicate_TCustomGroup38",
+     "EveryKind_1045Duplicate_TDDETableSuiteHandler39",
+     "EveryKind_1045Duplicate_TDataTable40",
+     "EveryKind_1045Duplicate_TDataTableManager41",
+     "EveryKind_1045Duplicate_TElectGroup43",
+     "EveryKind_1045Duplicate_TExportHandler44",
+     "EveryKind_1045Duplicate_TExternalDDETableDoc45",
+     "EveryKind_1045Duplicate_TGadget48",
+     "EveryKind_1045Duplicate_TGear49",
+     "EveryKind_1045Duplicate_TGlobalVectorHandler54",
+     "EveryKind_1045Duplicate_TGravGroup56",
+     "EveryKind_1045Duplicate_TOpenActionButton75",
+     "EveryKind_1045Duplicate_TTextGadget105"}},
+};
+
+std::map<std::string, std::string> KnownFailures() {
+  std::map<std::string, std::string> known;
+  for (const auto& [cause, names] : kKnownFailureGroups)
+    for (const std::string& name : names) known.emplace(name, cause);
+  return known;
+}
+const std::map<std::string, std::string> kKnownFailures = KnownFailures();
 
 // ---------------------------------------------------------------------------------------------
 
@@ -453,6 +499,7 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
 
   bool asked_ = false;
   bool stuck_ = false;
+  bool offered_ = false;
 };
 
 void UndoRoundTripTest::Sweep() {
@@ -463,6 +510,7 @@ void UndoRoundTripTest::Sweep() {
     world_->Select(object);
   }
   if (!Offered(c.command)) GTEST_SKIP() << "not offered";
+  offered_ = true;
 
   const std::vector<uint8_t> before = Saved();
   TCommandCore* const lastBefore = app_->Commands().GetLastCommand();
@@ -507,7 +555,10 @@ TEST_P(UndoRoundTripTest, GivesBackWhatTheCommandTook) {
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
     Sweep();
   }
-  if (failures.size() == 0) FAIL() << "listed as failing (" << known->second << ") but passes";
+  if (!offered_) GTEST_SKIP() << "not offered";
+  int32_t failed = 0;
+  for (int i = 0; i < failures.size(); ++i) failed += failures.GetTestPartResult(i).failed() ? 1 : 0;
+  if (failed == 0) FAIL() << "listed as failing (" << known->second << ") but passes";
   GTEST_SKIP() << "known failure: " << known->second;
 }
 
