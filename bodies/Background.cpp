@@ -32,6 +32,29 @@ MacPoint Extended(const MacPoint& from, const MacPoint& to) {
   return MacPoint(static_cast<int16_t>(2 * from.h - to.h), static_cast<int16_t>(2 * from.v - to.v));
 }
 
+// Command 1076 as an undoable switch: the axes change nothing but themselves, so undo and redo
+// switch them again. The run stays, as it does for the switch itself.
+class TAxesCommand : public TCommandCore {
+ public:
+  TAxesCommand(TWorldDoc& world, int32_t background) : world_(world), background_(background) {
+    InitCommand(kCmdShowAxes, world.GetDocument(), nullptr, nullptr);
+    SetCanUndo(1);
+    SetCausesChange(1);
+  }
+  void Perform() override { Toggle(); }
+  void Undo() override { Toggle(); }
+  void Redo() override { Toggle(); }
+
+ private:
+  void Toggle() {
+    if (auto* background = dynamic_cast<TZeroMass*>(world_.FindObject(background_)))
+      background->ToggleAxes();
+  }
+
+  TWorldDoc& world_;
+  int32_t background_;
+};
+
 }  // namespace
 
 // ---- 1. Registration, lifecycle and commands -------------------------------------------------
@@ -69,13 +92,14 @@ bool TZeroMass::GetCommandState(int16_t command, uint16_t& enabled, uint16_t& ma
   return true;
 }
 
+// The switch without undo, as a script sets it: the document keeps the axes.
 void TZeroMass::DoCommandValue(int16_t command, uint16_t value) {
   if (command != kCmdShowAxes) {
     TMass::DoCommandValue(command, value);
     return;
   }
-  bool handled = false;
-  DoObjectMenuCommand(command, handled);
+  ToggleAxes();
+  if (TWorldDoc* world = WorldOf(*this)) world->DocumentChanged();
 }
 
 void TZeroMass::DoSetupMenus() {
@@ -86,15 +110,21 @@ void TZeroMass::DoSetupMenus() {
 std::unique_ptr<TCommandCore> TZeroMass::DoObjectMenuCommand(int16_t command, bool& handled) {
   if (command != kCmdShowAxes) return TMass::DoObjectMenuCommand(command, handled);
   handled = true;
+  TWorldDoc* world = WorldOf(*this);
+  // A background in no world has no edits to undo.
+  if (world == nullptr) {
+    ToggleAxes();
+    return nullptr;
+  }
+  return std::make_unique<TAxesCommand>(*world, GetIdentifier());
+}
+
+void TZeroMass::ToggleAxes() {
   SetShowAxes(showAxes_ == 1 ? 0 : 1);
   Changed();
   // The axes run across the whole view, which no object's own area covers: the world's views
-  // are drawn again. The document keeps the axes.
-  if (TWorldDoc* world = WorldOf(*this)) {
-    world->RedrawAll(1, 1);
-    world->DocumentChanged();
-  }
-  return nullptr;
+  // are drawn again.
+  if (TWorldDoc* world = WorldOf(*this)) world->RedrawAll(1, 1);
 }
 
 void TZeroMass::JoinTo(TMass* body) {

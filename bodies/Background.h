@@ -38,11 +38,15 @@ class TZeroMass : public TMass {
   uint16_t GetShowAxes() const { return showAxes_; }
   // Command 1076 is enabled and checked while the axes show.
   bool GetCommandState(int16_t command, uint16_t& enabled, uint16_t& mark) override;
+  // Command 1076 switches the axes at once, without undo, and counts a change of the document.
   void DoCommandValue(int16_t command, uint16_t value) override;
   // Command 1076, checked while the axes show; the background offers no body's commands.
   void DoSetupMenus() override;
-  // Command 1076 toggles the axes at once; the background takes no other number.
+  // Command 1076: the undoable switch of the axes; a background in no world switches at once.
+  // The background takes no other number.
   std::unique_ptr<TCommandCore> DoObjectMenuCommand(int16_t command, bool& handled) override;
+  // Shows the axes, or hides them, at once, and draws the world's views again.
+  void ToggleAxes();
 
   // ---- 2. View, bounds and axes ----
   // The view's screen area, (0, 0) to size.

@@ -6,7 +6,9 @@
 #include "bodies/Body.h"
 #include "core/MenuCommands.h"
 #include "core/MenuSetup.h"
+#include "model/command/ActionBase.h"
 #include "model/command/CommandCore.h"
+#include "model/filing/ChangeRecorder.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/WorldDoc.h"
@@ -35,6 +37,43 @@ bool ShownCentreOfMass(TWorldDoc& world, TVector& centre) {
   centre = TVector(x / mass, y / mass);
   return true;
 }
+
+// Command 1105 as an undoable action: the point is imaged before the switch, so that undo and
+// redo give back its flag, its formulas and where it stood. It holds the point's identifier,
+// never the point.
+class TCentreOfMassCommand : public TActionBase {
+ public:
+  void InitCentreOfMass(TCOMPoint& point, TWorldDoc& world) {
+    InitAction(kCmdToggleCOM, nullptr, &world, 1);
+    world_ = &world;
+    point_ = point.GetIdentifier();
+  }
+
+  // The recorded frames hold no centre of mass, or one that would no longer be computed: the
+  // user is asked first, as before any edit of a world that has run, and only then is the point
+  // imaged.
+  void BeforePrepare() override {
+    CheckWorldEdit(*world_);
+    NoteChange(Point(), TChangeRecorder::kWholeObject);
+  }
+  void DoWork() override {
+    if (TCOMPoint* point = Point()) point->ToggleShown();
+  }
+  void Undo() override {
+    TActionBase::Undo();
+    if (TCOMPoint* point = Point()) point->ShownChanged();
+  }
+  void Redo() override {
+    TActionBase::Redo();
+    if (TCOMPoint* point = Point()) point->ShownChanged();
+  }
+
+ private:
+  TCOMPoint* Point() const { return dynamic_cast<TCOMPoint*>(world_->FindObject(point_)); }
+
+  TWorldDoc* world_ = nullptr;
+  int32_t point_ = 0;
+};
 
 }  // namespace
 
@@ -88,21 +127,29 @@ void TCOMPoint::DoSetupMenus() {
 std::unique_ptr<TCommandCore> TCOMPoint::DoObjectMenuCommand(int16_t command, bool& handled) {
   if (command != kCmdToggleCOM) return TPoint::DoObjectMenuCommand(command, handled);
   handled = true;
-  // The recorded frames hold no centre of mass, or one that would no longer be computed: the
-  // user is asked first, as before any edit of a world that has run.
   TWorldDoc* world = GetWorld();
-  if (world != nullptr) CheckWorldEdit(*world);
+  // A point in no world has no edits to undo.
+  if (world == nullptr) {
+    ToggleShown();
+    return nullptr;
+  }
+  auto toggle = std::make_unique<TCentreOfMassCommand>();
+  toggle->InitCentreOfMass(*this, *world);
+  return toggle;
+}
+
+void TCOMPoint::ToggleShown() {
   SetFlagProperty(kTagShow, IsShown() != 0 ? 0 : 1);
   FollowCentreOfMass();
+  ShownChanged();
+}
+
+void TCOMPoint::ShownChanged() {
   InvalidateMenuSetup();
   Changed();
   ForEachLinked(1);
   // The solver's copy of the world no longer holds what the point asks of it.
-  if (world != nullptr) {
-    world->WorldChanged();
-    world->DocumentChanged();
-  }
-  return nullptr;
+  if (TWorldDoc* world = GetWorld()) world->WorldChanged();
 }
 
 void TCOMPoint::WriteFields(TObjectWriter& writer) {

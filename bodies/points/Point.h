@@ -372,8 +372,14 @@ class TCOMPoint : public TPoint {
   bool GetCommandState(int16_t command, uint16_t& enabled, uint16_t& mark) override;
   // Command 1105, checked while the centre of mass is shown.
   void DoSetupMenus() override;
-  // Command 1105 switches the centre of mass on and off at once.
+  // Command 1105: the undoable switch of the centre of mass (TCentreOfMassCommand); a point in
+  // no world switches at once.
   std::unique_ptr<TCommandCore> DoObjectMenuCommand(int16_t command, bool& handled) override;
+  // Shows the centre of mass, or hides it, at once, and tells what depends on it.
+  void ToggleShown();
+  // The point was shown or hidden: the menus, its drawing, its meters and the solver's copy of
+  // the world follow.
+  void ShownChanged();
   bool HandlesCommand(int16_t) const override { return false; }
   bool CanAttach() const override { return false; }
   // Picked only while it is shown: a centre of mass that is off is not drawn.

@@ -295,10 +295,8 @@ APIResult TAPIDocument::SetShowXYAxes(int16_t show) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context)) {
     TZeroMass* background = Background(document->World());
-    if (background != nullptr && (background->GetShowAxes() != 0) != (show != 0)) {
-      bool handled = false;
-      background->DoObjectMenuCommand(kCmdShowAxes, handled);
-    }
+    if (background != nullptr && (background->GetShowAxes() != 0) != (show != 0))
+      background->DoCommandValue(kCmdShowAxes, static_cast<uint16_t>(show != 0 ? 1 : 0));
     InvalidateMenuSetup();
   }
   return context.Result();

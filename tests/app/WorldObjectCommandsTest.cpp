@@ -1,6 +1,7 @@
 // The commands of a new world's own objects, run as the menus run them: Don't Collide on two
 // selected bodies lets a falling circle pass the box it rested on (and undo brings the collision
-// back), and the centre-of-mass point answers its command with the world's edit check first.
+// back), and the centre-of-mass point answers its command with the world's edit check first and
+// undoes it.
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,13 @@ class WorldObjectCommandsTest : public ::testing::Test {
     EXPECT_TRUE(handled);
     return made;
   }
+  // The object's command for the number, performed as the menus perform it.
+  std::unique_ptr<TCommandCore> Perform(THandlerLink& object, int16_t command) {
+    std::unique_ptr<TCommandCore> made = Answer(object, command);
+    EXPECT_NE(made, nullptr);
+    if (made != nullptr) made->Perform();
+    return made;
+  }
 
   TApp app_;
   std::unique_ptr<TQVDoc> document_;
@@ -143,15 +151,24 @@ TEST_F(WorldObjectCommandsTest, TheCentreOfMassCommandAsksBeforeChangingAWorldTh
   auto* centre = OnlyOf<TCOMPoint>(world);
   ASSERT_NE(centre, nullptr);
   EXPECT_EQ(centre->IsShown(), 0);
-  EXPECT_EQ(Answer(*centre, kCmdToggleCOM), nullptr);
+  std::unique_ptr<TCommandCore> on = Perform(*centre, kCmdToggleCOM);
   EXPECT_EQ(centre->IsShown(), 1);
-  EXPECT_EQ(Answer(*centre, kCmdToggleCOM), nullptr);
+  // Undo hides it again with its formulas gone, redo shows it again.
+  on->Undo();
+  EXPECT_EQ(centre->IsShown(), 0);
+  EXPECT_FALSE(centre->LocalX()->IsFormula());
+  on->Redo();
+  EXPECT_EQ(centre->IsShown(), 1);
+  EXPECT_TRUE(centre->LocalX()->IsFormula());
+  Perform(*centre, kCmdToggleCOM);
   EXPECT_EQ(centre->IsShown(), 0);
 
   // Past the start, the edit is abandoned (silently, after asking) and the run is kept.
   world.RunToFrame(3, nullptr);
   world.ShowFrame(3, 1);
-  EXPECT_THROW(Answer(*centre, kCmdToggleCOM), QVException);
+  std::unique_ptr<TCommandCore> late = Answer(*centre, kCmdToggleCOM);
+  ASSERT_NE(late, nullptr);
+  EXPECT_THROW(late->Perform(), QVException);
   EXPECT_EQ(centre->IsShown(), 0);
   EXPECT_EQ(world.LastFrame(), 3);
 }
@@ -167,7 +184,7 @@ TEST_F(WorldObjectCommandsTest, TheCentreOfMassFollowsTheBodiesThroughARun) {
   circle->SetMass(3.0);
   auto* centre = OnlyOf<TCOMPoint>(world);
   ASSERT_NE(centre, nullptr);
-  EXPECT_EQ(Answer(*centre, kCmdToggleCOM), nullptr);
+  Perform(*centre, kCmdToggleCOM);
   const auto expected = [&] {
     const double m1 = box->GetMass(), m2 = circle->GetMass();
     return (m1 * box->GetCOMWorld().y + m2 * circle->GetCOMWorld().y) / (m1 + m2);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <optional>
 #include <string>
@@ -40,10 +41,13 @@ std::string TextOf(const TFormula& formula) {
   return {text.Chars(), static_cast<size_t>(text.Length())};
 }
 
+// The centre of mass switched as the menu switches it: by the command it answers, performed.
 void ToggleCentreOfMass(TCOMPoint& com) {
   bool handled = false;
-  EXPECT_EQ(com.DoObjectMenuCommand(kCmdToggleCOM, handled), nullptr);
+  std::unique_ptr<TCommandCore> toggle = com.DoObjectMenuCommand(kCmdToggleCOM, handled);
   EXPECT_TRUE(handled);
+  ASSERT_NE(toggle, nullptr);
+  toggle->Perform();
 }
 
 // A drawing export that writes its entities as text.

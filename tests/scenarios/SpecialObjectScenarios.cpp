@@ -1,5 +1,5 @@
 // The world's own objects, reached from the menus: World > Axes draws the coordinate axes through
-// the origin and takes them away again; World > Centre of Mass shows the centre of mass of the
+// the origin and takes them away again, and Undo and Redo switch them back and forth; World > Centre of Mass shows the centre of mass of the
 // bodies during a run and files it as the solver's formulas; Edit > Don't Collide lets a falling
 // circle pass through the box it rested on; Edit > Convert cuts a polygon into its edges and
 // joins the edges into one polygon again. Each world is written here, opened by the program and
@@ -243,6 +243,14 @@ TEST_F(SpecialObjects, TheAxesItemDrawsTheAxesThroughTheOriginAndTakesThemAway) 
   const Picture again = Me().Grab(world);
   EXPECT_EQ(again.Count(IsAxisColour), 0) << "the axes stayed";
   EXPECT_EQ(again.Differences(plain), 0) << "the world is not shown as before the axes";
+
+  // Undo brings the axes back, redo takes them away again.
+  Me().Control("z");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Me().Grab(world).Differences(axes), 0) << "Undo did not bring the axes back";
+  Me().Control("z");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Me().Grab(world).Differences(plain), 0) << "Redo did not take the axes away";
 }
 
 TEST_F(SpecialObjects, TheCentreOfMassShowsDuringARunAndIsFiledAsTheSolversFormula) {
