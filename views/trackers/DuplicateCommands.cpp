@@ -1,11 +1,17 @@
 #include "views/trackers/DuplicateCommands.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include "core/Failure.h"
 #include "model/Thing.h"
+#include "model/filing/ChangeRecorder.h"
 #include "model/filing/ObjectReader.h"
+#include "model/filing/ObjectWriter.h"
 #include "platform/win32/Cursor.h"
 #include "views/trackers/TrackerWorld.h"
 
@@ -32,7 +38,52 @@ bool Contains(const std::vector<TLink*>& objects, const TLink* object) {
   return std::find(objects.begin(), objects.end(), object) != objects.end();
 }
 
+// Reads a copy's stream as the duplicate's reader would, but only to learn whether an object
+// already in the container would take any of its records: the block is then skipped, not read,
+// so nothing of the world changes.
+class TTakenRecordProbe final : public TObjectReaderKind2 {
+ public:
+  bool OfferBlock(TLink& object) override {
+    if (Contains(Table().Objects(), &object)) return TObjectReaderKind2::OfferBlock(object);
+    if (object.CanReadBlock(CurrentCode()) == 0) return false;
+    taken_ = true;
+    return true;
+  }
+  bool Taken() const { return taken_; }
+
+ private:
+  bool taken_ = false;
+};
+
+bool IsDuplicable(TLink* object, TLink& container) {
+  if (object == nullptr) return false;
+  // The object's stream as the duplicate writes it.
+  const std::vector<uint8_t> bytes = DocumentStreamOf({object});
+  try {
+    TTakenRecordProbe probe;
+    probe.Init(std::make_unique<MemoryFilerStream>(std::span<const uint8_t>(bytes)),
+               RealWidthFromFormat(0), &container, nullptr, nullptr);
+    probe.ReadAll({});
+    return !probe.Taken() && !probe.Table().Objects().empty();
+  } catch (const QVException&) {
+    // A record the reader cannot take makes no copy either.
+    return false;
+  }
+}
+
 }  // namespace
+
+std::vector<TLink*> DuplicableObjects(const std::vector<TLink*>& objects, TLink& container) {
+  std::vector<TLink*> duplicable;
+  for (TLink* object : objects)
+    if (IsDuplicable(object, container)) duplicable.push_back(object);
+  return duplicable;
+}
+
+bool AnyDuplicable(const std::vector<TLink*>& objects, TLink& container) {
+  return std::any_of(objects.begin(), objects.end(),
+                     [&container](TLink* object) { return IsDuplicable(object, container); });
+}
 
 void TDuplicateCommand::InitDuplicate(int16_t commandNumber, TActionContext* context,
                                       TTrackerWorld* objects, Handle stream, int realFormat,
@@ -47,17 +98,30 @@ void TDuplicateCommand::InitDuplicate(int16_t commandNumber, TActionContext* con
 
 void TDuplicateCommand::Perform() {
   const TWaitCursor wait;
-  const std::vector<TLink*> copies = PlacedObjects();
+  made_ = PlacedObjects();
   TCommandSub::Perform();
-  if (count_ > 0) OffsetCopies(copies);
   if (objects_ != nullptr) {
-    objects_->SelectObjects(copies, false);
+    objects_->SelectObjects(made_, false);
     objects_->RefreshSelectionDisplay();
   }
   if (copies_ != nullptr) {
     copies_->clear();
-    for (const TLink* copy : copies) copies_->push_back(copy->GetIdentifier());
+    for (const TLink* copy : made_) copies_->push_back(copy->GetIdentifier());
   }
+}
+
+void TDuplicateCommand::BeforePrepare() {
+  TCommandSub::BeforePrepare();
+  if (count_ <= 0 || objects_ == nullptr || CanUndo() == 0) return;
+  for (const TLink* copy : made_) {
+    for (TLink* carried : objects_->MovedWith(copy))
+      if (!Contains(made_, carried)) NoteChange(carried, TChangeRecorder::kWholeObject);
+  }
+}
+
+void TDuplicateCommand::DoWork() {
+  TCommandSub::DoWork();
+  if (count_ > 0) OffsetCopies(made_);
 }
 
 void TDuplicateCommand::OffsetCopies(const std::vector<TLink*>& copies) {

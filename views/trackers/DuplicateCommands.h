@@ -7,6 +7,9 @@
 //                           filling columns from the top down and then to the right
 //
 // Both place their objects as a paste does (from an object stream), so undo takes them out.
+// Only objects whose records read into new objects are duplicated: a record that an object of
+// the world takes in as its own (a world's group or handler, a plain gadget) would change that
+// object instead of making a copy.
 
 #include <cstdint>
 #include <memory>
@@ -16,12 +19,19 @@
 #include "core/MacTypes.h"
 #include "model/command/PlacingCommands.h"
 
+class TLink;
 class TTrackerWorld;
 
 // Pixels a copied gadget moves per duplicate in a row.
 int16_t& DuplicateOffset();
 inline constexpr int16_t kDefaultDuplicateOffset = 12;
 inline constexpr int16_t kCmdDuplicate = 1045;
+
+// The objects of the list whose copies, read into the container, would be new objects, in the
+// list's order.
+std::vector<TLink*> DuplicableObjects(const std::vector<TLink*>& objects, TLink& container);
+// Whether any object of the list would be copied (Duplicate is offered).
+bool AnyDuplicable(const std::vector<TLink*>& objects, TLink& container);
 
 class TDuplicateCommand : public TCommandSub {
   DECLARE_CLASS_ID(478, TCommandSub)
@@ -38,10 +48,18 @@ class TDuplicateCommand : public TCommandSub {
   // by (d, −d) with d = length × n × 2. The copies are the selection afterwards. The wait cursor
   // shows meanwhile.
   void Perform() override;
+  // Besides the placing's own: the originals that moving the copies moves with them (the points
+  // a copied constraint shares with its original) are kept for undo.
+  void BeforePrepare() override;
+  // The copies are moved inside the command's work, so that its images hold what moving them
+  // changed.
+  void DoWork() override;
 
  private:
   void OffsetCopies(const std::vector<TLink*>& copies);
 
+  // The copies read for placing, kept past their handing to the world.
+  std::vector<TLink*> made_;
   int16_t count_ = 0;
   double length_ = 0.0;
   std::vector<int16_t>* copies_ = nullptr;

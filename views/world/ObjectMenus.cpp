@@ -129,7 +129,11 @@ std::unique_ptr<TCommandCore> MakeInputKindCommand(int16_t command, TWorldDoc& w
     op->InitValue(command, &world, 1, item.tag);
     bool any = false;
     for (TLink* object : world.Selection()) {
-      if (!IsInput(object)) continue;
+      // An input that has the kind already is left as it is.
+      int16_t already = 0;
+      if (!IsInput(object) || (object->GetChoiceProperty(item.tag, already, nullptr) != 0 &&
+                               already != 0))
+        continue;
       op->AddTarget(object);
       any = true;
     }

@@ -27,7 +27,7 @@ inline constexpr int16_t kCmdInputTextBox = 5421;
 inline constexpr int16_t kCmdInputButton = 5422;
 inline constexpr int16_t kCmdInputTable = 5423;
 // The command that gives the selected inputs the kind of the command, undoably; null for any
-// other command or without a selected input.
+// other command or without a selected input that has another kind.
 std::unique_ptr<TCommandCore> MakeInputKindCommand(int16_t command, TWorldDoc& world);
 
 // The names of the object's input and meter menu resources; empty when it has none.

@@ -332,15 +332,17 @@ TCommandCore* TWorldMenus::DoDuplicate() {
   TWorldWindow* window = Window();
   if (window == nullptr || window->TrackerContext() == nullptr || world.Selection().empty())
     return nullptr;
+  TWorldTrackerContext* context = window->TrackerContext();
+  // What cannot be copied is left out; with nothing left there is nothing to do, or to undo.
+  const std::vector<TLink*> objects = DuplicableObjects(world.Selection(), context->ContextLink());
+  if (objects.empty()) return nullptr;
   // Duplicating the last copies again continues the row.
   std::vector<int16_t> selected;
   for (const TLink* object : world.Selection()) selected.push_back(object->GetIdentifier());
   world.SetDuplicateCount(
       selected == world.LastDuplicates() ? static_cast<int16_t>(world.GetDuplicateCount() + 1) : 1);
-  const std::vector<TLink*> objects = world.Selection();
   Handle stream = WriteObjectsDefault(&objects, 1, nullptr, 2, nullptr)->TakeHandle();
   auto duplicate = std::make_unique<TDuplicateCommand>();
-  TWorldTrackerContext* context = window->TrackerContext();
   try {
     duplicate->InitDuplicate(kCmdDuplicate, context, context, stream, 0, world.GetDuplicateCount(),
                              world.DuplicateLength(), &world.LastDuplicates());
@@ -535,6 +537,7 @@ void TWorldMenus::SetUpEditing(bool editFieldLive) {
   EnableCheckMenuCommand(kCmdAlternateSelection, anyObject, world.GetAlternateSelection() != 0);
   EnableCheckMenuCommand(kCmdLock, true, world.GetLockFlag() != 0);
   EnableMenuCommand(kCmdSelectAll, !editFieldLive && world.GetRunState() == kRunIdle && anyObject);
-  EnableMenuCommand(kCmdDuplicate, hasSelection && !editFieldLive);
+  EnableMenuCommand(kCmdDuplicate, hasSelection && !editFieldLive && context != nullptr &&
+                                        AnyDuplicable(world.Selection(), context->ContextLink()));
   for (int16_t command : {1077, 1005, 1014}) EnableMenuCommand(command, true);
 }

@@ -5,6 +5,8 @@
 
 #include "core/ClassRegistry.h"
 #include "core/Resources.h"
+#include "model/filing/ObjectReader.h"
+#include "model/filing/ObjectWriter.h"
 #include "resources/ResourceLibraries.h"
 #include "tests/views/trackers/TrackerFakes.h"
 #include "views/trackers/DuplicateCommands.h"
@@ -33,6 +35,32 @@ class TDuplicateWorld : public TSelectWorld, public TPlacingWorld {
   std::vector<const TLink*> gadgets;
   std::map<const TLink*, MacRect> bounds;
   MacPoint window{300, 200};
+};
+
+// An object that takes in records of its kind as its own, as a world's group does: a copy of
+// it, read into its world, would change it rather than make a new object.
+class TMergingThing : public TThing {
+ public:
+  static constexpr int16_t kOwnBlock = 5990;
+  void WriteFields(TObjectWriter& writer) override {
+    writer.WriteBlock(*this, kOwnBlock);
+    TThing::WriteFields(writer);
+  }
+  void WriteBlockContents(int16_t code, TObjectWriter& writer) override {
+    if (code != kOwnBlock) return TThing::WriteBlockContents(code, writer);
+    writer.WriteCode(mark);
+  }
+  uint16_t CanReadBlock(int16_t code) override {
+    return code == kOwnBlock ? 1 : TThing::CanReadBlock(code);
+  }
+  uint16_t ReadBlockContents(int16_t code, TObjectReader& reader) override {
+    if (code != kOwnBlock) return TThing::ReadBlockContents(code, reader);
+    ++reads;
+    mark = reader.ReadInt();
+    return 1;
+  }
+  int32_t mark = 7;
+  int32_t reads = 0;
 };
 
 class DuplicateCommandsTest : public TrackerTest {
@@ -99,6 +127,18 @@ TEST_F(DuplicateCommandsTest, AFirstCopyWithoutARowStaysPut) {
   Duplicate(0);
   EXPECT_EQ(world_.positions[copies_[1]].x, 0.0);
   EXPECT_DOUBLE_EQ(world_.positions[copies_[0]].x, 1.0);
+}
+
+TEST_F(DuplicateCommandsTest, OnlyObjectsWhoseRecordsMakeNewObjectsAreDuplicated) {
+  TMergingThing& merging = world_.Add<TMergingThing>(20);
+  TLink* plain = &world_.Thing(0);
+  EXPECT_EQ(DuplicableObjects({plain, &merging}, world_), std::vector<TLink*>{plain});
+  EXPECT_TRUE(AnyDuplicable({&merging, plain}, world_));
+  // Alone it is not offered.
+  EXPECT_FALSE(AnyDuplicable({&merging}, world_));
+  EXPECT_TRUE(DuplicableObjects({&merging}, world_).empty());
+  // Asking read nothing into the object that would have taken the record.
+  EXPECT_EQ(merging.reads, 0);
 }
 
 TEST(GadgetBlockPlacement, BlocksFillAColumnDownThenTheNextColumnThenStartAgain) {
