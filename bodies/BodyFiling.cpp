@@ -128,6 +128,10 @@ void TMass::ReadDisplayBlock(TObjectReader& reader) {
   // A mode the body does not know means a given moment, as the moment computation takes it.
   momentMode_ = reader.ReadInt();
   if (momentMode_ < kMomentGiven || momentMode_ > kLastMomentMode) momentMode_ = kMomentGiven;
+  // Whether the moment is given is not stored but follows the mode. Read into a body whose
+  // moment was given since (an undone inertia input), a flag left set would turn the mode back
+  // to given at the next computation of the moment.
+  momentGiven_ = momentMode_ == kMomentGiven ? 1 : 0;
   Changed();
 }
 

@@ -8,9 +8,20 @@
 #include "model/filing/ObjectWriter.h"
 #include "simulation/HistoryStore.h"
 
+void TVectorThing::DropArrowsNotAskedFor() {
+  for (int16_t i = 0; i < kVectorCount; ++i) {
+    const auto at = static_cast<size_t>(i);
+    if (shown_[at] == 0 && option_[at] == 0) DeleteArrow(i);
+  }
+}
+
 void TVectorThing::ArrowsAfterRead(bool anyShown) {
   AttachVectorHandler();
   UpdateFieldVectors();
+  // A block read into a thing that already shows arrows (an undo or redo image) must leave only
+  // the arrows its flags ask for: an arrow left over would keep being drawn and keep its formulas
+  // in the stored object.
+  DropArrowsNotAskedFor();
   if (!anyShown) return;
   if (vectorHandler_ == nullptr)
     arrowsPending_ = 1;
@@ -88,7 +99,9 @@ uint16_t TVectorMassBase::ReadBlockContents(int16_t code, TObjectReader& reader)
   shown_[9] = reader.ReadBoolean() ? 1 : 0;
   shown_[10] = reader.ReadBoolean() ? 1 : 0;
   // Until the world says which form its fields take, the field vectors live at their uniform
-  // indices.
+  // indices, whichever form they took before the block was read.
+  shown_[3] = shown_[6] = 0;
+  shown_[5] = shown_[8] = 0;
   if (showGravity_ != 0) shown_[3] = 1;
   if (showCustom_ != 0) shown_[5] = 1;
   ArrowsAfterRead(showGravity_ != 0 || shown_[7] != 0 || shown_[4] != 0 || showCustom_ != 0 ||

@@ -163,8 +163,11 @@ class TVectorThing : public TThing {
     for (auto& arrow : arrows_)
       if (arrow) notice(*arrow);
   }
-  // Reads the boolean flags of a block and makes the arrows they ask for.
+  // After the boolean flags of a block were read: drops the arrows they no longer ask for and
+  // makes the ones they do.
   void ArrowsAfterRead(bool anyShown);
+  // Deletes every arrow that is neither shown nor kept by its option.
+  void DropArrowsNotAskedFor();
 
   TGlobalVectorHandler* vectorHandler_ = nullptr;
   TVectorWorld* world_ = nullptr;

@@ -15,6 +15,7 @@
 #include "core/Failure.h"
 #include "core/Handle.h"
 #include "core/Resources.h"
+#include "model/filing/ChangeRecorder.h"
 #include "model/filing/ClassSource.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
@@ -211,6 +212,40 @@ TEST_F(BodyTest, MassPropertiesAreComputedFromWhatIsGiven) {
   shape.SetLocalBounds(TDoubleRect(-1, 2, 3, -4));
   shape.ComputeExtent();
   EXPECT_EQ(shape.ExtentSquared(), 16.0);
+}
+
+// An undo image of the display block gives the body its moment mode back, and with it whether
+// the moment is given: a moment given since (an inertia input) no longer overrides the mode.
+TEST_F(BodyTest, AMomentModeReadBackDecidesWhetherTheMomentIsGiven) {
+  TTestShape shape;
+  shape.Initialize();
+  shape.SetIdentifier(5);
+  shape.SetDensity(3.0);
+  shape.SetMomentModeValue(3);
+  shape.InvalidateMassProperties();
+  ASSERT_DOUBLE_EQ(shape.GetMoment(), 8.0);
+  TChangeRecorder recorder;
+  recorder.Init(nullptr);
+  recorder.SetSkipFlag(1);
+  recorder.WriteHeader();
+  recorder.NoteBlock(&shape, TMass::kBlockDisplay);
+  recorder.FlushRest();
+  recorder.Finish();
+  const Handle image = recorder.TakeHandle();
+  const auto* data = reinterpret_cast<const uint8_t*>(HandleData(image));
+  const std::vector<uint8_t> before(data, data + GetHandleByteSize(image));
+  FreeHandle(image);
+
+  shape.SetMomentMode(kMomentGiven);
+  shape.SetMoment(1.0);
+  TLink container;
+  container.AddDependent(&shape);
+  ReadChanges(before, &container);
+  container.RemoveDependent(&shape);
+  shape.InvalidateMassProperties();
+  EXPECT_FALSE(shape.IsMomentGiven());
+  EXPECT_DOUBLE_EQ(shape.GetMoment(), 8.0);
+  EXPECT_EQ(shape.GetMomentModeValue(), 3);
 }
 
 TEST_F(BodyTest, ShownFramesReplaceValuesAndKeepFormulaTexts) {

@@ -8,6 +8,8 @@
 #include "bodies/BodyTags.h"
 #include "bodies/Shapes.h"
 #include "bodies/vectors/VectorThing.h"
+#include "core/Handle.h"
+#include "model/filing/ChangeRecorder.h"
 #include "simulation/Engine.h"
 #include "tests/support/WorldRun.h"
 
@@ -35,6 +37,29 @@ class VectorWorldRunTest : public world_run::WorldRunTest {
     box.SetNumberProperty(kTagWidth, 0.2);
     box.SetNumberProperty(kTagHeight, 0.2);
     box.SetFormulaProperty(kTagVelX, TFormula(kSpeed));
+  }
+
+  // The whole object as an undo image holds it.
+  static std::vector<uint8_t> Image(TLink& object) {
+    TChangeRecorder recorder;
+    recorder.Init(nullptr);
+    recorder.SetSkipFlag(1);
+    recorder.WriteHeader();
+    recorder.NoteObject(&object, false);
+    recorder.FlushRest();
+    recorder.Finish();
+    const Handle handle = recorder.TakeHandle();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(HandleData(handle));
+    std::vector<uint8_t> image(bytes, bytes + GetHandleByteSize(handle));
+    FreeHandleIfAny(handle);
+    return image;
+  }
+
+  static uint16_t Mark(TVectorThing& thing, int16_t command) {
+    uint16_t enabled = 0;
+    uint16_t mark = 0;
+    EXPECT_TRUE(thing.GetCommandState(command, enabled, mark));
+    return mark;
   }
 };
 
@@ -79,6 +104,34 @@ TEST_F(VectorWorldRunTest, ArrowsOfAWorldDocumentShowRecordedFrames) {
   TLink* read = reopened.World().GetVectorHandlerObject();
   ASSERT_NE(read, nullptr);
   EXPECT_TRUE(read->IsMemberClass(TGlobalVectorHandler::kClassID));
+}
+
+// Undo and redo read a thing's image back into the thing itself: the arrows follow the flags
+// read, so an undone vector is neither drawn nor checked in the menu, and a redone one is back.
+TEST_F(VectorWorldRunTest, AnImageReadBackLeavesOnlyTheArrowsItShows) {
+  const auto document = SaveAndReopen(Build);
+  TWorldDoc& world = document->World();
+  auto* box = dynamic_cast<TRectangle*>(world.FindObject(kBoxId));
+  ASSERT_NE(box, nullptr);
+  const std::vector<uint8_t> before = Image(*box);
+  constexpr int16_t kShown[] = {kCmdShowVelocity, kCmdShowAcceleration, kCmdShowGravity};
+  for (const int16_t command : kShown)
+    box->DoCommandValue(command, 1);
+  ASSERT_EQ(box->ArrowCount(), 3);
+  const std::vector<uint8_t> after = Image(*box);
+
+  ReadChanges(before, &world);
+  EXPECT_EQ(box->ArrowCount(), 0);
+  for (const int16_t command : kShown)
+    EXPECT_EQ(Mark(*box, command), 0) << command;
+  EXPECT_EQ(box->CountArrowFormulas(), 0);
+
+  ReadChanges(after, &world);
+  EXPECT_EQ(box->ArrowCount(), 3);
+  for (const int16_t command : kShown)
+    EXPECT_EQ(Mark(*box, command), 1) << command;
+  EXPECT_NE(box->GetArrow(0), nullptr);
+  EXPECT_NE(box->GetArrow(1), nullptr);
 }
 
 }  // namespace
