@@ -273,10 +273,9 @@ void TApp::InstallServices() {
   services.setUpFrameworkItems = [this] {
     const HMENU bar = MainFrame() != nullptr ? GetMenu(mainWindow_) : nullptr;
     if (bar == nullptr || recentFiles_ == nullptr) return;
-    for (int i = 0; i < recentFiles_->GetCount(); ++i) {
-      EnableMenuItem(bar, CRecentFileList::kFirstCommand + static_cast<UINT>(i),
-                     MF_BYCOMMAND | MF_ENABLED);
-    }
+    const UINT state = RunRefusesOpen() ? MF_GRAYED : MF_ENABLED;
+    for (int i = 0; i < recentFiles_->GetCount(); ++i)
+      EnableMenuItem(bar, CRecentFileList::kFirstCommand + static_cast<UINT>(i), MF_BYCOMMAND | state);
   };
   services.closeAllDocuments = [this] {
     // The documents close their windows as they go.
@@ -338,6 +337,8 @@ void TApp::KeepWindowPlacesWhenNoDocumentIsOpen() {
 
 void TApp::OpenRecentFile(int index) {
   if (recentFiles_ == nullptr || index < 0 || index >= recentFiles_->GetCount()) return;
+  // A file not opened because a run goes on is still there: its entry stays.
+  if (!MayOpenDocument()) return;
   const std::string path = (*recentFiles_)[index];
   if (OpenDocumentFile(path)) return;
   recentFiles_->Remove(index);

@@ -16,6 +16,14 @@
 
 IMPLEMENT_DYNAMIC(TQVApp, TMacApplication)
 
+namespace {
+
+// The File menu's New and Open.
+constexpr int16_t kNewCommand = 10;
+constexpr int16_t kOpenCommand = 20;
+
+}  // namespace
+
 BOOL TQVApp::InitInstance() {
   SetDocManager(std::make_unique<TQVDocManager>());
   return TMacApplication::InitInstance();
@@ -164,9 +172,13 @@ std::unique_ptr<TQVDoc> TQVApp::CreateDocument(int32_t kind) const {
   return document;
 }
 
-bool TQVApp::MayOpenDocument() {
+bool TQVApp::RunRefusesOpen() const {
   const TCommand* const run = CurrentRunCommand();
-  if (run == nullptr || run->AllowsOpen() != 0) return true;
+  return run != nullptr && run->AllowsOpen() == 0;
+}
+
+bool TQVApp::MayOpenDocument() {
+  if (!RunRefusesOpen()) return true;
   // A short high tone says the open was refused while the run goes on.
   Beep(2000, 100);
   return false;
@@ -181,6 +193,11 @@ void TQVApp::DoSetupMenus() {
       if (item != nullptr && item->command != 0)
         EnableMenuCommand(item->command, item->enabled != 0 && !IsMemoryLow());
     }
+  }
+  // While a world runs, nothing opens (the recent files likewise, with the application's items).
+  if (RunRefusesOpen()) {
+    EnableMenuCommand(kNewCommand, false);
+    EnableMenuCommand(kOpenCommand, false);
   }
   EnableMenuCommand(1054, !PlayerMode());
   EnableMenuCommand(1053, PlayerMode() && !IsMemoryLow());

@@ -83,6 +83,9 @@ class TQVApp : public TMacApplication {
   int32_t NewWorldValue() const { return newWorldValue_; }
   void SetNewWorldValue(int32_t value) { newWorldValue_ = value; }
 
+  // Whether a run that forbids opening documents is in progress: New, Open and the recent
+  // files are greyed then.
+  bool RunRefusesOpen() const;
   // Opening a document while a run that forbids it is in progress beeps and opens nothing:
   // answers false then.
   bool MayOpenDocument();

@@ -1,8 +1,8 @@
 // The File menu's remaining commands and the About box, walked as a person walks them: a world
-// opened by its typed path from Ctrl+O; a changed world closed without saving, and a Quit
-// cancelled at its question; a Quit that asks about a changed script first; a world printed
-// from Ctrl+P into a PDF file; a drawing imported into the open world; and the About box with
-// the program's version, closed from the keyboard.
+// opened by its typed path from Ctrl+O, but not while a world runs; a changed world closed
+// without saving, and a Quit cancelled at its question; a Quit that asks about a changed script
+// first; a world printed from Ctrl+P into a PDF file; a drawing imported into the open world;
+// and the About box with the program's version, closed from the keyboard.
 
 #include <cmath>
 #include <cstdio>
@@ -122,6 +122,32 @@ TEST_F(FileCommands, ControlOOpensTheWorldWhosePathIsTypedInAWindowTitledWithIts
   EXPECT_NE(Me().Grab(WorldView()), springAndPin) << "no window shows the opened world";
 }
 
+// While a world runs Open is greyed and Ctrl+O opens nothing; once the run is stopped Ctrl+O
+// opens the world typed.
+TEST_F(FileCommands, OpenIsGreyedDuringARunAndWorksOnceItStops) {
+  ASSERT_TRUE(StartOnSample("spring-and-pin.yb"));
+  const Picture still = Me().Grab(WorldView());
+  Me().Control("r");
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(WorldView()) != still; }))
+      << "the world did not run";
+  ASSERT_TRUE(Choose({"File", "Open..."}));
+  EXPECT_GT(Me().ShownWindows(), 1) << "Open was not greyed: the menu closed";
+  Me().Key("Escape");
+  Me().Key("Escape");
+  // The run keeps the program busy: what Ctrl+O did shows once it is stopped.
+  Me().Control("o");
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().ShownWindows(), 1) << "Ctrl+O opened the dialog during the run";
+  EXPECT_NE(Me().FocusedTitle(), "Open a world") << "Ctrl+O opened the dialog during the run";
+
+  Me().Control("o");
+  ASSERT_TRUE(Focused("Open a world"));
+  Me().Type(Home().Sample("pendulum.yb"));
+  Me().Key("Return");
+  EXPECT_TRUE(TitleNames("pendulum.yb"));
+}
+
 // Of twelve worlds in the folder the open dialog lists, the twelfth is reached by the wheel
 // once a file is clicked, and a double click opens it.
 TEST_F(FileCommands, TheLastOfTwelveWorldsReachedByTheWheelOpens) {
@@ -185,9 +211,9 @@ TEST_F(FileCommands, QuitOfAChangedWorldAsksAndCancelKeepsTheProgramRunning) {
   EXPECT_EQ(FileBytes(CopyPath()), bytes) << "the file changed";
 }
 
-// File > Quit with a line typed into a script open in the Script Editor asks about the script as
-// the editor's own Close would: Cancel keeps the program and the text, Yes saves the line and the
-// program ends. (Ctrl+Q in the editor closes the editor alone.)
+// Quit with a line typed into a script open in the Script Editor asks about the script as the
+// editor's own Close would: Cancel keeps the program and the text, Yes saves the line and the
+// program ends.
 TEST_F(FileCommands, QuitOfAChangedScriptAsksAndYesSavesIt) {
   ASSERT_TRUE(OpenCopy("quit-script.yb"));
   const std::string script = Home().Path("keep.ybs");
@@ -203,7 +229,12 @@ TEST_F(FileCommands, QuitOfAChangedScriptAsksAndYesSavesIt) {
   Me().Type("Print 77");
   ASSERT_TRUE(Me().Idle());
 
-  ASSERT_TRUE(Click({"File", "Quit"}));
+  // The main window's status bar first, so that the main window takes Ctrl+Q (the editor's own
+  // Ctrl+Q closes the editor alone).
+  const Box frame = Frame();
+  Me().Click(frame.x + frame.width / 2, frame.y + frame.height - 10);
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("q");
   ASSERT_TRUE(Focused("Script Editor")) << "Quit did not ask about the script";
   Me().Key("Escape");
   ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() != "Script Editor"; }))
@@ -211,7 +242,9 @@ TEST_F(FileCommands, QuitOfAChangedScriptAsksAndYesSavesIt) {
   ASSERT_TRUE(Me().Idle());
   EXPECT_FALSE(Program()->WaitForExit(0)) << "Cancel ended the program";
 
-  ASSERT_TRUE(Click({"File", "Quit"}));
+  Me().Click(frame.x + frame.width / 2, frame.y + frame.height - 10);
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("q");
   ASSERT_TRUE(Focused("Script Editor")) << "the second Quit did not ask about the script";
   Me().Key("y");
   ASSERT_TRUE(Program()->WaitForExit()) << Program()->Output();
