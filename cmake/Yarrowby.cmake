@@ -52,11 +52,13 @@ function(yb_test_headers target)
   target_precompile_headers(${target} REUSE_FROM yb_test_headers)
 endfunction()
 
-# yb_tests(DEPENDS <targets>...)
+# yb_tests(DEPENDS <targets>... [ONE_PROCESS <name> <gtest-filter>])
 # Builds the GoogleTest executable of the current tests/<folder> from the sources in it and its
-# subfolders, and registers its tests with CTest.
+# subfolders, and registers its tests with CTest, each on its own; the tests of ONE_PROCESS's
+# filter (a sweep of many short cases) are registered as the one test <name>, run in one
+# process, where starting a process per case would cost more than the cases.
 function(yb_tests)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;ONE_PROCESS" ${ARGN})
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
   yb_folder_target(name "${folder}")
   set(target ${name}_tests)
@@ -68,9 +70,19 @@ function(yb_tests)
   add_executable(${target} ${sources} ${PROJECT_SOURCE_DIR}/tests/PrivateDdeFolder.cpp)
   target_link_libraries(${target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   yb_test_headers(${target})
-  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST
+  set(environment "YB_SOURCE_DIR=${PROJECT_SOURCE_DIR};YB_DDE_DIR=${PROJECT_BINARY_DIR}/dde")
+  set(filter "*")
+  if(ARG_ONE_PROCESS)
+    list(GET ARG_ONE_PROCESS 0 oneName)
+    list(GET ARG_ONE_PROCESS 1 oneFilter)
+    set(filter "-${oneFilter}")
+    add_test(NAME ${oneName} COMMAND ${target} --gtest_filter=${oneFilter}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_tests_properties(${oneName} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1800)
+  endif()
+  gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "${filter}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    PROPERTIES ENVIRONMENT "YB_SOURCE_DIR=${PROJECT_SOURCE_DIR};YB_DDE_DIR=${PROJECT_BINARY_DIR}/dde")
+    PROPERTIES ENVIRONMENT "${environment}")
   set(YB_TARGET ${target} PARENT_SCOPE)
 endfunction()
 

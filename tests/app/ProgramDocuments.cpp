@@ -14,6 +14,7 @@
 #include "bodies/lines/Line.h"
 #include "bodies/points/Point.h"
 #include "constraints/Constraint.h"
+#include "constraints/Gear.h"
 #include "core/ClassRegistry.h"
 #include "model/world/Group.h"
 #include "simulation/Engine.h"
@@ -98,6 +99,8 @@ class WorldBuilder {
       auto* twoPoint = dynamic_cast<TTwoPointConstraint*>(constraint);
       if (twoPoint != nullptr && twoPoint->HasQuantity())
         twoPoint->SetFormulaProperty(kTagQuantity, TFormula(twoPoint->MeasuredQuantity()));
+      // A gear's ends stand at its bodies' centres, where it puts them at any change.
+      if (auto* gear = dynamic_cast<TGear*>(constraint)) gear->Update();
     } else if (auto* point = dynamic_cast<TPoint*>(&object)) {
       point->AttachToBody(bodies_[1]);
     } else if (auto* polygon = dynamic_cast<TPolygon*>(&object)) {

@@ -366,42 +366,10 @@ std::vector<SweepCase> MakeCases() {
 // Cases that fail today, by cause, each with its names; the faults are being mended, and each
 // mend takes its names out. A listed case that passes fails, so the list cannot go stale.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {
-    {"An Input item on a polygon's moment of inertia or a rope's or rod's length: Undo or Redo leaves the target's record changed (the input's finishing edits it outside the placing's images)",
+    {"An Input item on a rope's or rod's length: after Redo the length reads \"(Input[n])-1.797693135e+308\", not \"Input[n]\" (the image read back offsets it by the range's missing lower bound)",
      {
-     "EveryKind_5212MomentOfInertia_TCurvPoly29",
-     "EveryKind_5212MomentOfInertia_TPolygon81",
      "EveryKind_5311Length_TLRope68",
      "EveryKind_5311Length_TRod98"}},
-    {"Undo of Cut/Delete of a body, point, force or gear of the every-kind world leaves a point's record (block 1500) changed (WorldDeleteCommand.cpp)",
-     {
-     "EveryKind_103Cut_TForce46",
-     "EveryKind_103Cut_TGear49",
-     "EveryKind_103Cut_TPoint32",
-     "EveryKind_103Cut_TRectangle20",
-     "EveryKind_106Delete_TForce46",
-     "EveryKind_106Delete_TGear49",
-     "EveryKind_106Delete_TPoint32",
-     "EveryKind_106Delete_TRectangle20"}},
-    {"Duplicate (or a slider made a slider) records an Undo that changes nothing, or rebinds the originals' points without imaging them",
-     {
-     "EveryKind_1045Duplicate_Object77",
-     "EveryKind_1045Duplicate_TAEWorldTableMgr22",
-     "EveryKind_1045Duplicate_TActionButton23",
-     "EveryKind_1045Duplicate_TAirGroup25",
-     "EveryKind_1045Duplicate_TCollisionGroup28",
-     "EveryKind_1045Duplicate_TCustomGroup38",
-     "EveryKind_1045Duplicate_TDDETableSuiteHandler39",
-     "EveryKind_1045Duplicate_TDataTable40",
-     "EveryKind_1045Duplicate_TDataTableManager41",
-     "EveryKind_1045Duplicate_TElectGroup43",
-     "EveryKind_1045Duplicate_TExportHandler44",
-     "EveryKind_1045Duplicate_TExternalDDETableDoc45",
-     "EveryKind_1045Duplicate_TGadget48",
-     "EveryKind_1045Duplicate_TGear49",
-     "EveryKind_1045Duplicate_TGlobalVectorHandler54",
-     "EveryKind_1045Duplicate_TGravGroup56",
-     "EveryKind_1045Duplicate_TOpenActionButton75",
-     "EveryKind_1045Duplicate_TTextGadget105"}},
 };
 
 std::map<std::string, std::string> KnownFailures() {
