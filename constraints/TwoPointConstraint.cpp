@@ -35,6 +35,9 @@ void TTwoPointConstraint::AdjustQuantityToGeometry() {
   if (quantityRead_ == 0) return;
   quantityRead_ = 0;
   if (!HasQuantity() || AttachedCount() != 2) return;
+  // A formula read without its value (one naming a slider, read back by undo or redo) has
+  // nothing to compare with the geometry yet.
+  if (quantity_->GetValue() == TFormula::kNoValue) return;
   const double current = MeasuredQuantity();
   const double difference = current - quantity_->GetValue();
   if (NearlyEqual(quantity_->GetValue(), current)) return;

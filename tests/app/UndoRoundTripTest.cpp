@@ -363,14 +363,9 @@ std::vector<SweepCase> MakeCases() {
   return cases;
 }
 
-// Cases that fail today, by cause, each with its names; the faults are being mended, and each
-// mend takes its names out. A listed case that passes fails, so the list cannot go stale.
-const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {
-    {"An Input item on a rope's or rod's length: after Redo the length reads \"(Input[n])-1.797693135e+308\", not \"Input[n]\" (the image read back offsets it by the range's missing lower bound)",
-     {
-     "EveryKind_5311Length_TLRope68",
-     "EveryKind_5311Length_TRod98"}},
-};
+// Cases known to fail, by cause, each with its names (none today); a mend takes its names out.
+// A listed case that passes fails, so the list cannot go stale.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {};
 
 std::map<std::string, std::string> KnownFailures() {
   std::map<std::string, std::string> known;
