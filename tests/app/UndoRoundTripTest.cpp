@@ -315,7 +315,10 @@ fs::path WorldPath(const std::string& world) {
 // The worlds swept, the every-kind world first: a kind's commands run in the first world that
 // holds the kind, and the selection-free commands in every world.
 const std::vector<std::string>& SweptWorlds() {
-  static const std::vector<std::string> worlds = {kEveryKindWorld, "spring-and-pin.yb"};
+  static const std::vector<std::string> worlds = {
+      kEveryKindWorld,        "spring-and-pin.yb",  "cam-follower.yb", "charges-in-orbit.yb",
+      "double-pendulum.yb",   "four-bar-linkage.yb", "gear-train-and-rack.yb", "pendulum.yb",
+      "projectile-with-drag.yb", "pulley.yb",       "slider-crank.yb"};
   return worlds;
 }
 
