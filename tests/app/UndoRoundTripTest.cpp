@@ -4,8 +4,8 @@
 // as it was; and the Undo item names the command. The commands are walked by the menus' command
 // numbers (the menu bar's resource and each kind's Input and Meter menus), each with nothing
 // selected and with one object of each kind selected, in the samples and in a world holding an
-// object of every kind. A command that makes no undo record leaves the document as it was and
-// the Undo item says so.
+// object of every kind; and each tool of the Tools menu sketches from a body to another. A
+// command that makes no undo record shows "Can't Undo".
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -275,6 +275,20 @@ std::vector<MenuItem> BarEditItems(HMENU bar, bool ofSelection) {
   return items;
 }
 
+// The tools of the Tools menu that make objects (choosing, turning, vertices and zooming
+// change no document).
+constexpr int16_t kFirstMakingTool = 2500;
+constexpr int16_t kTextTool = 2537;
+bool IsMakingTool(int16_t command) { return command >= kFirstMakingTool && command < 2600; }
+
+std::vector<MenuItem> ToolItems(HMENU bar) {
+  std::vector<MenuItem> items;
+  for (int32_t i = 0; i < GetMenuItemCount(bar); ++i)
+    if (ItemLabel(bar, i) == "Tools") CollectItems(GetSubMenu(bar, i), items);
+  std::erase_if(items, [](const MenuItem& item) { return !IsMakingTool(item.command); });
+  return items;
+}
+
 std::vector<MenuItem> ObjectMenuItems(const TLink* object) {
   std::vector<MenuItem> items;
   for (const Str255& name : {InputMenuNameOf(object), MeterMenuNameOf(object)}) {
@@ -333,7 +347,11 @@ std::vector<SweepCase> MakeCases() {
     HMENU bar = LoadMenu(GetResourceModule1(), MAKEINTRESOURCEA(20000));
     const std::vector<MenuItem> worldItems = BarEditItems(bar, false);
     const std::vector<MenuItem> selectionItems = BarEditItems(bar, true);
+    const std::vector<MenuItem> tools = ToolItems(bar);
     DestroyMenu(bar);
+    // Each tool once, sketching on the spring-and-pin sample.
+    for (const MenuItem& tool : tools)
+      cases.push_back({"spring-and-pin.yb", -1, "", tool.command, tool.label});
     std::set<std::string> kindsDone;
     for (const std::string& world : SweptWorlds()) {
       for (const MenuItem& item : worldItems)
@@ -368,7 +386,11 @@ std::vector<SweepCase> MakeCases() {
 
 // Cases known to fail, by cause, each with its names (none today); a mend takes its names out.
 // A listed case that passes fails, so the list cannot go stale.
-const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {};
+const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {
+    {"An anchor dropped on a body changes the body after the tool's undo image was written "
+     "(TAnchorTracker::FreeAttached): Undo leaves the body's formula block 1200 changed",
+     {"SpringAndPin_2534Anchor_Nothing"}},
+};
 
 std::map<std::string, std::string> KnownFailures() {
   std::map<std::string, std::string> known;
@@ -461,6 +483,20 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
     SetIdleScript(nullptr);
   }
 
+  // Chooses the tool and sketches with it from the box to the wheel of spring-and-pin (a
+  // shape drawn click by click has a third corner below them).
+  void Sketch(int16_t tool) {
+    // A text is typed after its drag: its road is the text-editing one, not this sketch.
+    if (tool == kTextTool) GTEST_SKIP() << "a text is typed, not sketched";
+    Command(tool);
+    const TVector box(1.5, 0.0), wheel(0.05, -1.0), below(0.8, -1.5);
+    if (tool == 2511 || tool == 2557 || tool == 2546)
+      ClickByClick({box, wheel, below});
+    else
+      Drag({box, TVector(1.0, -0.5), wheel});
+    Command(2000);
+  }
+
   void Sweep();
 
   bool asked_ = false;
@@ -480,7 +516,7 @@ void UndoRoundTripTest::Sweep() {
 
   const std::vector<uint8_t> before = Saved();
   TCommandCore* const lastBefore = app_->Commands().GetLastCommand();
-  Perform(c.command);
+  IsMakingTool(c.command) ? Sketch(c.command) : Perform(c.command);
   EXPECT_FALSE(stuck_) << "a loop waiting for the user did not end on Escape";
   TCommandCore* const last = app_->Commands().GetLastCommand();
   const std::vector<uint8_t> after = Saved();
@@ -497,7 +533,7 @@ void UndoRoundTripTest::Sweep() {
   EXPECT_TRUE(after != before) << "the undo record changed nothing in the document";
   const std::string label = UndoLabel();
   EXPECT_TRUE(label.starts_with("Undo ") && label.size() > 5)
-      << "the Undo item reads \"" << label << "\"";
+      << "the Undo item reads \"" << label << "\" for command " << last->GetCommandNumber();
 
   Perform(kUndo);
   const std::vector<uint8_t> undone = Saved();
