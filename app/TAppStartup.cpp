@@ -275,7 +275,8 @@ void TApp::InstallServices() {
     if (bar == nullptr || recentFiles_ == nullptr) return;
     const UINT state = RunRefusesOpen() ? MF_GRAYED : MF_ENABLED;
     for (int i = 0; i < recentFiles_->GetCount(); ++i)
-      EnableMenuItem(bar, CRecentFileList::kFirstCommand + static_cast<UINT>(i), MF_BYCOMMAND | state);
+      EnableMenuItem(bar, CRecentFileList::kFirstCommand + static_cast<UINT>(i),
+                     MF_BYCOMMAND | state);
   };
   services.closeAllDocuments = [this] {
     // The documents close their windows as they go.

@@ -1,11 +1,8 @@
-// Placing new objects into the world, and taking a placing out and back for undo and redo.
+// Placing new objects into the world, taking a placing out and back for undo and redo, and
+// putting the world's objects back in an order they had.
 
 #include <algorithm>
-#include <span>
 
-#include "core/Handle.h"
-#include "model/filing/ObjectReader.h"
-#include "model/filing/ObjectWriter.h"
 #include "model/world/ObjectsAside.h"
 #include "model/world/WorldDoc.h"
 

@@ -211,7 +211,8 @@ std::string Identifier(const std::string& text) {
 }
 
 std::string CaseName(const SweepCase& c) {
-  const std::string world = c.world == kEveryKindWorld ? "EveryKind" : Identifier(fs::path(c.world).stem());
+  const std::string world =
+      c.world == kEveryKindWorld ? "EveryKind" : Identifier(fs::path(c.world).stem());
   const std::string selected =
       c.object < 0 ? "Nothing" : c.kind + std::to_string(c.object);
   return world + "_" + std::to_string(c.command) + Identifier(c.label) + "_" + selected;
@@ -443,7 +444,8 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
     const TFrameStore* store = world.GetStore();
     if (store == nullptr) return values;
     for (int32_t frame = 0; frame < store->FrameCount(); ++frame)
-      for (int32_t i = 0; i < store->ValuesPerFrame(); ++i) values.push_back(store->Value(frame, i));
+      for (int32_t i = 0; i < store->ValuesPerFrame(); ++i)
+        values.push_back(store->Value(frame, i));
     return values;
   }
   // The frames of the world as it was read.
@@ -460,7 +462,8 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
   }
   bool Offered(int16_t command) {
     app_->Commands().SetupTheMenus();
-    const UINT state = GetMenuState(GetMenu(main_->m_hWnd), static_cast<UINT>(command), MF_BYCOMMAND);
+    const UINT state =
+        GetMenuState(GetMenu(main_->m_hWnd), static_cast<UINT>(command), MF_BYCOMMAND);
     return state != kMenuNotFound && (state & MF_GRAYED) == 0;
   }
   // Performs the command as the menu bar sends it; a dialog or alert it opens is cancelled.
@@ -559,7 +562,8 @@ TEST_P(UndoRoundTripTest, GivesBackWhatTheCommandTook) {
   }
   if (!offered_) GTEST_SKIP() << "not offered";
   int32_t failed = 0;
-  for (int i = 0; i < failures.size(); ++i) failed += failures.GetTestPartResult(i).failed() ? 1 : 0;
+  for (int i = 0; i < failures.size(); ++i)
+    failed += failures.GetTestPartResult(i).failed() ? 1 : 0;
   if (failed == 0) FAIL() << "listed as failing (" << known->second << ") but passes";
   GTEST_SKIP() << "known failure: " << known->second;
 }

@@ -222,8 +222,10 @@ TEST_F(FileCommands, QuitOfAChangedScriptAsksAndYesSavesIt) {
   ASSERT_TRUE(Focused("Open Script"));
   Me().Type(script);
   Me().Key("Return");
-  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle().find("keep.ybs") != std::string::npos; }))
-      << "the script did not open in the editor: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().WaitUntil([] {
+    return Me().FocusedTitle().find("keep.ybs") != std::string::npos;
+  })) << "the script did not open in the editor: "
+      << Me().FocusedTitle();
   ASSERT_TRUE(Me().Idle());
   Me().Key("Down");
   Me().Type("Print 77");
