@@ -167,5 +167,7 @@ std::unique_ptr<TObjectWriter> WriteObjectsDefault(const std::vector<TLink*>* li
                                                    TLink* object, int16_t kind,
                                                    FilerStream* stream,
                                                    const TFormulaNamer* namer = nullptr);
+// The bytes the writer wrote into its own memory (it keeps none).
+std::vector<uint8_t> TakeWrittenBytes(TObjectWriter& writer);
 // The document stream (kind 2, big-endian) of the objects, as undo images keep them.
 std::vector<uint8_t> DocumentStreamOf(const std::vector<TLink*>& objects);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <span>
 
-#include "core/Handle.h"
 #include "model/filing/ChangeRecorder.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
@@ -49,14 +48,6 @@ std::vector<TLink*> TouchedBy(const TWorldDoc& world, const std::vector<TLink*>&
   return touched;
 }
 
-std::vector<uint8_t> BytesOf(TObjectWriter& writer) {
-  Handle handle = writer.TakeHandle();
-  const auto* data = reinterpret_cast<const uint8_t*>(HandleData(handle));
-  std::vector<uint8_t> bytes(data, data + GetHandleByteSize(handle));
-  FreeHandle(handle);
-  return bytes;
-}
-
 // The whole state of the objects, as undo images keep it: read back into the same objects.
 std::vector<uint8_t> ImageOf(const std::vector<TLink*>& objects) {
   if (objects.empty()) return {};
@@ -67,7 +58,7 @@ std::vector<uint8_t> ImageOf(const std::vector<TLink*>& objects) {
   for (TLink* object : objects) recorder.NoteObject(object, false);
   recorder.FlushRest();
   recorder.Finish();
-  return BytesOf(recorder);
+  return TakeWrittenBytes(recorder);
 }
 
 std::vector<int32_t> OrderOf(const TWorldDoc& world) {
@@ -83,7 +74,7 @@ TObjectsAside TakeObjectsOut(TWorldDoc& world, const std::vector<TLink*>& given)
   if (given.empty()) return aside;
   const std::vector<TLink*> carried = WithCarried(world, given);
   auto writer = WriteObjectsDefault(&carried, 1, nullptr, 2, nullptr);
-  aside.going = BytesOf(*writer);
+  aside.going = TakeWrittenBytes(*writer);
   // An object files what belongs to it along (a polygon its vertex table, a gear its
   // companions): that goes too, or it would come back twice.
   std::vector<TLink*> objects;
