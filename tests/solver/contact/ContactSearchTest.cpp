@@ -1,7 +1,8 @@
 // The short cuts a search takes through a crowd answer as the long way does: keys looked up by a
 // cursor as by a binary search, two circles met without placing their pieces as when placed,
-// and an evaluation kept across a frame's collisions as one made anew; and the points of two
-// nearly parallel faces keep their names whichever face they are measured from.
+// and an evaluation kept across a frame's collisions as one made anew; the points of two
+// nearly parallel faces keep their names whichever face they are measured from, and two boxes
+// meet only where a face of one lies over the other.
 
 #include <gtest/gtest.h>
 
@@ -159,6 +160,41 @@ TEST(CollidePolygons, NearlyParallelFacesKeepTheirPointsNamesEitherWayTurned) {
     const std::vector<int> one = names(1e-5, shift), other = names(-1e-5, shift);
     EXPECT_EQ(one.size(), 2u) << shift;
     EXPECT_EQ(one, other) << shift;
+  }
+}
+
+// Two boxes placed diagonally, their corners within the margin of each other yet past each
+// other's faces, in each of the four diagonal directions and either order: no face of one lies
+// over the other, so there is no contact (a box passing over another's corner is not held up).
+// A box resting across the other's corner touches only where their faces overlap.
+TEST(CollidePolygons, BoxesCornerToCornerMakeNoContact) {
+  dynamics::Shape square;
+  square.kind = dynamics::Shape::Kind::Rectangle;
+  square.w = square.h = 0.5;
+  const BodyOutline outline = MakeOutline(square, 0, 0);
+  ASSERT_EQ(outline.pieces.size(), 1u);
+  const ConvexPiece& piece = outline.pieces[0];
+  const PlacedPiece centre{&piece, Eigen::Vector2d(0, 0), 1, 0};
+  for (const Eigen::Vector2d& direction : {Eigen::Vector2d(1, 1), Eigen::Vector2d(-1, 1),
+                                           Eigen::Vector2d(-1, -1), Eigen::Vector2d(1, -1)})
+    for (const double gap : {0.001, 0.008}) {
+      const PlacedPiece corner{&piece, direction * (0.5 + gap), 1, 0};
+      Manifold m;
+      CollideScratch scratch;
+      EXPECT_FALSE(Collide(centre, corner, 0.01, m, scratch)) << direction.transpose() << gap;
+      EXPECT_EQ(m.count, 0);
+      EXPECT_FALSE(Collide(corner, centre, 0.01, m, scratch)) << direction.transpose() << gap;
+      EXPECT_EQ(m.count, 0);
+    }
+  // Resting across the other's corner, the points stay on the face both share.
+  const PlacedPiece across{&piece, Eigen::Vector2d(0.3, 0.499), 1, 0};
+  Manifold m;
+  CollideScratch scratch;
+  ASSERT_TRUE(Collide(centre, across, 0.01, m, scratch));
+  ASSERT_EQ(m.count, 2);
+  for (const ManifoldPoint& p : {m.points[0], m.points[1]}) {
+    EXPECT_GE(p.point.x(), 0.05 - 1e-12);
+    EXPECT_LE(p.point.x(), 0.25 + 1e-12);
   }
 }
 
