@@ -2,7 +2,8 @@
 // start: a double click on the spring asks first, and No leaves the run as it was; a dialog
 // cancelled changes nothing, not even the recorded frames; a slider's thumb dragged during the
 // run, or at a frame the run stopped on, goes to the run from there, and Reset shows the world as
-// it opened, the slider with its opening value.
+// it opened, the slider with its opening value. A drawing imported at a later frame asks first
+// too.
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,17 @@ struct SavedStart {
   int32_t frames = 0;
   double boxX = 0.0;
 };
+
+bool WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  return static_cast<bool>(file);
+}
+
+// A drawing of one circle above and right of the pendulum's pivot, clear of its rod and bob.
+constexpr const char* kCircleDrawing =
+    "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n1.0\n20\n0.5\n30\n0.0\n40\n0.4\n"
+    "0\nENDSEC\n0\nEOF\n";
 
 SavedStart ReadSavedStart(const std::string& path) {
   ProgramUnits units;
@@ -130,6 +142,18 @@ class LaterFrameEdits : public SampleScenario {
     Me().Control("period");
     return Me().Idle();
   }
+  // File > Import of the drawing, typed into the dialog.
+  ::testing::AssertionResult Import(const std::string& drawing) {
+    if (::testing::AssertionResult chosen = Click({"File", "Import..."}); !chosen) return chosen;
+    if (!Me().WaitUntil([] { return Me().FocusedTitle() == "Import"; }))
+      return ::testing::AssertionFailure() << "no import dialog: " << Me().FocusedTitle();
+    Me().Type(drawing);
+    Me().Key("Return");
+    if (!Me().WaitUntil([] { return Me().WindowTitled("Import") == 0; }))
+      return ::testing::AssertionFailure() << "the import dialog stayed";
+    Me().MoveTo(0, 0);
+    return Me().Idle();
+  }
   // A click on an empty place of the view leaves nothing selected.
   ::testing::AssertionResult Deselect() {
     const Box view = View();
@@ -175,6 +199,34 @@ TEST_F(LaterFrameEdits, ADoubleClickAtALaterFrameAsksAndNoKeepsTheStart) {
   ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "No opened a window";
   ASSERT_TRUE(Reset());
   EXPECT_EQ(Me().Grab(View()).Differences(opening), 0) << "the run became the world's start";
+}
+
+TEST_F(LaterFrameEdits, ImportAtALaterFrameAsksAndAfterYesTheDrawingRunsWithTheWorld) {
+  const std::string drawing = Home().Path("falling-circle.dxf");
+  ASSERT_TRUE(WriteFile(drawing, kCircleDrawing));
+  ASSERT_TRUE(OpenCopy("import-later.yb", "pendulum.yb"));
+  ASSERT_TRUE(RunAWhile());
+  ASSERT_TRUE(Click({"File", "Import..."}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "Import at a later frame did not ask: " << Me().FocusedTitle();
+  Me().Key("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "No opened a window";
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld kept = SaveAndRead();
+  EXPECT_EQ(kept.bodies.size(), Opened().bodies.size()) << kept.Description();
+
+  // Yes goes back to the start; the drawing imported there falls as the world runs.
+  ASSERT_TRUE(Click({"File", "Import..."}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "the second Import did not ask: " << Me().FocusedTitle();
+  Me().Key("y");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "Yes opened a window";
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Import(drawing));
+  // The circle's top is the highest ink of the view.
+  const int top = Me().Grab(View()).BoundsOf(IsDark).y;
+  ASSERT_TRUE(WorldMenuByKeys("f", 8));
+  EXPECT_GT(Me().Grab(View()).BoundsOf(IsDark).y, top + 10) << "the circle did not fall";
 }
 
 TEST_F(LaterFrameEdits, ADialogCancelledAtTheStartLeavesTheWorldAndItsFrames) {

@@ -12,6 +12,7 @@
 #include "model/filing/DocumentFormat.h"
 #include "model/world/QVDoc.h"
 #include "model/world/WorldDisplay.h"
+#include "model/world/WorldEditCheck.h"
 #include "platform/win32/MessageBox.h"
 #include "ui/views/ViewServices.h"
 
@@ -101,6 +102,10 @@ void TImportCommand::Initialize(int16_t commandNumber, TQVDoc* document) {
 
 void TImportCommand::Perform() {
   if (!document_) return;
+  // Bodies added to a world that shows a later frame would stand in that frame as if it were the
+  // start, while the recorded frames go on without them: the user is asked first, as before any
+  // edit, and the import is abandoned.
+  RefuseEditOfRun(document_->World());
   document_->SetImportMode(0);
   {
     // The busy flag and the import mode are 0 again on every way out, a failure included.
@@ -108,6 +113,8 @@ void TImportCommand::Perform() {
     ImportModeReset reset{*document_};
     FSSpec chosen;
     if (!ChooseImportFile(GetCommandNumber(), chosen)) return;
+    // Only a drawing taken in makes the frames recorded from the start stale.
+    CheckWorldEdit(document_->World());
     ImportChosenFile(chosen);
   }
   if (TWorldDisplay* display = document_->World().GetDisplay()) display->ZoomToExtents();
