@@ -62,6 +62,27 @@ TEST(FormulaValues, FieldActivationAndConstraintForceFormulas) {
   EXPECT_EQ(CompileFormula("point[1].v.r")(falling), v[2]);
 }
 
+// A disk spinning on a pin at its centre: the pin's displacement r is how far its last point has
+// turned against its first (the point's own rotation included), and its rate the spin; with the
+// points the other way round, both change sign.
+TEST(FormulaValues, APinsTurnAndTurnRateFollowTheBodies) {
+  for (const bool diskFirst : {false, true}) {
+    Model model;
+    Body disk = scenes::Disk(0, 0, 1, 0.1);
+    disk.vr = 2;
+    const int body = model.AddBody(disk);
+    const int pivot = model.AddPoint(kBackground, 0, 0);
+    const int onDisk = model.AddPoint(body, 0, 0, 0.3);
+    model.AddConstraint(diskFirst ? MakePin(onDisk, pivot) : MakePin(pivot, onDisk));
+    Simulation sim(model, RunSettings{});
+    sim.AdvanceTo(0.5);
+    const Context context(sim.GetMechanics(), sim.Time());
+    const double sign = diskFirst ? -1 : 1;
+    EXPECT_NEAR(CompileFormula("Constraint[0].dp.r")(context), sign * 1.3, 1e-9) << diskFirst;
+    EXPECT_NEAR(CompileFormula("Constraint[0].dv.r")(context), sign * 2, 1e-9) << diskFirst;
+  }
+}
+
 // Three bodies under their mutual gravity and one of them under a uniform field too: each body's
 // partners come in the field's order with G m1 m2 / r^2 along the line, equal and opposite, and the
 // field's whole force on a body is what moves it.
