@@ -9,6 +9,7 @@
 
 #include "bodies/Body.h"
 #include "bodies/BodyPicture.h"
+#include "bodies/points/Point.h"
 #include "core/Alert.h"
 #include "core/Failure.h"
 #include "model/world/WorldDoc.h"
@@ -43,6 +44,16 @@ constexpr int16_t kHandleReach = 3;
 constexpr int kTinyPixels = 9;
 // The name label's baseline lies this far under the body's lowest corner on the screen.
 constexpr int32_t kLabelDrop = 12;
+
+// The kind of the last anchor among the attachments, or 0 when none holds the body.
+int32_t AnchorKindOf(TList* attachments) {
+  for (int32_t i = attachments != nullptr ? attachments->GetCount() : 0; i >= 1; --i) {
+    TObject* item = attachments->At(i);
+    if (item != nullptr && item->IsMemberClass(TAnchor::kClassID))
+      return static_cast<TAnchor*>(item)->GetKind();
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -438,6 +449,8 @@ void TMass::ForEachAttachment(void (*callback)(TLink* object, void* context), vo
 void TMass::ObjectRemoved(TLink* object) {
   if (attachments_ != nullptr && attachments_->Contains(object)) {
     RemoveAttachment(object);
+    // An anchor leaving the world (deleted, its drop undone) lets the body go.
+    if (object->IsMemberClass(TAnchor::kClassID)) SetAnchored(AnchorKindOf(attachments_.get()));
   } else if (picture_ != nullptr && &picture_->PictureLink() == object) {
     picture_ = nullptr;
     Changed();

@@ -387,11 +387,7 @@ std::vector<SweepCase> MakeCases() {
 
 // Cases known to fail, by cause, each with its names (none today); a mend takes its names out.
 // A listed case that passes fails, so the list cannot go stale.
-const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {
-    {"An anchor dropped on a body changes the body after the tool's undo image was written "
-     "(TAnchorTracker::FreeAttached): Undo leaves the body's formula block 1200 changed",
-     {"SpringAndPin_2534Anchor_Nothing"}},
-};
+const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {};
 
 std::map<std::string, std::string> KnownFailures() {
   std::map<std::string, std::string> known;

@@ -437,6 +437,15 @@ TEST_F(PointTest, AnAnchorOnTheBackgroundOrBesideAnotherAnchorIsTakenOut) {
   EXPECT_EQ(background->GetAnchored(), 0);
 }
 
+// Deleting an anchor, or undoing its drop, takes it out of the world: its body is free again.
+TEST_F(PointTest, AnAnchorTakenOutOfTheWorldLetsItsBodyGo) {
+  auto* anchor = static_cast<TAnchor*>(AddPoint(kAnchorTag, 7, body, {0, 0, 0}));
+  anchor->SetKind(2);
+  ASSERT_EQ(body->GetAnchored(), 2);
+  world->RemoveObject(anchor);
+  EXPECT_EQ(body->GetAnchored(), 0);
+}
+
 TEST_F(PointTest, LinesAreHitNearTheSegmentAndTheNearestFreeEndIsFound) {
   auto* handler = Add<TLineHandler>(kLineHandlerTag, 10);
   auto* flat = Add<TLine>(kLineTag, 11);
