@@ -82,6 +82,24 @@ TEST_F(WorldDocTest, SkipFramesAndTrackingWord) {
   EXPECT_EQ(enabled, 1);
 }
 
+// The snapping step is the main view's coarse spacing while turns snap and its fine one while
+// they do not; without a view to answer, one metre.
+TEST_F(WorldDocTest, SnappingDistanceFollowsSnapTurns) {
+  world->InitWorld(0);
+  TWorldDoc::SetViewSpacingHook([](const TWorldDoc&, double& spacing, double& fine) {
+    spacing = 0.5;
+    fine = 0.125;
+    return true;
+  });
+  for (const auto& [snap, expected] : {std::pair<uint16_t, double>{1, 0.5}, {0, 0.125}}) {
+    world->SetAngleSnap(snap);
+    EXPECT_EQ(world->SnappingDistance(), expected) << snap;
+  }
+  TWorldDoc::SetViewSpacingHook([](const TWorldDoc&, double&, double&) { return false; });
+  EXPECT_EQ(world->SnappingDistance(), 1.0);
+  TWorldDoc::SetViewSpacingHook(nullptr);
+}
+
 TEST_F(WorldDocTest, NativeStreamHasTheShortHeaderAndNoInterfaceBlocks) {
   world->InitWorld(0);
   auto object = std::make_unique<TTestObject>();
