@@ -239,6 +239,12 @@ class TCnstr : public TThing,
   static double StartValue(const TFormula& quantity);
   // From 0 to twice the value (or from twice a negative value to 0); -1 to 1 around 0.
   static TInputRange RangeAround(double value);
+  // A quantity that is never negative (a constant, a damping, a magnitude): from 0 to twice its
+  // size, 0 to 1 when it has none.
+  static TInputRange RangeOfMagnitude(double value);
+  // A length, which is never negative: from 0 to twice it, or to ten of the world's steps when
+  // that is more.
+  TInputRange RangeOfLength(double length) const;
   // Half a turn either side of an angle.
   static TInputRange RangeOfAngle(double angle);
   // Conditions and coefficients: 0 to 1.

@@ -4,6 +4,7 @@
 // base's (its quantity), or bind quantities of their own.
 
 #include <algorithm>
+#include <cmath>
 #include <numbers>
 
 #include "constraints/Forces.h"
@@ -97,6 +98,15 @@ TInputRange TCnstr::RangeAround(double value) {
   return {-1.0, 1.0};
 }
 
+TInputRange TCnstr::RangeOfMagnitude(double value) {
+  const double size = std::fabs(value);
+  return {0.0, size > 0.0 ? 2.0 * size : 1.0};
+}
+
+TInputRange TCnstr::RangeOfLength(double length) const {
+  return {0.0, std::max(10.0 * WorldLengthStep(), 2.0 * std::fabs(length))};
+}
+
 TInputRange TCnstr::RangeOfAngle(double angle) {
   return {angle - kHalfTurn, angle + kHalfTurn};
 }
@@ -138,11 +148,14 @@ bool TForce::BindInputs(int16_t command, TInputBinding& inputs) {
   const uint32_t firstTag =
       IsPolar() ? kTagForceLength : (command == kCmdOnlyY ? kTagForceY : kTagForceX);
   const uint32_t secondTag = IsPolar() ? kTagForceAngle : kTagForceY;
+  // A polar force's magnitude is never negative; its direction and the components are signed.
   const auto bind = [this](TInputSide& side, uint32_t tag, int32_t unit) {
     TFormula& quantity = *GetFormulaProperty(tag, nullptr, nullptr, nullptr, nullptr);
     const double value = StartValue(quantity);
-    BindInput(side, quantity, tag, unit,
-              tag == kTagForceAngle ? RangeOfAngle(value) : RangeAround(value));
+    const TInputRange range = tag == kTagForceAngle    ? RangeOfAngle(value)
+                              : tag == kTagForceLength ? RangeOfMagnitude(value)
+                                                       : RangeAround(value);
+    BindInput(side, quantity, tag, unit, range);
   };
   bind(inputs.first, firstTag, units[0]);
   if (units.size() > 1) bind(inputs.second, secondTag, units[1]);
@@ -186,9 +199,12 @@ bool TSpringBase::BindInputs(int16_t command, TInputBinding& inputs) {
   const int offset = command - first;
   if (offset == 0) return TXCnstr::BindInputs(kCmdEditActivation, inputs);
   if (offset == 1) {
+    // A stiffness is never negative: a negative one would push the ends apart ever harder.
     const double constant = StartValue(Quantity());
-    if (IsRotational() || constant <= 0.0) return TXCnstr::BindInputs(kCmdEditQuantity, inputs);
-    BindInput(inputs.first, Quantity(), kTagQuantity, QuantityUnit(), {constant / 100.0, constant});
+    const TInputRange range = IsRotational() || constant <= 0.0
+                                  ? RangeOfMagnitude(constant)
+                                  : TInputRange{constant / 100.0, constant};
+    BindInput(inputs.first, Quantity(), kTagQuantity, QuantityUnit(), range);
     return true;
   }
   if (offset != 2) return TXCnstr::BindInputs(command, inputs);
@@ -197,17 +213,18 @@ bool TSpringBase::BindInputs(int16_t command, TInputBinding& inputs) {
   if (IsRotational()) {
     BindInput(inputs.first, RestValue(), kTagRestValue, kUnitAngleCode, RangeOfAngle(rest));
   } else {
-    BindInput(inputs.first, RestValue(), kTagRestValue, kUnitLengthCode, RangeAround(rest));
+    BindInput(inputs.first, RestValue(), kTagRestValue, kUnitLengthCode, RangeOfLength(rest));
   }
   return true;
 }
 
 bool TDamperBase::BindInputs(int16_t command, TInputBinding& inputs) {
-  if (command == kCommandInputs)
-    command = kCmdEditActivation;
-  else if (command == kCommandInputs + 1)
-    command = kCmdEditQuantity;
-  return TXCnstr::BindInputs(command, inputs);
+  if (command == kCommandInputs) return TXCnstr::BindInputs(kCmdEditActivation, inputs);
+  if (command != kCommandInputs + 1) return TXCnstr::BindInputs(command, inputs);
+  // A negative damping would feed the motion instead of taking it away.
+  BindInput(inputs.first, Quantity(), kTagQuantity, QuantityUnit(),
+            RangeOfMagnitude(StartValue(Quantity())));
+  return true;
 }
 
 // ---- Motors and actuators ---------------------------------------------------------------------
@@ -228,7 +245,8 @@ bool TPiston::BindInputs(int16_t command, TInputBinding& inputs) {
   const int32_t unit = ApplyCommand(command);
   if (unit == 0) return TTwoPointConstraint::BindInputs(command, inputs);
   if (limit) {
-    BindInput(inputs.first, Limit(), kTagLimit, unit, RangeAround(StartValue(Limit())));
+    // The limit bounds the drive's size whatever its sign: it is a magnitude.
+    BindInput(inputs.first, Limit(), kTagLimit, unit, RangeOfMagnitude(StartValue(Limit())));
     return true;
   }
   const TInputRange range =

@@ -172,8 +172,12 @@ TEST_F(ConstraintInputTest, ConstantsAndLengthsBindTheQuantityOfTheTwoEnds) {
 
 TEST_F(ConstraintInputTest, RestValuesBindOnlyWhileTheLawHasOne) {
   auto spring = Make<TLSpring>();
+  // A rest length ranges from 0 to twice it, or to ten of the world's steps (1 without a world).
   spring->RestValue().SetConstant(1.5);
-  EXPECT_BOUND(Attach(*spring, 5322), 1.5, 0.0, 3.0);
+  EXPECT_BOUND(Attach(*spring, 5322), 1.5, 0.0, 10.0);
+  auto longer = Make<TLSpring>();
+  longer->RestValue().SetConstant(8.0);
+  EXPECT_BOUND(Attach(*longer, 5322), 8.0, 0.0, 16.0);
   EXPECT_EQ(TextOf(spring->RestValue()), "Input[7]");
 
   auto rotational = Make<TRDampSpring>();
@@ -189,6 +193,34 @@ TEST_F(ConstraintInputTest, RestValuesBindOnlyWhileTheLawHasOne) {
   EXPECT_FALSE(refused.taken);
   EXPECT_EQ(refused.value, kUntouched);
   EXPECT_EQ(Filed(*inverse), before);
+}
+
+// A constant, a damping, a rest length or a magnitude of 0 (a law not yet given one) offers no
+// negative value: one would push the ends apart ever harder or feed the motion.
+TEST_F(ConstraintInputTest, QuantitiesThatAreNeverNegativeOfferNoNegativeValue) {
+  auto rotational = Make<TRSpring>();
+  rotational->Quantity().SetConstant(0.0);
+  EXPECT_BOUND(Attach(*rotational, 5331), 0.0, 0.0, 1.0);
+  auto linear = Make<TLSpring>();
+  linear->Quantity().SetConstant(0.0);
+  EXPECT_BOUND(Attach(*linear, 5321), 0.0, 0.0, 1.0);
+  std::vector<std::unique_ptr<TXCnstr>> dampers;
+  dampers.push_back(Make<TLDamper>());
+  dampers.push_back(Make<TRDamper>());
+  for (auto& damper : dampers) {
+    damper->Quantity().SetConstant(0.0);
+    EXPECT_BOUND(Attach(*damper, 5341), 0.0, 0.0, 1.0);
+    EXPECT_EQ(TextOf(damper->Quantity()), "Input[7]");
+  }
+  // A rest length of 0 ranges to ten of the world's steps (1 without a world).
+  auto rest = Make<TLSpring>();
+  rest->RestValue().SetConstant(0.0);
+  EXPECT_BOUND(Attach(*rest, 5322), 0.0, 0.0, 10.0);
+  auto polar = Make<TForce>();
+  polar->Fx().SetConstant(0.0);
+  polar->Fy().SetConstant(0.0);
+  const Bound magnitude = Attach(*polar, 5304, true);
+  EXPECT_BOUND(magnitude, 0.0, 0.0, 1.0);
 }
 
 TEST_F(ConstraintInputTest, RopeItemsBindTheElasticityAndTheLargestRotation) {
@@ -240,11 +272,12 @@ TEST_F(ConstraintInputTest, ActuatorAndMotorItemsSetTheKindAndBindItsQuantityOrL
   EXPECT_EQ(TextOf(actuator.Goal(1)), "Input[7]");
   EXPECT_EQ(actuator.Goal(1).type, TPiston::kPosition);
 
-  // Limit items: the limit and its kind.
+  // Limit items: the limit and its kind. A limit bounds the drive's size, so its slider starts
+  // at 0 even from a limit stored with a sign.
   for (int16_t i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     actuator.Limit().SetConstant(-1.5);
-    EXPECT_BOUND(Attach(actuator, static_cast<int16_t>(5276 + i)), -1.5, -3.0, 0.0);
+    EXPECT_BOUND(Attach(actuator, static_cast<int16_t>(5276 + i)), -1.5, 0.0, 3.0);
     EXPECT_EQ(actuator.GetLimitKind(), kinds[i]);
     EXPECT_EQ(TextOf(actuator.Limit()), "Input[7]");
   }

@@ -196,6 +196,33 @@ void AddMeters(const std::function<Template&(int16_t, const char*)>& add) {
 
 constexpr double kQuarterTurn = 1.5707963267948966;
 
+// What a force law made by a tool or a script starts with, so that it acts in its first run: a
+// linear spring of 100 N/m, a rotational one of 10 N m/rad, each at rest with its ends together
+// (the rest length 0, the rest angle the ends are drawn at), a damper of 10 N s/m, a rotational
+// damper of 1 N m s/rad, a motor driving with a torque of 1 N m, an actuator pushing its ends
+// apart with 10 N, a force of 10 N along its drawing and a torque of 1 N m. The drives keep the
+// force kind: a speed drive between two points of the background could not be met.
+constexpr double kSpringConstant = 100.0;
+constexpr double kRotationalSpringConstant = 10.0;
+constexpr double kDamping = 10.0;
+constexpr double kRotationalDamping = 1.0;
+constexpr double kMotorTorque = 1.0;
+constexpr double kActuatorForce = 10.0;
+constexpr double kForce = 10.0;
+constexpr double kTorque = 1.0;
+
+template <class T>
+T& Acting(T& constraint, double constant) {
+  constraint.Quantity().SetConstant(constant);
+  return constraint;
+}
+
+template <class T>
+T& AtRest(T& spring, double constant) {
+  Acting(spring, constant).RestValue().SetConstant(0.0);
+  return spring;
+}
+
 std::vector<Template> MakeTemplates() {
   std::vector<Template> all;
   auto add = [&all](int16_t number, const char* title) -> Template& {
@@ -207,23 +234,27 @@ std::vector<Template> MakeTemplates() {
   const TVector up(0.0, 0.1);
   Joined<TLRope>(add(2501, "A separator"), {a, b}).SetType(TLRope::kSeparator);
   Joined<TRod>(add(2504, "A rod"), {a, b});
-  Joined<TForce>(add(2506, "A force"), {a, b});
-  Joined<TTorque>(add(2507, "A torque"), {a, b});
+  TForce& force = Joined<TForce>(add(2506, "A force"), {a, b});
+  force.Fx().SetConstant(kForce);
+  force.Fy().SetConstant(0.0);
+  Acting(Joined<TTorque>(add(2507, "A torque"), {a, b}), kTorque);
   Joined<TLRope>(add(2508, "A rope"), {a, b}).SetType(TLRope::kRope);
-  Joined<TLSpring>(add(2509, "A spring"), {a, b});
-  Joined<TLPiston>(add(2512, "An actuator"), {a, b});
-  Joined<TRPiston>(add(2513, "A motor"), {a, a});
+  AtRest(Joined<TLSpring>(add(2509, "A spring"), {a, b}), kSpringConstant);
+  Acting(Joined<TLPiston>(add(2512, "An actuator"), {a, b}), kActuatorForce);
+  Acting(Joined<TRPiston>(add(2513, "A motor"), {a, a}), kMotorTorque);
   Joined<TLRope>(add(2514, "A pulley line"), {a, up, b}).SetType(TLRope::kRope);
-  Joined<TLDamper>(add(2516, "A damper"), {a, b});
-  Joined<TRDamper>(add(2517, "A rotational damper"), {a, a});
-  Joined<TRSpring>(add(2518, "A rotational spring"), {a, a});
+  Acting(Joined<TLDamper>(add(2516, "A damper"), {a, b}), kDamping);
+  Acting(Joined<TRDamper>(add(2517, "A rotational damper"), {a, a}), kRotationalDamping);
+  AtRest(Joined<TRSpring>(add(2518, "A rotational spring"), {a, a}), kRotationalSpringConstant);
   Joined<TPin>(add(2523, "A square pin"), {a, a}).SetWeld(1);
   Joined<TPin>(add(2524, "A pin"), {a, a});
   Joined<TSlot>(add(2525, "A keyed horizontal slot"), {a, b}).SetLocked(1);
   Joined<TSlot>(add(2526, "A horizontal slot"), {a, b});
   Joined<TSlot>(add(2527, "A keyed vertical slot"), {a, up}, kQuarterTurn).SetLocked(1);
   Joined<TSlot>(add(2528, "A vertical slot"), {a, up}, kQuarterTurn);
-  Joined<TLDampSpring>(add(2543, "A spring-damper"), {a, b});
+  TLDampSpring& damped =
+      AtRest(Joined<TLDampSpring>(add(2543, "A spring-damper"), {a, b}), kSpringConstant);
+  damped.DampingProperty().SetConstant(kDamping);
   AddCurvedSlot(add(2546, "A curved slot"));
   AddGear(add(2552, "A gear pair"), {a, b});
   Own<TOutput>(add(5000, "A meter"));
