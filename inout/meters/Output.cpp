@@ -318,6 +318,13 @@ constexpr int16_t kKindButtonHeight = 14;
 constexpr int16_t kKindButtonWidth = 22;
 constexpr int16_t kKindButtonInset = 2;
 constexpr int16_t kColumnButtonHeight = 14;
+// The first column button stands this far below the kind button, each next one a pitch lower.
+constexpr int16_t kFirstButtonGap = 3;
+constexpr int16_t kButtonPitch = kColumnButtonHeight + 2;
+// A readout line's texts stand this far inside the content; its label, value and unit this far
+// apart.
+constexpr int16_t kRowTextInset = 2;
+constexpr int16_t kPlaceGap = 4;
 
 bool RectContains(const MacRect& rect, MacPoint point) {
   return point.h >= rect.left && point.h < rect.right && point.v >= rect.top &&
@@ -361,11 +368,58 @@ MacRect TOutput::GetContentFrame() const {
   return inner;
 }
 
+int16_t TOutput::ButtonRowOffset(int32_t k) {
+  return Clamp16(kKindButtonInset + kKindButtonHeight + kFirstButtonGap + k * kButtonPitch);
+}
+
 int16_t TOutput::ButtonsHeight() const {
-  const int32_t buttons = std::max<int32_t>(GetColumnCount() - 1, 0);
   int32_t bottom = kKindButtonInset + kKindButtonHeight;
-  if (GetColumnCount() > 2) bottom += 3 + buttons * (kColumnButtonHeight + 2) - 2;
+  if (HasColumnButtons()) bottom = ButtonRowOffset(GetColumnCount() - 2) + kColumnButtonHeight;
   return Clamp16(bottom + 4);
+}
+
+std::vector<TMeterRow> TOutput::GetRows() const {
+  std::vector<TMeterRow> rows;
+  const MacRect inner = GetContentFrame();
+  const MacRect bounds = GetBounds();
+  const bool buttons = HasColumnButtons();
+  // Across a line: labels at the left; units from half way, or two thirds beside labels; the
+  // value right-aligned at the right edge, or where the unit's room begins.
+  const auto textLeft = static_cast<int16_t>(inner.left + kRowTextInset);
+  const auto textRight = static_cast<int16_t>(inner.right - kRowTextInset);
+  const int32_t width = inner.right - inner.left;
+  const auto unitLeft =
+      showUnits_ ? Clamp16(textLeft + (showLabels_ ? width * 2 / 3 : width / 2)) : textRight;
+  const auto valueRight = showUnits_ ? Clamp16(unitLeft - kPlaceGap) : textRight;
+  int32_t line = 0;
+  for (int32_t i = 2; i <= GetColumnCount(); ++i) {
+    TMeterRow row;
+    row.column = i;
+    row.shown = Column(i)->IsShown();
+    if (!buttons && !row.shown) continue;
+    if (buttons) {
+      // The line stands beside its button, its text centred on it.
+      const auto top = Clamp16(bounds.top + ButtonRowOffset(i - 2));
+      const auto left = static_cast<int16_t>(bounds.left + kKindButtonInset + 1);
+      row.button = MacRect(left, top, static_cast<int16_t>(left + kKindButtonWidth - 2),
+                           Clamp16(top + kColumnButtonHeight));
+      row.top = top;
+      row.bottom = Clamp16(top + kButtonPitch);
+      row.baseline =
+          Clamp16((row.button.top + row.button.bottom + GetAscent() - GetDescent() + 1) / 2);
+    } else {
+      row.top = Clamp16(inner.top + kRowTextInset + line * lineHeight_);
+      row.bottom = Clamp16(row.top + lineHeight_);
+      row.baseline = Clamp16(row.top + GetAscent());
+    }
+    row.textLeft = textLeft;
+    row.valueRight = valueRight;
+    row.unitLeft = unitLeft;
+    row.textRight = textRight;
+    rows.push_back(row);
+    ++line;
+  }
+  return rows;
 }
 
 int16_t TOutput::TitleHeight() const {
@@ -390,13 +444,13 @@ MacRect TOutput::GetKindButtonRect() const {
 }
 
 bool TOutput::GetColumnButtonRect(int32_t i, MacRect& out) const {
-  if (!framed_ || GetColumnCount() <= 2 || i < 2 || i > GetColumnCount()) return false;
-  const MacRect kind = GetKindButtonRect();
-  const int16_t top =
-      Clamp16(kind.bottom + 3 + (i - 2) * (kColumnButtonHeight + 2));
-  out = MacRect(static_cast<int16_t>(kind.left + 1), top, static_cast<int16_t>(kind.right - 1),
-                static_cast<int16_t>(top + kColumnButtonHeight));
-  return true;
+  if (!HasColumnButtons()) return false;
+  for (const TMeterRow& row : GetRows()) {
+    if (row.column != i) continue;
+    out = row.button;
+    return true;
+  }
+  return false;
 }
 
 MacRect TOutput::GetBarRect(int32_t n) const {

@@ -48,6 +48,27 @@ inline constexpr uint32_t kOutputTag = MakeTag("oupt");
 // The current frame after the recorded history was cut back before it.
 inline constexpr int16_t kOutputFrameCutBack = -42;
 
+// One column's row of a meter: its button, and the line of the digital readout where its label,
+// value and unit stand. Drawing, the presses on the buttons and the meter's height all read
+// these rows, so a value always stands beside its column's button.
+struct TMeterRow {
+  int32_t column = 0;  // 2..count
+  bool shown = false;  // the readout draws a line for the column
+  // The column's button; empty for a meter without column buttons.
+  MacRect button{};
+  // The band the line's texts stand in, and their baseline.
+  int16_t top = 0;
+  int16_t bottom = 0;
+  int16_t baseline = 0;
+  // Across the line: the label starts at textLeft and is cut where the value begins; the value
+  // ends at valueRight; the unit runs from unitLeft to textRight (no room when units are not
+  // shown).
+  int16_t textLeft = 0;
+  int16_t valueRight = 0;
+  int16_t unitLeft = 0;
+  int16_t textRight = 0;
+};
+
 // A gadget of the world window: placed, moved and pressed there like the other controls, and
 // told each frame the world shows so that it shows the frame's recorded values.
 class TOutput : public TInOutput, public TFrameParticipant {
@@ -146,6 +167,9 @@ class TOutput : public TInOutput, public TFrameParticipant {
   MacRect GetKindButtonRect() const;
   // Framed meters with more than two columns only: false for any other column or meter.
   bool GetColumnButtonRect(int32_t i, MacRect& out) const;
+  // The rows of the columns 2..count: with column buttons one for every column, each beside its
+  // button; without, one for each shown column, a line height apart from the content's top.
+  std::vector<TMeterRow> GetRows() const;
   // Bar n (1-based among the shown columns) at its full length.
   MacRect GetBarRect(int32_t n) const;
   // Each shown column's bar in the current port, grown by its current value.
@@ -307,6 +331,10 @@ class TOutput : public TInOutput, public TFrameParticipant {
   void DrawColumnButton(int32_t i, const MacRect& button);
   // The height a framed meter needs for its kind and column buttons.
   int16_t ButtonsHeight() const;
+  // Whether the meter shows a button for each column.
+  bool HasColumnButtons() const { return framed_ && GetColumnCount() > 2; }
+  // The top of the k-th column button (from 0) below the meter's top edge.
+  static int16_t ButtonRowOffset(int32_t k);
   // The world's frame walk over its recorded values of this meter.
   FrameWalk WorldFrameWalk();
 

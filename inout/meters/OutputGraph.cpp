@@ -57,6 +57,29 @@ int16_t Height(const MacRect& r) {
   return static_cast<int16_t>(r.bottom - r.top);
 }
 
+// The columns' values and the frame they belong to, given back when the scope ends.
+class ShownValues {
+ public:
+  ShownValues(const std::vector<std::unique_ptr<TNumberText>>& columns, int16_t& frame)
+      : columns_(columns), frame_(frame), savedFrame_(frame) {
+    for (const auto& column : columns_)
+      values_.push_back(column->GetCurrentValue());
+  }
+  ~ShownValues() {
+    for (size_t i = 0; i < values_.size() && i < columns_.size(); ++i)
+      columns_[i]->SetValue(values_[i], false);
+    frame_ = savedFrame_;
+  }
+  ShownValues(const ShownValues&) = delete;
+  ShownValues& operator=(const ShownValues&) = delete;
+
+ private:
+  const std::vector<std::unique_ptr<TNumberText>>& columns_;
+  int16_t& frame_;
+  int16_t savedFrame_;
+  std::vector<double> values_;
+};
+
 }  // namespace
 
 bool TOutput::GridSpacing(double step, double span, int16_t length, double& pixelsPerUnit,
@@ -224,6 +247,9 @@ void TOutput::DrawGraph(TWorldUnitHandler* handler, const FrameWalk& walk, int16
   if (showAxes_) DrawZeroAxes();
   if (GetColumnCount() < 2) return;
   ClipScope clip(plot);
+  // Plotting loads each frame's values into the columns; the meter goes on showing the frame it
+  // showed before.
+  const ShownValues shown(columns_, currentFrame_);
   TNumberText& first = *columns_.front();
   TGraphStrokes& strokes = Strokes();
   strokes.Begin(GetPortDC(), plot, true);

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int16_t kTextInset = 2;
+// A label stops this far short of its line's value.
+constexpr int16_t kLabelGap = 4;
 // The name stands this far inside its strip.
 constexpr int16_t kTitleTextInset = 3;
 constexpr RGB16Color kPaper{0xFFFF, 0xFFFF, 0xFFFF};
@@ -47,6 +48,14 @@ Str255 NoValueText() {
   Str255 text;
   QV_GetIndString(text, static_cast<int16_t>(kNoValueText), 0);
   return text;
+}
+
+// Text from the room's left edge on its baseline, cut at the room's edges.
+void DrawTextIn(const Str255& text, const MacRect& room, int16_t baseline) {
+  if (room.right <= room.left || text.Length() == 0) return;
+  const ClipScope clip(room);
+  PortMoveTo(room.left, baseline);
+  PortDrawPString(text);
 }
 
 MacPoint SizeOf(const MacRect& rect) {
@@ -238,36 +247,38 @@ void TOutput::DrawColumnButton(int32_t i, const MacRect& button) {
 
 void TOutput::DrawDigital() {
   const MacRect inner = GetContentFrame();
+  const ClipScope insideFrame(inner);
   TWorldUnitHandler* handler = unitHandler_ != nullptr ? unitHandler_ : GetGlobalUnitHandler();
   const bool hasValues = ShowsRecordedFrame(WorldOf(*this));
   const Str255 noValue = hasValues ? Str255() : NoValueText();
-  int32_t line = 0;
-  ForEachShownColumn([&](TNumberText& column, int32_t) {
+  for (const TMeterRow& row : GetRows()) {
+    if (!row.shown) continue;
+    TNumberText& column = *Column(row.column);
     Str255 text;
     if (hasValues) {
       column.GetText(handler, text);
     } else {
       text = noValue;
     }
-    const int16_t baseline = static_cast<int16_t>(inner.top + lineHeight_ * (line + 1) - 4);
     SetPortForeColor(column.GetColor());
+    // Right-aligned in its room; a value wider than the room starts at the line's left edge
+    // and is cut at the room's end.
+    const auto valueLeft = std::max<int16_t>(
+        row.textLeft, static_cast<int16_t>(row.valueRight - PortStringWidth(text)));
+    DrawTextIn(text, MacRect(valueLeft, row.top, row.valueRight, row.bottom), row.baseline);
     if (showLabels_) {
-      PortMoveTo(static_cast<int16_t>(inner.left + kTextInset), baseline);
-      PortDrawPString(column.GetLabel());
+      // The label gives way to the value.
+      DrawTextIn(
+          column.GetLabel(),
+          MacRect(row.textLeft, row.top, static_cast<int16_t>(valueLeft - kLabelGap), row.bottom),
+          row.baseline);
     }
     if (showUnits_) {
-      // Half way across, or two thirds with the labels taking the left.
-      const int32_t width = inner.right - inner.left;
-      const int32_t at = showLabels_ ? width * 2 / 3 : width / 2;
       Str255 unit;
       column.GetUnitName(handler, unit);
-      PortMoveTo(static_cast<int16_t>(inner.left + kTextInset + at), baseline);
-      PortDrawPString(unit);
+      DrawTextIn(unit, MacRect(row.unitLeft, row.top, row.textRight, row.bottom), row.baseline);
     }
-    PortMoveTo(static_cast<int16_t>(inner.right - kTextInset - PortStringWidth(text)), baseline);
-    PortDrawPString(text);
-    ++line;
-  });
+  }
   SetPortForeColor(RGB16Color{});
 }
 
