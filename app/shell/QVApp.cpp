@@ -40,6 +40,9 @@ void TQVApp::CreateHelpers() {
 }
 
 TCommand* TQVApp::CurrentRunCommand() const {
+  // A run performed at once (a script's) is never queued.
+  TCommand* const current = CurrentRunCommandInProgress();
+  if (current != nullptr && current->IsStopped() == 0 && current->IsDone() == 0) return current;
   for (int32_t index = 1; index <= QueuedCount(); ++index) {
     auto* run = dynamic_cast<TCommand*>(QueuedAt(index));
     if (run != nullptr && run->IsStopped() == 0 && run->IsDone() == 0) return run;

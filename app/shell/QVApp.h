@@ -43,10 +43,10 @@ class TQVApp : public TMacApplication {
   // The auxiliary objects of start-up, beginning with the handler half's own (InitMacApp).
   virtual void CreateHelpers();
 
-  // The simulation run in progress: the first queued run command that is neither stopped nor
-  // done; null when nothing runs.
+  // The simulation run in progress: the run performed at once (a script's) when one is under
+  // way, else the first queued run command; neither stopped nor done. Null when nothing runs.
   TCommand* CurrentRunCommand() const;
-  // Tells every queued run to stop at its next chance.
+  // Tells every run in progress to stop at its next chance.
   void StopCurrentRun();
   // Queues the command; Quit (36), New (10), Close (31) and command 0 stop a run in progress
   // first, so that they are not held up behind it.

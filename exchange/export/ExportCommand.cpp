@@ -314,6 +314,9 @@ void TExportCommand::Init(int16_t commandNumber, TWorldDoc* world, TExportHandle
 }
 
 void TExportCommand::DoIt() {
+  // A run going on stops first and has ended before the dialog opens: the frame it proposes is
+  // the one shown, and the exporter's own run is not held up behind it.
+  StopAndEndRuns(*world_);
   // A kind's own command opens the dialog on that kind.
   if (exportCommand_ != kCmdExport && handler_->FindExportType(exportCommand_) != nullptr)
     handler_->SetCurrentCommand(exportCommand_);

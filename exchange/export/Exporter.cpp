@@ -7,6 +7,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "core/Alert.h"
 #include "core/Failure.h"
 #include "core/Handle.h"
 #include "core/Resources.h"
@@ -14,11 +15,11 @@
 #include "exchange/export/ExportHandler.h"
 #include "exchange/export/ExportType.h"
 #include "model/world/WorldDoc.h"
-#include "ui/dialogs/YesNoPrompt.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowPaint.h"
+#include "ui/dialogs/YesNoPrompt.h"
 #include "ui/periphery/ProgressDialog.h"
 #include "ui/views/ViewServices.h"
 
@@ -27,6 +28,8 @@ namespace {
 constexpr int16_t kExporterStrings = 1110;
 constexpr int16_t kReplaceQuestionIndex = 14;
 constexpr int16_t kActionNameIndex = 5;
+// "The operation was cancelled.": an export that ended before its first frame.
+constexpr int16_t kErrExportCancelled = -25008;
 
 int16_t DecimalDigits(int32_t n) {
   int16_t digits = 1;
@@ -196,6 +199,22 @@ void TExporter::Perform() {
   }
   EndExport();
   progress_.reset();
+  if (writesFile_ && exportedFrames_.empty()) FailWithoutFrames();
+}
+
+void TExporter::BetweenSlices() {
+  if (progress_) TakeInputOf(progress_->m_hWnd);
+}
+
+void TExporter::FailWithoutFrames() {
+  failed_ = true;
+  if (file_.IsOpen()) file_.Close();
+  ::unlink(fileSpec_.name.Chars());
+  const std::string detail = "No frame was exported, so " + std::string(fileSpec_.name.Chars()) +
+                             " was not kept: the run ended before frame " +
+                             std::to_string(startFrame_) + ".";
+  FailureDetailText() = Str255(detail.c_str());
+  ThrowFailure(kErrExportCancelled, 0);
 }
 
 void TExporter::EndExport() {

@@ -56,8 +56,11 @@ class TExporter : public TCommand, public TRunListener {
                     int32_t stopFrame);
 
   // Begins, runs the frames, and ends the export. A failure is passed on and the file being
-  // written is removed when the exporter goes.
+  // written is removed when the exporter goes. An export that wrote no frame (stopped before
+  // its first) leaves no file and fails, saying so.
   void Perform() override;
+  // Between slices only the progress dialog takes input; the rest waits for the export's end.
+  void BetweenSlices() override;
 
   // Run listener.
   void FrameShown(TCommand& command, int16_t frame) override;
@@ -129,6 +132,8 @@ class TExporter : public TCommand, public TRunListener {
 
  private:
   void EndFrameFile();
+  // The file of an export that got no frame goes, and the user is told why.
+  [[noreturn]] void FailWithoutFrames();
 
   void* view_ = nullptr;
   TExportHandler* handler_ = nullptr;

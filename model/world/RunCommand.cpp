@@ -1,6 +1,7 @@
 #include "model/world/RunCommand.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "core/Failure.h"
@@ -8,7 +9,12 @@
 #include "model/command/CommandHandler.h"
 #include "model/world/RunBridge.h"
 #include "model/world/WorldDoc.h"
+#include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
+#include "platform/win32/ToolBar.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WindowMessages.h"
+#include "platform/win32/WindowRegion.h"
 
 namespace {
 
@@ -43,7 +49,87 @@ std::vector<TCommand*>& RunsInProgress() {
   return runs;
 }
 
+bool& RunBreak() {
+  static bool broken = false;
+  return broken;
+}
+
+// Marks a command as in a step for as long as the step lasts.
+class InStep {
+ public:
+  explicit InStep(bool& flag) : flag_(flag) { flag_ = true; }
+  ~InStep() { flag_ = false; }
+  InStep(const InStep&) = delete;
+  InStep& operator=(const InStep&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// The Stop command (Ctrl+.), which the tool bar's Stop button also carries, and the keys that
+// stop a run or break off a script.
+constexpr int32_t kStopCommand = 1034;
+constexpr WPARAM kKeyPeriod = 0xBE;
+constexpr WPARAM kKeyBreak = VK_C;
+// Shift, Control, Alt and Caps Lock, and the left and right ones of the first three.
+constexpr WPARAM kKeyCapsLock = 0x14;
+constexpr WPARAM kFirstSidedModifier = 0xA0;
+constexpr WPARAM kLastSidedModifier = 0xA5;
+
+bool IsModifierKey(WPARAM key) {
+  return (key >= static_cast<WPARAM>(VK_SHIFT) && key <= static_cast<WPARAM>(VK_MENU)) ||
+         (key >= kFirstSidedModifier && key <= kLastSidedModifier) || key == kKeyCapsLock;
+}
+
+bool IsButtonDown(UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN ||
+         message == WM_LBUTTONDBLCLK || message == WM_RBUTTONDBLCLK ||
+         message == WM_MBUTTONDBLCLK || message == WM_NCLBUTTONDOWN ||
+         message == WM_NCLBUTTONDBLCLK;
+}
+
+// Whether a left click lands on a tool bar's Stop button.
+bool ClicksStopButton(const MSG& message) {
+  if (message.message != WM_LBUTTONDOWN || message.hwnd == nullptr) return false;
+  char className[64] = "";
+  GetClassName(message.hwnd, className, sizeof className);
+  if (std::string_view(className) != kToolBarClass) return false;
+  const LRESULT index = SendMessage(message.hwnd, TB_COMMANDTOINDEX, kStopCommand, 0);
+  if (index < 0) return false;
+  RECT button{};
+  if (SendMessage(message.hwnd, TB_GETITEMRECT, static_cast<WPARAM>(index),
+                  reinterpret_cast<LPARAM>(&button)) == 0)
+    return false;
+  const POINT at{static_cast<int16_t>(LOWORD(message.lParam)),
+                 static_cast<int16_t>(HIWORD(message.lParam))};
+  return PtInRect(button, at);
+}
+
+// The next key or mouse message waiting, taken from the queue.
+bool TakeInput(MSG* message) {
+  return PeekMessage(message, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE) != 0 ||
+         PeekMessage(message, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE) != 0 ||
+         PeekMessage(message, nullptr, WM_NCMOUSEMOVE, WM_NCLBUTTONDBLCLK, PM_REMOVE) != 0;
+}
+
 }  // namespace
+
+void StopAndEndRuns(TWorldDoc& world) {
+  world.StopRunning();
+  const std::vector<TCommand*> runs = world.RunningCommands();
+  for (TCommand* run : runs)
+    run->EndStopped();
+}
+
+bool TakeRunBreak() {
+  const bool broken = RunBreak();
+  RunBreak() = false;
+  return broken;
+}
+
+void ClearRunBreak() {
+  RunBreak() = false;
+}
 
 TCommand* SetCurrentRunCommand(TCommand* command) {
   TCommand* const previous = CurrentRun();
@@ -109,8 +195,54 @@ void TCommand::Perform() {
   if (world_ == nullptr || Current() != nullptr) return;
   if (!CanStart()) return;
   started_ = 1;
-  while (!RunSlice(kSliceTicks)) {
+  while (!RunSlice(kSliceTicks))
+    BetweenSlices();
+}
+
+bool TCommand::EndStopped() {
+  if (stopped_ == 0 || inStep_) return false;
+  const bool tell = done_ == 0 && started_ != 0 && listener_ != nullptr;
+  done_ = 1;
+  LeaveRunsInProgress();
+  // Out of the list, the world no longer tells it when it goes: it forgets the world now.
+  if (world_ != nullptr) {
+    world_->RemoveRunningCommand(this);
+    world_ = nullptr;
   }
+  if (tell) listener_->RunStopped(*this);
+  return true;
+}
+
+void TCommand::BetweenSlices() {
+  if (TCommandHandler::Application() == nullptr) return;
+  ServeReadySources();
+  PollDesktop();
+  bool refused = false;
+  MSG message;
+  while (TakeInput(&message)) {
+    const UINT kind = message.message;
+    if (kind == WM_KEYDOWN || kind == WM_SYSKEYDOWN) {
+      if (IsModifierKey(message.wParam)) continue;
+      const bool control = GetKeyState(VK_CONTROL) < 0;
+      if (control && (message.wParam == kKeyPeriod || message.wParam == kKeyBreak)) {
+        Stop();
+        if (message.wParam == kKeyBreak) RunBreak() = true;
+        continue;
+      }
+      refused = true;
+    } else if (ClicksStopButton(message)) {
+      Stop();
+    } else if (IsButtonDown(kind)) {
+      refused = true;
+    }
+  }
+  if (refused) MessageBeep(0);
+  // The windows the run uncovers are drawn again; a window that stays invalid cannot hold the
+  // run here.
+  for (int32_t paints = 0;
+       paints < 64 && PeekMessage(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE); ++paints)
+    DispatchMessage(&message);
+  NoteIdlePass();
 }
 
 bool TCommand::CanStart() {
@@ -171,6 +303,7 @@ bool TCommand::RunSlice(int32_t ticks) {
   const int32_t framesBefore = store != nullptr ? store->FrameCount() : 0;
   const int32_t deadline = GetTickCount60() + ticks;
   StepScope scope(this);
+  const InStep inStep(inStep_);
   EnterRunsInProgress();
   int16_t current = world_->CurrentFrame();
   try {

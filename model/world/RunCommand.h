@@ -22,6 +22,16 @@ inline constexpr int32_t kRunIdleTicks = 20;
 TCommand* SetCurrentRunCommand(TCommand* command);
 TCommand* CurrentRunCommandInProgress();
 
+// Stop, then act: stops the world's runs and ends at once those not in the middle of a step, so
+// that they have left the world's running list when this returns (a run up the stack in a step
+// ends when its step does).
+void StopAndEndRuns(TWorldDoc& world);
+
+// The user broke off what a run performed at once was performed for (Ctrl+C during a script's
+// run): answered once, then cleared. The script host ends the script at its next break check.
+bool TakeRunBreak();
+void ClearRunBreak();
+
 // Told what a run command shows: each frame after it is shown, and the moment the command reaches
 // its target. Commands that write out what a run shows (exporters) listen; the listener may
 // give the command a new target and keep it running.
@@ -72,6 +82,12 @@ class TCommand : public TCommandCore {
   void SetListener(TRunListener* listener) { listener_ = listener; }
   uint16_t IsStopped() const { return stopped_; }
   uint16_t IsDone() const { return done_; }
+  // Whether it got to run: a run performed at once that the world never let start did nothing.
+  bool HasStarted() const { return started_ != 0; }
+  // A stopped run that is not in the middle of a step ends now: it is done, tells its listener
+  // and leaves its world's running list, so that the run that stopped it may start. False when
+  // it is not stopped or is in a step (it ends when the step does).
+  bool EndStopped();
   // The world went away first.
   void ForgetWorld() { world_ = nullptr; }
 
@@ -80,6 +96,11 @@ class TCommand : public TCommandCore {
   // world went away. Otherwise: runs to the target in slices; the progress callback and the
   // stop flag give control back.
   void Perform() override;
+  // Between the slices of a run performed at once (no event loop passes meanwhile): the user's
+  // input is looked at and not kept for later. Ctrl+. and the tool bar's Stop stop the run,
+  // Ctrl+C also breaks off the script it runs for, other keys and clicks are refused with a beep;
+  // windows repaint and scripts sent to the program are served.
+  virtual void BetweenSlices();
   // One slice: steps until the deadline (none when ticks is 0), the target, the stop frame or a
   // stop. Answers whether the command is done.
   bool RunSlice(int32_t ticks);
@@ -116,6 +137,7 @@ class TCommand : public TCommandCore {
   uint16_t allowOpen_ = 0;
   uint16_t done_ = 0;
   uint16_t started_ = 0;
+  bool inStep_ = false;            // a slice of it is under way
   bool linkedRunStarted_ = false;  // the linked documents were told the run starts
   uint16_t firstFrame_ = 1;
   int32_t lastReport_ = 0;

@@ -106,6 +106,15 @@ void TWorldDoc::RemoveRunningCommand(TCommand* command) {
 }
 
 uint16_t TWorldDoc::CanStartRun(TCommand* command) {
+  // Stop, then act: the runs this one stopped, waiting for their next pass, end now and leave
+  // the list, so that it goes first. One in the middle of a step (up the stack) goes on first.
+  if (command != firstRunning_) {
+    const std::vector<TCommand*> earlier = running_;
+    for (TCommand* run : earlier) {
+      if (run == command) break;
+      run->EndStopped();
+    }
+  }
   if (command != firstRunning_ || GetStore() == nullptr) return 0;
   if (Selection().empty()) return 1;
   DeselectAll();

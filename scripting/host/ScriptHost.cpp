@@ -9,6 +9,7 @@
 
 #include "core/Failure.h"
 #include "core/TickCount.h"
+#include "model/world/RunCommand.h"
 #include "platform/win32/Input.h"
 #include "scripting/document/DocumentLibrary.h"
 #include "scripting/host/Application.h"
@@ -44,6 +45,8 @@ const TScriptText* g_compiling = nullptr;
 bool KeyDown(int32_t key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
 bool BreakRequested() {
+  // Ctrl+C pressed while a run of the script held the program counts though it is up again.
+  if (TakeRunBreak()) return true;
   if (KeyDown(kVirtualKeyControl) && KeyDown(kVirtualKeyBreak)) return true;
   return g_application != nullptr && g_application->QuitRequested();
 }
@@ -322,7 +325,10 @@ ScriptResult TScriptHost::RemoveScript(TScriptText* script) {
   return {0, 0};
 }
 
-void TScriptHost::StartBreakChecks() { g_nextBreakCheck = GetTickCount60() + kFirstCheckTicks; }
+void TScriptHost::StartBreakChecks() {
+  ClearRunBreak();
+  g_nextBreakCheck = GetTickCount60() + kFirstCheckTicks;
+}
 
 void TScriptHost::Yield(ScriptRunContext* handle) {
   if (!TickDeadlineReached(GetTickCount60(), g_nextBreakCheck)) return;

@@ -827,5 +827,118 @@ TEST_F(Exports, TheShownFrameOfALinkageIsOneDrawingOfItsBars) {
   EXPECT_TRUE(BarsDrawnWhereTheFrameShowsThem(drawings[0], document.World(), 3, drawn));
 }
 
+// The circles of a drawing as ezdxf reads them: centre and radius, in the drawing's units.
+struct DrawnCircle {
+  double x = 0, y = 0, radius = 0;
+};
+
+std::vector<DrawnCircle> CirclesOf(const std::string& drawing) {
+  const std::string said = Shell(
+      "/usr/bin/python3 -c \"import ezdxf,sys\n"
+      "for e in ezdxf.readfile(sys.argv[1]).modelspace():\n"
+      "  if e.dxftype() == 'CIRCLE': print(e.dxf.center.x, e.dxf.center.y, e.dxf.radius)\n"
+      "\" " +
+      Quoted(drawing) + " 2>&1");
+  std::vector<DrawnCircle> circles;
+  std::istringstream lines(said);
+  for (DrawnCircle circle; lines >> circle.x >> circle.y >> circle.radius;)
+    circles.push_back(circle);
+  return circles;
+}
+
+// The pendulum's bob at the last frame the saved world recorded, where a run that stopped shows
+// it: the frame, and the bob's centre.
+struct BobOnRecord {
+  int frame = -1;
+  double x = 0, y = 0;
+};
+
+BobOnRecord SavedBob(const std::string& path) {
+  ProgramUnits units;
+  TQVDoc document;
+  document.ReadDocument(path);
+  TWorldDoc& world = document.World();
+  BobOnRecord bob;
+  bob.frame = world.LastFrame();
+  if (bob.frame >= 0) world.ShowFrame(static_cast<int16_t>(bob.frame), 1);
+  for (TLink* object : world.Objects()) {
+    auto* oval = dynamic_cast<TOval*>(object);
+    if (oval == nullptr) continue;
+    const TDoubleRect& b = oval->LocalBounds();
+    TVector centre{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    oval->LocalToWorld(centre);
+    bob.x = centre.x;
+    bob.y = centre.y;
+  }
+  return bob;
+}
+
+// The script service's answer to a script sent as one execute, as another program sends it.
+std::string SendScript(const std::string& folder, const std::string& text) {
+  const std::filesystem::path tool =
+      std::filesystem::path(ProgramPath()).parent_path().parent_path() / "tools/dde/yb-dde-execute";
+  return Shell("YB_DDE_DIR=" + Quoted(folder) + " " + Quoted(tool.string()) + " --timeout 60000 " +
+               Quoted(text) + " 2>&1");
+}
+
+// Ctrl+R, and the pendulum seen to swing.
+::testing::AssertionResult StartRunning(Person& me, const Box& frame) {
+  const Picture still = me.Grab(frame);
+  me.Control("r");
+  if (!me.WaitUntil([&] { return me.Grab(frame) != still; }))
+    return ::testing::AssertionFailure() << "the world did not run";
+  return ::testing::AssertionSuccess();
+}
+
+// During a run, DXF of This Frame stops the run first: the drawing holds the bob where the run
+// stopped, the last frame the saved world recorded, and the run stays stopped.
+TEST_F(Exports, DuringARunTheShownFrameIsDrawnWhereTheRunStopped) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  ASSERT_TRUE(StartRunning(Me(), Frame()));
+  const std::string drawing = Home().Path("running.dxf");
+  ASSERT_TRUE(ExportShownFrame(drawing));
+  ASSERT_TRUE(std::filesystem::exists(drawing)) << "no drawing was written";
+  const Picture after = Me().Grab(Frame());
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().Grab(Frame()), after) << "the run went on after the export";
+  const BobOnRecord bob = SavedBob(Home().Sample("pendulum.yb"));
+  ASSERT_GT(bob.frame, 0) << "the run recorded no frame";
+  const std::vector<DrawnCircle> circles = CirclesOf(drawing);
+  ASSERT_EQ(circles.size(), 1u) << "ezdxf read no bob";
+  EXPECT_NEAR(circles[0].x, bob.x, 1e-4) << "frame " << bob.frame;
+  EXPECT_NEAR(circles[0].y, bob.y, 1e-4) << "frame " << bob.frame;
+}
+
+// During a run, a movie of frames 0 to 10 chosen in File > Export holds its eleven frames.
+TEST_F(Exports, DuringARunAMovieHoldsTheFramesNamed) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  ASSERT_TRUE(StartRunning(Me(), Frame()));
+  std::filesystem::remove(Home().Sample("running.avi"));
+  ASSERT_TRUE(OpenExportDialog(true));
+  TypeNameKindAndRangeByKeys("running", "0", "10");
+  WaitForExportEnd();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(std::filesystem::exists(Home().Sample("running.avi"))) << "no movie was written";
+  EXPECT_EQ(ProbeMovie(Home().Sample("running.avi")).frames, 11);
+}
+
+// During a run, a script sent to the program exports the drawing: ExportDXF gives 0 and the
+// file holds the bob.
+TEST_F(Exports, DuringARunASentExportDXFAnswersZeroAndWritesTheDrawing) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  ASSERT_TRUE(StartRunning(Me(), Frame()));
+  const std::string drawing = Home().Path("sent.dxf");
+  EXPECT_EQ(SendScript(Home().Path("dde"), "On Error Resume Next : YB.ActiveDocument.ExportDXF \"" +
+                                               drawing + "\" : Print \"exported \"; Err.Number"),
+            "acknowledged\n");
+  EXPECT_TRUE(
+      Me().WaitUntil([] { return Program()->Output().find("exported ") != std::string::npos; }));
+  EXPECT_NE(Program()->Output().find("exported 0\n"), std::string::npos) << Program()->Output();
+  ASSERT_TRUE(std::filesystem::exists(drawing)) << "no drawing was written";
+  EXPECT_EQ(CirclesOf(drawing).size(), 1u) << "ezdxf read no bob";
+  ASSERT_TRUE(Me().Idle()) << "the run went on";
+}
+
 }  // namespace
 }  // namespace scenario

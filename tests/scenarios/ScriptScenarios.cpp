@@ -113,5 +113,40 @@ TEST_F(Scripts, ARestLengthTypedInCentimetresHoldsTheBoxAsTheMetreItNames) {
   EXPECT_LE(x, 150.0) << said;
 }
 
+// A script's endless run (Run without a frame count) ends at Ctrl+period: Run answers 0 and the
+// script goes on. A key pressed meanwhile is refused, not kept: Ctrl+N makes no world afterwards.
+TEST_F(Scripts, AScriptsEndlessRunStopsAtCtrlPeriodAndRunAnswersZero) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  const std::string script =
+      WriteScript("endless.ybs", {"Sub Main()", "  Print \"running\"",
+                                  "  Print \"ran \"; YB.ActiveDocument.Run()", "End Sub"});
+  ASSERT_TRUE(RunScript(script));
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("running\n"); })) << Program()->Output();
+  const Picture before = Me().Grab(Frame());
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(Frame()) != before; }))
+      << "the world did not run";
+  Me().Control("n");
+  Me().Control("period");
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("ran "); })) << "Ctrl+period did not stop the run";
+  EXPECT_TRUE(Said("ran 0\n")) << Program()->Output();
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().UntitledWorldWindow(), 0u) << "Ctrl+N, pressed during the run, was kept for later";
+}
+
+// Held during a script's endless runs, Ctrl+C breaks off the script: the run it is in stops and
+// no further run starts.
+TEST_F(Scripts, CtrlCEndsAScriptThatRunsWithoutEnd) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  const std::string script =
+      WriteScript("runs.ybs", {"Sub Main()", "  Print \"looping\"", "  Do",
+                               "    YB.ActiveDocument.Run", "  Loop", "End Sub"});
+  ASSERT_TRUE(RunScript(script));
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("looping\n"); })) << Program()->Output();
+  Me().HoldWhile({"Control_L", "c"}, [] { EXPECT_TRUE(Me().Idle()) << "the script went on"; });
+  const Picture still = Me().Grab(Frame());
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().Grab(Frame()), still) << "the world runs on";
+}
+
 }  // namespace
 }  // namespace scenario

@@ -304,5 +304,40 @@ TEST_F(ScriptService, ASecondSentCloseTellsItsSenderAndLeavesTheQuestionItsKeys)
   EXPECT_EQ(FileBytes(file), bytes) << "the world was saved";
 }
 
+// While a script's run goes on, a script sent to the program is served between its frames and
+// answered at once; Ctrl+period then ends the first script's run.
+TEST_F(ScriptService, AScriptSentDuringAScriptsRunIsAnsweredAtOnce) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  Helper first(ExecuteCommand("Print \"running\" : Print \"ran \"; YB.ActiveDocument.Run()"));
+  ASSERT_TRUE(
+      Me().WaitUntil([] { return Program()->Output().find("running") != std::string::npos; }));
+  EXPECT_EQ(Execute("Print \"served\""), "acknowledged\n");
+  EXPECT_NE(Program()->Output().find("served\n"), std::string::npos) << Program()->Output();
+  Me().Control("period");
+  EXPECT_EQ(first.NextLine(), "acknowledged");
+  EXPECT_NE(Program()->Output().find("ran 0\n"), std::string::npos) << Program()->Output();
+  ASSERT_TRUE(Me().Idle());
+}
+
+// During a run from the menu, a sent Run 5 stops that run and computes five frames from where
+// it stood, and a sent Reset shows frame 0.
+TEST_F(ScriptService, ASentRunOrResetDuringARunStopsItThenWorks) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  Me().Control("r");
+  ASSERT_TRUE(Me().Settle());
+  EXPECT_EQ(Execute("Dim d : Set d = YB.ActiveDocument : Dim f : f = d.CurrentFrame : d.Run 5 : "
+                    "Print \"gained \"; d.CurrentFrame - f"),
+            "acknowledged\n");
+  EXPECT_NE(Program()->Output().find("gained 5\n"), std::string::npos) << Program()->Output();
+  ASSERT_TRUE(Me().Idle()) << "the run from the menu went on";
+  Me().Control("r");
+  ASSERT_TRUE(Me().Settle());
+  EXPECT_EQ(
+      Execute("YB.ActiveDocument.Reset : Print \"reset at \"; YB.ActiveDocument.CurrentFrame"),
+      "acknowledged\n");
+  EXPECT_NE(Program()->Output().find("reset at 0\n"), std::string::npos) << Program()->Output();
+  ASSERT_TRUE(Me().Idle()) << "the run from the menu went on";
+}
+
 }  // namespace
 }  // namespace scenario

@@ -2,27 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
+#include "core/Alert.h"
 #include "core/Resources.h"
 #include "core/StreamText.h"
 #include "exchange/export/ExportHandler.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Input.h"
-#include "platform/win32/MessageBox.h"
 #include "platform/win32/Message.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/Window.h"
-#include "tests/platform/win32/DialogTestSupport.h"
-#include "ui/items/ItemKinds.h"
-#include "ui/periphery/ProgressDialog.h"
 #include "resources/ResourceLibraries.h"
 #include "simulation/UnitHandler.h"
 #include "tests/model/world/WorldTestSupport.h"
+#include "tests/platform/win32/DialogTestSupport.h"
+#include "ui/items/ItemKinds.h"
+#include "ui/periphery/ProgressDialog.h"
 
 namespace {
 
@@ -102,6 +104,12 @@ class TCancelledExporter : public TProgressExporter {
     PostMessage(cancel, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
     PostMessage(cancel, WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
   }
+};
+
+// Stopped before its run shows a frame (the user's Cancel, a stop request).
+class TStoppedEarlyExporter : public TTextExporter {
+ protected:
+  void BeforeFrames() override { Stop(); }
 };
 
 class TPerFrameExporter : public TTextExporter {
@@ -340,3 +348,33 @@ TEST_F(ExporterTest, MissingPartsFailWithOutOfMemory) {
 }
 
 }  // namespace
+
+// The world's run (Ctrl+R, waiting in the queue for its next slice) is stopped by the export
+// and leaves the running list at once: the export does not wait behind it and writes its frames.
+TEST_F(ExporterTest, AnExportDuringARunStopsItAndWritesItsFrames) {
+  std::unique_ptr<TCommand> run = world->NewRunCommand(kCmdRun, kNoStopFrame, 0, 1);
+  ASSERT_EQ(world->FirstRunningCommand(), run.get());
+  TTextExporter exporter;
+  Init(exporter, "running.txt", 0, 3);
+  exporter.Perform();
+  EXPECT_TRUE(run->IsStopped() != 0 && run->IsDone() != 0);
+  EXPECT_EQ(std::count(world->RunningCommands().begin(), world->RunningCommands().end(), run.get()),
+            0);
+  EXPECT_EQ(ReadFile(Path("running.txt")), "frame 0;frame 1;frame 2;frame 3;");
+}
+
+// Stopped before its first frame, an export keeps no empty file and fails with a reason.
+TEST_F(ExporterTest, AnExportStoppedBeforeItsFirstFrameLeavesNoFileAndSaysWhy) {
+  TStoppedEarlyExporter exporter;
+  Init(exporter, "early.txt", 5, 8);
+  try {
+    exporter.Perform();
+    ADD_FAILURE() << "an export without frames ended as if done";
+  } catch (const QVException& failure) {
+    EXPECT_NE(failure.error(), 0) << "the user is not told why nothing was written";
+  }
+  EXPECT_TRUE(exporter.ExportedFrames().empty());
+  EXPECT_FALSE(std::filesystem::exists(Path("early.txt")));
+  EXPECT_NE(std::string(FailureDetailText().Chars()).find("No frame was exported"),
+            std::string::npos);
+}
