@@ -129,11 +129,12 @@ TCommandCore* TCnstrTracker::TrackStep(int16_t phase, const QV_CPoint& anchor,
   TCommandCore* const result = TDragTracker::TrackStep(
       phase, anchor, previous, next, mouseMoved, anchorWorld, previousWorld, nextWorld, moved);
   if (constraint_ == nullptr) return result;
-  // A gesture ended off the view leaves the following point at the last click.
-  const bool back = EndedOffView();
+  // A gesture ended by a key or off the view leaves the following point at the last click.
+  const bool back = EndsAtLastClick();
   currentScreen_ = back ? LastClick() : next;
   if (phase == 0) {
     pressScreen_ = anchor;
+    pressLanded_ = LandedAtClick();
     Press(anchorWorld);
   }
   // The dragged point and the constraint are drawn again at every step, and the objects made
@@ -172,10 +173,10 @@ void TCnstrTracker::ShowChanges() {
 void TCnstrTracker::Finish() {
   TPoint* first = AttachedPoint(0);
   if (first == nullptr) return;
-  SnapAndAttach(*first, PressScreen(), first->GetWorldXY());
+  SnapAndAttach(*first, pressLanded_);
   TPoint* last = LastPoint();
   if (constraint_->AttachedCount() > 1 && last != nullptr && last != first)
-    SnapAndAttach(*last, CurrentScreen(), last->GetWorldXY());
+    SnapAndAttach(*last, EndsAtLastClick() ? LandedAtClick() : LandedNow());
   for (TLink* object : constraint_->Attached()) constraint_->ChooseReferenceObject(object);
   if (IsCreating()) FitNewRope(*constraint_);
   constraint_->MarkChanged();
@@ -183,25 +184,36 @@ void TCnstrTracker::Finish() {
 
 bool TCnstrTracker::UsesHotPoints() const { return HasTrackingSnapper(GetContext()); }
 
-void TCnstrTracker::SnapAndAttach(TPoint& point, const QV_CPoint& screen, const TVector& world) {
-  TVector at = world;
-  std::unique_ptr<THotPointRecord> snapped;
-  THotPointSnapper* snapper = UsesHotPoints() ? SnapperOf(GetContext()) : nullptr;
-  if (snapper != nullptr &&
-      snapper->Snap(POINT{screen.h, screen.v}, world, &point, snapped) != 0) {
-    TLink* target = snapped->GetTarget();
-    if (IsKindOfSafe(target, TMass::kClassID) && target->GetIdentifier() != kBackgroundIdentifier &&
-        target != point.GetBody() &&
-        !BodyTaken(*constraint_, point, static_cast<TMass*>(target))) {
-      point.AttachToBody(static_cast<TMass*>(target));
-      const TVector own = snapped->GetOwnPosition();
-      point.SetLocalPosition(TVector3(own.x, own.y, 0.0));
-      point.ForEachLinked(1);
-      return;
+TLink* TCnstrTracker::SnapExcluded() const { return LastPoint(); }
+
+void TCnstrTracker::SnapAndAttach(TPoint& point, const TLandedPoint& landed) {
+  const TVector stands = point.GetWorldXY();
+  TLandedPoint where = landed;
+  if (std::hypot(stands.x - landed.world.x, stands.y - landed.world.y) > Tolerance()) {
+    where = TLandedPoint{};
+    where.world = stands;
+    std::unique_ptr<THotPointRecord> snapped;
+    THotPointSnapper* snapper = UsesHotPoints() ? SnapperOf(GetContext()) : nullptr;
+    MacPoint screen;
+    WorldToScreen(stands, screen);
+    if (snapper != nullptr &&
+        snapper->Snap(POINT{screen.h, screen.v}, stands, &point, snapped) != 0) {
+      where.target = snapped->GetTarget();
+      where.own = snapped->GetOwnPosition();
+      const TVector3 spot = snapped->GetWorldPosition();
+      where.world = TVector(spot.x, spot.y);
     }
-    const TVector3 spot = snapped->GetWorldPosition();
-    at = TVector(spot.x, spot.y);
   }
+  TLink* target = where.target;
+  if (IsKindOfSafe(target, TMass::kClassID) && target->GetIdentifier() != kBackgroundIdentifier &&
+      target != point.GetBody() &&
+      !BodyTaken(*constraint_, point, static_cast<TMass*>(target))) {
+    point.AttachToBody(static_cast<TMass*>(target));
+    point.SetLocalPosition(TVector3(where.own.x, where.own.y, 0.0));
+    point.ForEachLinked(1);
+    return;
+  }
+  const TVector at = target != nullptr ? where.world : stands;
   // The point lands on the body under it, one that no other end of the constraint is on.
   if (TWorldDoc* doc = WorldOf(GetContext()))
     PlacePointInWorld(*doc, point, TVector3(at.x, at.y, point.GetWorldRotation()), 0);
@@ -267,7 +279,7 @@ int16_t TCnstrTracker672::AddPoint(const QV_CPoint& screen, const TVector& world
   PutAt(point, world);
   constraint->AttachObject(&point);
   try {
-    SnapAndAttach(point, screen, world);
+    SnapAndAttach(point, LandedNow());
   } catch (...) {
     constraint->DetachObject(&point);
     throw;
@@ -326,17 +338,17 @@ TCommandCore* TGearTracker::TrackStep(int16_t phase, const QV_CPoint& anchor,
       phase, anchor, previous, next, mouseMoved, anchorWorld, previousWorld, nextWorld, moved);
   if (gear_ == nullptr || gear_->AttachedCount() < 2) return result;
   if (AttachedPoint(0) == nullptr || AttachedPoint(1) == nullptr) return result;
-  if (phase == 0) ToBodyCentre(*AttachedPoint(0), anchorWorld);
+  if (phase == 0) ToBodyCentre(*AttachedPoint(0), LandedAtClick());
   if (phase == 2) {
-    ToBodyCentre(*AttachedPoint(1), nextWorld);
+    ToBodyCentre(*AttachedPoint(1), EndsAtLastClick() ? LandedAtClick() : LandedNow());
     SetRatioFromCircles();
   }
   return result;
 }
 
-void TGearTracker::ToBodyCentre(TPoint& point, const TVector& world) {
+void TGearTracker::ToBodyCentre(TPoint& point, const TLandedPoint& landed) {
   // A new gear's end lands on the body under it first; another end's body is not taken.
-  if (IsCreating()) SnapAndAttach(point, CurrentScreen(), world);
+  if (IsCreating()) SnapAndAttach(point, landed);
   TMass* body = point.GetBody();
   if (body == nullptr || body->GetIdentifier() == kBackgroundIdentifier) return;
   TVector centre(0.0, 0.0);

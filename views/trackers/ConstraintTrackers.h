@@ -69,9 +69,12 @@ class TCnstrTracker : public TDragTracker {
   // The release: the first and the last point are snapped and attached to bodies. A failure
   // takes the half-made constraint out of the world and passes the failure on.
   virtual void Finish();
-  // Puts the point on the body under it, at the snapped hot point when there is one; a body that
-  // another point of the constraint is on already is not taken.
-  void SnapAndAttach(TPoint& point, const QV_CPoint& screen, const TVector& world);
+  // Puts the point on the body it landed on, at that hot point, else on the body under it; a
+  // body that another point of the constraint is on already is not taken. A point moved since
+  // it landed (to a body's centre, say) is looked for afresh where it stands.
+  void SnapAndAttach(TPoint& point, const TLandedPoint& landed);
+  // The snapper leaves out the point that follows the mouse.
+  TLink* SnapExcluded() const override;
   // The views draw the constraint and its points again at once where they stand now.
   void ShowChanges();
   // Whether the tracker is making its constraint (a creation tool) rather than editing one.
@@ -90,6 +93,7 @@ class TCnstrTracker : public TDragTracker {
   uint16_t creating_ = 0;
   QV_CPoint pressScreen_;
   QV_CPoint currentScreen_;
+  TLandedPoint pressLanded_;
 };
 
 class TCnstrTracker672 : public TCnstrTracker {
@@ -161,7 +165,7 @@ class TGearTracker : public TCnstrTracker672 {
 
  private:
   // The point's body, and the point put at the body's centre unless it is the background.
-  void ToBodyCentre(TPoint& point, const TVector& world);
+  void ToBodyCentre(TPoint& point, const TLandedPoint& landed);
   void SetRatioFromCircles();
 
   TGear* gear_ = nullptr;

@@ -9,6 +9,8 @@
 #include "platform/win32/Message.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowMessages.h"
+#include "views/trackers/ShapeTrackers.h"
+#include "views/world/HotPointSnapper.h"
 
 namespace {
 
@@ -34,13 +36,6 @@ bool IsOffView(const MSG& press, const TTrackerView& view) {
          point.y >= extent.bottom;
 }
 
-bool TakeEnding() {
-  bool any = false;
-  any = TakePending(WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK) || any;
-  any = TakePending(WM_KEYFIRST, WM_KEYLAST) || any;
-  return any;
-}
-
 }  // namespace
 
 void TDragTracker::InitDragTracker(int16_t commandNumber, TTrackerView* view,
@@ -51,7 +46,7 @@ void TDragTracker::InitDragTracker(int16_t commandNumber, TTrackerView* view,
   released_ = 0;
   clicking_ = 0;
   endNotified_ = 0;
-  endedOffView_ = 0;
+  endsAtLastClick_ = 0;
   mouseDownTime_ = 0;
   InitPlacing(commandNumber, view, world, 1, 1, std::move(placed));
   object_ = object;
@@ -85,6 +80,67 @@ bool TDragTracker::TrackingDone() {
   return false;
 }
 
+THotPointSnapper* TDragTracker::ActiveSnapper() const {
+  TActionContext* context = GetContext();
+  if (context == nullptr) return nullptr;
+  THotPointSnapper* snapper = HotPointSnapperOf(context->FindItem(kHotPointSnapperTag));
+  return snapper != nullptr && snapper->IsActive() != 0 ? snapper : nullptr;
+}
+
+bool TDragTracker::UsesHotPoints() const { return HasTrackingSnapper(GetContext()); }
+
+TLandedPoint TDragTracker::Land(TVector& world) {
+  TLandedPoint landed;
+  THotPointSnapper* snapper = UsesHotPoints() ? ActiveSnapper() : nullptr;
+  if (snapper == nullptr) {
+    // A world without a snapper of its own may still answer through the tracker's.
+    if (Snapper() == nullptr || !UsesHotPoints() || !SnapToHotPoint(world, world, world))
+      SnapToGrid(world);
+    landed.world = world;
+    return landed;
+  }
+  MacPoint screen;
+  WorldToScreen(world, screen);
+  std::unique_ptr<THotPointRecord> record;
+  if (snapper->Snap(POINT{screen.h, screen.v}, world, SnapExcluded(), record) == 0 || !record) {
+    snapper->MarkHotPoint(nullptr);
+    SnapToGrid(world);
+    landed.world = world;
+    return landed;
+  }
+  const TVector3 found = record->GetWorldPosition();
+  world = TVector(found.x, found.y);
+  landed.target = record->GetTarget();
+  landed.world = world;
+  landed.own = record->GetOwnPosition();
+  landed.window = record->GetWindowPoint();
+  record->GetKindAndIndex(landed.kind, landed.index);
+  snapper->MarkHotPoint(record.get());
+  return landed;
+}
+
+void TDragTracker::ScreenToWorld(const Transform2D& transform, const QV_CPoint& screen,
+                                 TVector& world) {
+  world = Transform2D::ApplyToVector(transform, TVector(screen.h, -screen.v));
+  nowLanded_ = Land(world);
+  clickLanded_ = nowLanded_;
+}
+
+void TDragTracker::ConstrainWorldPoint(const TVector&, const TVector&, TVector& next) {
+  nowLanded_ = Land(next);
+}
+
+void TDragTracker::DrawFeedback() {
+  if (TrackerView() != nullptr) TrackerView()->DrawFeedback();
+}
+
+void TDragTracker::EraseCross() {
+  TActionContext* context = GetContext();
+  if (context == nullptr) return;
+  if (THotPointSnapper* snapper = HotPointSnapperOf(context->FindItem(kHotPointSnapperTag)))
+    snapper->EraseHoverMarkerIf(1);
+}
+
 TCommandCore* TDragTracker::TrackStep(int16_t phase, const QV_CPoint& anchor, const QV_CPoint&,
                                       const QV_CPoint& next, bool, const TVector&,
                                       const TVector&, const TVector& nextWorld, bool) {
@@ -98,23 +154,28 @@ TCommandCore* TDragTracker::TrackStep(int16_t phase, const QV_CPoint& anchor, co
   return this;
 }
 
-bool TDragTracker::TakePressOffView() {
+bool TDragTracker::PressWaitsOffView() const {
   MSG press{};
-  if (TrackerView() == nullptr ||
-      !PeekMessage(&press, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE) ||
-      !IsOffView(press, *TrackerView()))
-    return false;
-  TakePending(WM_LBUTTONDOWN, WM_LBUTTONDOWN);
-  return true;
+  return TrackerView() != nullptr &&
+         PeekMessage(&press, nullptr, WM_LBUTTONDOWN, WM_LBUTTONDOWN, PM_NOREMOVE) &&
+         IsOffView(press, *TrackerView());
+}
+
+void TDragTracker::EndAtLastClick() {
+  endsAtLastClick_ = 1;
+  SetEndsAtOnce(1);
 }
 
 void TDragTracker::MoveStep(const QV_CPoint& next) {
-  // Between clicks a press off the view is no point of the gesture: it ends the gesture as a
-  // key does, and what followed the pointer goes back to the last click.
-  if ((released_ != 0 || clicking_ != 0) && TakePressOffView()) {
-    endedOffView_ = 1;
-    SetEndsAtOnce(1);
-    return;
+  // Between clicks a key, or a press off the view, is no point of the gesture: it ends the
+  // gesture, and what followed the pointer goes back to the last click. The press stays queued,
+  // so that once the view lets the mouse go it does what it does there (Run on the tool bar, a
+  // menu's title).
+  if (released_ != 0 || clicking_ != 0) {
+    if (PressWaitsOffView() || TakePending(WM_KEYFIRST, WM_KEYLAST)) {
+      EndAtLastClick();
+      return;
+    }
   }
   if (released_ == 0 && multiClick_ != 0) {
     // A click's release means nothing between clicks. Left waiting (it comes in after its press
@@ -135,14 +196,16 @@ void TDragTracker::MoveStep(const QV_CPoint& next) {
       } else {
         lastPointWorld_ = NextWorld();
         clickAnchor_ = point;
+        clickLanded_ = nowLanded_;
         TakePending(WM_LBUTTONUP, WM_LBUTTONUP);
       }
     }
-    if (TakeEnding()) SetEndsAtOnce(1);
+    const bool doubleClick = TakePending(WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK);
+    if (TakePending(WM_KEYFIRST, WM_KEYLAST) || doubleClick) SetEndsAtOnce(1);
     return;
   }
   if (released_ != 0) {
-    const bool ended = TakeEnding();
+    const bool ended = TakePending(WM_LBUTTONDBLCLK, WM_LBUTTONDBLCLK);
     if (TakePending(WM_LBUTTONDOWN, WM_LBUTTONDOWN) || ended) SetEndsAtOnce(1);
   }
   (void)next;
@@ -165,6 +228,9 @@ bool TDragTracker::ClickEndsGesture(const MacPoint& last, const MacPoint& now) c
 void TDragTracker::NotifyEnd() {
   if (endNotified_ != 0) return;
   endNotified_ = 1;
+  // No cross outlives the gesture; it goes before the changes are shown, while the window still
+  // holds it.
+  EraseCross();
   if (TTrackingWorld* world = World()) world->TrackingEnded();
 }
 

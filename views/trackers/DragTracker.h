@@ -10,8 +10,22 @@
 
 #include "model/command/PlacingCommands.h"
 #include "model/filing/ObjectReader.h"
+#include "platform/win32/GdiTypes.h"
 
 class TLink;
+class THotPointSnapper;
+
+// Where the snapper put a point of the gesture: the hot point's object (the world for a grid
+// intersection) and the point in the object's own frame; no target when the point found no hot
+// point and only the grid, if any, placed it.
+struct TLandedPoint {
+  TLink* target = nullptr;
+  TVector world{0.0, 0.0};
+  TVector own{0.0, 0.0};
+  POINT window{-1, -1};
+  int32_t kind = 0;
+  int16_t index = 0;
+};
 
 inline constexpr uint16_t kCursorClickByClick = 1012;
 
@@ -36,6 +50,15 @@ class TDragTracker : public TCommandMid {
                           const QV_CPoint& next, bool mouseMoved, const TVector& anchorWorld,
                           const TVector& previousWorld, const TVector& nextWorld,
                           bool moved) override;
+  // Every point of the gesture lands where the world's snapper says, the press as well as the
+  // moves: on the hot point near it, else on the grid; the cross marks that hot point.
+  void ScreenToWorld(const Transform2D& transform, const QV_CPoint& screen,
+                     TVector& world) override;
+  void ConstrainWorldPoint(const TVector& anchor, const TVector& previous, TVector& next) override;
+  // Points land on hot points while the world has a snapper.
+  bool UsesHotPoints() const override;
+  // The view's feedback only: the cross is the constrain step's.
+  void DrawFeedback() override;
   // A refused object ends the command silently.
   void DoWork() override;
   void AfterWork() override;
@@ -53,22 +76,36 @@ class TDragTracker : public TCommandMid {
   uint16_t IsReleased() const { return released_; }
   TLink* Object() const { return object_; }
   uint32_t MouseDownTime() const { return mouseDownTime_; }
-  // The gesture was ended by a press off the view: the following point belongs at the last
-  // click, in view and world coordinates.
-  bool EndedOffView() const { return endedOffView_ != 0; }
+  // The gesture was ended by a key or by a press off the view: the following point belongs at
+  // the last click, in view and world coordinates.
+  bool EndsAtLastClick() const { return endsAtLastClick_ != 0; }
   const QV_CPoint& LastClick() const { return clickAnchor_; }
   const TVector& LastClickWorld() const { return lastPointWorld_; }
+  // Where the last click (the press, or the last point a click added) and the point under the
+  // mouse landed.
+  const TLandedPoint& LandedAtClick() const { return clickLanded_; }
+  const TLandedPoint& LandedNow() const { return nowLanded_; }
 
  protected:
   // Says in the main window's status line how the gesture goes on (a text of the program's
   // string table), and takes the text away again.
   static void ShowPrompt(uint32_t text);
   static void ClearPrompt();
+  // The object the snapper leaves out of its search while it places a point: the one being
+  // made or edited here.
+  virtual TLink* SnapExcluded() const { return object_; }
+  // The world's snapper while snapping is in force, else null.
+  THotPointSnapper* ActiveSnapper() const;
 
  private:
+  // Lands the world point: on the hot point the snapper finds for it, else on the grid.
+  TLandedPoint Land(TVector& world);
+  // Takes the cross away, once the gesture ends.
+  void EraseCross();
   void MoveStep(const QV_CPoint& anchor);
-  // Takes a waiting press that lies off the view; false, and the press left, otherwise.
-  bool TakePressOffView();
+  // Whether the press waiting next lies off the view; it is left waiting.
+  bool PressWaitsOffView() const;
+  void EndAtLastClick();
   void NotifyEnd();
 
   TLink* object_ = nullptr;
@@ -77,9 +114,11 @@ class TDragTracker : public TCommandMid {
   // Multi-click: the button came up before any movement, so points come by clicks.
   uint16_t clicking_ = 0;
   uint16_t endNotified_ = 0;
-  uint16_t endedOffView_ = 0;
+  uint16_t endsAtLastClick_ = 0;
   uint32_t mouseDownTime_ = 0;
   // The anchor of the click-by-click points, in view coordinates.
   QV_CPoint clickAnchor_;
   TVector lastPointWorld_;
+  TLandedPoint clickLanded_;
+  TLandedPoint nowLanded_;
 };

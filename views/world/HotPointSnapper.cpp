@@ -432,6 +432,22 @@ void THotPointSnapper::EraseHoverMarkerIf(int32_t flag) {
   ClearMarkerState();
 }
 
+void THotPointSnapper::MarkHotPoint(const THotPointRecord* record) {
+  const bool wanted = record != nullptr && showMarker_ != 0 && snapToHotPoints_ != 0;
+  const bool shown = hoverObject_ != nullptr;
+  if (wanted && shown && SamePoint(hoverPixel_, record->GetWindowPoint())) return;
+  if (shown) {
+    DrawHotPointMarker(hoverPixel_);
+    ClearMarkerState();
+  }
+  if (!wanted) return;
+  hoverObject_ = record->GetTarget();
+  hoverWorld_ = TVector(record->GetWorldPosition().x, record->GetWorldPosition().y);
+  hoverPixel_ = record->GetWindowPoint();
+  record->GetKindAndIndex(hoverKind_, hoverIndex_);
+  DrawHotPointMarker(hoverPixel_);
+}
+
 void THotPointSnapper::DrawHotPointMarker(const POINT& pixel) {
   if (view_ == nullptr) return;
   HDC dc = view_->BeginHotPointDrawing();

@@ -143,6 +143,9 @@ class THotPointSnapper : public THandlerLink {
   // Forgets the marker, without drawing, when the object is the marked one.
   void ForgetObject(TLink* object);
   void EraseHoverMarkerIf(int32_t flag);
+  // Marks the hot point a tracker's point landed on, in place of any other; null takes the
+  // mark away. Only while marking is wanted.
+  void MarkHotPoint(const THotPointRecord* record);
   // Forget the marker without drawing: before the screen layer is drawn anew, and when the
   // view's transform changes.
   void ClearHoverMarker();
