@@ -12,11 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include "bodies/Body.h"
+#include "bodies/Polygon.h"
 #include "bodies/lines/Line.h"
+#include "bodies/points/Point.h"
+#include "constraints/Constraint.h"
 #include "core/Failure.h"
 #include "model/world/QVDoc.h"
+#include "model/world/RunBridge.h"
+#include "model/world/WorldDoc.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/WorldWindowSeen.h"
 
 namespace scenario {
 namespace {
@@ -627,6 +634,205 @@ TEST_F(Sketching, ALinesEndsSnapToTheCornersOfABody) {
   EXPECT_NEAR(ends[0].x, square.x + half, 1e-9);
   EXPECT_NEAR(ends[1].x, square.x - half, 1e-9);
   EXPECT_NEAR(ends[1].y, square.y + half, 1e-9);
+}
+
+
+// A constraint's points in a saved world: where each lies, and the body it is on.
+struct SavedEnd {
+  int constraint = 0;
+  std::string kind;
+  TVector at;
+  int body = 0;
+};
+
+std::vector<SavedEnd> SavedConstraintEnds(const std::string& path) {
+  std::vector<SavedEnd> ends;
+  ForEachSavedObject(path, [&](TLink& object) {
+    const auto* constraint = dynamic_cast<TCnstr*>(&object);
+    if (constraint == nullptr) return;
+    for (TLink* attached : constraint->Attached()) {
+      auto* point = dynamic_cast<TPoint*>(attached);
+      if (point == nullptr) continue;
+      const TMass* body = point->GetBody();
+      ends.push_back({object.GetIdentifier(), "class " + std::to_string(object.GetClassID()),
+                      point->GetWorldXY(),
+                      body != nullptr ? body->GetIdentifier() : 0});
+    }
+  });
+  return ends;
+}
+
+std::vector<TVector> SavedPolygonCorners(const std::string& path) {
+  std::vector<TVector> corners;
+  ForEachSavedObject(path, [&](TLink& object) {
+    auto* polygon = dynamic_cast<TPolygon*>(&object);
+    if (polygon == nullptr) return;
+    TVector corner(0.0, 0.0);
+    for (int32_t i = 1; polygon->GetVertex(i, corner); ++i) {
+      polygon->LocalToWorld(corner);
+      corners.push_back(corner);
+    }
+  });
+  return corners;
+}
+
+// In the sample, a Spring, a Rod and a Rotational Damper pressed three pixels beside a corner of
+// the box and dragged away, and a polygon whose first corner is clicked there, each land on that
+// corner, whether Snap Turns pulls points onto the grid or not. The rod is let go three pixels
+// from the box's middle, where a cross marks the pin: no cross stays once the gestures end.
+TEST_F(Sketching, EndsPressedBesideTheSamplesCornerLandOnIt) {
+  for (const bool gridSnap : {true, false}) {
+    const std::string name = gridSnap ? "corners-on-grid.yb" : "corners-off-grid.yb";
+    SCOPED_TRACE(name);
+    std::filesystem::copy_file(Home().Sample("spring-and-pin.yb"), Home().Sample(name),
+                               std::filesystem::copy_options::overwrite_existing);
+    ASSERT_TRUE(Start(name));
+    Me().Control("s");
+    ASSERT_TRUE(Me().Idle());
+    const SavedWorld opened = ReadSavedWorld(Home().Sample(name));
+    ASSERT_EQ(opened.BodiesOfKind("TRectangle").size(), 1u) << opened.Description();
+    const SavedBody box = opened.BodiesOfKind("TRectangle")[0];
+    const double scale = opened.scale;
+    const int side = static_cast<int>(std::lround(box.width * scale));
+    const Box shown = FindOutline(Me().Grab(Frame()), side, side);
+    ASSERT_FALSE(shown.Empty()) << "the box of " << side << " pixels is not shown";
+    // As shipped, Snap Turns is on.
+    if (!gridSnap) {
+      ASSERT_TRUE(Choose({"World", "Snap Turns to 5 Degrees (Angles)"}));
+    }
+
+    // The corners clockwise from the top left, on the screen and in the world; each tool goes
+    // three pixels out from its own corner and is dragged further out.
+    const int dx[] = {-1, 1, 1, -1}, dy[] = {-1, -1, 1, 1};
+    const Spot middle{shown.x + side / 2, shown.y + side / 2};
+    const auto corner = [&](int i) {
+      return Spot{dx[i] < 0 ? shown.x : shown.Right() - 1, dy[i] < 0 ? shown.y : shown.Bottom() - 1};
+    };
+    const auto cornerWorld = [&](int i) {
+      return TVector(box.x + dx[i] * box.width / 2, box.y - dy[i] * box.height / 2);
+    };
+    const std::vector<std::string> tools = {"Spring", "Rod", "Rotational Damper"};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(Tool(tools[i]));
+      const Spot press{corner(i).x + 3 * dx[i], corner(i).y};
+      Me().MoveTo(press.x, press.y);
+      ASSERT_TRUE(Me().Idle());
+      const Spot release = i == 1 ? Spot{middle.x + 3, middle.y}
+                                  : Spot{press.x + 60 * dx[i], press.y + 60 * dy[i]};
+      Me().SlowDrag(press.x, press.y, release.x, release.y);
+      ASSERT_TRUE(Me().Idle());
+    }
+    ASSERT_TRUE(Tool("Polygon"));
+    const Spot first{corner(3).x - 3, corner(3).y};
+    const std::vector<Spot> clicks = {first, {first.x - 50, first.y + 10}, {first.x - 20, first.y + 60}};
+    for (const Spot click : clicks) {
+      Me().MoveTo(click.x, click.y);
+      ASSERT_TRUE(Me().Idle());
+      Me().Click(click.x, click.y);
+      ASSERT_TRUE(Me().Idle());
+    }
+    Me().Click(clicks.back().x, clicks.back().y);
+    ASSERT_TRUE(Me().Idle());
+
+    Me().Control("s");
+    ASSERT_TRUE(Me().Idle());
+    const std::string path = Home().Sample(name);
+    const std::vector<SavedEnd> ends = SavedConstraintEnds(path);
+    for (int i = 0; i < 3; ++i) {
+      const TVector at = cornerWorld(i);
+      const bool landed = std::any_of(ends.begin(), ends.end(), [&](const SavedEnd& end) {
+        return end.body == box.id && std::hypot(end.at.x - at.x, end.at.y - at.y) < 1e-9;
+      });
+      EXPECT_TRUE(landed) << tools[i] << " has no end on the box's corner (" << at.x << ", "
+                          << at.y << ")";
+    }
+    EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](const SavedEnd& end) {
+      return std::hypot(end.at.x - box.x, end.at.y - box.y) < 1e-9;
+    })) << "the rod's end let go beside the box's middle is not on it";
+    const std::vector<TVector> corners = SavedPolygonCorners(path);
+    const TVector at = cornerWorld(3);
+    EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [&](const TVector& c) {
+      return std::hypot(c.x - at.x, c.y - at.y) < 1e-9;
+    })) << "the polygon has no corner on the box's corner";
+    if (HasFailure()) {
+      for (const SavedEnd& end : ends)
+        ADD_FAILURE() << end.kind << " end at (" << end.at.x << ", " << end.at.y << ") on body "
+                      << end.body;
+    }
+
+    // Nothing the gestures drew stays: the window is what Redraw the World draws.
+    Me().MoveTo(Frame().x + 5, Frame().y + 5);
+    ASSERT_TRUE(Me().Idle());
+    const Box world{shown.x - 150, shown.y - 100, 300, 220};
+    const Picture before = Me().Grab(world);
+    ASSERT_TRUE(Choose({"World", "Redraw the World"}));
+    Me().MoveTo(Frame().x + 5, Frame().y + 5);
+    ASSERT_TRUE(Me().Idle());
+    EXPECT_EQ(Me().Grab(world).Differences(before), 0) << "Redraw the World changed the window";
+  }
+}
+
+
+// A pin placed by one click in a rectangle follows the pointer until the gesture ends. Escape
+// ends it back at the click; so does a press on the tool bar's Run, which then runs the world:
+// both pins are saved where they were clicked, and the run records its frames.
+TEST_F(Sketching, AOnceClickedPinEndedByEscapeOrByRunStaysAtTheClick) {
+  ASSERT_TRUE(Running());
+  ASSERT_TRUE(NewWorld());
+  const Spot a = At(250, 150), b = At(450, 300);
+  ASSERT_TRUE(Tool("Rectangle"));
+  Me().SlowDrag(a.x, a.y, b.x, b.y);
+  ASSERT_TRUE(Me().Idle());
+  const Spot clicks[] = {{a.x + 50, a.y + 50}, {a.x + 150, a.y + 100}};
+  const auto clickAPinAndLeave = [&](Spot click) {
+    ASSERT_TRUE(Tool("Pin"));
+    Me().Click(click.x, click.y);
+    ASSERT_TRUE(Me().Idle());
+    Me().MoveTo(click.x + 200, click.y + 40);
+    ASSERT_TRUE(Me().Idle());
+  };
+  ASSERT_NO_FATAL_FAILURE(clickAPinAndLeave(clicks[0]));
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().Idle());
+
+  ASSERT_NO_FATAL_FAILURE(clickAPinAndLeave(clicks[1]));
+  const window_seen::DocumentWindow document = window_seen::FindDocumentWindow(Me(), Frame());
+  ASSERT_TRUE(document.Found());
+  const window_seen::RunButtons run = window_seen::FindRunButtons(Me(), Frame(), document);
+  ASSERT_TRUE(run.Found()) << "no Run button on the tool bar";
+  // Nothing moves in this world: the stop comes right behind the press, and the run is judged
+  // by what it recorded.
+  Me().Click(run.runX, run.y);
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().ShownWindows(), 1) << "the run ended in an alert";
+
+  const std::string path = SaveNewWorldAs("pins-clicked-once.yb");
+  ASSERT_FALSE(path.empty());
+  const SavedWorld saved = ReadSavedWorld(path);
+  ASSERT_EQ(saved.BodiesOfKind("TRectangle").size(), 1u) << saved.Description();
+  const SavedBody box = saved.BodiesOfKind("TRectangle")[0];
+  const Spot middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
+  std::vector<SavedEnd> ends = SavedConstraintEnds(path);
+  std::sort(ends.begin(), ends.end(),
+            [](const SavedEnd& x, const SavedEnd& y) { return x.constraint < y.constraint; });
+  ASSERT_EQ(ends.size(), 4u) << saved.Description();
+  for (size_t i = 0; i < 4; ++i) {
+    // The grid holds whole centimetres: a point lands within half of one of the click.
+    const Spot click = clicks[i / 2];
+    const TVector at(box.x + (click.x - middle.x) / saved.scale,
+                     box.y - (click.y - middle.y) / saved.scale);
+    EXPECT_NEAR(ends[i].at.x, at.x, 0.006) << "pin " << i / 2 + 1 << ", point " << i % 2 + 1;
+    EXPECT_NEAR(ends[i].at.y, at.y, 0.006) << "pin " << i / 2 + 1 << ", point " << i % 2 + 1;
+  }
+  int32_t frames = 0;
+  {
+    ProgramUnits units;
+    TQVDoc reread;
+    reread.ReadDocument(path);
+    if (const TFrameStore* store = reread.World().GetStore()) frames = store->FrameCount();
+  }
+  EXPECT_GT(frames, 0) << "the run recorded no frames";
 }
 
 }  // namespace
