@@ -15,6 +15,7 @@
 #include "core/Resources.h"
 #include "exchange/pictures/PictureConversion.h"
 #include "model/command/CommandCore.h"
+#include "model/world/WorldDoc.h"
 #include "platform/mfc/CDockState.h"
 #include "platform/win32/Mdi.h"
 #include "platform/win32/Message.h"
@@ -106,6 +107,11 @@ BOOL CMainFrame::CreateMainWindow() {
     return FALSE;
   }
   SetMenuFrame(m_hWnd);
+  // The tool a world takes shows as its pressed button; the frame is asked anew each time, so a
+  // world outliving the frame tells nothing.
+  TWorldDoc::SetToolShower([](int16_t tool) {
+    if (auto* main = dynamic_cast<CMainFrame*>(GetMainFrame())) main->SetCurrentTool(tool);
+  });
   SetMenu94Position(ScriptsMenu::kMenu94Position);
   SetMenuBarForMode(kNormalModeBar);
   PlaceAtStart();

@@ -343,6 +343,13 @@ class TWorldDoc : public TWorldBase, public TActionContext, public TPlacingWorld
   // offered; tool 2010 and the creation tools stop any run and take their tracker. The view
   // objects are told when the tool or its argument changed.
   void SetMode(int16_t tool, int16_t argument);
+  // What shows the chosen tool (the frame's tool buttons): told the tool a world takes, and again
+  // when the world's window becomes the active one. The application installs it; null shows
+  // nothing.
+  using ToolShower = void (*)(int16_t tool);
+  static void SetToolShower(ToolShower shower);
+  // Tells the shower this world's tool.
+  void ShowTool() const;
   int16_t GetToolArgument() const { return toolArgument_; }
   int16_t GetPreviousTool() const { return previousTool_; }
   int16_t GetPreviousToolArgument() const { return previousToolArgument_; }

@@ -11,6 +11,11 @@ namespace {
 // A tool whose resource holds no object, or whose object makes no tracker.
 constexpr int16_t kErrNoToolTracker = -25005;
 
+TWorldDoc::ToolShower& Shower() {
+  static TWorldDoc::ToolShower shower = nullptr;
+  return shower;
+}
+
 }  // namespace
 
 bool TWorldDoc::IsCreationTool(int16_t tool) {
@@ -41,11 +46,20 @@ void TWorldDoc::SetMode(int16_t tool, int16_t argument) {
   // A point marked for the old tool means nothing to the new one; vertex editing keeps it.
   if (tool != kRotateTool && pendingPointClearer_) pendingPointClearer_();
   if (tool == previousTool_ && argument == previousToolArgument_) return;
+  ShowTool();
   const std::vector<TLink*> observers = ViewObjects();
   for (TLink* object : observers) {
     if (auto* observer = dynamic_cast<TToolObserver*>(object))
       observer->ToolChanged(tool, argument);
   }
+}
+
+void TWorldDoc::SetToolShower(ToolShower shower) {
+  Shower() = shower;
+}
+
+void TWorldDoc::ShowTool() const {
+  if (Shower() != nullptr) Shower()(GetCurrentTool());
 }
 
 void TWorldDoc::SetToolTrackerMaker(ToolTrackerMaker maker) {

@@ -10,9 +10,17 @@
 #include <string>
 #include <vector>
 
+#include <filesystem>
+
+#include "bodies/Shapes.h"
+#include "bodies/points/Point.h"
+#include "constraints/Pin.h"
+#include "constraints/Springs.h"
 #include "constraints/CurvedSlot.h"
 #include "core/geometry/Vector.h"
+#include "inout/inputs/Input.h"
 #include "model/world/QVDoc.h"
+#include "simulation/HistoryStore.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
 #include "tests/scenarios/WorldWindowSeen.h"
@@ -79,7 +87,7 @@ std::vector<SavedCurve> CurvedSlotsOf(const std::string& path) {
   return slots;
 }
 
-class ConstraintTools : public window_seen::WorldWindowScenario {
+class SampleTools : public window_seen::WorldWindowScenario {
  protected:
   // The sample as it opened: its box and wheel in the saved world and on the screen.
   struct SampleSeen {
@@ -138,6 +146,105 @@ class ConstraintTools : public window_seen::WorldWindowScenario {
     Me().MoveTo(at.x, at.y);
     ASSERT_TRUE(Me().Idle());
     Me().Click(at.x, at.y);
+    ASSERT_TRUE(Me().Idle());
+  }
+};
+
+// What the README's first walk leaves in its saved world: the circle's centre in each recorded
+// frame, the pin's place, and the range of each slider.
+struct SavedWalk {
+  std::vector<TVector> circle;
+  TVector pin;
+  int pins = 0, springs = 0;
+  std::vector<std::pair<double, double>> sliders;
+};
+
+SavedWalk ReadWalk(const std::string& path) {
+  SavedWalk walk;
+  ProgramUnits units;
+  TQVDoc document;
+  document.ReadDocument(path);
+  TWorldDoc& world = document.World();
+  TMass* circle = nullptr;
+  for (TLink* object : world.Objects()) {
+    if (auto* oval = dynamic_cast<TOval*>(object)) circle = oval;
+    if (dynamic_cast<TLSpring*>(object) != nullptr) ++walk.springs;
+    if (auto* pin = dynamic_cast<TPin*>(object)) {
+      ++walk.pins;
+      if (auto* point = dynamic_cast<TPoint*>(pin->Attached().front()))
+        walk.pin = point->GetWorldXY();
+    }
+    if (auto* input = dynamic_cast<TInput*>(object)) {
+      double low = 0.0, high = 0.0;
+      input->GetMinMax(low, high);
+      walk.sliders.emplace_back(low, high);
+    }
+  }
+  const TFrameStore* store = world.GetStore();
+  const int32_t offset = circle != nullptr ? world.BodyValueOffset(circle) : -1;
+  if (store == nullptr || offset < 0) return walk;
+  for (int32_t frame = store->FirstHeldFrame(); frame <= store->LastFrame(); ++frame)
+    walk.circle.emplace_back(store->Value(frame, offset), store->Value(frame, offset + 1));
+  return walk;
+}
+
+// The group: the sample's tools, and the README's walk, which starts from a new world, its steps
+// placed by the main window's corner.
+class ConstraintTools : public SampleTools {
+ protected:
+  Spot At(int x, int y) const {
+    const Box frame = Frame();
+    return {frame.x + x, frame.y + y};
+  }
+  // The palettes docked along the main window's left edge, below the tool bars.
+  Box Palettes() const {
+    const Box frame = Frame();
+    return Box{frame.x, frame.y + 60, 70, frame.height - 120};
+  }
+
+  // Ctrl+S on a world never saved: the name typed into the folder the dialog offers; the path of
+  // the file written.
+  std::string SaveNewWorldAs(const std::string& name) {
+    Me().Control("s");
+    if (!Me().WaitUntil([&] { return Me().FocusedTitle() == "Save the world as"; })) {
+      ADD_FAILURE() << "Ctrl+S did not ask where to save: " << Me().FocusedTitle();
+      return "";
+    }
+    EXPECT_TRUE(Me().Idle());
+    Me().Type(name);
+    Me().Key("Return");
+    if (!Me().WaitUntil([&] { return Me().WindowTitled("Yarrowby - " + name) != 0; })) {
+      ADD_FAILURE() << "the title does not name " << name;
+      return "";
+    }
+    EXPECT_TRUE(Me().Idle());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(Home().Root()))
+      if (entry.path().filename() == name) return entry.path().string();
+    ADD_FAILURE() << name << " was not written";
+    return "";
+  }
+
+  // World > Force Fields > Gravity..., "Uniformly, down:", 9.81, OK (by Return).
+  void SetGravity() {
+    ASSERT_TRUE(Choose({"World", "Force Fields", "Gravity..."}));
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Gravity"; }))
+        << "no Gravity dialog took the keyboard: " << Me().FocusedTitle();
+    ASSERT_TRUE(Me().Idle());
+    const Box dialog = Me().Place(Me().WindowTitled("Gravity"));
+    const auto inDialog = [&](int x, int y) {
+      return Spot{dialog.x + 3 + static_cast<int>(std::lround(x * (dialog.width - 6) / 232.0)),
+                  dialog.y + 18 + static_cast<int>(std::lround(y * (dialog.height - 21) / 100.0))};
+    };
+    const Spot uniform = inDialog(40, 41), value = inDialog(138, 40);
+    Me().Click(uniform.x, uniform.y);
+    ASSERT_TRUE(Me().Idle());
+    Me().Click(value.x, value.y);
+    Me().Key("End");
+    Me().Key("Home", {"Shift_L"});
+    Me().Type("9.81");
+    Me().Key("Return");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Gravity") == 0; }))
+        << "Return did not close the Gravity dialog";
     ASSERT_TRUE(Me().Idle());
   }
 };
@@ -278,6 +385,83 @@ TEST_F(ConstraintTools, AForceClickedOntoTheBoxAndATorqueOntoTheWheelLieOnThem) 
   EXPECT_EQ(CountOn(saved, "TForce", {seen.box.id}), 1) << saved.Description();
   ASSERT_EQ(saved.ConstraintsOfKind("TTorque").size(), 1u) << saved.Description();
   EXPECT_EQ(CountOn(saved, "TTorque", {seen.wheel.id, 0}), 1) << saved.Description();
+}
+
+// The README's first walk, step 2, as it reads: a new world, a circle dragged out with the first
+// button of the bodies palette, Tools > Pin and two clicks near the circle's top, Tools > Spring
+// dragged from the circle to an empty place, Gravity 9.81, Ctrl+R, Ctrl+. . The spring a tool
+// makes pulls at once, so the saved frames show the circle swinging about its pin. The spring's
+// constant, put on a slider on the way, offers no negative stiffness.
+TEST_F(ConstraintTools, TheReadmesFirstWalkSwingsTheCircleAgainstTheSpring) {
+  ASSERT_TRUE(Ready(true));
+  Me().Control("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().UntitledWorldWindow() != 0; }));
+  ASSERT_TRUE(Me().Idle());
+  const Spot corner = At(330, 180), opposite = At(430, 280);
+  const Spot circleButton = At(15, 81);
+  Me().Click(circleButton.x, circleButton.y);
+  ASSERT_TRUE(Me().Idle());
+  Me().SlowDrag(corner.x, corner.y, opposite.x, opposite.y);
+  ASSERT_TRUE(Settle());
+
+  const Spot top{(corner.x + opposite.x) / 2, corner.y + 12};
+  ASSERT_TRUE(Tool("Pin"));
+  ClickAndWait(top);
+  ClickAndWait(top);
+  const Spot onCircle{(corner.x + opposite.x) / 2 + 20, (corner.y + opposite.y) / 2 + 20};
+  const Spot empty = At(620, 300);
+  ASSERT_TRUE(Tool("Spring"));
+  Me().SlowDrag(onCircle.x, onCircle.y, empty.x, empty.y);
+  ASSERT_TRUE(Settle());
+
+  // The spring, selected at its middle, puts its constant on a slider.
+  ASSERT_TRUE(Tool("Select"));
+  ClickAndWait({(onCircle.x + empty.x) / 2, (onCircle.y + empty.y) / 2});
+  ASSERT_TRUE(Choose({"Input", "Spring constant"}, {.objectMenu = "InSpringMenu"}));
+  SetGravity();
+  ASSERT_FALSE(HasFatalFailure());
+
+  // The run goes until the circle is seen to move, and is judged by its recorded frames.
+  const Box circleBox = Around(corner, opposite, 30);
+  const Picture still = Me().Grab(circleBox);
+  Me().Control("r");
+  Me().WaitUntil([&] { return Me().Grab(circleBox).Differences(still) > 400; });
+  Me().Control("period");
+  ASSERT_TRUE(Settle());
+  const std::string path = SaveNewWorldAs("first-walk.yb");
+  ASSERT_FALSE(path.empty());
+
+  const SavedWalk walk = ReadWalk(path);
+  EXPECT_EQ(walk.pins, 1);
+  EXPECT_EQ(walk.springs, 1);
+  ASSERT_GE(walk.circle.size(), 3u) << "the run recorded no frames";
+  // The circle turns about the pin: its centre keeps its distance from the pin and moves off
+  // its starting place.
+  const TVector start = walk.circle.front();
+  const double arm = std::hypot(start.x - walk.pin.x, start.y - walk.pin.y);
+  double farthest = 0.0;
+  for (const TVector& at : walk.circle) {
+    EXPECT_NEAR(std::hypot(at.x - walk.pin.x, at.y - walk.pin.y), arm, 0.01 + 0.02 * arm);
+    farthest = std::max(farthest, std::hypot(at.x - start.x, at.y - start.y));
+  }
+  EXPECT_GT(farthest, 0.2 * arm) << "the circle did not swing";
+  ASSERT_EQ(walk.sliders.size(), 1u);
+  EXPECT_GE(walk.sliders[0].first, 0.0) << "the spring constant's slider offers a negative one";
+  EXPECT_GT(walk.sliders[0].second, walk.sliders[0].first);
+}
+
+// The tool chosen from the Tools menu shows as its palette button pressed: Spring changes the
+// look of the palettes and Select gives back the look they had.
+TEST_F(ConstraintTools, TheSpringButtonShowsPressedWhileChosen) {
+  ASSERT_TRUE(Ready());
+  ASSERT_TRUE(Tool("Select"));
+  const Picture selecting = Me().Grab(Palettes());
+  ASSERT_TRUE(Tool("Spring"));
+  const Picture spring = Me().Grab(Palettes());
+  const Box changed = ChangedBox(selecting, spring);
+  EXPECT_FALSE(changed.Empty()) << "no palette button shows the Spring tool";
+  ASSERT_TRUE(Tool("Select"));
+  EXPECT_EQ(Me().Grab(Palettes()), selecting) << "the Spring button stays pressed";
 }
 
 }  // namespace

@@ -320,7 +320,10 @@ bool TWorldWindow::GetWindowRecord(TWindowRecord& record) const {
 }
 
 void TWorldWindow::ActivateFrame(bool activating) {
-  if (!activating || !mainView_) return;
+  if (!activating) return;
+  // The frame's tool buttons show the tool of the world now in front.
+  world_.ShowTool();
+  if (!mainView_) return;
   SetCurrentTarget(mainView_);
   mainView_->InvalidateForeground();
 }
