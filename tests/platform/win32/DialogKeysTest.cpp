@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "platform/win32/Control.h"
+#include "platform/win32/Dc.h"
 #include "platform/win32/Dialog.h"
+#include "platform/win32/Font.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Window.h"
@@ -336,6 +338,17 @@ TEST_F(DialogKeysTest, TheTemplateFontReachesEveryControlAndSetsTheDialogUnits) 
   EXPECT_EQ(edit.right - edit.left, place.right - place.left);
   EXPECT_EQ(edit.bottom - edit.top, place.bottom - place.top);
   EXPECT_FALSE(MapDialogRect(GetDlgItem(dialog, kName), &place));  // not a dialog
+
+  // Eight vertical units are the face's line height, as the face itself measures it.
+  const HDC dc = CreateCompatibleDC(nullptr);
+  const HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(font));
+  TEXTMETRIC metrics{};
+  ASSERT_TRUE(GetTextMetrics(dc, &metrics));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  RECT line{0, 0, 0, 8};
+  ASSERT_TRUE(MapDialogRect(dialog, &line));
+  EXPECT_EQ(line.bottom, metrics.tmHeight);
 }
 
 }  // namespace
