@@ -27,7 +27,7 @@ constexpr int32_t kGap = 8;
 constexpr int32_t kLineHeight = 20;
 constexpr int32_t kButtonWidth = 80;
 constexpr int32_t kLabelWidth = 90;
-// The rows the file list shows at most, and their height; it scrolls to the others.
+// The rows the file list has room for, and their height; it scrolls to the others.
 constexpr int32_t kShownFiles = 10;
 constexpr int32_t kFileRowHeight = 20;
 constexpr int32_t kNameId = 100;
@@ -284,7 +284,9 @@ std::optional<std::string> RunOpenFileDialog(const OpenFileRequest& request) {
     const size_t found = ListFiles(state.folder, PatternAt(request.filter, index)).size();
     mostFiles = std::max(mostFiles, found);
   }
-  const int32_t shownFiles = std::min(static_cast<int32_t>(mostFiles), kShownFiles);
+  // A list has room for its ten rows however few files it holds, so that every file dialog
+  // shows one shape and a folder of one script does not squeeze its list to a single row.
+  const int32_t shownFiles = mostFiles > 0 ? kShownFiles : 0;
   // The list's rows and its one-pixel border.
   const int32_t listHeight = shownFiles * kFileRowHeight + 2;
   const int32_t rows = 4 + std::max(request.extraRows, 0);

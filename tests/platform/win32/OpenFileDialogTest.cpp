@@ -134,6 +134,17 @@ TEST_F(OpenFileDialogTest, EveryMatchIsListedAndTheLastReachedByTheWheelOpens) {
   EXPECT_EQ(std::filesystem::path(*chosen), folder / "part.dxf");
 }
 
+// Two matches get the room of ten rows, as a full folder's list has.
+TEST_F(OpenFileDialogTest, AListOfFewFilesIsAsTallAsAFullOne) {
+  RECT client{};
+  ScriptUser({[&] {
+    GetClientRect(FileList(), &client);
+    InjectKeyStroke(VK_ESCAPE);
+  }});
+  EXPECT_FALSE(RunOpenFileDialog(request).has_value());
+  EXPECT_GE(client.bottom - client.top, 10 * 20);
+}
+
 TEST_F(OpenFileDialogTest, ANameInAFolderThatDoesNotExistIsRefusedWhenAsked) {
   request.flags = OFN_PATHMUSTEXIST;
   int boxes = 0;
