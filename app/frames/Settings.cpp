@@ -139,8 +139,11 @@ void TWindowSettings::Write() const {
     for (int field = 0; field < 4; ++field) {
       const int index = window * 4 + field;
       const uint16_t value = rects_[static_cast<size_t>(window)][static_cast<size_t>(field)];
+      // A left or top edge off the screen's left or top is the user's negative number, and is
+      // written back as such; the sizes are never negative.
+      const int32_t shown = field < 2 ? static_cast<int16_t>(value) : value;
       WriteProfileString(kSettingsSection, KeyName(KeyStringOf(index)).c_str(),
-                         std::to_string(value).c_str());
+                         std::to_string(shown).c_str());
     }
   }
 }

@@ -101,7 +101,8 @@ TEST_F(SettingsTest, WindowNumbersAreUnsigned16BitWithTheirDefaultsAndTheOnScree
   settings.Store(TWindowSettings::kGeometry, 30, 20, 230, 420);
   settings.Write();
   const std::string kept = Profile();
-  EXPECT_NE(kept.find("Properties Left=65531"), std::string::npos) << kept;
+  // The negative edge keeps its sign, as the user wrote it.
+  EXPECT_NE(kept.find("Properties Left=-5"), std::string::npos) << kept;
   EXPECT_NE(kept.find("Geometry Width=200"), std::string::npos) << kept;
   EXPECT_NE(kept.find("Geometry Height=400"), std::string::npos) << kept;
   // New keys are added in the order of their names, the shell's first.
