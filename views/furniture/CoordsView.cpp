@@ -232,7 +232,13 @@ void TCoordsView::TrackFeedback(const int32_t values[6]) {
   }
   const MacPoint point(static_cast<int16_t>(values[1] >> 16),
                        static_cast<int16_t>(values[1] & 0xFFFF));
-  ShowWorldPosition(pointToWorld_(point));
+  TVector world = pointToWorld_(point);
+  const double step = snapStep_ ? snapStep_() : 0.0;
+  if (step > 0.0 && std::isfinite(step)) {
+    world.x = std::round(world.x / step) * step;
+    world.y = std::round(world.y / step) * step;
+  }
+  ShowWorldPosition(world);
 }
 
 void TCoordsView::SetAltLabels(bool alternate) {

@@ -115,6 +115,11 @@ class TCoordsView : public TOffScreenViewBase, public TWorldWatcher {
             TOffScreenViewBase* master, TViewCompanion* companion, TWorldUnitHandler* units,
             TWorldDoc* world);
   void SetPointToWorld(PointToWorld convert) { pointToWorld_ = std::move(convert); }
+  // The step the main view snaps the hovering pointer to (0 for none). The pointer's place
+  // reaches the bar as a pixel, which lies up to half a pixel off the snapped point: the bar
+  // snaps it again, so that a point on 0.1 reads 0.100 and not 0.099.
+  using SnapStep = std::function<double()>;
+  void SetSnapStep(SnapStep step) { snapStep_ = std::move(step); }
   // The selected objects (not owned; null or empty for none).
   void SetSelection(const std::vector<TLink*>* selection);
 
@@ -187,6 +192,7 @@ class TCoordsView : public TOffScreenViewBase, public TWorldWatcher {
   TWorldDoc* world_ = nullptr;
   const std::vector<TLink*>* selection_ = nullptr;
   PointToWorld pointToWorld_;
+  SnapStep snapStep_;
   bool positionCleared_ = true;
   bool positionOnly_ = false;
   bool altLabels_ = false;

@@ -248,6 +248,7 @@ void TWorldWindow::ShowCoordsBar(bool show) {
   bar->SetPointToWorld([this](const MacPoint& point) {
     return mainView_ ? mainView_->ViewToWorld(point) : TVector();
   });
+  bar->SetSnapStep([this] { return world_.SnappingDistance(); });
   coords_ = bar.release();
   const int32_t room = coords_->GetStoredSize().v + 1;
   mainView_->GrowBy(0, -room, true);

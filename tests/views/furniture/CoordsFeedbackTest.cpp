@@ -88,5 +88,26 @@ TEST_F(CoordsFeedbackTest, FeedbackBringsBackTheSelectionsValuesAfterPositionOnl
   EXPECT_EQ(Shown(), values);
 }
 
+// The hovering pointer, snapped to the world's step by the main view, reaches the bar as a pixel:
+// at about 297 pixels to the metre, the point 0.1 m lies on pixel 30, which is 0.1009 m. The bar
+// shows the snapped point itself.
+TEST_F(CoordsFeedbackTest, TheHoveredPointReadsAsTheSnappedValueNotItsPixel) {
+  constexpr double kScale = 297.3;
+  bar_->SetPointToWorld([](const MacPoint& p) { return TVector(p.h / kScale, -p.v / kScale); });
+  const MacPoint pixel(30, -30);
+  const int32_t hover[6] = {0, (pixel.h << 16) | (pixel.v & 0xFFFF), 0, 0, 1, 1};
+  bar_->TrackFeedback(hover);
+  const std::vector<std::string> raw = Shown();
+  ASSERT_FALSE(raw[0].empty()) << "the pointer's place is not shown";
+  EXPECT_NE(std::stod(raw[0]), 0.1) << "without a step the pixel's own place is shown";
+
+  bar_->SetSnapStep([] { return 0.01; });
+  bar_->TrackFeedback(hover);
+  const std::vector<std::string> snapped = Shown();
+  ASSERT_FALSE(snapped[0].empty());
+  EXPECT_DOUBLE_EQ(std::stod(snapped[0]), 0.1);
+  EXPECT_DOUBLE_EQ(std::stod(snapped[1]), 0.1);
+}
+
 }  // namespace
 }  // namespace view_test
