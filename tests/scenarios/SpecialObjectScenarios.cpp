@@ -88,7 +88,9 @@ std::string SavedCentreOfMassFormula(const std::string& path) {
   const ProgramUnits units;
   TQVDoc document;
   document.ReadDocument(path);
-  auto* point = dynamic_cast<TCOMPoint*>(document.World().FindObject(kCentreOfMassId));
+  TCOMPoint* point = nullptr;
+  for (TLink* object : document.World().Objects())
+    if (point == nullptr) point = dynamic_cast<TCOMPoint*>(object);
   if (point == nullptr) return "(no centre-of-mass point)";
   TFormula* x = point->GetFormulaProperty(MakeTag("p__x"), nullptr, nullptr, nullptr, nullptr);
   if (x == nullptr) return "(no formula)";
@@ -303,6 +305,27 @@ TEST_F(SpecialObjects, TheCentreOfMassOfANewCircleShowsOverItAndIsNotExportedWhe
   ASSERT_TRUE(ChooseEnabled({"World", "Centre of Mass"}));
   ASSERT_TRUE(RunUntil([&](const Picture&) { return Me().Grab(around).Differences(plain) >= 8; }))
       << "no mark appeared on the circle during the run";
+}
+
+// A shipped sample, saved without a centre-of-mass point: World > Centre of Mass is offered all
+// the same, and choosing it adds the point, shown, its mark drawn where the bodies' centre of
+// mass is; Ctrl+Z takes it away again, and the world saved then has none.
+TEST_F(SpecialObjects, TheCentreOfMassOfAShippedSampleIsAddedAndUndone) {
+  const std::string sample = "pendulum.yb";
+  ASSERT_TRUE(StartOnSample(sample));
+  ASSERT_EQ(SavedCentreOfMassFormula(Home().Sample(sample)), "(no centre-of-mass point)");
+  const Box world = World();
+  const Picture plain = Me().Grab(world);
+  ASSERT_TRUE(ChooseEnabled({"World", "Centre of Mass"}));
+  EXPECT_GE(Me().Grab(world).Differences(plain), 8) << "no mark at the centre of mass";
+  ASSERT_TRUE(Save(sample));
+  EXPECT_EQ(SavedCentreOfMassFormula(Home().Sample(sample)), "GroupCofM(0).x");
+
+  Me().Control("z");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Me().Grab(world).Differences(plain), 0) << "Undo left the mark";
+  ASSERT_TRUE(Save(sample));
+  EXPECT_EQ(SavedCentreOfMassFormula(Home().Sample(sample)), "(no centre-of-mass point)");
 }
 
 TEST_F(SpecialObjects, DontCollideLetsACircleFallThroughTheBoxItRestedOn) {

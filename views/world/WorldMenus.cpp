@@ -25,6 +25,7 @@
 #include "ui/dialogs/FloatingWindows.h"
 #include "views/trackers/DuplicateCommands.h"
 #include "views/world/CustomConstraintCommand.h"
+#include "views/world/CentreOfMassCommand.h"
 #include "views/world/FieldMenuCommands.h"
 #include "views/world/GadgetTextField.h"
 #include "views/world/MainWorldView.h"
@@ -296,6 +297,9 @@ TCommandCore* TWorldMenus::DoMenuCommand(int16_t command, bool& handled) {
       if (!player)
         if (std::unique_ptr<TCommandCore> field = MakeAddFieldCommand(command, world))
           return field.release();
+      if (!player)
+        if (std::unique_ptr<TCommandCore> centre = MakeAddCentreOfMassCommand(command, world))
+          return centre.release();
       return OfferToObjects(command, handled);
   }
 }
@@ -490,6 +494,9 @@ void TWorldMenus::DoSetupMenus() {
   // world has sets its own item up below.
   for (int16_t field = kCmdGravityField; IsForceFieldCommand(field); ++field)
     EnableMenuCommand(field, !player && world.FirstRunningCommand() == nullptr);
+  // Likewise the centre of mass: choosing it adds the point, shown.
+  if (!WorldHasCentreOfMass(world))
+    EnableCheckMenuCommand(kCmdToggleCOM, !player && world.FirstRunningCommand() == nullptr, false);
   EnableCheckMenuCommand(kCmdAngleSnap, !player, world.GetAngleSnap() != 0);
   EnableMenuCommand(1014, !player);
   EnableMenuCommand(kImportCommandNumber, !player);
