@@ -181,6 +181,39 @@ TEST_F(ConstraintTest, PinRecordHoldsPositionGoalsOnXAndYByteForByte) {
   EXPECT_EQ(Bytes(pin, TCnstr::kBlockActive), (std::vector<uint8_t>{1, 0}));
 }
 
+// A custom constraint's goals as the Properties window and scripts reach them: each by the digit
+// that ends its tags, the goals beside it left alone, and a type or component no popup offers
+// refused.
+TEST_F(ConstraintTest, CustomGoalsAreSetAndReadByTheirTags) {
+  const std::unique_ptr<TCustomConstraint> c = TCustomConstraint::MakeNew();
+  c->ResizeGoals(3);
+  c->Goal(3).type = 4;
+  TFormula formula;
+  formula.SetFromPieces("2*time");
+  c->SetFormulaProperty(MakeTag("cgF2"), formula);
+  c->SetShortProperty(MakeTag("cgT2"), 3);
+  c->SetShortProperty(MakeTag("cgC2"), 2);
+  c->SetShortProperty(MakeTag("cgT2"), 5);
+  c->SetShortProperty(MakeTag("cgC2"), 3);
+  EXPECT_EQ(c->GetFormulaProperty(MakeTag("cgF2"), nullptr, nullptr, nullptr, nullptr),
+            &c->Goal(2));
+  Str255 text;
+  c->Goal(2).GetText(text);
+  EXPECT_TRUE(PStringEqualsCString(text, "2*time"));
+  for (const auto& [tag, expected] : {std::pair{MakeTag("cgT2"), 3},
+                                      {MakeTag("cgC2"), 2},
+                                      {MakeTag("cgT1"), 1},
+                                      {MakeTag("cgC1"), 0},
+                                      {MakeTag("cgT3"), 4},
+                                      {MakeTag("cgC3"), 0}}) {
+    uint16_t value = 99;
+    EXPECT_EQ(c->GetShortProperty(tag, value, nullptr), 1);
+    EXPECT_EQ(value, expected) << std::hex << tag;
+  }
+  EXPECT_FALSE(c->Goal(1).IsFormula());
+  EXPECT_FALSE(c->Goal(3).IsFormula());
+}
+
 TEST_F(ConstraintTest, PinModeChoicesOnlyMeanSomethingOnAWeldingPin) {
   TPin pin;
   pin.Initialize();
