@@ -1,5 +1,5 @@
 // Edits while the world runs or shows a frame past its start never make that frame the world's
-// start: a double click on the spring asks first, and No leaves the run as it was; a dialog
+// start: a change in the spring's dialog asks first, and No leaves the run as it was; a dialog
 // cancelled changes nothing, not even the recorded frames; a slider's thumb dragged during the
 // run, or at a frame the run stopped on, goes to the run from there, and Reset shows the world as
 // it opened, the slider with its opening value. A drawing imported at a later frame asks first
@@ -187,14 +187,21 @@ class LaterFrameEdits : public SampleScenario {
   }
 };
 
-TEST_F(LaterFrameEdits, ADoubleClickAtALaterFrameAsksAndNoKeepsTheStart) {
+// The spring's dialog opens at a later frame to be read; its first change the solver takes
+// asks, and No keeps the world's start.
+TEST_F(LaterFrameEdits, ADialogAtALaterFrameOpensItsChangeAsksAndNoKeepsTheStart) {
   ASSERT_TRUE(OpenCopy("later-frame-dialog.yb"));
   const Picture opening = Me().Grab(View());
   ASSERT_TRUE(RunAWhile());
   ClickSpring(true);
-  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() > 1; })) << "nothing opened";
-  ASSERT_NE(Me().WindowTitled("Yarrowby"), 0u)
-      << "the dialog opened over the run without a question: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Spring Properties"; }))
+      << "the spring's dialog did not open: " << Me().FocusedTitle();
+  // From the name to the stiffness, which the solver takes.
+  Me().Key("Tab");
+  Me().Type("50");
+  Me().Key("Tab");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "the change did not ask: " << Me().FocusedTitle();
   Me().Key("n");
   ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "No opened a window";
   ASSERT_TRUE(Reset());

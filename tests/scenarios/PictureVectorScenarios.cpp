@@ -361,6 +361,29 @@ TEST_F(PicturesAndVectors, ArrowsChosenAfterAStepAskToGoBackToTheStart) {
       << "the new ink is not by the box";
 }
 
+// A body's velocity arrow records nothing of its own: the frame shown holds the body's velocity,
+// so the arrow chosen after a step shows at once, with no question, and the world stays there.
+TEST_F(PicturesAndVectors, AVelocityArrowChosenAfterAStepShowsAtOnce) {
+  ASSERT_NO_FATAL_FAILURE(Open(kVectorSample, false));
+  FirstStep();
+  box_ = FindBox();
+  ASSERT_FALSE(box_.Empty()) << "the box is not shown after a step";
+  const Box stepped = box_;
+  Me().Click(BoxX(), BoxY());
+  ASSERT_TRUE(Settle());
+  const Picture selected = Me().Grab(world_);
+  ASSERT_TRUE(Choose({"World", "Vectors", "Velocity"}));
+  ASSERT_TRUE(Settle());
+  ASSERT_EQ(Me().WindowTitled("Yarrowby"), 0u) << "the velocity arrow asked to forget the run";
+  const NewInk velocity = InkAdded(selected, Me().Grab(world_));
+  EXPECT_GE(velocity.count, 30) << "no velocity arrow appeared";
+  EXPECT_LE(std::abs(MiddleY(velocity.around) - MiddleY(stepped)), 40)
+      << "the new ink is not by the box";
+  Me().Click(world_.x + 4, world_.y + 4);
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(FindBox(), stepped) << "the world left the frame it showed";
+}
+
 // The box's velocity arrow through a run: after Reset the window shows what World > Redraw the
 // World draws, the box back at its start and no arrow left where the run ended.
 TEST_F(PicturesAndVectors, AfterResetTheVelocityArrowIsShownAsARedrawShowsIt) {
