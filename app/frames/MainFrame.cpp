@@ -387,12 +387,9 @@ void CMainFrame::ShowHelpUnavailable() {
 }
 
 void CMainFrame::OnClose() {
-  // A close during a run stops the run; the next close quits.
-  if (auto* application = dynamic_cast<TQVApp*>(CWinApp::Current());
-      application != nullptr && application->CurrentRunCommand() != nullptr) {
+  // A run going on stops first; then the program quits as it does at rest.
+  if (auto* application = dynamic_cast<TQVApp*>(CWinApp::Current()))
     application->StopCurrentRun();
-    return;
-  }
   // An unsaved script, then a changed world, is saved first, or given up, when the user says
   // so; Cancel keeps the program open.
   if (TApplicationHandler* const handler = ShellApplication();

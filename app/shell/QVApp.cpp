@@ -21,6 +21,8 @@ namespace {
 // The File menu's New and Open.
 constexpr int16_t kNewCommand = 10;
 constexpr int16_t kOpenCommand = 20;
+// The World menu's Stop (Ctrl+period).
+constexpr int16_t kStopCommand = 1034;
 
 }  // namespace
 
@@ -73,6 +75,11 @@ void TQVApp::PostCommand(TCommandCore* command) {
 TCommandCore* TQVApp::DoMenuCommand(int16_t command) {
   if (command < 0) return nullptr;
   switch (command) {
+    case kStopCommand:
+      // No world took Stop on its way here (a script hid the window of the run): the program's
+      // run stops.
+      StopCurrentRun();
+      return nullptr;
     case 1053:
       SetPlayerMode(false);
       ApplyPlayerMode();
@@ -202,6 +209,8 @@ void TQVApp::DoSetupMenus() {
     EnableMenuCommand(kNewCommand, false);
     EnableMenuCommand(kOpenCommand, false);
   }
+  // A run can always be stopped, whichever window is in front.
+  if (CurrentRunCommand() != nullptr) EnableMenuCommand(kStopCommand, true);
   EnableMenuCommand(1054, !PlayerMode());
   EnableMenuCommand(1053, PlayerMode() && !IsMemoryLow());
 }

@@ -41,6 +41,28 @@ constexpr intptr_t kRunStackSlots = 0x2000;
 // comes without a run context to name its script).
 std::vector<TScriptFailureReceiver*> g_receivers;
 const TScriptText* g_compiling = nullptr;
+// A script's error was shown to the user in its own message since the last compile or run began.
+bool g_errorShown = false;
+
+// A script's compile or run error: the user who has read its message gets no second alert for
+// the same failure; a failure whose report went to a receiver (a sender) stays a script failure.
+[[noreturn]] void FailAfterReport() {
+  if (g_errorShown) ThrowFailure(kErrNone, 0);
+  ThrowFailure(kErrScriptFailed, kMsgScriptFailed);
+}
+
+// One compile or run's record of a shown error, the outer one's kept meanwhile (a script that a
+// sent one runs may show its error; the sent one's failure is still its sender's).
+class TErrorShownScope {
+ public:
+  TErrorShownScope() : saved_(g_errorShown) { g_errorShown = false; }
+  ~TErrorShownScope() { g_errorShown = saved_; }
+  TErrorShownScope(const TErrorShownScope&) = delete;
+  TErrorShownScope& operator=(const TErrorShownScope&) = delete;
+
+ private:
+  bool saved_;
+};
 
 bool KeyDown(int32_t key) { return (GetAsyncKeyState(key) & 0x8000) != 0; }
 
@@ -148,6 +170,7 @@ int32_t ShowScriptOutput(ScriptRunContext* call, int32_t kind, const char* text)
     return 0;
   }
   if (g_application != nullptr) {
+    if (kind == kScriptShowRunError || kind == kScriptShowCompileError) g_errorShown = true;
     g_application->ShowScriptMessage(kind, text);
   } else {
     std::fprintf(stderr, "%s\n", text);
@@ -208,9 +231,9 @@ int16_t TScriptHost::Compile(TScriptText* script) {
   request.text = text.c_str();
   request.engine = engine_;
   const TCompiling compiling(script);
+  const TErrorShownScope shown;
   // A script that does not compile keeps no code: it cannot be run.
-  if (EngineCompile(&request) != kEngineCompiled)
-    ThrowFailure(kErrScriptFailed, kMsgScriptFailed);
+  if (EngineCompile(&request) != kEngineCompiled) FailAfterReport();
   script->SetLibraryCode(request.code);
   ScriptControl(request.code, kScriptCodeSize, 0, request.code);
   script->SetCode(request.code, kScriptCodeVersion, false);
@@ -250,6 +273,7 @@ ScriptRunContext* TScriptHost::NewRunContext(TScriptText* script) {
 void TScriptHost::RunContext(ScriptRunContext* context) {
   if (engine_ == nullptr || context == nullptr) EndSilently();
   StartBreakChecks();
+  const TErrorShownScope shown;
   if (g_application != nullptr && g_application->MainWindow() != nullptr)
     ScriptControl(engine_, kScriptSetOwner, 0, g_application->MainWindow());
   try {
@@ -259,7 +283,7 @@ void TScriptHost::RunContext(ScriptRunContext* context) {
   }
   const bool failed = ScriptControl(context, kScriptRunFailed, 0, nullptr) != 0;
   ScriptControl(context, kScriptRunStopped, 0, nullptr);
-  if (failed) ThrowFailure(kErrScriptFailed, kMsgScriptFailed);
+  if (failed) FailAfterReport();
 }
 
 int16_t TScriptHost::RunMain(TScriptText* script) {

@@ -103,19 +103,19 @@ TEST_F(ScriptExportRun, BothExportsWriteTheirRangeAndTheRunStays) {
   EXPECT_EQ(world.LastFrame(), kFrames) << "the drawing lost the recorded frames";
 }
 
-TEST_F(ScriptExportRun, AnExportThatCannotRunBecauseAnotherRunGoesFirstFails) {
+// A run of the world made first and waiting for its next slice is stopped by the export and
+// ends at once: the export answers 0 and writes its drawing.
+TEST_F(ScriptExportRun, AnExportDuringAnotherRunOfTheWorldStopsItAndExports) {
   document_ = Open(sample_worlds::kSpringAndPinFile);
   TWorldDoc& world = document_->World();
   world.RunToFrame(4, nullptr);
-  // A run of the world that was made first and has not ended.
   std::unique_ptr<TCommand> earlier = world.NewRunCommand(0, 20, 0, 0);
   auto* object = static_cast<TAPIDocument*>(document_->GetAPIDocument(root_));
-  const std::string drawing = folder_ + "/never.dxf";
-  EXPECT_EQ(object->Export(kCmdExportDxfFrame, Str255(drawing.c_str()), 0).code, 8);
-  EXPECT_FALSE(std::filesystem::exists(drawing));
-  earlier.reset();
+  const std::string drawing = folder_ + "/during.dxf";
   EXPECT_EQ(object->Export(kCmdExportDxfFrame, Str255(drawing.c_str()), 0).code, 0);
   EXPECT_TRUE(std::filesystem::exists(drawing));
+  EXPECT_NE(earlier->IsStopped(), 0);
+  EXPECT_EQ(world.FirstRunningCommand(), nullptr);
 }
 
 }  // namespace

@@ -326,5 +326,19 @@ TEST_F(FileCommands, AboutShowsTheVersionAndClosesFromTheKeyboard) {
   }
 }
 
+// Ctrl+Q during a run stops the run, then quits as at rest: the changed world asks, and No ends
+// the program without writing the file.
+TEST_F(FileCommands, QuitDuringARunStopsItThenQuits) {
+  ASSERT_TRUE(OpenCopy("quit-running.yb", "pendulum.yb"));
+  const std::string bytes = FileBytes(CopyPath());
+  Me().Control("r");
+  ASSERT_TRUE(Me().Settle());
+  Me().Control("q");
+  ASSERT_TRUE(Answer("n")) << "Quit only stopped the run";
+  ASSERT_TRUE(Program()->WaitForExit()) << Program()->Output();
+  EXPECT_EQ(Program()->ExitCode(), 0) << Program()->Output();
+  EXPECT_EQ(FileBytes(CopyPath()), bytes) << "the file changed";
+}
+
 }  // namespace
 }  // namespace scenario

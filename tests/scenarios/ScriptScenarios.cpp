@@ -148,5 +148,21 @@ TEST_F(Scripts, CtrlCEndsAScriptThatRunsWithoutEnd) {
   EXPECT_EQ(Me().Grab(Frame()), still) << "the world runs on";
 }
 
+// A script hides its world's window and runs it: Ctrl+period still stops the run, and Run
+// answers 0.
+TEST_F(Scripts, ARunWhoseWindowAScriptHidStopsAtCtrlPeriod) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  const std::string script = WriteScript(
+      "hidden.ybs", {"Sub Main()", "  Dim d", "  Set d = YB.ActiveDocument",
+                     "  d.ShowDocumentWindow = False", "  Print \"hidden\"",
+                     "  Print \"ran \"; d.Run()", "  d.ShowDocumentWindow = True", "End Sub"});
+  ASSERT_TRUE(RunScript(script));
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("hidden\n"); })) << Program()->Output();
+  Me().Control("period");
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("ran "); })) << "Ctrl+period did not stop the run";
+  EXPECT_TRUE(Said("ran 0\n")) << Program()->Output();
+  ASSERT_TRUE(Me().Idle());
+}
+
 }  // namespace
 }  // namespace scenario

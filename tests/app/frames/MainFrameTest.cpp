@@ -24,7 +24,7 @@
 
 namespace {
 
-TEST(MainFrameTest, CloseDuringARunStopsTheRunAndASecondCloseQuits) {
+TEST(MainFrameTest, CloseDuringARunStopsTheRunThenQuits) {
   std::FILE* stream = std::tmpfile();
   ResetWindowSystem();
   UseVirtualClock(1000);
@@ -43,9 +43,6 @@ TEST(MainFrameTest, CloseDuringARunStopsTheRunAndASecondCloseQuits) {
     SendMessage(frame, WM_CLOSE, 0, 0);
     EXPECT_EQ(run->IsStopped(), 1);
     EXPECT_EQ(app.CurrentRunCommand(), nullptr);
-    EXPECT_TRUE(IsWindow(frame));
-    EXPECT_EQ(GetProfileString("Settings", "WindowPos", ""), "");
-    SendMessage(frame, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(frame));
     // The default frame covers the screen, so its normal placement is 800 by 640 in the middle.
     const int32_t left = (GetSystemMetrics(SM_CXSCREEN) - 800) / 2;

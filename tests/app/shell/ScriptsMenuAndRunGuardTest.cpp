@@ -116,6 +116,23 @@ TEST_F(ScriptsMenuAndRunGuardTest, ScriptEntriesTakeTheFirstScriptItemsPlaceInOr
   EXPECT_NE(Items().find("5521-(No Scripts)\n"), std::string::npos) << Items();
 }
 
+// Stop that no world takes on its way (the window of the run hidden by a script) stops the
+// program's run, queued or performed at once.
+TEST_F(ScriptsMenuAndRunGuardTest, StopThatNoWorldTakesStopsTheProgramsRun) {
+  auto* queued = new TCommand;  // the queue owns it
+  queued->SetStaysQueued(1);
+  app_->Commands().PostCommand(queued);
+  EXPECT_EQ(app_->DoMenuCommand(1034), nullptr);
+  EXPECT_EQ(queued->IsStopped(), 1);
+
+  TCommand direct;
+  SetCurrentRunCommand(&direct);
+  EXPECT_EQ(app_->CurrentRunCommand(), &direct);
+  app_->DoMenuCommand(1034);
+  EXPECT_EQ(direct.IsStopped(), 1);
+  SetCurrentRunCommand(nullptr);
+}
+
 TEST_F(ScriptsMenuAndRunGuardTest, OpeningDuringARunThatForbidsItBeepsAndOpensNothing) {
   const char* source = std::getenv("YB_SOURCE_DIR");
   const std::string sample =

@@ -35,7 +35,8 @@ TEST_F(Libraries, LoadedLibrariesAnswerLaterScriptsInTheOrderTheyWereLoaded) {
     menu_->RunScriptText(result, text.c_str(), static_cast<int32_t>(text.size()));
     ADD_FAILURE() << "the script without its library compiled";
   } catch (const QVException& failure) {
-    EXPECT_EQ(failure.error(), kErrScriptFailed);
+    // Its compile error was shown: the failure adds no second alert.
+    EXPECT_EQ(failure.error(), kErrNone);
   }
   std::string said;
   for (const std::string& message : application_.messages) said += message + "\n";

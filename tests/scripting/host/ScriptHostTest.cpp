@@ -67,9 +67,10 @@ TEST_F(ScriptHost, CodeAlreadyHeldIsNotCompiledAgainAndNoModuleStaysAfterARun) {
   EXPECT_EQ(script->Module(), nullptr);
 }
 
+// The compile error's own message is the one alert: the failure that ends the script is silent.
 TEST_F(ScriptHost, ScriptThatDoesNotCompileKeepsNoCode) {
   auto script = ScriptOf("Sub Main()\n  Print (\nEnd Sub\n");
-  EXPECT_EQ(ErrorOf([&] { menu_->Host()->CompileAndRun(script.get()); }), kErrScriptFailed);
+  EXPECT_EQ(ErrorOf([&] { menu_->Host()->CompileAndRun(script.get()); }), kErrNone);
   EXPECT_EQ(script->GetCode(kScriptCodeVersion), nullptr);
   ASSERT_EQ(application_.messages.size(), 1u);
   EXPECT_EQ(application_.messages[0].substr(0, 2), "3:");
@@ -78,7 +79,9 @@ TEST_F(ScriptHost, ScriptThatDoesNotCompileKeepsNoCode) {
 TEST_F(ScriptHost, RunEndingInAnErrorRaisesAfterTheRun) {
   auto script = ScriptOf("Sub Main()\n  Print \"before\"\n  Err.Raise 11\nEnd Sub\n");
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(ErrorOf([&] { menu_->Host()->CompileAndRun(script.get()); }), kErrScriptFailed);
+  // Silently: the error's message was shown.
+  EXPECT_EQ(ErrorOf([&] { menu_->Host()->CompileAndRun(script.get()); }), kErrNone);
+  EXPECT_EQ(application_.messages.size(), 1u);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "before\n");
   EXPECT_EQ(script->Module(), nullptr);
 }
@@ -96,7 +99,7 @@ TEST_F(ScriptHost, AFailureReceiverTakesTheErrorsOfTheNextScriptOnly) {
     EXPECT_EQ(receiver.Report().rfind("Run-time error 11 at line 3: ", 0), 0u) << receiver.Report();
     // A later run in the same scope is not the sent one.
     auto later = ScriptOf("Sub Main()\n  Err.Raise 5\nEnd Sub\n");
-    EXPECT_EQ(ErrorOf([&] { host.CompileAndRun(later.get()); }), kErrScriptFailed);
+    EXPECT_EQ(ErrorOf([&] { host.CompileAndRun(later.get()); }), kErrNone);
     EXPECT_EQ(receiver.Report().rfind("Run-time error 11", 0), 0u) << receiver.Report();
   }
   ASSERT_EQ(application_.messages.size(), 1u);
@@ -123,9 +126,9 @@ TEST_F(ScriptHost, AFailureReceiverTakesTheErrorsOfTheNextScriptOnly) {
   EXPECT_EQ(application_.messages[1].rfind("2:Run-time error 6 at line 2", 0), 0u)
       << application_.messages[1];
 
-  // With no receiver left, a failure is shown again.
+  // With no receiver left, a failure is shown again (and only there).
   auto alone = ScriptOf("Sub Main()\n  Err.Raise 7\nEnd Sub\n");
-  EXPECT_EQ(ErrorOf([&] { host.CompileAndRun(alone.get()); }), kErrScriptFailed);
+  EXPECT_EQ(ErrorOf([&] { host.CompileAndRun(alone.get()); }), kErrNone);
   EXPECT_EQ(application_.messages.size(), 3u);
 }
 
