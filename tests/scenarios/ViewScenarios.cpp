@@ -1,15 +1,16 @@
 // How a world is viewed, switched from the menus: the grid shown and hidden, the rulers taken
 // away and given back, zooming in with the Zoom In tool, player mode left for the editing menus,
 // player mode that makes and opens nothing and takes no edit from the Properties and Position
-// windows, velocity arrows shown on the selected bodies, and a running world's window hidden by
-// a script, which stops the run; each seen in the pixels of the main window, in what the
-// program answers or in the world saved after.
+// windows, velocity arrows shown on the selected bodies, a running world's window hidden by a
+// script, which stops the run, and a line drawn while a world runs; each seen in the pixels of
+// the main window, in what the program answers or in the world saved after.
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -364,6 +365,37 @@ TEST_F(Views, HidingARunningWorldsWindowStopsItsRunAndKeepsItsFrames) {
   ASSERT_TRUE(Me().Idle());
   const DocumentWindow document = Document();
   EXPECT_TRUE(document.Found()) << "the window did not come back";
+}
+
+// A line drawn beside the pendulum stays in every frame of the run, not only once it stops.
+TEST_F(Views, ALineStaysDrawnWhileTheWorldRuns) {
+  const std::string drawing = Home().Path("line-beside.dxf");
+  {
+    std::ofstream file(drawing, std::ios::trunc);
+    file << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n3.0\n20\n0.5\n30\n0.0\n"
+            "11\n5.0\n21\n0.5\n31\n0.0\n0\nENDSEC\n0\nEOF\n";
+  }
+  ASSERT_TRUE(OpenCopy("line-beside.yb", "pendulum.yb"));
+  ASSERT_TRUE(Click({"File", "Import..."}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Import"; }));
+  Me().Type(drawing);
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Import") == 0; }));
+  ASSERT_TRUE(Settle());
+  const DocumentWindow document = Document();
+  ASSERT_TRUE(document.Found()) << "no document window";
+  const Box world = window_seen::WholeWorld(document);
+  // The view fits the pendulum and the line: the line fills the right third alone.
+  const Box right{world.x + 2 * world.width / 3, world.y, world.width / 3, world.height};
+  const Picture still = Me().Grab(world);
+  const int line = Me().Grab(right).Count(IsInk);
+  ASSERT_GT(line, 50) << "the line is not drawn";
+  Me().Control("r");
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(world) != still; })) << "no run";
+  const int running = Me().Grab(right).Count(IsInk);
+  Me().Control("period");
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(running, line) << "the line was not drawn while the world ran";
 }
 
 // The width, in pixels, of what is inked in the 20 rows from the picture's first inked one (0

@@ -459,8 +459,10 @@ void TMainWorldView::DrawRunningPicture(const ObjectLists& lists, const MacRect&
       if (Visible(object) && !InOverlay(object)) SecondDraw(object, rect, kModePlain);
     }
   }
-  for (TThing* object : lists.link) {
-    if (Visible(object) && !InOverlay(object)) SecondDraw(object, rect, kModePlain);
+  // Lines stay where they are drawn, but the display picture is made afresh at every frame.
+  for (const std::vector<TThing*>* list : {&lists.link, &lists.line}) {
+    for (TThing* object : *list)
+      if (Visible(object) && !InOverlay(object)) SecondDraw(object, rect, kModePlain);
   }
   for (TThing* object : StillInWorld(overlayList_))
     SecondDraw(object, rect, kModeOverlayMember);
