@@ -1,0 +1,155 @@
+// The field commands of the World menu on a world without the field: the field comes with its
+// group, undoably, numbered apart from the world's objects, and its settings follow.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "bodies/BodyClasses.h"
+#include "bodies/Shapes.h"
+#include "constraints/ConstraintClasses.h"
+#include "constraints/Field.h"
+#include "core/ClassHierarchy.h"
+#include "core/ClassRegistry.h"
+#include "core/Failure.h"
+#include "core/Handle.h"
+#include "core/Resources.h"
+#include "model/command/CommandHandler.h"
+#include "model/filing/LinkClasses.h"
+#include "model/world/Group.h"
+#include "model/world/QVDoc.h"
+#include "resources/ResourceLibraries.h"
+#include "simulation/Engine.h"
+#include "simulation/GeometryManager.h"
+#include "simulation/StopWhen.h"
+#include "simulation/UnitHandler.h"
+#include "simulation/WorldBridge.h"
+#include "views/world/FieldMenuCommands.h"
+#include "views/world/HotPointSnapper.h"
+
+namespace {
+
+class TQuietReporter : public TFailureReporter {
+ public:
+  void ShowError(int16_t, int32_t) override {}
+};
+
+// The command the user interface makes to open a field's settings: it names the field.
+class TSettingsCommand : public TSmallCommand {
+ public:
+  TSettingsCommand(int16_t command, TFieldCnstr& opened) : field(&opened) {
+    Init(command, nullptr, nullptr, nullptr);
+  }
+  TFieldCnstr* field;
+};
+
+// The program's classes as start-up registers them, up to the views, and a new document.
+class FieldMenuCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InitHandlePool();
+    RegisterResourceLibraries();
+    SetResourceModule1(LoadResourceLibrary(kMainResourceLibrary));
+    LoadEngineLibrary();
+    RegisterThingClasses();
+    RegisterLinkClasses();
+    RegisterUnitHandler();
+    RegisterBodyClasses();
+    InstallWorldBridge();
+    RegisterCustomConstraintClasses();
+    RegisterSpringClasses();
+    RegisterPinRopeRodClasses();
+    LoadClassHierarchy();
+    RegisterConverterClasses();
+    RegisterHotPointSnapper();
+    RegisterGeometryManager();
+    RegisterGroupClasses();
+    RegisterFieldClasses();
+    RegisterStopWhen();
+    SettleDefaultConstraintSize();
+    FreezeClassRegistry();
+    TFieldCnstr::SetSettingsCommandMaker([](int16_t command, TFieldCnstr& field) -> TCommandCore* {
+      return new TSettingsCommand(command, field);
+    });
+    document = std::make_unique<TQVDoc>();
+  }
+  void TearDown() override {
+    application.DropAllCommands();
+    document.reset();
+    TFieldCnstr::SetSettingsCommandMaker(nullptr);
+    FreeGeometryManager();
+    FreeCustomConstraintGlobals();
+    FreeBodyClasses();
+    FreeUnitHandler();
+    FreeClassHierarchy();
+    FreeClassRegistry();
+    FreeEngineLibrary();
+    SetResourceModule1(nullptr);
+    FreeHandlePool();
+  }
+
+  TWorldDoc& World() { return document->World(); }
+  std::vector<TFieldCnstr*> Fields(int16_t command) {
+    std::vector<TFieldCnstr*> found;
+    for (TLink* object : World().Objects())
+      if (auto* field = dynamic_cast<TFieldCnstr*>(object);
+          field != nullptr && field->GetMenuCommand() == command)
+        found.push_back(field);
+    return found;
+  }
+
+  TQuietReporter reporter;
+  TCommandNesting nesting{reporter};
+  TCommandHandler application{nesting};
+  std::unique_ptr<TQVDoc> document;
+};
+
+// Each field on a world saved without it, whose own objects hold the numbers a new world gives
+// the field and its group.
+TEST_F(FieldMenuCommandsTest, AFieldTheWorldLacksComesWithItsGroupUndoablyUnderNewNumbers) {
+  for (int16_t command = kCmdGravityField; IsForceFieldCommand(command); ++command) {
+    SCOPED_TRACE(command);
+    document = std::make_unique<TQVDoc>();
+    ASSERT_EQ(Fields(command).size(), 1u);
+    const int16_t fieldNumber = Fields(command).front()->GetIdentifier();
+    const int16_t groupNumber = Fields(command).front()->GetRelatedObject()->GetIdentifier();
+    World().DropDefaultWorldObjects();
+    ASSERT_TRUE(Fields(command).empty());
+    for (const int16_t taken : {fieldNumber, groupNumber}) {
+      std::unique_ptr<TLink> box(static_cast<TLink*>(CreateObjectByTag(TRectangle::kTag)));
+      box->Initialize();
+      box->SetIdentifier(taken);
+      World().AdoptObject(std::move(box));
+    }
+    const size_t before = World().Objects().size();
+    const int32_t queued = application.QueuedCount();
+
+    std::unique_ptr<TCommandCore> add = MakeAddFieldCommand(command, World());
+    ASSERT_NE(add, nullptr);
+    application.PerformCommand(add.release());
+    ASSERT_EQ(Fields(command).size(), 1u);
+    TLink* group = Fields(command).front()->GetRelatedObject();
+    ASSERT_TRUE(IsKindOfSafe(group, TGroup::kClassID));
+    const std::vector<TLink*> objects = World().Objects();
+    EXPECT_EQ(objects.size(), before + 2);
+    EXPECT_NE(std::find(objects.begin(), objects.end(), group), objects.end());
+    std::vector<int16_t> numbers;
+    for (TLink* object : objects) numbers.push_back(object->GetIdentifier());
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+    ASSERT_EQ(application.QueuedCount(), queued + 1);
+    const auto* settings = dynamic_cast<TSettingsCommand*>(application.QueuedAt(queued + 1));
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->field, Fields(command).front());
+    EXPECT_EQ(MakeAddFieldCommand(command, World()), nullptr);
+
+    application.UndoOrRedoLast();
+    EXPECT_TRUE(Fields(command).empty());
+    EXPECT_EQ(World().Objects().size(), before);
+    application.DropAllCommands();
+  }
+}
+
+}  // namespace
