@@ -377,8 +377,14 @@ LRESULT DefMDIChildProc(HWND child, UINT message, WPARAM wParam, LPARAM lParam) 
       return DefWindowProc(child, message, wParam, lParam);
     case WM_DESTROY:
       if (StoredActive(client) == child) {
+        // A maximised window hands its state on to the one that comes forward, as switching
+        // between them does.
+        const bool maximised = IsZoomed(child);
         StoreActive(client, nullptr);
-        if (const HWND other = FrontmostOther(client, child)) Activate(client, other);
+        if (const HWND other = FrontmostOther(client, child)) {
+          if (maximised) ShowWindow(other, SW_MAXIMIZE);
+          Activate(client, other);
+        }
       }
       RefreshWindowMenu(client, child);
       return DefWindowProc(child, message, wParam, lParam);

@@ -161,6 +161,25 @@ TEST_F(MdiTest, MaximisedStateFollowsActivationAndRestoreGivesTheOldPlaceBack) {
   EXPECT_EQ(ParentRect(second).top, 50);
 }
 
+// Closing the maximised document window (destroyed, or first hidden as a document's frame
+// does) brings the next one forward maximised, as switching to it would.
+TEST_F(MdiTest, ClosingTheMaximisedWindowLeavesTheNextOneMaximised) {
+  for (const bool hideFirst : {false, true}) {
+    SCOPED_TRACE(hideFirst ? "hidden, then destroyed" : "destroyed");
+    const HWND behind = Document(10, 20);
+    const HWND front = Document(40, 50);
+    SendMessage(client_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(front), 0);
+    ASSERT_TRUE(IsZoomed(front));
+    if (hideFirst) ShowWindow(front, SW_HIDE);
+    SendMessage(client_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(front), 0);
+    BOOL maximised = FALSE;
+    EXPECT_EQ(Active(&maximised), behind);
+    EXPECT_TRUE(maximised);
+    EXPECT_EQ(ParentRect(behind).left, 10);
+    DestroyWindow(behind);
+  }
+}
+
 TEST_F(MdiTest, RestoringAMaximisedWindowRepaintsWhatItUncovers) {
   // A green document window behind a white one; the white one is maximised over everything.
   // The windows clip one another as a frame's client and document windows do.
