@@ -12,6 +12,7 @@
 #include "core/Resources.h"
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/Message.h"
+#include "views/world/ObjectMenus.h"
 
 namespace {
 
@@ -248,6 +249,9 @@ void TApplicationHandler::SetupTheMenus() {
 void TApplicationHandler::EnableStandardCommands() {
   TCommandDocument* const front = services_.frontDocument ? services_.frontDocument() : nullptr;
   ClearPendingScrap();
+  // Without a document nothing is selected: the Input and Meter menus of the last selection
+  // (whose items the set-up leaves as they are) go, and their titles grey.
+  if (front == nullptr) SetUpObjectMenus({}, false);
   for (const int16_t command : kFixedDisables) EnableMenuCommand(command, false);
 
   TTargetHandler* const target = GetTarget();

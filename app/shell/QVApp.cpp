@@ -13,6 +13,7 @@
 #include "platform/win32/Window.h"
 #include "scripting/shell/ScriptsMenu.h"
 #include "ui/dialogs/FloatingWindows.h"
+#include "ui/views/WindowBuilder.h"
 
 IMPLEMENT_DYNAMIC(TQVApp, TMacApplication)
 
@@ -223,6 +224,9 @@ void TQVApp::ApplyPlayerMode() {
   else if (playerBarShown_)
     SetMenuBarForMode(kNormalModeBar);
   playerBarShown_ = PlayerMode();
+  // The palettes edit worlds: a player has none, with or without a document open (a world that
+  // plays hides them itself as well).
+  ShowFramePalettes(!PlayerMode());
   InvalidateMenuSetup();
 }
 

@@ -226,6 +226,33 @@ TEST_F(MenuAndMdi, AMeterOfTheSelectedBobIsDrawnAtOnceAndSavedWithTheWorld) {
   EXPECT_NE(listed.find("TOutput"), std::string::npos) << "the saved world lists:\n" << listed;
 }
 
+// With no document open nothing is selected: the Meter menu the last selection gave goes grey
+// with its document. World > Player Mode then hides the palettes, as a playing world does, and
+// World > Leave Player Mode brings them back.
+TEST_F(MenuAndMdi, WithoutADocumentMeterIsGreyAndPlayerModeHidesThePalettes) {
+  ASSERT_TRUE(StartOnSample("pendulum.yb"));
+  const Box workspace = Workspace();
+  const Box world{workspace.x, workspace.y, workspace.width - 40, workspace.height - 40};
+  const Box bob = HangingCircle(Me().Grab(world), IsDark);
+  ASSERT_GT(bob.width, 20) << "the pendulum's bob is not shown";
+  Me().Click(bob.x + bob.width / 2, bob.Bottom() - 1 - bob.height / 4);
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Me().WaitUntil([&] { return !Greyed("Meter"); })) << "Meter stayed grey";
+  ASSERT_TRUE(Choose({"File", "Close"}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().Titles().size() == 1; }));
+  EXPECT_TRUE(Me().WaitUntil([&] { return Greyed("Meter"); }))
+      << "Meter offers the closed document's items";
+
+  // The bodies palette along the frame's left edge.
+  const Box palette{Frame().x + 4, Frame().y + 70, 40, 60};
+  const Picture shown = Me().Grab(palette);
+  ASSERT_TRUE(Choose({"World", "Player Mode"}));
+  EXPECT_GT(Me().Grab(palette).Differences(shown), 50) << "the palettes stayed";
+  ASSERT_TRUE(Choose({"World", "Leave Player Mode"}, {.bar = "PLAYERMODE"}));
+  EXPECT_EQ(Me().Grab(palette).Differences(shown), 0) << "the palettes did not come back";
+}
+
 TEST_F(MenuAndMdi, TheDocumentLastClickedIsClosedAndRunAndTheWindowMenuBringsACoveredOneForward) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
   Me().Control("n");
