@@ -170,15 +170,19 @@ double TEngine::GetEngineValue(int32_t which) const {
 }
 
 void TEngine::SuggestTimeStep() {
+  SuggestInto(settings_);
+}
+
+void TEngine::SuggestInto(yb::dynamics::RunSettings& settings) const {
   double step = 0.0;
   double error = 0.0;
   double overlap = 0.0;
   double assembly = 0.0;
   if (suggest_external_dt(world_, &step, &error, &overlap, &assembly) != kEngineOk) return;
-  if (settings_.autoAnimationStep && Usable(step)) settings_.animationStep = step;
-  if (settings_.autoIntegratorError && Usable(error)) settings_.integratorError = error;
-  if (settings_.autoOverlapError && Usable(overlap)) settings_.overlapError = overlap;
-  if (settings_.autoAssemblyError && Usable(assembly)) settings_.assemblyError = assembly;
+  if (settings.autoAnimationStep && Usable(step)) settings.animationStep = step;
+  if (settings.autoIntegratorError && Usable(error)) settings.integratorError = error;
+  if (settings.autoOverlapError && Usable(overlap)) settings.overlapError = overlap;
+  if (settings.autoAssemblyError && Usable(assembly)) settings.assemblyError = assembly;
 }
 
 void TEngine::SetRunMode(int16_t mode) {
@@ -209,6 +213,25 @@ uint16_t TEngine::GetChoiceProperty(uint32_t tag, int16_t& value, void* enabled)
   }
   SetEnabled(enabled, 1);
   return 1;
+}
+
+void TEngine::ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback blockCallback,
+                                   ObjectCallback objectCallback, void* blockContext,
+                                   void* objectContext) {
+  int16_t choice = 0;
+  uint16_t flag = 0;
+  int32_t whole = 0;
+  double number = 0.0;
+  const bool setting = GetChoiceProperty(tag, choice, nullptr) != 0 ||
+                       GetFlagProperty(tag, flag, nullptr) != 0 ||
+                       GetIntProperty(tag, whole, nullptr) != 0 ||
+                       GetNumberProperty(tag, number, nullptr) != 0;
+  if (!setting) {
+    TLink::ReportPropertyBlocks(tag, found, blockCallback, objectCallback, blockContext,
+                                objectContext);
+    return;
+  }
+  blockCallback(kBlockRunSettings, blockContext);
 }
 
 void TEngine::SelectChoice(uint32_t tag) {
@@ -291,26 +314,26 @@ void TEngine::SetIntProperty(uint32_t tag, int32_t value) {
 uint16_t TEngine::GetNumberSetting(uint32_t tag, double& value, int32_t& dimension,
                                    uint16_t& enabled) {
   enabled = 1;
+  // The automatic settings read as the library suggests them for the world as it is now, but
+  // reading keeps nothing: looking at a setting leaves the document as it was.
+  yb::dynamics::RunSettings shown = settings_;
   if (tag == kTagAnimationStep || tag == kTagFrameRate || tag == kTagIntegratorError ||
-      tag == kTagIntegrationStep)
-    SuggestTimeStep();
+      tag == kTagIntegrationStep || tag == kTagOverlap || tag == kTagAssembly)
+    SuggestInto(shown);
   if (tag == kTagAnimationStep) {
-    value = settings_.animationStep;
+    value = shown.animationStep;
     dimension = static_cast<int32_t>(kDimensionTime);
   } else if (tag == kTagFrameRate) {
-    value = 1.0 / settings_.animationStep;
+    value = 1.0 / shown.animationStep;
     dimension = static_cast<int32_t>(kDimensionFrequency);
   } else if (tag == kTagIntegratorError) {
-    value = settings_.integratorError;
+    value = shown.integratorError;
     dimension = static_cast<int32_t>(kDimensionLength);
   } else if (tag == kTagOverlap || tag == kTagAssembly) {
-    const bool automatic =
-        tag == kTagOverlap ? settings_.autoOverlapError : settings_.autoAssemblyError;
-    if (automatic) SuggestTimeStep();
-    value = tag == kTagOverlap ? settings_.overlapError : settings_.assemblyError;
+    value = tag == kTagOverlap ? shown.overlapError : shown.assemblyError;
     dimension = static_cast<int32_t>(kDimensionLength);
   } else if (tag == kTagIntegrationStep) {
-    value = settings_.IntegrationStep();
+    value = shown.IntegrationStep();
     dimension = static_cast<int32_t>(kDimensionTime);
     enabled = settings_.variableStep ? 0 : 1;
   } else {

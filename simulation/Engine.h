@@ -99,6 +99,10 @@ class TEngine : public TLink {
   uint16_t GetNumberSetting(uint32_t tag, double& value, int32_t& dimension, uint16_t& enabled);
   uint16_t GetNumberProperty(uint32_t tag, double& value, void* extra) override;
   void SetNumberProperty(uint32_t tag, const double& value) override;
+  // Every setting the engine answers is kept in its run settings block.
+  void ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback blockCallback,
+                            ObjectCallback objectCallback, void* blockContext,
+                            void* objectContext) override;
 
   // Filing: the run settings block, also read by the solver. A world has one engine: the
   // settings of a document read into a world go to the engine it has.
@@ -111,6 +115,8 @@ class TEngine : public TLink {
  private:
   // Every change a user makes to a setting but the run mode and the automatic step and error.
   void ChangedToCustom();
+  // Puts the library's suggestions into the automatic ones of the settings given.
+  void SuggestInto(yb::dynamics::RunSettings& settings) const;
   void SettingsChanged();
 
   EngineWorld* world_ = nullptr;

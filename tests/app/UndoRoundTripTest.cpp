@@ -4,8 +4,9 @@
 // as it was; and the Undo item names the command. The commands are walked by the menus' command
 // numbers (the menu bar's resource and each kind's Input and Meter menus), each with nothing
 // selected and with one object of each kind selected, in the samples and in a world holding an
-// object of every kind; and each tool of the Tools menu sketches from a body to another. A
-// command that makes no undo record shows "Can't Undo".
+// object of every kind; each tool of the Tools menu sketches from a body to another; and each
+// field of the world's setting dialogs, and of each kind's Properties, is changed and confirmed
+// with OK, one at a time. A command that makes no undo record shows "Can't Undo".
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -27,8 +29,10 @@
 #include "core/Resources.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/RunBridge.h"
+#include "platform/win32/Button.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Menu.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/Resource.h"
 #include "tests/app/SketchFixture.h"
 #include "views/world/ObjectMenus.h"
@@ -191,6 +195,7 @@ struct SweepCase {
   std::string kind;    // the selected object's class, for the case's name
   int16_t command = 0;
   std::string label;   // the menu item's text
+  bool fields = false;  // the dialog's fields are changed one by one, each confirmed with OK
 };
 
 std::string CaseName(const SweepCase& c);
@@ -215,7 +220,8 @@ std::string CaseName(const SweepCase& c) {
       c.world == kEveryKindWorld ? "EveryKind" : Identifier(fs::path(c.world).stem());
   const std::string selected =
       c.object < 0 ? "Nothing" : c.kind + std::to_string(c.object);
-  return world + "_" + std::to_string(c.command) + Identifier(c.label) + "_" + selected;
+  return world + "_" + std::to_string(c.command) + Identifier(c.label) + "_" + selected +
+         (c.fields ? "_Fields" : "");
 }
 
 // The item's text without its '&' marks and shortcut.
@@ -276,6 +282,12 @@ std::vector<MenuItem> BarEditItems(HMENU bar, bool ofSelection) {
   return items;
 }
 
+// The dialogs of the world's own settings (simulation, units, view, vectors and fields), whose
+// fields are swept once per world, and the properties of the selection, swept per kind.
+const std::vector<int16_t> kWorldDialogs = {1005,  1014,  1077,  10424, 10425,
+                                            10420, 10421, 10422, 10423};
+constexpr int16_t kSelectionProperties = 1600;
+
 // The tools of the Tools menu that make objects (choosing, turning, vertices and zooming
 // change no document).
 constexpr int16_t kFirstMakingTool = 2500;
@@ -302,6 +314,12 @@ std::vector<MenuItem> ObjectMenuItems(const TLink* object) {
     DestroyMenu(menu);
   }
   return items;
+}
+
+std::string ClassOf(HWND window) {
+  char name[64] = {};
+  GetClassName(window, name, sizeof name);
+  return name;
 }
 
 std::string ClassNameOf(const TLink& object) {
@@ -357,6 +375,8 @@ std::vector<SweepCase> MakeCases() {
     for (const std::string& world : SweptWorlds()) {
       for (const MenuItem& item : worldItems)
         cases.push_back({world, -1, "", item.command, item.label});
+      for (const int16_t dialog : kWorldDialogs)
+        cases.push_back({world, -1, "", dialog, "Dialog", true});
       TQVDoc document;
       document.ReadDocument(WorldPath(world).string());
       for (TLink* object : document.World().Objects()) {
@@ -373,6 +393,8 @@ std::vector<SweepCase> MakeCases() {
         items.insert(items.end(), own.begin(), own.end());
         for (const MenuItem& item : items)
           cases.push_back({world, object->GetIdentifier(), kind, item.command, item.label});
+        cases.push_back(
+            {world, object->GetIdentifier(), kind, kSelectionProperties, "Properties", true});
       }
     }
     app.TermUnits();
@@ -385,9 +407,34 @@ std::vector<SweepCase> MakeCases() {
   return cases;
 }
 
-// Cases known to fail, by cause, each with its names (none today); a mend takes its names out.
-// A listed case that passes fails, so the list cannot go stale.
-const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {};
+// Cases known to fail, by cause, each with its names; a mend takes its names out. A listed case
+// that passes fails, so the list cannot go stale.
+const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {
+    {"The vector dialogs make the world's vector settings object as they open, outside any undo "
+     "record: Undo of a change made in them leaves the object in the world",
+     {
+      "SpringAndPin_10425Dialog_Nothing_Fields",
+      "CamFollower_10425Dialog_Nothing_Fields",
+      "ChargesInOrbit_10425Dialog_Nothing_Fields",
+      "DoublePendulum_10425Dialog_Nothing_Fields",
+      "FourBarLinkage_10425Dialog_Nothing_Fields",
+      "GearTrainAndRack_10425Dialog_Nothing_Fields",
+      "Pendulum_10425Dialog_Nothing_Fields",
+      "ProjectileWithDrag_10425Dialog_Nothing_Fields",
+      "Pulley_10425Dialog_Nothing_Fields",
+      "SliderCrank_10425Dialog_Nothing_Fields",
+     }},
+    {"A button's title typed in its Properties: Undo leaves its block 5241 changed",
+     {"EveryKind_1600Properties_TActionButton23_Fields",
+      "EveryKind_1600Properties_TOpenActionButton75_Fields"}},
+    {"A value the object keeps as it was (refused or put back) still records an Undo",
+     {"EveryKind_1600Properties_TExternalDDETableDoc45_Fields",
+      "EveryKind_1600Properties_TGear49_Fields", "EveryKind_1600Properties_TInput58_Fields"}},
+    {"A rope's or rod's length typed: Redo gives its blocks 1310 and 5256 back otherwise",
+     {"EveryKind_1600Properties_TLRope68_Fields", "EveryKind_1600Properties_TRod98_Fields"}},
+    {"A slot's place typed moves its point without imaging it: Undo leaves the point moved",
+     {"EveryKind_1600Properties_TSlot101_Fields"}},
+};
 
 std::map<std::string, std::string> KnownFailures() {
   std::map<std::string, std::string> known;
@@ -396,6 +443,33 @@ std::map<std::string, std::string> KnownFailures() {
   return known;
 }
 const std::map<std::string, std::string> kKnownFailures = KnownFailures();
+
+// The dialog's fields that take a user's change: text fields, lists and check boxes, shown and
+// enabled, in the order of the dialog's windows (panels included).
+void CollectFields(HWND parent, std::vector<HWND>& fields) {
+  for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (IsWindowVisible(child) == 0 || IsWindowEnabled(child) == 0) continue;
+    const std::string kind = ClassOf(child);
+    const auto style = static_cast<DWORD>(GetWindowLongPtr(child, GWL_STYLE));
+    const DWORD button = style & BS_TYPEMASK;
+    if (kind == "Edit" || kind == "ComboBox" ||
+        (kind == "Button" && (button == BS_CHECKBOX || button == BS_AUTOCHECKBOX ||
+                              button == BS_RADIOBUTTON || button == BS_AUTORADIOBUTTON)))
+      fields.push_back(child);
+    CollectFields(child, fields);
+  }
+}
+
+// A changed text: a number doubled (0 becomes 1), any other text with a letter added.
+std::string ChangedText(const std::string& text) {
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (end == text.c_str() || *end != '\0') return text + "x";
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%g", value == 0.0 ? 1.0 : value * 2.0);
+  return buffer;
+}
 
 // ---------------------------------------------------------------------------------------------
 
@@ -497,7 +571,13 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
   }
 
   void Sweep();
+  void SweepFields();
+  // Checks Undo and Redo of the command last performed; answers whether the world is as it was
+  // before it.
+  bool TakeBack(const std::vector<uint8_t>& before, TCommandCore* lastBefore);
+  std::string ChangeField(int16_t command, size_t index);
 
+  std::vector<double> reference_;
   bool asked_ = false;
   bool stuck_ = false;
   bool offered_ = false;
@@ -517,6 +597,11 @@ void UndoRoundTripTest::Sweep() {
   TCommandCore* const lastBefore = app_->Commands().GetLastCommand();
   IsMakingTool(c.command) ? Sketch(c.command) : Perform(c.command);
   EXPECT_FALSE(stuck_) << "a loop waiting for the user did not end on Escape";
+  TakeBack(before, lastBefore);
+}
+
+bool UndoRoundTripTest::TakeBack(const std::vector<uint8_t>& before,
+                                 TCommandCore* const lastBefore) {
   TCommandCore* const last = app_->Commands().GetLastCommand();
   const std::vector<uint8_t> after = Saved();
   if (last == lastBefore || last == nullptr || last->CanUndo() == 0 || last->IsPerformed() == 0) {
@@ -527,7 +612,7 @@ void UndoRoundTripTest::Sweep() {
     if (after != before)
       std::printf("  not undoable, yet the document changed:%s\n",
                   DescribeDifference(before, after).c_str());
-    return;
+    return after == before;
   }
   EXPECT_TRUE(after != before) << "the undo record changed nothing in the document";
   const std::string label = UndoLabel();
@@ -541,20 +626,110 @@ void UndoRoundTripTest::Sweep() {
   const std::vector<uint8_t> redone = Saved();
   EXPECT_TRUE(redone == after) << "after Redo:" << DescribeDifference(after, redone);
   Perform(kUndo);
-  EXPECT_TRUE(RunFrames(*world_) == ReferenceFrames()) << "a run after Undo differs";
+  const std::vector<uint8_t> again = Saved();
+  if (reference_.empty()) reference_ = ReferenceFrames();
+  EXPECT_TRUE(RunFrames(*world_) == reference_) << "a run after Undo differs";
+  return again == before;
+}
+
+// Opens the dialog and changes its field of the index as a user does (a text typed over, a
+// list stepped down, a box clicked), then clicks OK; an alert or a dialog left open hears
+// Escape. Answers what was changed, or nothing when the dialog has fewer fields.
+std::string UndoRoundTripTest::ChangeField(int16_t command, size_t index) {
+  std::string changed;
+  HWND dialog = nullptr;
+  HWND field = nullptr;
+  int32_t step = 0;
+  SetIdleScript([&] {
+    switch (step++) {
+      case 0: {
+        dialog = GetActiveWindow();
+        std::vector<HWND> fields;
+        CollectFields(dialog, fields);
+        if (index >= fields.size()) {
+          InjectKeyStroke(VK_ESCAPE);
+          step = 3;
+          break;
+        }
+        field = fields[index];
+        changed = ClassOf(field) + " " + std::to_string(GetDlgCtrlID(field)) + " \"" +
+                  GetWindowTextString(field) + "\"";
+        InjectClick(field, POINT{3, 3});
+        break;
+      }
+      case 1:
+        if (ClassOf(field) == "Edit") {
+          InjectKeyStroke(VK_END);
+          InjectKey(VK_SHIFT, true);
+          InjectKeyStroke(VK_HOME);
+          InjectKey(VK_SHIFT, false);
+          const std::string text = ChangedText(GetWindowTextString(field));
+          for (const char c : text) InjectCharacter(static_cast<uint8_t>(c));
+          changed += " typed \"" + text + "\"";
+        } else if (ClassOf(field) == "ComboBox") {
+          InjectKeyStroke(VK_DOWN);
+          InjectKeyStroke(VK_RETURN);
+        }
+        break;
+      case 2:
+        if (HWND ok = GetDlgItem(dialog, IDOK); ok != nullptr && IsWindow(ok) != 0)
+          InjectClick(ok, POINT{5, 5});
+        else
+          InjectKeyStroke(VK_RETURN);
+        break;
+      case 3:
+      case 4:
+      case 5:
+        asked_ = true;
+        InjectKeyStroke(VK_ESCAPE);
+        break;
+      default:
+        stuck_ = true;
+        PostQuitMessage(0);
+    }
+    return true;
+  });
+  Command(command);
+  SetIdleScript(nullptr);
+  return changed;
+}
+
+void UndoRoundTripTest::SweepFields() {
+  const SweepCase& c = GetParam();
+  if (c.object >= 0) {
+    TLink* object = world_->FindObject(c.object);
+    ASSERT_NE(object, nullptr);
+    world_->Select(object);
+  }
+  if (!Offered(c.command)) GTEST_SKIP() << "not offered";
+  offered_ = true;
+  for (size_t index = 0;; ++index) {
+    // Each field is changed at the start, as the first was: the last one's run is forgotten.
+    world_->ResetHistory(1);
+    const std::vector<uint8_t> before = Saved();
+    TCommandCore* const lastBefore = app_->Commands().GetLastCommand();
+    const std::string changed = ChangeField(c.command, index);
+    EXPECT_FALSE(stuck_) << "the dialog did not end on OK or Escape";
+    if (changed.empty() || stuck_) return;
+    SCOPED_TRACE("field " + std::to_string(index) + ": " + changed);
+    std::printf("  field %zu: %s\n", index, changed.c_str());
+    // The next field starts from the world as it was; one not given back ends the case.
+    if (!TakeBack(before, lastBefore)) return;
+  }
 }
 
 TEST_P(UndoRoundTripTest, GivesBackWhatTheCommandTook) {
   const auto known = kKnownFailures.find(CaseName(GetParam()));
+  const auto sweep = [this] { GetParam().fields ? SweepFields() : Sweep(); };
   if (known == kKnownFailures.end()) {
-    Sweep();
+    sweep();
     return;
   }
   ::testing::TestPartResultArray failures;
   {
     ::testing::ScopedFakeTestPartResultReporter intercept(
         ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-    Sweep();
+    sweep();
   }
   if (!offered_) GTEST_SKIP() << "not offered";
   int32_t failed = 0;
