@@ -11,6 +11,8 @@
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/mfc/CToolBar.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/Input.h"
+#include "platform/win32/Message.h"
 #include "platform/win32/Resource.h"
 #include "platform/win32/Window.h"
 
@@ -145,6 +147,60 @@ TEST_F(ToolBarResourceTest, ResourcesItCannotReadLeaveTheBarAsItWas) {
     EXPECT_FALSE(bar.LoadToolBar(module, kBarId + 1)) << "a missing tool bar";
     bar.DestroyWindow();
   }
+}
+
+// A bar pressed beside its buttons, carried and let go near the frame's bottom docks there; a
+// press let go where it was made, or a button's press let go anywhere, leaves it in place.
+TEST_F(ToolBarResourceTest, ADraggedBarDocksWhereItIsLetGo) {
+  const HMODULE module = Register(ToolBarBytes({1, 16, 15, 3, 10, 0, 11}));
+  CToolBar bar;
+  ASSERT_TRUE(bar.Create(frame_));
+  ASSERT_TRUE(bar.LoadToolBar(module, kBarId));
+  bar.EnableDocking(CBRS_ALIGN_ANY);
+  frame_->EnableDocking(CBRS_ALIGN_ANY);
+  ASSERT_TRUE(frame_->DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP));
+  frame_->RecalcLayout();
+  RECT client{};
+  ::GetClientRect(frame_->m_hWnd, &client);
+  ::MapWindowPoints(frame_->m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  const auto barRect = [&] {
+    RECT rect{};
+    ::GetWindowRect(bar.m_hWnd, &rect);
+    return rect;
+  };
+  const RECT top = barRect();
+  ASSERT_EQ(top.top, client.top);
+  const auto press = [&](UINT message, POINT screen) {
+    ::ScreenToClient(bar.m_hWnd, &screen);
+    ::SendMessage(bar.m_hWnd, message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON,
+                  MAKELPARAM(screen.x, screen.y));
+  };
+  // The separator between the buttons.
+  RECT gap{};
+  bar.GetItemRect(1, &gap);
+  ::MapWindowPoints(bar.m_hWnd, nullptr, reinterpret_cast<POINT*>(&gap), 2);
+  const POINT grip{(gap.left + gap.right) / 2, (gap.top + gap.bottom) / 2};
+  // Near the bottom left corner, nearer the bottom.
+  const POINT bottom{client.left + 30, client.bottom - 3};
+  press(WM_LBUTTONDOWN, grip);
+  press(WM_LBUTTONUP, grip);
+  RECT button{};
+  bar.GetItemRect(0, &button);
+  ::MapWindowPoints(bar.m_hWnd, nullptr, reinterpret_cast<POINT*>(&button), 2);
+  press(WM_LBUTTONDOWN, POINT{button.left + 2, button.top + 2});
+  press(WM_LBUTTONUP, bottom);
+  frame_->RecalcLayout();
+  const RECT after = barRect();
+  EXPECT_EQ(std::vector<LONG>({after.left, after.top, after.right, after.bottom}),
+            std::vector<LONG>({top.left, top.top, top.right, top.bottom}))
+      << "a plain click carried the bar";
+
+  press(WM_LBUTTONDOWN, grip);
+  press(WM_MOUSEMOVE, bottom);
+  press(WM_LBUTTONUP, bottom);
+  frame_->RecalcLayout();
+  EXPECT_EQ(barRect().bottom, client.bottom);
+  EXPECT_NE(::GetCapture(), bar.m_hWnd);
 }
 
 }  // namespace
