@@ -336,6 +336,8 @@ class TUICnstr : public TCnstr {
   uint16_t GetShortProperty(uint32_t tag, uint16_t& value, void* extra) override;
   // The object that answers a point tag: the primary object or the other end.
   virtual TLink* PointTagObject(uint32_t tag, uint32_t& askedTag) const;
+  // A point tag moves a point, which is kept in another object than the constraint.
+  uint16_t IsGeometryTag(uint32_t tag) override;
   void ReadGoals(int32_t count, TObjectReader& reader) override;
 
   uint16_t ReadBlockContents(int16_t code, TObjectReader& reader) override;

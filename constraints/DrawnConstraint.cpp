@@ -104,6 +104,11 @@ TLink* TUICnstr::PointTagObject(uint32_t tag, uint32_t& askedTag) const {
   return nullptr;
 }
 
+uint16_t TUICnstr::IsGeometryTag(uint32_t tag) {
+  uint32_t asked = tag;
+  return PointTagObject(tag, asked) != nullptr ? 1 : TCnstr::IsGeometryTag(tag);
+}
+
 TFormula* TUICnstr::GetFormulaProperty(uint32_t tag, double* first, double* second,
                                        int32_t* dimension, uint16_t* flag) {
   uint32_t asked = tag;

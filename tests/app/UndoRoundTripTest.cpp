@@ -432,8 +432,6 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailur
       "EveryKind_1600Properties_TGear49_Fields", "EveryKind_1600Properties_TInput58_Fields"}},
     {"A rope's or rod's length typed: Redo gives its blocks 1310 and 5256 back otherwise",
      {"EveryKind_1600Properties_TLRope68_Fields", "EveryKind_1600Properties_TRod98_Fields"}},
-    {"A slot's place typed moves its point without imaging it: Undo leaves the point moved",
-     {"EveryKind_1600Properties_TSlot101_Fields"}},
 };
 
 std::map<std::string, std::string> KnownFailures() {
