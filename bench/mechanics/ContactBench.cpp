@@ -60,6 +60,10 @@ class ContactEngine {
   // What the engine says of where its time went, after a run told to time its stages.
   virtual std::string Note() const { return {}; }
   virtual void TimeStages() {}
+  // The steps the whole world took per frame, and those that islands split off from it took
+  // inside them, where the engine counts them.
+  virtual double StepsPerFrame() const { return NAN; }
+  virtual double IslandStepsPerFrame() const { return NAN; }
 };
 
 // An FNV-1a hash of every body's state, bit for bit: a change meant only to make the solver
@@ -115,6 +119,10 @@ class Ours : public ContactEngine {
     sim_->AdvanceTo(frames_ * step_);
   }
   void TimeStages() override { sim_->GetMechanics().TimeContactStages(true); }
+  double StepsPerFrame() const override { return double(sim_->Statistics().accepted) / frames_; }
+  double IslandStepsPerFrame() const override {
+    return double(sim_->Statistics().islandSteps) / frames_;
+  }
   PeerBody Body(int index) const override {
     const BodyState s = sim_->GetMechanics().Body(index + 1);
     return {s.x, s.y, s.r, s.vx, s.vy, s.vr};
@@ -254,6 +262,7 @@ class Chipmunk : public ContactEngine {
 struct Row {
   std::string engine;
   double error = NAN, secondsPerStep = NAN;
+  double stepsPerFrame = NAN, islandStepsPerFrame = NAN;  // in the staged run
   std::string note;
 };
 
@@ -299,6 +308,8 @@ Row Measure(const std::string& engine, const Factory& make, int frames, const Pr
     for (int f = 1; f <= frames; ++f)
       noted->Frame();
     const long ran = ThreadPageFaults();
+    row.stepsPerFrame = noted->StepsPerFrame();
+    row.islandStepsPerFrame = noted->IslandStepsPerFrame();
     row.note = noted->Note();
     char seconds[64];
     std::snprintf(seconds, sizeof seconds, "%.3g s of the timed run in building, ", building);
@@ -764,11 +775,61 @@ void SmallFarBallRows() {
   PrintFarBallRows("stack 10, small far ball", with, without);
 }
 
+// The stack of ten boxes at rest, and 50 m from it a ball 1 cm across thrown at 200 m/s at a
+// fixed wall 1 cm thin, 1 m in front of it: the ball and the wall are the only bodies that can
+// meet within a step, so the stack's steps and time per frame with them should stay near what
+// they are without them.
+void BallAtWallRows() {
+  Scene alone;
+  alone.bodies.push_back(Floor(0));
+  for (int k = 0; k < 10; ++k) {
+    SceneBody box;
+    box.w = box.h = 0.5;
+    box.y = 0.25 + 0.5 * k;
+    box.staticFriction = box.kineticFriction = 0.6;
+    alone.bodies.push_back(box);
+  }
+  Scene scene = alone;
+  SceneBody wall;
+  wall.w = 0.01;
+  wall.h = 1;
+  wall.x = -49;
+  wall.y = 0.5;
+  wall.fixed = true;
+  scene.bodies.push_back(wall);
+  SceneBody ball;
+  ball.circle = true;
+  ball.radius = 0.005;
+  ball.mass = 0.01;
+  ball.x = -50;
+  ball.y = 0.5;
+  ball.vx = 200;
+  ball.bullet = true;
+  scene.bodies.push_back(ball);
+  const int top = static_cast<int>(alone.bodies.size()) - 1;
+  const double start = alone.bodies[top].y;
+  const Probe drop = [&](const ContactEngine& e, int) { return start - e.Body(top).y; };
+  constexpr int kFrames = 15;  // a quarter of a second
+  const std::vector<Row> without = RunEngines(alone, kFrames, drop, false);
+  const std::vector<Row> with = RunEngines(scene, kFrames, drop, false);
+  const std::string name = "stack 10, ball at wall";
+  PrintFarBallRows(name, with, without);
+  for (size_t k = 0; k < with.size() && k < without.size(); ++k)
+    if (!std::isnan(with[k].stepsPerFrame))
+      std::printf(
+          "%-22s %-18s steps per frame with the ball %.3g, without %.3g, ratio %.3g; "
+          "the ball's island's own steps per frame %.3g\n",
+          name.c_str(), with[k].engine.c_str(), with[k].stepsPerFrame, without[k].stepsPerFrame,
+          with[k].stepsPerFrame / without[k].stepsPerFrame, with[k].islandStepsPerFrame);
+  std::fflush(stdout);
+}
+
 void ClosedFormRows() {
   ObliqueImpactRows();
   LaunchedBoxRows();
   BallAtRestRows();
   SmallFarBallRows();
+  BallAtWallRows();
 }
 
 void ContactTable(benchmark::State& state) {
@@ -781,6 +842,7 @@ void ContactTable(benchmark::State& state) {
       if (std::string(only) == "crowds") ShortCrowdRows();
       if (std::string(only) == "farball") FarBallRows();
       if (std::string(only) == "closedform") ClosedFormRows();
+      if (std::string(only) == "ballatwall") BallAtWallRows();
       if (std::string(only) == "oblique") ObliqueImpactRows();
       if (std::string(only) == "incline") InclineRows();
       if (std::string(only) == "bounce") BounceRows();

@@ -662,6 +662,13 @@ void Mechanics::FindContacts() {
     nearPairs_[near] = static_cast<int>(k);
     near += static_cast<size_t>(!apart);
   }
+  // The bodies a world of their own moves meet nothing here.
+  if (!leftOut_.empty()) {
+    const auto kept = std::remove_if(nearPairs_.begin(), nearPairs_.begin() + near, [&](int k) {
+      return LeftOutPair(colliders_[pairs[k].first], colliders_[pairs[k].second]);
+    });
+    near = static_cast<size_t>(kept - nearPairs_.begin());
+  }
   // Two bodies that are each one circle, as a crowd of balls is, meet without placing pieces,
   // and their distance alone tells whether they are near: their boxes need not be read. Their
   // distances are found in a pass of their own, before any manifold is added: with nothing else
@@ -2484,6 +2491,7 @@ void Mechanics::FindTouchable(double h) {
   SetFlags(touchable_, colliders_.size(), 0);
   for (const auto& [ka, kb] : stepPairs_) {
     if (!Overlap(sweptBoxes_[ka], sweptBoxes_[kb])) continue;
+    if (LeftOutPair(colliders_[ka], colliders_[kb])) continue;
     touchable_[ka] |= static_cast<char>(Overlap(aheadBoxes_[ka], sweptBoxes_[kb]));
     touchable_[kb] |= static_cast<char>(Overlap(sweptBoxes_[ka], aheadBoxes_[kb]));
   }
@@ -2533,7 +2541,12 @@ void Mechanics::ListStepSearchPairs(double h) {
 // the thinner outline per step (in a fast run, by most of the distance at which points have
 // rows, where that is more). A fast body far from everything, or bodies at rest on each other,
 // leave the step as it is.
-double Mechanics::ContactStepLimit(double h, double shortest) {
+double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
+  struct EveryBody {
+    bool& on;
+    EveryBody(bool& flag, bool value) : on(flag) { on = value; }
+    ~EveryBody() { on = false; }
+  } every(limitsEveryBody_, everyBody);
   double limit = HUGE_VAL;
   limitingPair_ = {kNone, kNone};
   stepPairsValid_ = false;
@@ -2595,9 +2608,19 @@ double Mechanics::ContactStepLimit(double h, double shortest) {
   // on a floor). The slack keeps the pairs passed over clear of any whose limit rounding could
   // bring to the step itself.
   const double cut = std::max(h, shortest) * (1 + 1e-9);
+  // Read for every body while some are left out, the step limit of the pairs of the others is
+  // found as well.
+  const bool staying = everyBody && !leftOut_.empty();
+  stayingLimit_ = HUGE_VAL;
+  stayingPair_ = {kNone, kNone};
   // Those whose swept boxes themselves overlap may limit the step.
   for (const auto& [ka, kb] : stepPairs_) {
     if (!Overlap(sweptBoxes_[ka], sweptBoxes_[kb])) continue;
+    if (LeftOutPair(colliders_[ka], colliders_[kb])) continue;
+    const bool stays =
+        staying && isLeftOut_[colliders_[ka]] == 0 && isLeftOut_[colliders_[kb]] == 0;
+    // The limit the pair may lower: a staying pair's is never below the whole one.
+    const double& own = stays ? stayingLimit_ : limit;
     // Pairs that do not close (a crowd falling together) and pairs that cannot close faster than
     // the limit so far allows them (every pair may close by a tenth of the thinner outline) leave
     // the limit as it is, and are seen to without the square root of their closing speed.
@@ -2605,7 +2628,7 @@ double Mechanics::ContactStepLimit(double h, double shortest) {
     if (!(bound > 0)) continue;
     const double thinner =
         std::min(colliderOutlines_[ka].thickness, colliderOutlines_[kb].thickness);
-    if (0.1 * thinner >= limit * bound) continue;
+    if (0.1 * thinner >= own * bound) continue;
     // What any pair may close by within the step asked for is enough (a resting pile's pairs
     // barely move): the further gap a held pair may close by need not be looked for.
     if (0.1 * thinner >= cut * bound) continue;
@@ -2615,21 +2638,44 @@ double Mechanics::ContactStepLimit(double h, double shortest) {
     // fixed one takes such steps too: they follow a slide under constant forces exactly (see
     // FollowConstantSlides).
     const bool held = sweptContacts_ && !heldByRecord_[a] && !heldByRecord_[b];
-    const double closes = std::max(0.1 * thinner, held ? 0.9 * RowedGap(reach, a, b) : 0.0);
+    double closes = std::max(0.1 * thinner, held ? 0.9 * RowedGap(reach, a, b) : 0.0);
+    if (acrossGaps_) {
+      // The outlines lie inside their boxes: they are at least as far apart as the boxes.
+      const contact::Box& boxA = stepOutlines_[ka];
+      const contact::Box& boxB = stepOutlines_[kb];
+      const double dx = std::max({boxB.minX - boxA.maxX, boxA.minX - boxB.maxX, 0.0});
+      const double dy = std::max({boxB.minY - boxA.maxY, boxA.minY - boxB.maxY, 0.0});
+      closes = std::max(closes, std::hypot(dx, dy) + 0.1 * thinner);
+    }
     // The bound is at least the closing speed.
     if (closes >= cut * bound) continue;
     const double closing = ClosingSpeed(motions_[ka], motions_[kb]);
     if (!(closing > 0) || closes >= cut * closing || !touchable(ka, kb)) continue;
-    if (closes >= limit * closing || !Collides(a, b)) continue;
-    limit = closes / closing;
+    if (closes >= own * closing || !Collides(a, b)) continue;
     // The pair that sets the limit, the thinner body first.
     const bool aThinner = Outline(a).thickness <= Outline(b).thickness;
-    limitingPair_ = {aThinner ? a : b, aThinner ? b : a};
+    const std::pair<int, int> pair{aThinner ? a : b, aThinner ? b : a};
+    const double value = closes / closing;
+    if (stays) {
+      stayingLimit_ = value;
+      stayingPair_ = pair;
+      if (!(value < limit)) continue;
+    }
+    limit = value;
+    limitingPair_ = pair;
   }
   // A limit just short of the step asked for would leave a sliver of it, which costs a whole
   // step more: the step is cut into equal parts instead, where they are few.
-  if (limit < h && h < kMostEqualParts * limit) return h / std::ceil(h / limit);
-  return limit;
+  auto parts = [&](double limit) {
+    return limit < h && h < kMostEqualParts * limit ? h / std::ceil(h / limit) : limit;
+  };
+  stayingLimit_ = parts(stayingLimit_);
+  return parts(limit);
+}
+
+double Mechanics::StayingLimit() {
+  limitingPair_ = stayingPair_;
+  return stayingLimit_;
 }
 
 // A manifold whose friction an evaluation held at its bound slips over the step that starts from
@@ -2769,6 +2815,68 @@ bool Mechanics::ContactPair(int body, int pair, ContactReport& out) const {
     return true;
   }
   return false;
+}
+
+bool Mechanics::StepIsland(std::vector<int>& moving, std::vector<int>& fixed) const {
+  moving.clear();
+  fixed.clear();
+  if (!stepPairsValid_ || limitingPair_.first == kNone) return false;
+  const int first =
+      bodyKin_[limitingPair_.first].dof >= 0 ? limitingPair_.first : limitingPair_.second;
+  if (bodyKin_[first].dof < 0) return false;
+  // The island grows through the pairs whose swept boxes, grown by the slack, meet: those are
+  // all the pairs the searches inside the step may find.
+  std::vector<char>& in = inStepIsland_;
+  SetFlags(in, BodyCount(), 0);
+  in[first] = 1;
+  moving.push_back(first);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& [ka, kb] : stepPairs_) {
+      const int a = colliders_[ka], b = colliders_[kb];
+      if (in[a] == in[b] || !MayCollide(a, b)) continue;
+      const int out = in[a] != 0 ? b : a;
+      // A fixed body is listed, never taken in: it joins no two moving ones.
+      if (bodyKin_[out].dof < 0) {
+        fixed.push_back(out);
+        continue;
+      }
+      in[out] = 1;
+      moving.push_back(out);
+      grew = true;
+    }
+  }
+  std::sort(moving.begin(), moving.end());
+  std::sort(fixed.begin(), fixed.end());
+  fixed.erase(std::unique(fixed.begin(), fixed.end()), fixed.end());
+  for (int i : moving)
+    if (islands_.Asleep(i)) {
+      moving.clear();
+      fixed.clear();
+      return false;
+    }
+  return true;
+}
+
+void Mechanics::LeaveOut(const std::vector<int>& bodies) {
+  if (bodies == leftOut_) return;
+  for (int i : leftOut_)
+    isLeftOut_[i] = 0;
+  leftOut_ = bodies;
+  isLeftOut_.resize(BodyCount(), 0);
+  for (int i : leftOut_)
+    isLeftOut_[i] = 1;
+  // What the searches found was found with other bodies in them.
+  ForgetFoundContacts();
+  stepPairsValid_ = false;
+}
+
+void Mechanics::TakeCollisions(const Mechanics& other) {
+  impacts_.insert(impacts_.end(), other.impacts_.begin(), other.impacts_.end());
+}
+
+void Mechanics::TakeTouches(const Mechanics& other) {
+  touches_.insert(touches_.end(), other.touches_.begin(), other.touches_.end());
 }
 
 int Mechanics::CollisionPairCount(int body) const {

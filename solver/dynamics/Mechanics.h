@@ -260,8 +260,36 @@ class Mechanics {
   // their outlines can close. Infinite without collisions or when no pair can meet. A limit
   // shorter than h or than `shortest` (the shortest step the caller takes) is exact; any other
   // answer is only known to be no shorter than both, for the pairs that cannot limit the step
-  // are passed over.
-  double ContactStepLimit(double h, double shortest = 0);
+  // are passed over. Pairs with a body left out of the contacts (see LeaveOut) are passed over
+  // too, unless `everyBody`: then the limit of the other pairs is found as well, for
+  // StayingLimit.
+  double ContactStepLimit(double h, double shortest = 0, bool everyBody = false);
+  // After a limit for every body while some were left out: the limit of the pairs of the others,
+  // as ContactStepLimit would have found it leaving them out, and the pair that set it becomes
+  // the limiting pair.
+  double StayingLimit();
+  // The bodies that can meet the moving body of the pair that set the last limit within the step
+  // that limit was found for: its island of moving bodies whose swept boxes of the step meet,
+  // one through another (`moving`), and the fixed ones any of them may meet (`fixed`), sorted.
+  // False, and nothing found, where no pair set the limit, or a body of that island sleeps.
+  bool StepIsland(std::vector<int>& moving, std::vector<int>& fixed) const;
+  // Leaves the bodies given (sorted) out of the contacts of every search, step limit and event
+  // value until the next call: a world of their own takes their step while nothing else can
+  // meet them in it. An empty list leaves none out.
+  void LeaveOut(const std::vector<int>& bodies);
+  const std::vector<int>& LeftOut() const { return leftOut_; }
+  // Lets a pair whose outline boxes stand apart where the step starts close by that gap too
+  // within a step, beyond what the step limit allows any pair: the step that brings a fast body
+  // up to what it will meet is then one step, not one per tenth of the thinner outline. An
+  // island's own world (see Simulation) takes such steps.
+  void ApproachAcrossGaps(bool on) { acrossGaps_ = on; }
+  // The first of a free body's three coordinates in the state, or -1 for a fixed one.
+  int FirstCoordinate(int body) const { return bodyKin_[body].dof; }
+  // Records the collisions another world of the same bodies recorded since its frame began.
+  void TakeCollisions(const Mechanics& other);
+  // Reports the contacts of another world of the same bodies, as its last evaluation found them,
+  // beside those of this world's last evaluation.
+  void TakeTouches(const Mechanics& other);
   // After a fast step moved the positions by its end velocities (`result`, from `start` with the
   // rates `rates` over h): a body that slides on fixed ones under an acceleration that has not
   // changed since the step before is moved as that acceleration moves it, up to where its slip
@@ -1382,6 +1410,18 @@ class Mechanics {
   std::vector<double> roundDisagreements_;
   ContactStageTimes contactTimes_;
   bool timeStages_ = false;
+  // The bodies left out of the contacts (see LeaveOut), as a list and per body; and whether the
+  // step limit being found reads every body all the same.
+  std::vector<int> leftOut_;
+  std::vector<char> isLeftOut_;
+  bool limitsEveryBody_ = false;
+  bool acrossGaps_ = false;                 // see ApproachAcrossGaps
+  mutable std::vector<char> inStepIsland_;  // buffer of StepIsland
+  double stayingLimit_ = HUGE_VAL;          // see StayingLimit
+  std::pair<int, int> stayingPair_{kNone, kNone};
+  bool LeftOutPair(int a, int b) const {
+    return !leftOut_.empty() && !limitsEveryBody_ && (isLeftOut_[a] != 0 || isLeftOut_[b] != 0);
+  }
   // Sleeping: the islands, whether any body may sleep, the inverse masses of the free
   // coordinates while awake (a sleeping body's are zero, so that it holds like a fixed one), the
   // applied forces of the last evaluation and those a body fell asleep under, what the sleeping

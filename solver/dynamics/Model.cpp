@@ -169,7 +169,7 @@ Field MakeLineGravity(std::vector<int> members, double g) {
   f.members = std::move(members);
   f.goals.push_back(
       MakeGoal(GoalType::Force, kEquality, Component::Y,
-               Value::Formula([g](const Context& c) { return -c.Body(c.Self()).mass * g; })));
+               Value::SelfFormula([g](const Context& c) { return -c.Body(c.Self()).mass * g; })));
   return f;
 }
 

@@ -27,7 +27,16 @@ class Value {
     return v;
   }
 
+  // A formula that reads nothing of the world but the body it is evaluated for (Self) and that
+  // body's constants: no other body, no time, no input.
+  static Value SelfFormula(Program program) {
+    Value v = Formula(std::move(program));
+    v.selfOnly_ = true;
+    return v;
+  }
+
   bool IsConstant() const { return !program_; }
+  bool ReadsSelfOnly() const { return !program_ || selfOnly_; }
   double Constant() const { return constant_; }
   double operator()(const Context& context) const {
     return program_ ? program_(context) : constant_;
@@ -36,6 +45,7 @@ class Value {
  private:
   double constant_ = 0.0;
   Program program_;
+  bool selfOnly_ = false;
 };
 
 // Index 0 is always the background body; it never moves.

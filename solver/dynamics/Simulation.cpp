@@ -12,8 +12,8 @@ namespace yb::dynamics {
 // The most a variable step grows over the one before it.
 constexpr double kMostGrowth = 4.0;
 
-Simulation::Simulation(Model model, RunSettings settings)
-    : mechanics_(std::move(model)), settings_(settings) {
+Simulation::Simulation(Model model, RunSettings settings, double start)
+    : mechanics_(std::move(model)), settings_(settings), time_(start) {
   if (!(settings_.animationStep > 0) || !std::isfinite(settings_.animationStep))
     throw DynamicsError{kErrBadModel, "the animation step must be positive"};
   if (settings_.integrator == IntegratorKind::Euler) settings_.variableStep = false;
@@ -26,7 +26,7 @@ Simulation::Simulation(Model model, RunSettings settings)
   lengthScale_ = mechanics_.LengthScales();
   // Start on the constraints, so that the first frame already closes.
   const double tolerance = AssemblyTolerance(state_);
-  const double residual = mechanics_.Project(0.0, state_, tolerance);
+  const double residual = mechanics_.Project(time_, state_, tolerance);
   if (!(residual <= tolerance)) throw OffTheConstraints(residual, tolerance);
   // The first variable step, knowing nothing of the error yet, is a part of the step allowed
   // that the step after it may grow back from at once (see kMostGrowth): a motion that allows
@@ -34,15 +34,21 @@ Simulation::Simulation(Model model, RunSettings settings)
   // it would take two.
   step_ = settings_.IntegrationStep() / kMostGrowth;
   constantRecords_ = ConstantRecords(mechanics_.GetModel());
+  splittable_ = settings_.integrator == IntegratorKind::Euler && Splittable(mechanics_.GetModel());
   activationCount_ = static_cast<int>(mechanics_.GetModel().constraints.size());
-  ConditionValues(0.0, state_, conditionValues_);
+  ConditionValues(time_, state_, conditionValues_);
   // The first frame shows the forces and accelerations of the start as every later frame shows
   // those of its state; the first step then starts from this evaluation.
   ++statistics_.evaluations;
   mechanics_.WatchCollisionReads();
-  mechanics_.Derivative(0.0, state_, k1_);
-  k1Ready_ = true;
+  mechanics_.Derivative(time_, state_, k1_);
+  Evaluated();
   k1ReadCollisions_ = mechanics_.CollisionsRead();
+}
+
+void Simulation::Evaluated() {
+  k1Ready_ = true;
+  k1LeftOut_ = mechanics_.LeftOut();
 }
 
 // Whether every formula-valued input of the records is a constant: their rows then ask the same
@@ -100,7 +106,7 @@ void Simulation::EvaluateStart() {
   if (k1Ready_) return;
   ++statistics_.evaluations;
   mechanics_.Derivative(time_, state_, k1_);
-  k1Ready_ = true;
+  Evaluated();
   k1ReadCollisions_ = true;
 }
 
@@ -511,7 +517,7 @@ bool Simulation::Rests() {
   if (!k1Ready_) {
     ++statistics_.evaluations;
     mechanics_.Derivative(time_, state_, k1_);
-    k1Ready_ = true;
+    Evaluated();
     k1ReadCollisions_ = true;
   }
   if (mechanics_.AtRest()) return true;
@@ -578,14 +584,20 @@ bool Simulation::AdvanceTo(double target) {
     if (variable && shortSteps >= kShortStepsBeforeJumps && tried_.time != time_)
       h = std::max(h, std::min(SmallestStep(), remaining));
     // No step may carry a body through another.
-    const double limit = mechanics_.ContactStepLimit(h, SmallestStep());
+    const double limit = SplitLimit(h);
+    // An evaluation made with bodies in the contacts that are now left out still answers for
+    // the rest; one made with bodies left out that now take part does not.
+    const std::vector<int>& leftOut = mechanics_.LeftOut();
+    if (k1Ready_ &&
+        !std::includes(leftOut.begin(), leftOut.end(), k1LeftOut_.begin(), k1LeftOut_.end()))
+      k1Ready_ = false;
     if (limit < SmallestStep()) {
       if (!allowThin_) throw TooThin(limit);
       h = std::min(h, SmallestStep());
     } else {
       h = std::min(h, limit);
     }
-    if (Rests()) {
+    if (split_.empty() && Rests()) {
       Rest(h, shortSteps);
       continue;
     }
@@ -623,6 +635,7 @@ bool Simulation::AdvanceTo(double target) {
     if (crossing >= 0) h = LocateCrossing(crossing, h, result, values);
     if (crossing >= 0 && mechanics_.PulleyOfEvent(crossing) != kNone)
       throw mechanics_.PulleyReached(crossing, time_ + h);
+    if (!split_.empty()) StepIslands(h, result);
     Accept(h, result);
     settled_ = startedAtRest && crossing < 0 && mechanics_.AtRest();
     previousStep_ = crossing < 0 ? h : 0.0;
@@ -665,14 +678,220 @@ bool Simulation::AdvanceTo(double target) {
       if (pauses_[condition]) return false;
     }
   }
-  // The contact forces the formulas read are those of the state reached.
+  // The contact forces the formulas read are those of the state reached: those of an island
+  // split off in the last step are its own world's.
   if (mechanics_.HasContacts()) {
     mechanics_.WatchCollisionReads();
     mechanics_.Derivative(time_, state_, k1_);
-    k1Ready_ = true;
+    Evaluated();
     k1ReadCollisions_ = mechanics_.CollisionsRead();
+    if (!split_.empty())
+      for (const std::unique_ptr<Simulation>& world : islandWorlds_)
+        mechanics_.TakeTouches(world->mechanics_);
   }
   return true;
+}
+
+// Whether an island of the world may take a step in a world of its own: its bodies can meet no
+// others within the step, and nothing else acts between them and the rest (no joint, spring or
+// force record that may act on a moving body, no field between bodies, no field formula that
+// reads more than its own body's constants).
+bool Simulation::Splittable(const Model& model) {
+  if (model.collisionGroups.empty()) return false;
+  // A record that never acts and holds no body that moves couples nothing.
+  for (const Constraint& record : model.constraints) {
+    if (record.kind == ConstraintKind::Expression || !record.activation.IsConstant() ||
+        record.activation.Constant() > 0)
+      return false;
+    for (const int point : record.points) {
+      const Body& body = model.bodies[model.points[point].body];
+      if (model.points[point].body != kBackground && body.anchored == 0) return false;
+    }
+  }
+  for (const Field& field : model.fields) {
+    if (field.pairwise || !field.direction.ReadsSelfOnly()) return false;
+    for (const Goal& goal : field.goals)
+      if (!goal.value.ReadsSelfOnly()) return false;
+  }
+  return true;
+}
+
+// The step limit of the bodies that stay in the world. In a fast run, an island that sets a limit
+// shorter than the step is split off when nothing else can meet it within the step and it holds
+// fewer moving bodies than the rest: it then takes the step in the short steps it needs, in a
+// world of its own, and the rest of the world takes the step its own pairs allow. A fast ball
+// far from a stack then costs the stack no step of its own.
+double Simulation::SplitLimit(double h) {
+  split_.clear();
+  // A condition of the user's may read any body at any time: it is watched in this world. An
+  // island of one body is split off only from two others at least.
+  int staying = mechanics_.DegreesOfFreedom() / 3;
+  if (!splittable_ || !conditions_.empty() || staying < 3) {
+    if (!mechanics_.LeftOut().empty()) mechanics_.LeaveOut({});
+    islandWorlds_.clear();
+    return mechanics_.ContactStepLimit(h, SmallestStep());
+  }
+  std::vector<int>& leftOut = leftOutScratch_;
+  leftOut.clear();
+  double limit = mechanics_.ContactStepLimit(h, SmallestStep(), true);
+  SplitIsland island;
+  while (limit < h && mechanics_.StepIsland(island.moving, island.fixed)) {
+    const int moving = static_cast<int>(island.moving.size());
+    if (2 * moving >= staying) break;
+    staying -= moving;
+    leftOut.insert(leftOut.end(), island.moving.begin(), island.moving.end());
+    std::sort(leftOut.begin(), leftOut.end());
+    split_.push_back(island);
+    // The island of the last step, split off again, leaves the others the limit already found.
+    const bool same = split_.size() == 1 && leftOut == mechanics_.LeftOut();
+    mechanics_.LeaveOut(leftOut);
+    limit = same ? mechanics_.StayingLimit() : mechanics_.ContactStepLimit(h, SmallestStep());
+  }
+  // Every body takes the step in this world: what the islands' worlds knew is of no more use.
+  if (split_.empty()) {
+    mechanics_.LeaveOut({});
+    islandWorlds_.clear();
+  }
+  return limit;
+}
+
+// Each island's world is kept for its next step while it goes on (see StepIsland); those of
+// islands no longer split off are let go.
+void Simulation::StepIslands(double h, Eigen::VectorXd& result) {
+  std::vector<std::unique_ptr<Simulation>> kept;
+  kept.reserve(split_.size());
+  for (const SplitIsland& island : split_) {
+    std::unique_ptr<Simulation> world;
+    for (std::unique_ptr<Simulation>& last : islandWorlds_)
+      if (last != nullptr && IslandWorldGoesOn(*last, island)) world = std::move(last);
+    if (world == nullptr) world = IslandWorld(island);
+    StepIsland(*world, island, h, result);
+    kept.push_back(std::move(world));
+  }
+  islandWorlds_.swap(kept);
+}
+
+// Whether an island's world kept from the last step goes on where this step starts: the same
+// moving bodies, fixed ones it holds, at the same time and state (nothing else moved them since).
+bool Simulation::IslandWorldGoesOn(const Simulation& world, const SplitIsland& island) const {
+  // A frame's end is its target, where the step that reached it may have ended a rounding off.
+  if (std::abs(world.time_ - time_) > 1e-13 * std::max(1.0, std::abs(time_)) ||
+      island.moving != world.islandMoving_ ||
+      !std::includes(world.islandFixed_.begin(), world.islandFixed_.end(), island.fixed.begin(),
+                     island.fixed.end()))
+    return false;
+  const int dof = mechanics_.DegreesOfFreedom();
+  const Eigen::VectorXd& own = world.state_;
+  const int ownDof = static_cast<int>(own.size()) / 2;
+  for (const int i : island.moving) {
+    const int first = mechanics_.FirstCoordinate(i);
+    const int ownFirst = world.mechanics_.FirstCoordinate(i);
+    for (int c = 0; c < 3; ++c)
+      if (own[ownFirst + c] != state_[first + c] ||
+          own[ownDof + ownFirst + c] != state_[dof + first + c])
+        return false;
+  }
+  return true;
+}
+
+// A world of the island's moving bodies and the fixed bodies they may meet, at the state the
+// step starts from. Every other body stays in it, by the same index (a field's values are kept
+// per body index), fixed where the step starts and with no outline.
+std::unique_ptr<Simulation> Simulation::IslandWorld(const SplitIsland& island) const {
+  const Model& model = mechanics_.GetModel();
+  const int dof = mechanics_.DegreesOfFreedom();
+  Model own;
+  own.bodies.clear();
+  // Bodies after the island's last are of no use to it.
+  const int count =
+      1 + std::max(island.moving.back(), island.fixed.empty() ? 0 : island.fixed.back());
+  own.bodies.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const Body& body = model.bodies[i];
+    const bool kept = std::binary_search(island.moving.begin(), island.moving.end(), i) ||
+                      std::binary_search(island.fixed.begin(), island.fixed.end(), i);
+    const int first = mechanics_.FirstCoordinate(i);
+    Body placed;
+    if (kept) {
+      placed = body;
+    } else {
+      placed.mass = body.mass;
+      placed.moment = body.moment;
+      placed.comX = body.comX;
+      placed.comY = body.comY;
+      placed.charge = body.charge;
+      placed.anchored = 1;
+    }
+    placed.r = first >= 0 ? state_[first + 2] : body.r;
+    if (first >= 0) {
+      // The state holds the centre of mass; a body record, its reference point.
+      const double vr = state_[dof + first + 2];
+      const Eigen::Vector2d arm = detail::Rotate(placed.r, body.comX, body.comY);
+      placed.x = state_[first] - arm.x();
+      placed.y = state_[first + 1] - arm.y();
+      placed.vx = state_[dof + first] + vr * arm.y();
+      placed.vy = state_[dof + first + 1] - vr * arm.x();
+      placed.vr = vr;
+    } else {
+      placed.x = body.x;
+      placed.y = body.y;
+    }
+    own.bodies.push_back(std::move(placed));
+  }
+  // The fields act on the moving bodies of the island alone.
+  for (const Field& field : model.fields) {
+    Field kept = field;
+    std::erase_if(kept.members, [&](int member) {
+      return !std::binary_search(island.moving.begin(), island.moving.end(), member);
+    });
+    own.AddField(std::move(kept));
+  }
+  own.collisionGroups = model.collisionGroups;
+  own.inputs = model.inputs;
+  auto world = std::make_unique<Simulation>(std::move(own), settings_, time_);
+  world->mechanics_.ApproachAcrossGaps(true);
+  if (allowThin_) world->AllowThinColliders();
+  world->islandMoving_ = island.moving;
+  world->islandFixed_ = island.fixed;
+  return world;
+}
+
+// Takes the step of length h of the island's moving bodies in the island's world, and puts where
+// they end in `result`. The world is kept for the island's next step: a fast body's flight over
+// many frames then goes on in one world, its contacts remembered from step to step.
+void Simulation::StepIsland(Simulation& world, const SplitIsland& island, double h,
+                            Eigen::VectorXd& result) {
+  world.time_ = time_;
+  const RunStatistics before = world.Statistics();
+  world.AdvanceTo(time_ + h);
+  // The island's world lays out its moving bodies in the order of their indices.
+  const int dof = mechanics_.DegreesOfFreedom();
+  const Eigen::VectorXd& end = world.State();
+  const int ownDof = static_cast<int>(end.size()) / 2;
+  for (const int i : island.moving) {
+    const int first = mechanics_.FirstCoordinate(i);
+    const int ownFirst = world.GetMechanics().FirstCoordinate(i);
+    for (int c = 0; c < 3; ++c) {
+      result[first + c] = end[ownFirst + c];
+      result[dof + first + c] = end[ownDof + ownFirst + c];
+    }
+  }
+  mechanics_.TakeCollisions(world.GetMechanics());
+  // Each kind is reported once, as Warnings tells it.
+  auto report = [&](const Warning& w) {
+    for (const Warning& seen : islandWarnings_)
+      if (seen.kind == w.kind) return;
+    islandWarnings_.push_back(w);
+  };
+  for (const Warning& w : world.ownWarnings_)
+    report(w);
+  for (const Warning& w : world.GetMechanics().Warnings())
+    report(w);
+  const RunStatistics& after = world.Statistics();
+  statistics_.islandSteps += after.accepted - before.accepted;
+  statistics_.evaluations += after.evaluations - before.evaluations;
+  statistics_.located += after.located - before.located;
+  statistics_.rejected += after.rejected - before.rejected;
 }
 
 std::vector<Warning> Simulation::Warnings() const {
@@ -690,6 +909,8 @@ std::vector<Warning> Simulation::Warnings() const {
   for (const Warning& w : ownWarnings_)
     add(w);
   for (const Warning& w : mechanics_.Warnings())
+    add(w);
+  for (const Warning& w : islandWarnings_)
     add(w);
   return wanted;
 }

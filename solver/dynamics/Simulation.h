@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -30,16 +31,22 @@ struct ConditionEvent {
 
 struct RunStatistics {
   int64_t accepted = 0, rejected = 0, evaluations = 0, located = 0;
+  // The steps that islands split off from the world took inside the world's own steps (see
+  // AdvanceTo); `accepted` counts the world's steps alone.
+  int64_t islandSteps = 0;
 };
 
 class Simulation {
  public:
-  Simulation(Model model, RunSettings settings);
+  // The world starts at the time given.
+  Simulation(Model model, RunSettings settings, double start = 0);
 
   Mechanics& GetMechanics() { return mechanics_; }
   const Mechanics& GetMechanics() const { return mechanics_; }
   const RunSettings& Settings() const { return settings_; }
   double Time() const { return time_; }
+  // Coordinates then velocities of the free bodies, as the mechanics lays them out.
+  const Eigen::VectorXd& State() const { return state_; }
   const RunStatistics& Statistics() const { return statistics_; }
 
   // A condition is watched while the world runs: the time its value changes sign is found
@@ -50,7 +57,10 @@ class Simulation {
   std::vector<Warning> Warnings() const;
 
   // Integrates up to the given time, or until a pause condition changes sign. Returns false
-  // when paused. A collider too thin for the speeds reached (a step below SmallestStep would be
+  // when paused. In a fast run, an island of bodies that nothing else can meet within a step
+  // and whose pairs would cut the step short (a fast projectile nearing a wall) takes that step
+  // in a world of its own, in the short steps it needs, while the rest of the world takes it
+  // whole. A collider too thin for the speeds reached (a step below SmallestStep would be
   // needed to keep bodies from passing through it) raises kErrTooThin naming it and the fastest
   // body, unless thin colliders were allowed: then the steps stay at the smallest, and a body may
   // pass through it.
@@ -91,6 +101,15 @@ class Simulation {
   void Rest(double h, int& shortSteps);
   static bool ConstantRecords(const Model& model);
   bool AtRest(double h) const;
+  // Splitting a fast run's islands off (see AdvanceTo).
+  static bool Splittable(const Model& model);
+  double SplitLimit(double h);
+  void StepIslands(double h, Eigen::VectorXd& result);
+  struct SplitIsland;
+  void StepIsland(Simulation& world, const SplitIsland& island, double h, Eigen::VectorXd& result);
+  bool IslandWorldGoesOn(const Simulation& world, const SplitIsland& island) const;
+  std::unique_ptr<Simulation> IslandWorld(const SplitIsland& island) const;
+  void Evaluated();
 
   Mechanics mechanics_;
   RunSettings settings_;
@@ -132,6 +151,22 @@ class Simulation {
   bool constantRecords_ = false;  // see ConstantRecords
   bool locating_ = false;         // a crossing is being located
   Eigen::VectorXd freeAcceleration_;
+  // Whether the world's records allow an island to be split off: no joint, spring, force or
+  // field between bodies, no formula (see Splittable).
+  bool splittable_ = false;
+  // The islands split off for the step being taken: their moving bodies, and the fixed ones
+  // they may meet.
+  struct SplitIsland {
+    std::vector<int> moving, fixed;
+  };
+  std::vector<SplitIsland> split_;
+  // The worlds the islands split off in the last step took it in, kept for their next; and, in
+  // such a world, the island's bodies.
+  std::vector<std::unique_ptr<Simulation>> islandWorlds_;
+  std::vector<int> islandMoving_, islandFixed_;
+  std::vector<int> leftOutScratch_;  // buffer of SplitLimit
+  std::vector<int> k1LeftOut_;       // the bodies left out of the contacts when k1_ was evaluated
+  std::vector<Warning> islandWarnings_;  // what the islands' own worlds reported
 };
 
 }  // namespace yb::dynamics

@@ -525,22 +525,27 @@ dynamics::Value StreamModel::FieldGoalValue(const CompiledItem& item, const std:
   if (!item.program || item.program->UsesTime()) return formula;
   std::vector<double> values(bodies.size(), 0.0);
   std::vector<char> known(bodies.size(), 0);
-  bool any = false;
+  bool any = false, all = true;
   for (int self : members) {
     const BodyConstantsEnvironment environment(*binding_, bodies, self);
     double value = 0;
-    if (execute_program(*item.program, &environment, value) != kFormulaOk) continue;
+    if (execute_program(*item.program, &environment, value) != kFormulaOk) {
+      all = false;
+      continue;
+    }
     values[static_cast<size_t>(self)] = value;
     known[static_cast<size_t>(self)] = 1;
     any = true;
   }
   if (!any) return formula;
-  return dynamics::Value::Formula(
-      [values = std::move(values), known = std::move(known),
-       formula = std::move(formula)](const dynamics::Context& context) {
-        const auto self = static_cast<size_t>(context.Self());
-        return self < known.size() && known[self] != 0 ? values[self] : formula(context);
-      });
+  // Where every member's value is known, the goal reads nothing of the world but the body's own
+  // constants.
+  auto make = all ? dynamics::Value::SelfFormula : dynamics::Value::Formula;
+  return make([values = std::move(values), known = std::move(known),
+               formula = std::move(formula)](const dynamics::Context& context) {
+    const auto self = static_cast<size_t>(context.Self());
+    return self < known.size() && known[self] != 0 ? values[self] : formula(context);
+  });
 }
 
 double StreamModel::StartValue(const CompiledItem& item, const InputTable& inputs,

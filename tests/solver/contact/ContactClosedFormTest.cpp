@@ -473,6 +473,112 @@ TEST_P(FarBall, FastBallFarAwayLeavesTheStacksStepCountAlone) {
   }
 }
 
+// The stack, and 50 m from it a 1 cm ball thrown at 200 m/s at a fixed wall 1 cm thin, 1 m in
+// front of it: the ball stops at the wall, and in fast mode the steps its approach needs are its
+// own island's, so that the stack takes frame for frame the steps it takes alone.
+TEST_P(FarBall, BallThrownAtAWallStopsThereAndLeavesTheStacksStepsAlone) {
+  const RunMode mode = GetParam();
+  const double wallX = -49, wallHalf = 0.005, radius = 0.005;
+  struct Run {
+    std::vector<int64_t> steps;  // the world's steps in each frame
+    double ballX = 0;            // the ball's centre at the end
+  };
+  auto run = [&](bool withBall) {
+    Model model;
+    Body floor = Box(0, -0.5, 0, 200, 1, 1);
+    floor.anchored = 1;
+    floor.staticFriction = floor.kineticFriction = 0.6;
+    model.AddBody(floor);
+    std::vector<int> moving;
+    for (int k = 0; k < 10; ++k) {
+      Body box = Box(0, 0.25 + 0.5 * k, 0, 0.5, 0.5, 1);
+      box.staticFriction = box.kineticFriction = 0.6;
+      moving.push_back(model.AddBody(box));
+    }
+    int ball = kNone;
+    if (withBall) {
+      Body wall = Box(wallX, 0.5, 0, 2 * wallHalf, 1, 1);
+      wall.anchored = 1;
+      model.AddBody(wall);
+      Body thrown = Disc(-50, 0.5, 0.01, radius, 0);
+      thrown.vx = 200;
+      ball = model.AddBody(thrown);
+      moving.push_back(ball);
+    }
+    model.AddField(MakeLineGravity(moving, g));
+    AllCollide(model);
+    const RunSettings settings = Defaults(mode);
+    Simulation sim(model, settings);
+    Run result;
+    for (int frame = 1; frame <= 15; ++frame) {
+      const int64_t before = sim.Statistics().accepted;
+      sim.AdvanceTo(frame * settings.animationStep);
+      result.steps.push_back(sim.Statistics().accepted - before);
+      if (ball == kNone) continue;
+      // Never past the wall's near face by more than the overlap a run allows.
+      result.ballX = sim.GetMechanics().Body(ball).x;
+      EXPECT_LT(result.ballX, wallX - wallHalf - radius + 1e-3) << Name(mode) << " frame " << frame;
+    }
+    return result;
+  };
+  const Run alone = run(false), with = run(true);
+  // It reached the wall.
+  EXPECT_GT(with.ballX, wallX - wallHalf - radius - 1e-3) << Name(mode);
+  if (mode == RunMode::Fast) {
+    EXPECT_EQ(with.steps, alone.steps);
+  }
+}
+
+// Two such balls, each thrown at a wall of its own on either side of the stack, in fast mode:
+// each is an island of its own, and what a formula reads of it at the end of a frame is what
+// its world found (the impact in the frame it struck, the wall it touches after).
+TEST(FarBalls, IslandsSplitOffStopAtTheirWallsAndReportWhatTheyMeet) {
+  Model model;
+  Body floor = Box(0, -0.5, 0, 200, 1, 1);
+  floor.anchored = 1;
+  model.AddBody(floor);
+  std::vector<int> moving;
+  for (int k = 0; k < 10; ++k)
+    moving.push_back(model.AddBody(Box(0, 0.25 + 0.5 * k, 0, 0.5, 0.5, 1)));
+  int walls[2], balls[2];
+  for (int side = 0; side < 2; ++side) {
+    const double sign = side == 0 ? -1 : 1;
+    Body wall = Box(sign * 49, 0.5, 0, 0.01, 1, 1);
+    wall.anchored = 1;
+    walls[side] = model.AddBody(wall);
+    Body ball = Disc(sign * 50, 0.5, 0.01, 0.005, 0);
+    ball.vx = -sign * 200;
+    balls[side] = model.AddBody(ball);
+    moving.push_back(balls[side]);
+  }
+  model.AddField(MakeLineGravity(moving, g));
+  AllCollide(model);
+  const RunSettings settings = Defaults(RunMode::Fast);
+  Simulation sim(model, settings);
+  for (int frame = 1; frame <= 3; ++frame) {
+    sim.AdvanceTo(frame * settings.animationStep);
+    EXPECT_EQ(sim.Statistics().accepted, frame) << "frame " << frame;
+    const Mechanics& m = sim.GetMechanics();
+    for (int side = 0; side < 2; ++side) {
+      const double sign = side == 0 ? -1 : 1;
+      // On its own side of the wall's near face, to the overlap a run allows.
+      EXPECT_GT(sign * m.Body(balls[side]).x, 49.01 - 1e-3) << "frame " << frame;
+      Mechanics::ContactReport report;
+      if (frame == 1) {
+        ASSERT_EQ(m.CollisionPairCount(balls[side]), 1) << "side " << side;
+        ASSERT_TRUE(m.CollisionPair(balls[side], 1, report));
+        EXPECT_EQ(report.other, walls[side]);
+        // The wall took its 2 g m/s: it pushed the ball back.
+        EXPECT_NEAR(report.impulse.x(), sign * 2, 0.01) << "side " << side;
+      }
+      ASSERT_EQ(m.ContactPairCount(balls[side]), 1) << "frame " << frame << " side " << side;
+      ASSERT_TRUE(m.ContactPair(balls[side], 1, report));
+      EXPECT_EQ(report.other, walls[side]);
+    }
+  }
+  EXPECT_GT(sim.Statistics().islandSteps, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothModes, FarBall,
                          ::testing::Values(RunMode::Accurate, RunMode::Fast),
                          [](const auto& info) { return std::string(Name(info.param)); });
