@@ -210,9 +210,10 @@ void TExporter::FailWithoutFrames() {
   failed_ = true;
   if (file_.IsOpen()) file_.Close();
   ::unlink(fileSpec_.name.Chars());
+  const std::string why = HasStarted() ? "the run ended before frame " + std::to_string(startFrame_)
+                                       : "another run of the world was under way";
   const std::string detail = "No frame was exported, so " + std::string(fileSpec_.name.Chars()) +
-                             " was not kept: the run ended before frame " +
-                             std::to_string(startFrame_) + ".";
+                             " was not kept: " + why + ".";
   FailureDetailText() = Str255(detail.c_str());
   ThrowFailure(kErrExportCancelled, 0);
 }
