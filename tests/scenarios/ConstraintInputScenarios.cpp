@@ -214,13 +214,14 @@ TEST_F(ConstraintInputs, AMotorsAngularVelocitySliderDrivesTheMotor) {
   ASSERT_TRUE(Save());
   const SavedMotor undone = ReadMotor(CopyPath());
   ASSERT_TRUE(undone.found) << "the motor went with the slider";
+  // A new motor drives with a torque of 1 N m.
   EXPECT_EQ(undone.kind, TPiston::kForce);
-  EXPECT_EQ(undone.speed.formula, "0");
+  EXPECT_EQ(undone.speed.formula, "1");
   EXPECT_EQ(undone.inputs, 0);
   Me().Control("z");
   ASSERT_TRUE(Me().Idle());
 
-  // A new motor drives no speed: the slider starts in the middle of its track; its thumb
+  // The speed starts at the 1 the motor had, the middle of the track from 0 to 2; the thumb
   // dragged to the end gives the motor the slider's speed.
   const int middle = slider.x + slider.width / 2;
   const int row = slider.y + slider.height / 2;
