@@ -89,7 +89,8 @@ bool NeverNegative(TCnstr& constraint, const std::string& input) {
     return dynamic_cast<TLPiston*>(piston) != nullptr &&
            piston->GetDriveKind() == TPiston::kPosition && reads(piston->Quantity());
   }
-  if (auto* force = dynamic_cast<TForce*>(&constraint)) return force->IsPolar() && reads(force->Fl());
+  if (auto* force = dynamic_cast<TForce*>(&constraint))
+    return force->IsPolar() && reads(force->Fl());
   return false;
 }
 

@@ -14,9 +14,9 @@
 
 #include "bodies/Shapes.h"
 #include "bodies/points/Point.h"
+#include "constraints/CurvedSlot.h"
 #include "constraints/Pin.h"
 #include "constraints/Springs.h"
-#include "constraints/CurvedSlot.h"
 #include "core/geometry/Vector.h"
 #include "inout/inputs/Input.h"
 #include "model/world/QVDoc.h"

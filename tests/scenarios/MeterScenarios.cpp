@@ -4,14 +4,23 @@
 // the spring's constant sets the constant when its thumb is dragged, slowly or quickly.
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "constraints/Springs.h"
+#include "core/port/Port.h"
+#include "core/port/PortText.h"
 #include "inout/inputs/Input.h"
 #include "inout/meters/Output.h"
 #include "model/world/QVDoc.h"
+#include "model/world/RunBridge.h"
+#include "simulation/UnitHandler.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/support/MemoryCanvas.h"
 #include "tools/samples/SampleWorlds.h"
 
 namespace scenario {
@@ -55,6 +64,260 @@ int SavedMeterCount(const std::string& path) {
   return count;
 }
 
+// Ink, pixel by pixel.
+struct InkMap {
+  int width = 0;
+  int height = 0;
+  std::vector<bool> dark;
+  bool At(int x, int y) const { return dark[static_cast<size_t>(y * width + x)]; }
+};
+
+// The text as the program draws it in the font, cut to its ink.
+InkMap DrawnText(const Str255& text, const FontSpec& font) {
+  MemoryCanvas canvas(300, 60);
+  SetPortDC(canvas.dc());
+  SetPortFont(&font);
+  SetPortForeColor(RGB16Color{});
+  PortMoveTo(20, 40);
+  PortDrawPString(text);
+  SetPortDC(nullptr);
+  int left = canvas.width(), top = canvas.height(), right = -1, bottom = -1;
+  for (int y = 0; y < canvas.height(); ++y) {
+    for (int x = 0; x < canvas.width(); ++x) {
+      if (canvas.At(x, y) == RGB(255, 255, 255)) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  InkMap ink{right - left + 1, bottom - top + 1, {}};
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x)
+      ink.dark.push_back(canvas.At(x, y) != RGB(255, 255, 255));
+  return ink;
+}
+
+// Whether the text's ink stands alone in the picture with its top in rows first..last: each
+// pixel of its box as drawn, and no ink in the columns either side of it.
+bool StandsAlone(const InkMap& picture, const InkMap& text, int first, int last) {
+  for (int y = std::max(first, 0); y <= last && y + text.height <= picture.height; ++y) {
+    for (int x = 1; x + text.width + 1 <= picture.width; ++x) {
+      bool same = true;
+      for (int dy = 0; dy < text.height && same; ++dy) {
+        same = !picture.At(x - 1, y + dy) && !picture.At(x + text.width, y + dy);
+        for (int dx = 0; dx < text.width && same; ++dx)
+          same = picture.At(x + dx, y + dy) == text.At(dx, dy);
+      }
+      if (same) return true;
+    }
+  }
+  return false;
+}
+
+// The readout of a saved world's one meter at the frame it was saved showing: the texts of each
+// shown column's line as the program draws them.
+struct SavedReadout {
+  std::string failure;
+  // Column 1's value lay beyond its range at that frame: a graph leaves the frame out.
+  bool firstBeyondRange = false;
+  std::vector<std::string> values;
+  std::vector<InkMap> valueInk, labelInk, unitInk;
+};
+
+SavedReadout ReadSavedReadout(const std::string& path) {
+  SavedReadout readout;
+  const ProgramUnits units;
+  TQVDoc document;
+  document.ReadDocument(path);
+  TWorldDoc& world = document.World();
+  TOutput* meter = nullptr;
+  for (TLink* object : world.Objects())
+    if (auto* found = dynamic_cast<TOutput*>(object)) meter = found;
+  const TFrameStore* store = world.GetStore();
+  if (meter == nullptr || store == nullptr || store->FrameCount() < 2) {
+    readout.failure = meter == nullptr ? "the world holds no meter" : "the world keeps no run";
+    return readout;
+  }
+  const int16_t frame =
+      store->CurrentFrame() >= 0 ? store->CurrentFrame() : static_cast<int16_t>(store->LastFrame());
+  world.ShowFrame(frame, 1);
+  TWorldUnitHandler* handler =
+      meter->GetUnitHandler() != nullptr ? meter->GetUnitHandler() : GetGlobalUnitHandler();
+  const TNumberText& first = *meter->Column(1);
+  readout.firstBeyondRange = first.GetCurrentValue() > first.GetMaximum();
+  for (int32_t i = 2; i <= meter->GetColumnCount(); ++i) {
+    TNumberText& column = *meter->Column(i);
+    if (!column.IsShown()) continue;
+    Str255 text;
+    column.GetText(handler, text);
+    readout.values.push_back(text.AsCString());
+    readout.valueInk.push_back(DrawnText(text, meter->GetFont()));
+    readout.labelInk.push_back(DrawnText(column.GetLabel(), meter->GetFont()));
+    Str255 unit;
+    column.GetUnitName(handler, unit);
+    readout.unitInk.push_back(DrawnText(unit, meter->GetFont()));
+  }
+  return readout;
+}
+
+// The rows of a meter's column buttons in its picture, top to bottom: the runs of their left
+// edges, 3 pixels inside the meter's frame.
+std::vector<std::pair<int, int>> ColumnButtonRows(const Picture& meter) {
+  std::vector<std::pair<int, int>> rows;
+  for (int y = 0; y < meter.box.height;) {
+    int end = y;
+    while (end < meter.box.height && IsInk(meter.At(3, end)))
+      ++end;
+    if (end - y >= 10) rows.emplace_back(y, end);
+    y = end + 1;
+  }
+  return rows;
+}
+
+// Each text of a line stands alone, beside its column's button (right of the buttons).
+::testing::AssertionResult StandInTheirRows(const Picture& meter,
+                                            const std::vector<const std::vector<InkMap>*>& texts,
+                                            const std::vector<std::string>& names) {
+  const std::vector<std::pair<int, int>> rows = ColumnButtonRows(meter);
+  // Right of the buttons, inside the frame.
+  constexpr int kRightOfButtons = 25;
+  InkMap readout{meter.box.width - kRightOfButtons - 1, meter.box.height, {}};
+  for (int y = 0; y < readout.height; ++y)
+    for (int x = 0; x < readout.width; ++x)
+      readout.dark.push_back(IsInk(meter.At(x + kRightOfButtons, y)));
+  for (const std::vector<InkMap>* kind : texts) {
+    if (kind->size() != rows.size()) {
+      return ::testing::AssertionFailure()
+             << rows.size() << " column buttons for " << kind->size() << " lines in a meter of "
+             << meter.box.width << " by " << meter.box.height;
+    }
+    for (size_t n = 0; n < rows.size(); ++n) {
+      const InkMap& text = (*kind)[n];
+      if (text.width <= 0) continue;
+      if (!StandsAlone(readout, text, rows[n].first, rows[n].second - text.height)) {
+        return ::testing::AssertionFailure()
+               << "line " << n + 1 << " (" << names[n] << ") has a text that is not drawn alone "
+               << "beside its button, rows " << rows[n].first << ".." << rows[n].second;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A grey page read from the binary PGM file pdftoppm writes; empty when it cannot be read.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;
+  bool Dark(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)] < 128; }
+};
+
+GreyPage RenderPage(const std::string& pdf, const std::string& stem) {
+  const std::string command =
+      "pdftoppm -r 144 -gray -singlefile '" + pdf + "' '" + stem + "' 2>/dev/null";
+  if (std::system(command.c_str()) != 0) return {};
+  GreyPage page;
+  std::ifstream file(stem + ".pgm", std::ios::binary);
+  std::string magic;
+  int maximum = 0;
+  file >> magic >> page.width >> page.height >> maximum;
+  file.get();
+  if (magic != "P5" || maximum != 255 || page.width <= 0 || page.height <= 0) return {};
+  page.pixels.resize(static_cast<size_t>(page.width * page.height));
+  file.read(reinterpret_cast<char*>(page.pixels.data()),
+            static_cast<std::streamsize>(page.pixels.size()));
+  if (!file) return {};
+  return page;
+}
+
+// The printed meter, at the page's top left: each band of rows that holds ink in its readout,
+// right of its labels, lies beside one of its column buttons. The buttons are found as the
+// pairs of short edges across their strip, from the kind button's top edge down; the kind
+// button's width, 22 pixels on the screen, gives the page's scale.
+::testing::AssertionResult PrintedValuesBesideButtons(const GreyPage& page, size_t lines) {
+  const auto runFrom = [&](int x, int y) {
+    int end = x;
+    while (end < page.width && page.Dark(end, y))
+      ++end;
+    return end - x;
+  };
+  int kindLeft = -1, kindTop = -1, kindWidth = 0;
+  for (int y = 0; y < page.height / 2 && kindTop < 0; ++y) {
+    for (int x = 0; x < page.width / 4 && kindTop < 0; ++x) {
+      const int run = runFrom(x, y);
+      if (run >= 20 && run <= 80) {
+        kindLeft = x;
+        kindTop = y;
+        kindWidth = run;
+      }
+      x += run;
+    }
+  }
+  if (kindTop < 0) return ::testing::AssertionFailure() << "no kind button on the page";
+  const double scale = kindWidth / 22.0;
+  const auto at = [&](double screen) { return kindLeft + static_cast<int>(screen * scale); };
+  // The edges across the buttons' strip that end within it: the buttons', not the frame's.
+  std::vector<int> edges;
+  bool inEdge = false;
+  const int lastRow = std::min(page.height, kindTop + static_cast<int>(100 * scale));
+  for (int y = kindTop; y < lastRow; ++y) {
+    const int strip = at(2);
+    const int run = runFrom(strip, y);
+    const bool edge = run >= static_cast<int>(16 * scale) && strip + run < at(30);
+    if (edge && !inEdge) edges.push_back(y);
+    if (!edge && inEdge) edges.back() = (edges.back() + y - 1) / 2;  // the edge's middle
+    inEdge = edge;
+  }
+  if (edges.size() < 2 * (lines + 1))
+    return ::testing::AssertionFailure() << edges.size() << " button edges on the page";
+  // Rows with ink in the readout's right part, the frame's edges left out.
+  std::vector<std::pair<int, int>> bands;
+  bool inBand = false;
+  for (int y = kindTop; y < lastRow; ++y) {
+    int ink = 0;
+    for (int x = at(90); x < at(170); ++x)
+      ink += page.Dark(x, y);
+    const bool text = ink > 0 && ink < (at(170) - at(90)) / 2;
+    if (text && !inBand) bands.emplace_back(y, y);
+    if (text) bands.back().second = y;
+    inBand = text;
+  }
+  if (bands.size() != lines)
+    return ::testing::AssertionFailure() << bands.size() << " lines of ink on the page";
+  for (size_t n = 0; n < lines; ++n) {
+    const int buttonTop = edges[2 * (n + 1)];
+    const int buttonBottom = edges[2 * (n + 1) + 1];
+    if (bands[n].first < buttonTop || bands[n].second > buttonBottom) {
+      return ::testing::AssertionFailure()
+             << "printed line " << n + 1 << " at rows " << bands[n].first << ".." << bands[n].second
+             << ", its button at " << buttonTop << ".." << buttonBottom;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The frame of the meter in a changed box: where its top and left edges meet around the kind
+// button (the rulers' marks of the pointer change too). Empty when there is none.
+Box MeterFrame(const Picture& changed) {
+  const auto ink = [&](int x, int y) {
+    return x < changed.box.width && y < changed.box.height && IsInk(changed.At(x, y));
+  };
+  for (int y = 0; y + 20 < changed.box.height; ++y) {
+    for (int x = 0; x + 30 < changed.box.width; ++x) {
+      if (!ink(x, y) || ink(x + 1, y + 1) || !ink(x + 2, y + 2) || !ink(x + 23, y + 2)) continue;
+      int width = 0;
+      while (ink(x + width, y))
+        ++width;
+      int height = 0;
+      while (ink(x, y + height))
+        ++height;
+      if (width >= 100 && height >= 60)
+        return {changed.box.x + x, changed.box.y + y, width, height};
+    }
+  }
+  return {};
+}
+
 class Meters : public SampleScenario {
  protected:
   // The box, clicked off its centre, and Meter > Position; a press on the world's background
@@ -71,14 +334,15 @@ class Meters : public SampleScenario {
     EXPECT_TRUE(Choose({"Meter", "Position"}, {.objectMenu = "OutMassMenu"}));
     Me().Click(frame.x + kAnchorX + 40, frame.y + kObjectsY + 120);
     EXPECT_TRUE(Me().Idle());
-    Box meter = ChangedBox(empty, Me().Grab(area));
+    const Box meter = ChangedBox(empty, Me().Grab(area));
     if (meter.Empty()) return meter;
-    // The meter may reach right beyond the corner watched: its frame's top edge is an
-    // unbroken dark run.
-    const Picture top = Me().Grab({meter.x, meter.y, 400, 1});
-    meter.width = 3;
-    while (meter.width < top.box.width && IsInk(top.At(meter.width, 0))) ++meter.width;
-    return meter;
+    // The meter may reach right beyond the corner watched.
+    return MeterFrame(meter);
+  }
+  // The meter's frame in the box where it appeared.
+  static Box MeterFrame(const Box& changed) {
+    return scenario::MeterFrame(
+        Me().Grab({changed.x - 5, changed.y - 5, 400, changed.height + 10}));
   }
   // World > Step Forward from the keyboard, the times asked.
   ::testing::AssertionResult StepForward(int times) { return WorldMenuByKeys("f", times); }
@@ -121,9 +385,13 @@ TEST_F(Meters, APositionMeterOfTheBoxShowsItsDigitsChangingDuringARun) {
   ASSERT_TRUE(Me().Idle());
 }
 
-// The buttons of a meter from the Meter menu name their columns, so its lines can be told apart.
+// The buttons of a meter from the Meter menu name their columns, so its lines can be told apart:
+// after a run each line's value stands beside its column's button and is the shown frame's, as
+// the saved world tells it; so again once the kind button has made the meter a graph, a bar
+// meter and a readout again; so its labels and units, each apart from the value; and so on the
+// printed page.
 TEST_F(Meters, APositionMetersColumnButtonsNameTheirColumns) {
-  ASSERT_TRUE(StartOnSample(kSample));
+  ASSERT_TRUE(OpenCopy("column-buttons-meter.yb"));
   const Box frame = Frame();
   // The gadgets' corner of the world from the view's top edge, where a new meter's frame starts.
   Box area = GadgetArea();
@@ -135,7 +403,7 @@ TEST_F(Meters, APositionMetersColumnButtonsNameTheirColumns) {
   // A press on the world's background leaves the meter unselected, its frame alone.
   Me().Click(frame.x + kAnchorX + 40, frame.y + kObjectsY + 120);
   ASSERT_TRUE(Me().Idle());
-  const Box meter = ChangedBox(empty, Me().Grab(area));
+  Box meter = ChangedBox(empty, Me().Grab(area));
   ASSERT_GE(meter.height, 60) << "no meter with a button for each of its three columns";
   // Under the kind button (2 pixels in, 22 by 14) a button for each column, 14 high, 2 apart;
   // inside their outlines.
@@ -143,6 +411,33 @@ TEST_F(Meters, APositionMetersColumnButtonsNameTheirColumns) {
     const Box inside{meter.x + 4, meter.y + 20 + button * 16, 15, 12};
     EXPECT_GT(Me().Grab(inside).Count(IsInk), 0) << "column button " << button + 1 << " is blank";
   }
+  meter = MeterFrame(meter);
+  ASSERT_FALSE(meter.Empty()) << "no meter frame where the meter appeared";
+
+  // A run until the time, column 1, has left its range, stopped and saved.
+  SavedReadout saved;
+  for (int run = 0; run < 10 && !saved.firstBeyondRange; ++run) {
+    Picture shown = Me().Grab(meter);
+    Me().Control("r");
+    for (int change = 0; change < 10; ++change) {
+      ASSERT_TRUE(Me().WaitUntil([&] {
+        Picture now = Me().Grab(meter);
+        if (now == shown) return false;
+        shown = std::move(now);
+        return true;
+      })) << "the meter stood still during the run";
+    }
+    Me().Control("period");
+    ASSERT_TRUE(Me().Idle());
+    Me().Control("s");
+    ASSERT_TRUE(Me().Idle());
+    saved = ReadSavedReadout(CopyPath());
+    ASSERT_EQ(saved.failure, "");
+  }
+  ASSERT_TRUE(saved.firstBeyondRange) << "the run never took the time beyond its range";
+  ASSERT_EQ(saved.values.size(), 3u);
+  EXPECT_TRUE(StandInTheirRows(Me().Grab(meter), {&saved.valueInk}, saved.values));
+
   // The kind button pictures what the meter shows, and a click on it, which makes the meter a
   // graph, changes the picture.
   const Box kind{meter.x + 3, meter.y + 3, 20, 12};
@@ -159,6 +454,48 @@ TEST_F(Meters, APositionMetersColumnButtonsNameTheirColumns) {
   const Box inside{kind.x + 2, kind.y + 2, 12, 8};
   EXPECT_GT(Me().Grab(inside).Count(IsInk), 12) << "the bar meter's kind button shows no bars";
   EXPECT_NE(Me().Grab(kind), graph) << "the kind button shows the same picture for bars";
+  // A third makes it a readout again, of the same frame.
+  Me().Click(kind.x + kind.width / 2, kind.y + kind.height / 2);
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_TRUE(StandInTheirRows(Me().Grab(meter), {&saved.valueInk}, saved.values))
+      << "after the kind button's cycle";
+
+  // Labels and Units ticked in the meter's Properties window.
+  Me().DoubleClick(meter.x + meter.width / 2, meter.y + 20);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Properties") != 0; }))
+      << "the double click opened no Properties window";
+  ASSERT_TRUE(Me().Idle());
+  const Box properties = Me().Place(Me().WindowTitled("Properties"));
+  Me().Click(properties.x + 105, properties.y + 167);  // Labels
+  ASSERT_TRUE(Me().Idle());
+  Me().Click(properties.x + 238, properties.y + 167);  // Units
+  ASSERT_TRUE(Me().Idle());
+  Me().Click(properties.Right() - 14, properties.y + 14);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Properties") == 0; }))
+      << "the Properties window stayed open";
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_TRUE(StandInTheirRows(Me().Grab(meter), {&saved.valueInk, &saved.labelInk, &saved.unitInk},
+                               saved.values))
+      << "with labels and units";
+
+  // Printed: each line beside its button on the page too.
+  ASSERT_TRUE(Click({"File", "Print..."}));
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().FocusedTitle() == "Print"; }))
+      << "the print dialog did not take the keyboard: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+  const std::string pdf = Home().Path("column-buttons-meter.pdf");
+  Me().Key("Home");
+  Me().Key("End", {"Shift_L"});
+  Me().Type(pdf);
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().WindowTitled("Print") == 0; }))
+      << "the print dialog stayed";
+  ASSERT_TRUE(Me().Idle());
+  const GreyPage page = RenderPage(pdf, Home().Path("column-buttons-page"));
+  ASSERT_FALSE(page.pixels.empty()) << "pdftoppm read no page from " << pdf;
+  EXPECT_TRUE(PrintedValuesBesideButtons(page, saved.values.size()));
 }
 
 // After a run, two clicks on the kind button make the meter a bar meter whose bars stand in
@@ -192,12 +529,15 @@ TEST_F(Meters, TickedUnitsAndLabelsPutTheirNamesOnEachLine) {
   const Box meter = PlaceBoxMeter();
   ASSERT_GE(meter.height, 60) << "no meter with a button for each of its three columns";
   ASSERT_TRUE(StepForward(1));
-  // The readout's inside, right of the column buttons and inside the frame, line by line.
+  // The readout's inside, right of the column buttons and inside the frame, line by line beside
+  // the buttons.
   constexpr int kInner = 26;
   const int width = meter.width - kInner - 4;
-  const int line = (meter.height - 8) / 3;
+  const std::vector<std::pair<int, int>> rows = ColumnButtonRows(Me().Grab(meter));
+  ASSERT_EQ(rows.size(), 3u);
   const auto inkAt = [&](int n, int from, int across) {
-    const Box box{meter.x + kInner + 2 + from, meter.y + 4 + n * line, across, line - 3};
+    const Box box{meter.x + kInner + 2 + from, meter.y + rows[static_cast<size_t>(n)].first, across,
+                  rows[static_cast<size_t>(n)].second - rows[static_cast<size_t>(n)].first};
     return Me().Grab(box).Count(IsInk);
   };
   // The box of the Properties window's tick, from the window's top left corner, ticked; the

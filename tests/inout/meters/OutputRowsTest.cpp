@@ -204,7 +204,9 @@ TEST_F(OutputRowsTest, LabelsValuesAndUnitsStandApart) {
       for (int32_t i = 2; i <= 4; ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(InButtonsRow(*picture, RecordedText(i, 4), i));
-        if (i != 4) EXPECT_TRUE(InButtonsRow(*picture, metres, i));
+        if (i != 4) {
+          EXPECT_TRUE(InButtonsRow(*picture, metres, i));
+        }
       }
     }
     for (int32_t i = 2; i <= 4; ++i)
