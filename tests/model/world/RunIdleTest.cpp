@@ -10,7 +10,11 @@
 #include "model/command/CommandHandler.h"
 #include "model/world/RunCommand.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/Input.h"
+#include "platform/win32/Message.h"
+#include "platform/win32/ToolBar.h"
 #include "platform/win32/Window.h"
+#include "platform/win32/WindowMessages.h"
 #include "tests/model/world/WorldTestSupport.h"
 
 namespace world_test {
@@ -125,6 +129,46 @@ TEST_F(RunIdleTest, WhenTheNewerOfTwoRunsEndsTheOlderIsCurrentAgain) {
   for (int slice = 0; !second->RunSlice(TCommand::kSliceTicks); ++slice) ASSERT_LT(slice, 10);
   EXPECT_EQ(CurrentRunCommandInProgress(), first.get());
   EXPECT_EQ(IdleWait(), kRunIdleTicks);
+}
+
+// Queues a click on the tool bar's Stop button once the run has shown frame 3.
+class StopClicker : public SliceClock {
+ public:
+  HWND bar = nullptr;
+  void FrameShown(TCommand& command, int16_t frame) override {
+    SliceClock::FrameShown(command, frame);
+    if (frame != 3) return;
+    const LRESULT index = SendMessage(bar, TB_COMMANDTOINDEX, kStop, 0);
+    RECT place{};
+    SendMessage(bar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&place));
+    QueueInputMessage(
+        StampMessage(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(place.left + 2, place.top + 2)));
+  }
+  static constexpr int32_t kStop = 1034;
+};
+
+// A run performed at once (a script's) takes the user's input between its slices: a key is
+// refused with a beep and not kept, and a click on the tool bar's Stop ends the run.
+TEST_F(RunIdleTest, ARunPerformedAtOnceRefusesKeysAndStopsAtTheToolBarsStop) {
+  RegisterToolBarClass();
+  const HWND bar = CreateWindowEx(0, kToolBarClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 40,
+                                  nullptr, nullptr, nullptr);
+  TBBUTTON buttons[2];
+  buttons[0].idCommand = 1031;
+  buttons[1].idCommand = StopClicker::kStop;
+  SendMessage(bar, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(buttons));
+  StopClicker clicker;
+  clicker.bar = bar;
+  std::unique_ptr<TCommand> run = StepRun(*world, 100);
+  run->SetListener(&clicker);
+  QueueInputMessage(StampMessage(bar, WM_KEYDOWN, 'N', 0));
+  const int32_t beeps = BeepCount();
+  run->Perform();
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  EXPECT_FALSE(GetInputState()) << "input was kept for after the run";
+  EXPECT_NE(run->IsStopped(), 0);
+  EXPECT_LT(world->CurrentFrame(), 10) << "the Stop click did not end the run";
+  DestroyWindow(bar);
 }
 
 }  // namespace
