@@ -167,6 +167,26 @@ TEST_F(VectorArrowDrawingTest, PairArrowsDrawAtMostFivePairsAndCombineContacts) 
   SetPortDC(canvas->dc());
 }
 
+// A force arrow set to end at its point comes from the side the force pushes from: its tail
+// is the force's tip reflected through the point, its barbs at the point.
+TEST_F(VectorArrowDrawingTest, AForceEndingAtItsPointComesFromTheOtherSide) {
+  handler.SetScales(0.2, 0.13, 0.2);
+  handler.SelectChoice(kTagEndAtPoint);
+  TPairWorld world(handler);
+  TPixelBody body;
+  body.Initialize();
+  body.AdoptWorld(&world, 0);
+  body.DoCommandValue(kCmdShowForce, 1);
+  const std::vector<double> values{100.0, 0.0};  // (20, 0) pixels to the right
+  size_t at = 0;
+  ASSERT_TRUE(body.LoadArrowValues(2, [&] { return values[at++]; }));
+  body.DrawVectors(MacRect(0, 0, 120, 100), 0);
+  EXPECT_EQ(canvas->At(45, 50), kBlack);  // the shaft, left of the point
+  EXPECT_EQ(canvas->At(56, 46), kBlack);  // the barbs, at the point
+  EXPECT_EQ(canvas->At(56, 54), kBlack);
+  EXPECT_EQ(canvas->At(70, 50), kWhite);  // nothing on the force's own side
+}
+
 TEST_F(VectorArrowDrawingTest, ArrowToTheRightEndsInItsBarbs) {
   handler.DrawArrow(MacPoint(20, 50), MacPoint(60, 50), Str255("v"), true);
   EXPECT_EQ(canvas->At(40, 50), kBlack);
