@@ -59,8 +59,9 @@ TEST_F(MeterPlaceholder, ANewMeterShowsItsPlaceholderUntilARunShowsAFrame) {
   Me().Click(bob.x + bob.width / 2, bob.Bottom() - 1 - bob.height / 4);
   Me().MoveTo(0, 0);
   ASSERT_TRUE(Me().Idle());
-  // New meters go to the top left of the world's view, clear of the bob and its rod.
-  const Box corner{workspace.x - 8, workspace.y, 230, 75};
+  // New meters go to the top left of the world's view, clear of the bob and its rod; their lines
+  // stand beside the column buttons, the last one 65 pixels below the meter's top.
+  const Box corner{workspace.x - 8, workspace.y, 230, 100};
   const Picture selected = Me().Grab(corner);
 
   ASSERT_TRUE(Choose({"Meter", "Position"}, {.objectMenu = "OutMassMenu"}));
