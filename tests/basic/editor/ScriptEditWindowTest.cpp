@@ -289,6 +289,24 @@ TEST_F(ScriptEditWindowTest, AnEndlessRunKeepsMessagesFlowingSoThatStopReachesIt
   EXPECT_NE(ScriptEditCommand(edit, kEditStart, static_cast<WPARAM>(-1), 0), 0);
 }
 
+int g_outerYields = 0;
+void CountOuterYield(ScriptRunContext*) { ++g_outerYields; }
+
+// The engine's own yield (the script service's, in the program) goes on being served while the
+// window runs a script, and is the engine's again once the run ends.
+TEST_F(ScriptEditWindowTest, TheEnginesOwnYieldIsServedDuringTheWindowsRun) {
+  g_outerYields = 0;
+  ScriptControl(engine, kScriptSetYield, 0, reinterpret_cast<void*>(&CountOuterYield));
+  Put("Sub Main()\n  Do\n  Loop\nEnd Sub\n");
+  g_onNote = [](HWND window, UINT code) {
+    if (code == kEditNotifyRunStarts) PostMessage(window, kEditStop, 0, 0);
+  };
+  EXPECT_EQ(ScriptEditCommand(edit, kEditStart, 1, 0), 0);
+  EXPECT_GT(g_outerYields, 0);
+  EXPECT_EQ(ScriptControl(engine, kScriptSetYield, 0, nullptr),
+            reinterpret_cast<intptr_t>(&CountOuterYield));
+}
+
 TEST_F(ScriptEditWindowTest, SearchesMoveForwardSoReplacingEveryMatchEnds) {
   Put("a = A + a\n");
   ScriptEditCommand(edit, kEditSetCaret, 0, 0x1FFFF);
