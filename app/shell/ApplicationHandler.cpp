@@ -249,9 +249,10 @@ void TApplicationHandler::SetupTheMenus() {
 void TApplicationHandler::EnableStandardCommands() {
   TCommandDocument* const front = services_.frontDocument ? services_.frontDocument() : nullptr;
   ClearPendingScrap();
-  // Without a document nothing is selected: the Input and Meter menus of the last selection
-  // (whose items the set-up leaves as they are) go, and their titles grey.
-  if (front == nullptr) SetUpObjectMenus({}, false);
+  // Without a world in front nothing is selected: the Input and Meter menus of the last
+  // selection (whose items the set-up leaves as they are) go, and their titles grey. A handler
+  // that is told of no front document leaves them to the world's own set-up.
+  if (services_.frontDocument && front == nullptr) SetUpObjectMenus({}, false);
   for (const int16_t command : kFixedDisables) EnableMenuCommand(command, false);
 
   TTargetHandler* const target = GetTarget();
