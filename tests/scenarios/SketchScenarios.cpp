@@ -636,7 +636,6 @@ TEST_F(Sketching, ALinesEndsSnapToTheCornersOfABody) {
   EXPECT_NEAR(ends[1].y, square.y + half, 1e-9);
 }
 
-
 // A constraint's points in a saved world: where each lies, and the body it is on.
 struct SavedEnd {
   int constraint = 0;
@@ -655,8 +654,7 @@ std::vector<SavedEnd> SavedConstraintEnds(const std::string& path) {
       if (point == nullptr) continue;
       const TMass* body = point->GetBody();
       ends.push_back({object.GetIdentifier(), "class " + std::to_string(object.GetClassID()),
-                      point->GetWorldXY(),
-                      body != nullptr ? body->GetIdentifier() : 0});
+                      point->GetWorldXY(), body != nullptr ? body->GetIdentifier() : 0});
     }
   });
   return ends;
@@ -706,7 +704,8 @@ TEST_F(Sketching, EndsPressedBesideTheSamplesCornerLandOnIt) {
     const int dx[] = {-1, 1, 1, -1}, dy[] = {-1, -1, 1, 1};
     const Spot middle{shown.x + side / 2, shown.y + side / 2};
     const auto corner = [&](int i) {
-      return Spot{dx[i] < 0 ? shown.x : shown.Right() - 1, dy[i] < 0 ? shown.y : shown.Bottom() - 1};
+      return Spot{dx[i] < 0 ? shown.x : shown.Right() - 1,
+                  dy[i] < 0 ? shown.y : shown.Bottom() - 1};
     };
     const auto cornerWorld = [&](int i) {
       return TVector(box.x + dx[i] * box.width / 2, box.y - dy[i] * box.height / 2);
@@ -717,14 +716,15 @@ TEST_F(Sketching, EndsPressedBesideTheSamplesCornerLandOnIt) {
       const Spot press{corner(i).x + 3 * dx[i], corner(i).y};
       Me().MoveTo(press.x, press.y);
       ASSERT_TRUE(Me().Idle());
-      const Spot release = i == 1 ? Spot{middle.x + 3, middle.y}
-                                  : Spot{press.x + 60 * dx[i], press.y + 60 * dy[i]};
+      const Spot release =
+          i == 1 ? Spot{middle.x + 3, middle.y} : Spot{press.x + 60 * dx[i], press.y + 60 * dy[i]};
       Me().SlowDrag(press.x, press.y, release.x, release.y);
       ASSERT_TRUE(Me().Idle());
     }
     ASSERT_TRUE(Tool("Polygon"));
     const Spot first{corner(3).x - 3, corner(3).y};
-    const std::vector<Spot> clicks = {first, {first.x - 50, first.y + 10}, {first.x - 20, first.y + 60}};
+    const std::vector<Spot> clicks = {
+        first, {first.x - 50, first.y + 10}, {first.x - 20, first.y + 60}};
     for (const Spot click : clicks) {
       Me().MoveTo(click.x, click.y);
       ASSERT_TRUE(Me().Idle());
@@ -743,8 +743,8 @@ TEST_F(Sketching, EndsPressedBesideTheSamplesCornerLandOnIt) {
       const bool landed = std::any_of(ends.begin(), ends.end(), [&](const SavedEnd& end) {
         return end.body == box.id && std::hypot(end.at.x - at.x, end.at.y - at.y) < 1e-9;
       });
-      EXPECT_TRUE(landed) << tools[i] << " has no end on the box's corner (" << at.x << ", "
-                          << at.y << ")";
+      EXPECT_TRUE(landed) << tools[i] << " has no end on the box's corner (" << at.x << ", " << at.y
+                          << ")";
     }
     EXPECT_TRUE(std::any_of(ends.begin(), ends.end(), [&](const SavedEnd& end) {
       return std::hypot(end.at.x - box.x, end.at.y - box.y) < 1e-9;
@@ -771,7 +771,6 @@ TEST_F(Sketching, EndsPressedBesideTheSamplesCornerLandOnIt) {
     EXPECT_EQ(Me().Grab(world).Differences(before), 0) << "Redraw the World changed the window";
   }
 }
-
 
 // A pin placed by one click in a rectangle follows the pointer until the gesture ends. Escape
 // ends it back at the click; so does a press on the tool bar's Run, which then runs the world:

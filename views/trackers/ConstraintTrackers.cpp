@@ -184,7 +184,9 @@ void TCnstrTracker::Finish() {
 
 bool TCnstrTracker::UsesHotPoints() const { return HasTrackingSnapper(GetContext()); }
 
-TLink* TCnstrTracker::SnapExcluded() const { return LastPoint(); }
+TLink* TCnstrTracker::SnapExcluded() const {
+  return LastPoint();
+}
 
 void TCnstrTracker::SnapAndAttach(TPoint& point, const TLandedPoint& landed) {
   const TVector stands = point.GetWorldXY();
@@ -206,8 +208,7 @@ void TCnstrTracker::SnapAndAttach(TPoint& point, const TLandedPoint& landed) {
   }
   TLink* target = where.target;
   if (IsKindOfSafe(target, TMass::kClassID) && target->GetIdentifier() != kBackgroundIdentifier &&
-      target != point.GetBody() &&
-      !BodyTaken(*constraint_, point, static_cast<TMass*>(target))) {
+      target != point.GetBody() && !BodyTaken(*constraint_, point, static_cast<TMass*>(target))) {
     point.AttachToBody(static_cast<TMass*>(target));
     point.SetLocalPosition(TVector3(where.own.x, where.own.y, 0.0));
     point.ForEachLinked(1);

@@ -87,7 +87,9 @@ THotPointSnapper* TDragTracker::ActiveSnapper() const {
   return snapper != nullptr && snapper->IsActive() != 0 ? snapper : nullptr;
 }
 
-bool TDragTracker::UsesHotPoints() const { return HasTrackingSnapper(GetContext()); }
+bool TDragTracker::UsesHotPoints() const {
+  return HasTrackingSnapper(GetContext());
+}
 
 TLandedPoint TDragTracker::Land(TVector& world) {
   TLandedPoint landed;
