@@ -20,8 +20,8 @@ constexpr int16_t kFrames = 6;
 class OutputRunGraphTest : public world_run::WorldRunTest {
  protected:
   OutputRunGraphTest()
-      : WorldRunTest("output-run-graph-test.dll", {{kBlockRunSettings, kEngineTag},
-                                                   {kBlockMeter, kOutputTag}}) {}
+      : WorldRunTest("output-run-graph-test.dll",
+                     {{kBlockRunSettings, kEngineTag}, {kBlockMeter, kOutputTag}}) {}
   void RegisterClasses() override { RegisterOutputClass(); }
 };
 
