@@ -1,6 +1,6 @@
 // The main world view over a double-buffered manager with a world of its own: the snapper it
-// needs, the grid walk and snapping to it, zooming about a point, the cursor by tool and the
-// grid flag.
+// needs, the grid walk (scrolled too) and snapping to it, zooming about a point, the cursor by
+// tool, the grid flag, autoscroll ending with a run, and which points a press may grab.
 
 #include <cmath>
 #include <limits>
@@ -9,10 +9,15 @@
 #include <tuple>
 #include <vector>
 
+#include "bodies/points/Point.h"
+#include "constraints/CurvedSlot.h"
+#include "constraints/Pin.h"
+#include "constraints/Slot.h"
 #include "core/Handle.h"
 #include "model/world/WorldDoc.h"
 #include "tests/views/offscreen/OffScreenSupport.h"
 #include "views/world/MainWorldView.h"
+#include "views/world/WorldTracking.h"
 
 namespace view_test {
 namespace {
@@ -82,6 +87,30 @@ TEST_F(MainWorldViewTest, GridLinesFallOnWholeUnitsAroundTheCentredOrigin) {
     view->ScaleChanged();
     EXPECT_TRUE(Lines(*view, 1).empty()) << scale;
     EXPECT_TRUE(Lines(*view, 0).empty()) << scale;
+  }
+}
+
+// Scrolled by any amount either way, each line the grid walk gives stands where its world
+// coordinate is shown, on a whole unit, and every line that falls in the view is walked.
+TEST_F(MainWorldViewTest, GridLinesCarryTheirWorldCoordinatesInAScrolledView) {
+  TMainWorldView* view = MakeView();
+  for (const MacPoint& by : {MacPoint(1013, 0), MacPoint(-2037, 0), MacPoint(0, 517),
+                             MacPoint(0, -1250), MacPoint(333, -777)}) {
+    view->ScrollBy(by);
+    const MacPoint origin = view->WorldToView(TVector(0, 0));
+    for (const int16_t axis : {1, 0}) {
+      const auto lines = Lines(*view, axis);
+      ASSERT_GE(lines.size(), 8u) << by.h << "," << by.v;
+      const double shownAt = axis == 1 ? origin.h : origin.v;
+      const double sign = axis == 1 ? 1 : -1;
+      for (const auto& [pixel, at] : lines) {
+        EXPECT_EQ(at, std::round(at)) << axis;
+        EXPECT_NEAR(pixel, shownAt + sign * 40 * at, 1) << axis << " " << at;
+      }
+      // No line that would show is left out.
+      EXPECT_LE(lines.front().first, 0) << axis;
+      EXPECT_GT(lines.back().first + 40, axis == 1 ? 400 : 300) << axis;
+    }
   }
 }
 
@@ -225,6 +254,63 @@ TEST_F(MainWorldViewTest, AutoscrollStepsGrowWithTheDistanceAndComeAtMostEvery3T
   EXPECT_EQ(origin().h, before.h + 75);
   EXPECT_EQ(view->AutoScroll(MacPoint(100, 100)), 0);  // back inside
   EXPECT_FALSE(view->IsAutoscrolling());
+}
+
+// A run autoscrolled and then stopped leaves the view editing, not autoscrolling, with its grid
+// drawn where the scroll left it; autoscrolling through a replay with the grid on, the
+// background is what an invalidation marks, the whole or a part.
+TEST_F(MainWorldViewTest, TheViewLeavesAutoscrollingWhenARunEnds) {
+  TMainWorldView* view = MakeView();
+  view->SetShowGrid(1);
+  view->SetAutoscrollEnabled(true);
+  Pump();
+  view->SetRunState(TMainWorldView::kRunning);
+  AdvanceVirtualClock(100);
+  ASSERT_EQ(view->AutoScroll(MacPoint(600, 100)), 1);
+  ASSERT_TRUE(view->IsAutoscrolling());
+  view->SetRunState(TMainWorldView::kEditing);
+  EXPECT_FALSE(view->IsAutoscrolling());
+  Pump();
+  const int16_t column = view->WorldToView(TVector(0, 0)).h;
+  EXPECT_EQ(At(column, 20), RGB(0x02, 0xEA, 0xAB));
+  EXPECT_EQ(At(column + 20, 20), RGB(255, 255, 255));
+
+  view->SetRunState(TMainWorldView::kReplaying);
+  AdvanceVirtualClock(100);
+  ASSERT_EQ(view->AutoScroll(MacPoint(600, 100)), 1);
+  Pump();
+  ASSERT_TRUE(RegionIsEmpty(manager_->GetDeepRegion()));
+  view->ClearPendingFlags();
+  view->InvalidateBackground();
+  EXPECT_FALSE(RegionIsEmpty(manager_->GetDeepRegion()));
+  EXPECT_TRUE(view->PendingDeep());  // marked until it is drawn
+  manager_->RemoveAll(MacRect(0, 0, 500, 500));
+  view->InvalidateWorldRect(MacRect(10, 10, 30, 30));
+  EXPECT_FALSE(RegionIsEmpty(manager_->GetDeepRegion()));
+}
+
+// A press on a point held by a slot (straight or curved) takes the slot, so that the point is
+// not dragged off it; a free point and a pinned one are grabbed, and nothing but a point is.
+TEST_F(MainWorldViewTest, APointHeldOnlyByASlotCannotBeGrabbedOffIt) {
+  TMainWorldView* view = MakeView();
+  const TWorldTrackerContext context(*world_, *view);
+  TPoint free, slotted, curved, pinned;
+  for (TPoint* point : {&free, &slotted, &curved, &pinned})
+    point->Initialize();
+  TSlot slot;
+  TCurvedSlot curvedSlot;
+  TPin pin;
+  slot.AttachObject(&slotted);
+  curvedSlot.AttachObject(&curved);
+  pin.AttachObject(&pinned);
+  EXPECT_TRUE(context.IsGrabbablePoint(&free));
+  EXPECT_TRUE(context.IsGrabbablePoint(&pinned));
+  EXPECT_FALSE(context.IsGrabbablePoint(&slotted));
+  EXPECT_FALSE(context.IsGrabbablePoint(&curved));
+  EXPECT_FALSE(context.IsGrabbablePoint(&slot));
+  slot.DetachObject(&slotted);
+  curvedSlot.DetachObject(&curved);
+  pin.DetachObject(&pinned);
 }
 
 TEST_F(MainWorldViewTest, TheWorldExtentKeepsTheViewCentreInside) {
