@@ -20,6 +20,7 @@
 #include "model/filing/LinkClasses.h"
 #include "model/world/Group.h"
 #include "model/world/QVDoc.h"
+#include "model/world/RunBridge.h"
 #include "resources/ResourceLibraries.h"
 #include "simulation/Engine.h"
 #include "simulation/GeometryManager.h"
@@ -80,6 +81,7 @@ class FieldMenuCommandsTest : public ::testing::Test {
     document.reset();
     TFieldCnstr::SetSettingsCommandMaker(nullptr);
     FreeGeometryManager();
+    SetRunBridgeHooks({});
     FreeCustomConstraintGlobals();
     FreeBodyClasses();
     FreeUnitHandler();
@@ -136,7 +138,8 @@ TEST_F(FieldMenuCommandsTest, AFieldTheWorldLacksComesWithItsGroupUndoablyUnderN
     EXPECT_EQ(objects.size(), before + 2);
     EXPECT_NE(std::find(objects.begin(), objects.end(), group), objects.end());
     std::vector<int16_t> numbers;
-    for (TLink* object : objects) numbers.push_back(object->GetIdentifier());
+    for (TLink* object : objects)
+      numbers.push_back(object->GetIdentifier());
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
     ASSERT_EQ(application.QueuedCount(), queued + 1);
