@@ -846,20 +846,20 @@ std::vector<DrawnCircle> CirclesOf(const std::string& drawing) {
   return circles;
 }
 
-// The pendulum's bob at the last frame the saved world recorded, where a run that stopped shows
-// it: the frame, and the bob's centre.
+// The pendulum's bob at a frame the saved world recorded (its last one when none is given): the
+// frame, and the bob's centre.
 struct BobOnRecord {
   int frame = -1;
   double x = 0, y = 0;
 };
 
-BobOnRecord SavedBob(const std::string& path) {
+BobOnRecord SavedBob(const std::string& path, int frame = -1) {
   ProgramUnits units;
   TQVDoc document;
   document.ReadDocument(path);
   TWorldDoc& world = document.World();
   BobOnRecord bob;
-  bob.frame = world.LastFrame();
+  bob.frame = frame >= 0 ? frame : world.LastFrame();
   if (bob.frame >= 0) world.ShowFrame(static_cast<int16_t>(bob.frame), 1);
   for (TLink* object : world.Objects()) {
     auto* oval = dynamic_cast<TOval*>(object);
@@ -891,7 +891,7 @@ std::string SendScript(const std::string& folder, const std::string& text) {
 }
 
 // During a run, DXF of This Frame stops the run first: the drawing holds the bob where the run
-// stopped, the last frame the saved world recorded, and the run stays stopped.
+// stopped, at the frame shown, and the run stays stopped.
 TEST_F(Exports, DuringARunTheShownFrameIsDrawnWhereTheRunStopped) {
   ASSERT_TRUE(Start("pendulum.yb"));
   ASSERT_TRUE(StartRunning(Me(), Frame()));
@@ -899,10 +899,17 @@ TEST_F(Exports, DuringARunTheShownFrameIsDrawnWhereTheRunStopped) {
   ASSERT_TRUE(ExportShownFrame(drawing));
   ASSERT_TRUE(std::filesystem::exists(drawing)) << "no drawing was written";
   const Picture after = Me().Grab(Frame());
+  // The frame shown where the run stopped, which the run may have recorded frames past.
+  EXPECT_EQ(SendScript(Home().Path("dde"), "Print \"shown \"; YB.ActiveDocument.CurrentFrame"),
+            "acknowledged\n");
+  ASSERT_TRUE(
+      Me().WaitUntil([] { return Program()->Output().find("shown ") != std::string::npos; }));
+  const std::string output = Program()->Output();
+  const int shown = std::stoi(output.substr(output.find("shown ") + 6));
   Me().Control("s");
   ASSERT_TRUE(Me().Idle());
   EXPECT_EQ(Me().Grab(Frame()), after) << "the run went on after the export";
-  const BobOnRecord bob = SavedBob(Home().Sample("pendulum.yb"));
+  const BobOnRecord bob = SavedBob(Home().Sample("pendulum.yb"), shown);
   ASSERT_GT(bob.frame, 0) << "the run recorded no frame";
   const std::vector<DrawnCircle> circles = CirclesOf(drawing);
   ASSERT_EQ(circles.size(), 1u) << "ezdxf read no bob";
