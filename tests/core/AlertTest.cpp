@@ -196,7 +196,8 @@ TEST_F(AlertTest, WithoutWindowsAlertsAreWrittenAndAnsweredAtOnce) {
     AnswerWith('Y');
     SetAlertTexts(Str255("Stop"), Str255(), Str255(), Str255());
     EXPECT_FALSE(AskYesNo(130, 0));
-    EXPECT_TRUE(WarnMayCancel(Str255("Too thin\nto draw."), true));
+    // Leading and repeated breaks fold into nothing and one space.
+    EXPECT_TRUE(WarnMayCancel(Str255("\r\nToo thin\r\n\nto draw."), true));
     FailureDetailText() = Str255("world.yb");
     ErrorAlert(-34, 0x7F61000D);
     EXPECT_FALSE(answered_) << "a box was shown";

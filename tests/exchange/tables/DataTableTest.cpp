@@ -190,6 +190,11 @@ TEST_F(DataTableTest, TablesPastTheLimitAreRefusedWithoutReadingTheRest) {
             kErrBadDataTable);
   EXPECT_NE(Detail().find("4081"), std::string::npos) << Detail();
   EXPECT_EQ(manager.Tables().size(), 1u);
+  // A line too long for any parse is named by its own number.
+  FailureDetailText() = Str255();
+  EXPECT_EQ(ReadError("0 1\n1 2\n" + std::string(3 << 20, ' ') + "3 4\n", "wide.dta"),
+            kErrBadDataTable);
+  EXPECT_NE(Detail().find("line 3 is too long"), std::string::npos) << Detail();
 }
 
 TEST_F(DataTableTest, LastUserLettingGoRemovesTheTable) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/world/RunCommand.h"
+#include "platform/win32/Clock.h"
 #include "tests/model/world/WorldTestSupport.h"
 
 namespace world_test {
@@ -215,6 +216,27 @@ TEST_F(WorldRunTest, RunCommandsChooseTheirTargets) {
   Perform(kCmdStepBack);  // stays at the first held frame
   EXPECT_EQ(store->current, 0);
   EXPECT_EQ(world->GetRunState(), kRunIdle);
+}
+
+// The solver's progress reaches the run at most once per progress tick count: a report sooner
+// than that is passed over.
+TEST_F(WorldRunTest, ProgressIsTakenAtMostOncePerTickCount) {
+  UseVirtualClock(1000);
+  std::vector<double> reported;
+  engine->whileStepping = [&reported](EngineProgressCallback progress, int32_t* status) {
+    if (!reported.empty()) return;  // the first call of the solver tells enough
+    const auto report = [&](double frame) {
+      progress(status, frame, 0.0, 0.0, 0.0, 0.0, 0.0);
+      reported.push_back(TCommand::Current()->GetReportedFrame());
+    };
+    report(1.0);
+    report(2.0);
+    AdvanceVirtualClock(TCommand::kProgressTicks * 1000 / 60 + 1);
+    report(3.0);
+  };
+  Perform(kCmdStepForward);
+  UseProcessClock();
+  EXPECT_EQ(reported, (std::vector<double>{1.0, 1.0, 3.0}));
 }
 
 TEST_F(WorldRunTest, RunStopsAtTheStopFrame) {

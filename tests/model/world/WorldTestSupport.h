@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -173,9 +174,13 @@ class TTestEngine final : public TSolverEngine {
     stream.assign(bytes, bytes + count);
     return 0;
   }
-  int16_t Run(const uint8_t* records, int32_t bytes, Handle block, int32_t, EngineProgressCallback,
-              int32_t* status) override {
+  // What the solver does while it steps, with the progress callback it was given.
+  std::function<void(EngineProgressCallback, int32_t*)> whileStepping;
+
+  int16_t Run(const uint8_t* records, int32_t bytes, Handle block, int32_t,
+              EngineProgressCallback progress, int32_t* status) override {
     ++runs;
+    if (whileStepping) whileStepping(progress, status);
     EXPECT_EQ(block, store_.Block());
     inputs.emplace_back(records, records + bytes);
     if (!results.empty()) {

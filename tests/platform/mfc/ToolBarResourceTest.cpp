@@ -203,4 +203,32 @@ TEST_F(ToolBarResourceTest, ADraggedBarDocksWhereItIsLetGo) {
   EXPECT_NE(::GetCapture(), bar.m_hWnd);
 }
 
+// The rows along the top and bottom span the frame and the side rows fit between them, even
+// where a side's bar was made first.
+TEST_F(ToolBarResourceTest, TopRowsSpanTheFrameWhateverOrderTheBarsWereMadeIn) {
+  const HMODULE module = Register(ToolBarBytes({1, 16, 15, 3, 10, 0, 11}));
+  CToolBar side;
+  CToolBar top;
+  for (CToolBar* bar : {&side, &top}) {
+    ASSERT_TRUE(bar->Create(frame_));
+    ASSERT_TRUE(bar->LoadToolBar(module, kBarId));
+    bar->EnableDocking(CBRS_ALIGN_ANY);
+  }
+  frame_->EnableDocking(CBRS_ALIGN_ANY);
+  ASSERT_TRUE(frame_->DockControlBar(&side, AFX_IDW_DOCKBAR_LEFT));
+  ASSERT_TRUE(frame_->DockControlBar(&top, AFX_IDW_DOCKBAR_TOP));
+  frame_->RecalcLayout();
+  RECT client{};
+  ::GetClientRect(frame_->m_hWnd, &client);
+  ::MapWindowPoints(frame_->m_hWnd, nullptr, reinterpret_cast<POINT*>(&client), 2);
+  RECT topRect{};
+  RECT sideRect{};
+  ::GetWindowRect(top.m_hWnd, &topRect);
+  ::GetWindowRect(side.m_hWnd, &sideRect);
+  EXPECT_EQ(topRect.left, client.left);
+  EXPECT_EQ(topRect.top, client.top);
+  EXPECT_EQ(sideRect.left, client.left);
+  EXPECT_GE(sideRect.top, topRect.bottom);
+}
+
 }  // namespace

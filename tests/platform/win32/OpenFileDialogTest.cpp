@@ -71,7 +71,11 @@ TEST_F(OpenFileDialogTest, PatternsMatchInAnyCaseAndTheCallerNamesTheLabels) {
   std::string second;
   std::string nameLabel;
   std::string folderLabel;
+  std::string typeLine;
   ScriptUser({[&] {
+                // The line beside "Files of type:" describes the chosen pattern.
+                typeLine = GetWindowTextString(GetWindow(
+                    GetDlgItem(GetOpenFileDialogWindow(), kFileTypeLabelId), GW_HWNDNEXT));
                 first = Listed(0);
                 second = Listed(1);
                 nameLabel = Text(kFileNameLabelId);
@@ -86,6 +90,7 @@ TEST_F(OpenFileDialogTest, PatternsMatchInAnyCaseAndTheCallerNamesTheLabels) {
   EXPECT_EQ(second, "part.dxf");
   EXPECT_EQ(nameLabel, "Drawing:");
   EXPECT_EQ(folderLabel, "Look &in:");
+  EXPECT_EQ(typeLine, "DXF Files (*.dxf)");
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(std::filesystem::path(*chosen), folder / "PLAN.DXF");
 }

@@ -119,6 +119,17 @@ TEST(Events, PauseConditionStopsTheRunWhereItChangesSign) {
   EXPECT_TRUE(sim.Events()[0].pause);
 }
 
+// A condition exactly 0 where a step starts is on its negative side: its rise crosses, and the
+// run pauses at once.
+TEST(Events, AConditionAtZeroWhereAStepStartsCrossesWhenItRises) {
+  scenes::SpringMass scene(0.0);
+  Simulation sim(scene.model, RunSettings{});
+  sim.AddCondition(Value::Formula([](const Context& c) { return c.Time(); }), true);
+  EXPECT_FALSE(sim.AdvanceTo(1.0));
+  ASSERT_EQ(sim.Events().size(), 1u);
+  EXPECT_LT(sim.Time(), 1e-6);
+}
+
 // For 30 us the force on a free disk answers +5 N and -5 N by turns, as a pile's contact solve
 // may where friction can both hold a corner and let it slip: the derivative jumps between states
 // a rounding apart. Steps cut down until such a jump fits the error once went on some
