@@ -232,8 +232,9 @@ void TMainWorldView::DrawObjects(const MacRect& rect) {
       RunPass(11, rect);
       break;
   }
-  DrawWindowGadgets(rect);
+  // Embedded items lie on the world; the controls placed on the window stand in front of them.
   if (itemsDrawer_) itemsDrawer_();
+  DrawWindowGadgets(rect);
   PreparePort();
 }
 

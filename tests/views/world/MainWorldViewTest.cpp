@@ -6,6 +6,7 @@
 #include <limits>
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "constraints/Slot.h"
 #include "core/Handle.h"
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldParticipants.h"
 #include "tests/views/offscreen/OffScreenSupport.h"
 #include "views/world/MainWorldView.h"
 #include "views/world/WorldTracking.h"
@@ -325,6 +327,28 @@ TEST_F(MainWorldViewTest, TheWorldExtentKeepsTheViewCentreInside) {
   EXPECT_GE(extent.right, centre.x);
   EXPECT_GE(extent.top, centre.y);
   EXPECT_LE(extent.bottom, centre.y);
+}
+
+// A control placed on the window (a meter, say) stays in front of an embedded item under it: the
+// items are drawn first.
+TEST_F(MainWorldViewTest, ControlsOnTheWindowAreDrawnOverEmbeddedItems) {
+  std::vector<std::string> drawn;
+  struct TOrderGadget : TLink, TWindowGadget {
+    std::vector<std::string>* drawn = nullptr;
+    void DrawOnWindow(const MacRect&) override { drawn->push_back("control"); }
+    bool HitsWindowControl(MacPoint) override { return false; }
+    bool PressWindowControl(int16_t, MacPoint) override { return false; }
+    bool PressEndsAtOnce() override { return true; }
+    MacRect WindowFrame() const override { return MacRect(); }
+    void OffsetOnWindow(int16_t, int16_t) override {}
+  };
+  auto gadget = std::make_unique<TOrderGadget>();
+  gadget->drawn = &drawn;
+  world_->AdoptObject(std::move(gadget));
+  TMainWorldView* view = MakeView();
+  view->SetItemsDrawer([&drawn] { drawn.push_back("items"); });
+  view->DrawObjects(MacRect(0, 0, 300, 400));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"items", "control"}));
 }
 
 }  // namespace
