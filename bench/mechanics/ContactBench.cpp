@@ -744,18 +744,24 @@ void BallAtRestRows() {
   PrintScene("ball at rest e=0.5", "speed at 2.37 s (m/s)", RunEngines(scene, 71, probe, false));
 }
 
-// A stack of ten boxes at rest, and a ball 1 mm across at 2000 m/s, 50 m from it and flying up
-// away from everything: the stack's time per step with the ball over without it.
-void SmallFarBallRows() {
-  Scene alone;
-  alone.bodies.push_back(Floor(0));
+// Ten 0.5 m boxes stacked at rest on a floor.
+Scene StackOfTen() {
+  Scene stack;
+  stack.bodies.push_back(Floor(0));
   for (int k = 0; k < 10; ++k) {
     SceneBody box;
     box.w = box.h = 0.5;
     box.y = 0.25 + 0.5 * k;
     box.staticFriction = box.kineticFriction = 0.6;
-    alone.bodies.push_back(box);
+    stack.bodies.push_back(box);
   }
+  return stack;
+}
+
+// A stack of ten boxes at rest, and a ball 1 mm across at 2000 m/s, 50 m from it and flying up
+// away from everything: the stack's time per step with the ball over without it.
+void SmallFarBallRows() {
+  const Scene alone = StackOfTen();
   Scene scene = alone;
   SceneBody ball;
   ball.circle = true;
@@ -780,15 +786,7 @@ void SmallFarBallRows() {
 // meet within a step, so the stack's steps and time per frame with them should stay near what
 // they are without them.
 void BallAtWallRows() {
-  Scene alone;
-  alone.bodies.push_back(Floor(0));
-  for (int k = 0; k < 10; ++k) {
-    SceneBody box;
-    box.w = box.h = 0.5;
-    box.y = 0.25 + 0.5 * k;
-    box.staticFriction = box.kineticFriction = 0.6;
-    alone.bodies.push_back(box);
-  }
+  const Scene alone = StackOfTen();
   Scene scene = alone;
   SceneBody wall;
   wall.w = 0.01;
