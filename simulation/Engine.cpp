@@ -47,19 +47,23 @@ TObject* CreateEngine() {
   return new TEngine();
 }
 
-// A switch pair: the tag that turns it on, the one that turns it off.
+// A switch pair: the tag that turns it on, the one that turns it off, and for an automatic
+// number the number the solver suggests while the switch is on.
+using RunSettings = yb::dynamics::RunSettings;
 struct SwitchPair {
   uint32_t on;
   uint32_t off;
-  bool yb::dynamics::RunSettings::*field;
+  bool RunSettings::*field;
+  double RunSettings::*suggested = nullptr;
 };
 constexpr SwitchPair kSwitches[] = {
-    {kTagVariableStep, kTagFixedStep, &yb::dynamics::RunSettings::variableStep},
-    {kTagAutoStep, kTagManualStep, &yb::dynamics::RunSettings::autoAnimationStep},
-    {kTagAutoError, kTagManualError, &yb::dynamics::RunSettings::autoIntegratorError},
-    {kTagAutoOverlap, kTagOverlap, &yb::dynamics::RunSettings::autoOverlapError},
-    {kTagAutoAssembly, kTagAssembly, &yb::dynamics::RunSettings::autoAssemblyError},
-    {kTagAutoDigits, kTagDigits, &yb::dynamics::RunSettings::autoSignificantDigits},
+    {kTagVariableStep, kTagFixedStep, &RunSettings::variableStep},
+    {kTagAutoStep, kTagManualStep, &RunSettings::autoAnimationStep, &RunSettings::animationStep},
+    {kTagAutoError, kTagManualError, &RunSettings::autoIntegratorError,
+     &RunSettings::integratorError},
+    {kTagAutoOverlap, kTagOverlap, &RunSettings::autoOverlapError, &RunSettings::overlapError},
+    {kTagAutoAssembly, kTagAssembly, &RunSettings::autoAssemblyError, &RunSettings::assemblyError},
+    {kTagAutoDigits, kTagDigits, &RunSettings::autoSignificantDigits},
 };
 
 const SwitchPair* FindSwitch(uint32_t tag) {
@@ -244,6 +248,12 @@ void TEngine::SelectChoice(uint32_t tag) {
   } else if (mode >= 0) {
     SetRunMode(static_cast<int16_t>(mode));
   } else if (pair != nullptr) {
+    // An automatic number made fixed keeps the value it showed, the library's suggestion.
+    if (tag == pair->off && pair->suggested != nullptr && settings_.*(pair->field)) {
+      RunSettings shown = settings_;
+      SuggestInto(shown);
+      settings_.*(pair->suggested) = shown.*(pair->suggested);
+    }
     settings_.*(pair->field) = tag == pair->on;
   } else {
     TLink::SelectChoice(tag);

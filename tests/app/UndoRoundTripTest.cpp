@@ -66,8 +66,8 @@ uint32_t BigEndian(const std::vector<uint8_t>& bytes, size_t at, int count) {
 }
 
 // The blocks of a document stream: its header's eight strings, then each object's identifier,
-// class tags (its own first) and blank tag, its blocks (code, length, contents) up to the code -1, and the code
-// -1 after the last object. Empty when the stream does not parse.
+// class tags (its own first) and blank tag, its blocks (code, length, contents) up to the code
+// -1, and the code -1 after the last object. Empty when the stream does not parse.
 std::vector<Block> BlocksOf(const std::vector<uint8_t>& bytes) {
   std::vector<Block> blocks;
   size_t at = 4;

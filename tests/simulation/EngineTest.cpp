@@ -120,9 +120,8 @@ class TFreeDisk : public TLink {
   }
 };
 
-TEST_F(EngineTest, ARunFillsTheHistoryThroughStoreFullAndGrowth) {
-  TEngine engine;
-  engine.SelectChoice(MakeTag("Acc/"));
+// Gives the engine's solver a world of the engine and one free disk.
+void ReadFreeDiskWorld(TEngine& engine) {
   engine.SetIdentifier(1);
   TFreeDisk disk;
   disk.SetIdentifier(2);
@@ -134,6 +133,12 @@ TEST_F(EngineTest, ARunFillsTheHistoryThroughStoreFullAndGrowth) {
   FreeHandle(handle);
   ASSERT_EQ(engine.ClearWorld(), 0);
   ASSERT_EQ(engine.ReadWorld(stream.data(), static_cast<int32_t>(stream.size())), 0);
+}
+
+TEST_F(EngineTest, ARunFillsTheHistoryThroughStoreFullAndGrowth) {
+  TEngine engine;
+  engine.SelectChoice(MakeTag("Acc/"));
+  ReadFreeDiskWorld(engine);
 
   // Room for four frames of x, y and rotation: the fifth finds the store full.
   THistoryStore store;
@@ -177,6 +182,25 @@ TEST_F(EngineTest, ARunFillsTheHistoryThroughStoreFullAndGrowth) {
   EXPECT_NEAR(store.GetValue(0, 1), 2.0, 1e-12);
   for (int32_t frame = store.GetFirstFrame(); frame < 30; ++frame)
     EXPECT_NEAR(store.GetValue(frame, 0), 1.0 + 0.5 * frame * step, 1e-9) << frame;
+  EXPECT_EQ(engine.Unlock(), 0);
+}
+
+// An automatic step reads as the solver suggests it but is not kept by being read: looking at
+// the settings leaves the document as it was. Made fixed, it keeps the value it showed.
+TEST_F(EngineTest, AnAutomaticStepIsShownWithoutBeingKeptAndKeptOnceFixed) {
+  TEngine engine;
+  ReadFreeDiskWorld(engine);
+  ASSERT_TRUE(engine.Settings().autoAnimationStep);
+  engine.Settings().animationStep = 123.0;  // what an older suggestion left in a document
+  double shown = 0.0;
+  int32_t dimension = 0;
+  uint16_t enabled = 0;
+  ASSERT_EQ(engine.GetNumberSetting(MakeTag("dt_/"), shown, dimension, enabled), 1);
+  ASSERT_NE(shown, 123.0);
+  EXPECT_EQ(engine.Settings().animationStep, 123.0);
+  engine.SelectChoice(MakeTag("dtM/"));
+  EXPECT_FALSE(engine.Settings().autoAnimationStep);
+  EXPECT_EQ(engine.Settings().animationStep, shown);
   EXPECT_EQ(engine.Unlock(), 0);
 }
 

@@ -134,7 +134,8 @@ TEST_F(MainWorldViewTest, DependentsWalkTheMastersGridLines) {
   ruler->MasterRequestDirect(1, reinterpret_cast<intptr_t>(+collect),
                              reinterpret_cast<intptr_t>(&lines));
   EXPECT_EQ(lines.size(), majors * 10);  // 40 pixels a unit: ten divisions of each step
-  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const Line& l) { return std::get<2>(l) == 1; }),
+  const auto major = [](const Line& l) { return std::get<2>(l) == 1; };
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(), major),
             static_cast<std::ptrdiff_t>(majors));
 }
 
