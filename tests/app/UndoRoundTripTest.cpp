@@ -568,6 +568,8 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
     Command(2000);
   }
 
+  // Selects the case's object; a command the menus do not offer skips the case.
+  void SelectAndOffer();
   void Sweep();
   void SweepFields();
   // Checks Undo and Redo of the command last performed; answers whether the world is as it was
@@ -581,7 +583,7 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
   bool offered_ = false;
 };
 
-void UndoRoundTripTest::Sweep() {
+void UndoRoundTripTest::SelectAndOffer() {
   const SweepCase& c = GetParam();
   if (c.object >= 0) {
     TLink* object = world_->FindObject(c.object);
@@ -590,6 +592,12 @@ void UndoRoundTripTest::Sweep() {
   }
   if (!Offered(c.command)) GTEST_SKIP() << "not offered";
   offered_ = true;
+}
+
+void UndoRoundTripTest::Sweep() {
+  const SweepCase& c = GetParam();
+  SelectAndOffer();
+  if (!offered_) return;
 
   const std::vector<uint8_t> before = Saved();
   TCommandCore* const lastBefore = app_->Commands().GetLastCommand();
@@ -693,22 +701,18 @@ std::string UndoRoundTripTest::ChangeField(int16_t command, size_t index) {
 }
 
 void UndoRoundTripTest::SweepFields() {
-  const SweepCase& c = GetParam();
-  if (c.object >= 0) {
-    TLink* object = world_->FindObject(c.object);
-    ASSERT_NE(object, nullptr);
-    world_->Select(object);
-  }
-  if (!Offered(c.command)) GTEST_SKIP() << "not offered";
-  offered_ = true;
+  SelectAndOffer();
+  if (!offered_) return;
   for (size_t index = 0;; ++index) {
     // Each field is changed at the start, as the first was: the last one's run is forgotten.
     world_->ResetHistory(1);
     const std::vector<uint8_t> before = Saved();
     TCommandCore* const lastBefore = app_->Commands().GetLastCommand();
-    const std::string changed = ChangeField(c.command, index);
+    const std::string changed = ChangeField(GetParam().command, index);
     EXPECT_FALSE(stuck_) << "the dialog did not end on OK or Escape";
-    if (changed.empty() || stuck_) return;
+    if (stuck_) return;
+    if (changed.empty() && index == 0) GTEST_SKIP() << "the dialog has no field to change";
+    if (changed.empty()) return;
     SCOPED_TRACE("field " + std::to_string(index) + ": " + changed);
     std::printf("  field %zu: %s\n", index, changed.c_str());
     // The next field starts from the world as it was; one not given back ends the case.
