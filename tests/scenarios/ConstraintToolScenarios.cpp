@@ -277,8 +277,9 @@ TEST_F(ConstraintTools, ASlotDraggedAlongTheBoxHoldsIt) {
 // A curved slot clicked point by point, from the box out to two spots of empty space, and ended
 // by a second click on its last point: one slot whose curve passes through the three clicks,
 // carried by the box where the sketch began and holding the background there, and open, as it
-// never came back to its start. The clicks lie on the world's grid, measured from the box's
-// middle, where the first one snaps to. Under Edit Vertices the selected curve shows handles.
+// never came back to its start. The later clicks lie on the world's grid, measured from the
+// box's middle; the first lands on the box's nearest hot point, its corner. Under Edit Vertices
+// the selected curve shows handles.
 TEST_F(ConstraintTools, ACurvedSlotClickedPointByPointHoldsTheBox) {
   const SampleSeen seen = StartOnCopy("curved-slot.yb");
   ASSERT_FALSE(HasFailure());
@@ -299,18 +300,19 @@ TEST_F(ConstraintTools, ACurvedSlotClickedPointByPointHoldsTheBox) {
   const SavedWorld saved = SaveAndRead();
   ASSERT_EQ(saved.ConstraintsOfKind("TCurvedSlot").size(), 1u) << saved.Description();
   EXPECT_EQ(CountOn(saved, "TCurvedSlot", {seen.box.id, 0}), 1) << saved.Description();
-  // The curve goes with its first point, which may snap onto the box's hot point: the other
-  // points keep their places relative to it, as clicked.
+  // Each point lands where the snapper put it: the first on the box's corner, the others on the
+  // grid where they were clicked. The curve keeps its points from its first.
   const std::vector<SavedCurve> curves = CurvedSlotsOf(CopyPath());
   ASSERT_EQ(curves.size(), 1u);
   const std::vector<TVector>& points = curves[0].points;
   ASSERT_EQ(points.size(), 3u) << "the curve does not pass through the three clicks alone";
   EXPECT_FALSE(curves[0].closed) << "a sketch that never came back to its start was closed";
   const double pixel = 1.0 / saved.scale;
-  const TVector offsets[] = {TVector(0.0, 0.0), secondOff, thirdOff};
+  const TVector corner(seen.box.width / 2, -seen.box.height / 2);
+  const TVector offsets[] = {corner, secondOff, thirdOff};
   for (size_t i = 1; i < 3; ++i) {
-    EXPECT_NEAR(points[i].x - points[0].x, offsets[i].x, 1.5 * pixel) << i;
-    EXPECT_NEAR(points[i].y - points[0].y, offsets[i].y, 1.5 * pixel) << i;
+    EXPECT_NEAR(points[i].x - points[0].x, offsets[i].x - corner.x, 1.5 * pixel) << i;
+    EXPECT_NEAR(points[i].y - points[0].y, offsets[i].y - corner.y, 1.5 * pixel) << i;
   }
 
   // Selected and then edited by its vertices, the curve shows a square at each control point.
