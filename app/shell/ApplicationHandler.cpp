@@ -10,6 +10,8 @@
 #include "core/MenuSetup.h"
 #include "core/NumberText.h"
 #include "core/Resources.h"
+#include "model/command/CommandStates.h"
+#include "model/world/QVDoc.h"
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/Message.h"
 #include "views/world/ObjectMenus.h"
@@ -50,6 +52,29 @@ std::string UndoName(int16_t command) {
   return MenuCommandName(command);
 }
 
+// The world of the front document window, or null.
+TWorldDoc* FrontWorld(const TApplicationHandler::Services& services) {
+  TCommandDocument* const front = services.frontDocument ? services.frontDocument() : nullptr;
+  auto* const document = dynamic_cast<TQVDoc*>(front);
+  return document != nullptr ? &document->World() : nullptr;
+}
+
+// Whether the command goes on to be made, as the command table says for the state of the front
+// world: a greyed command is dropped, a refused one says why, and one that stops the run first
+// finds the world at rest. A handler that is told of no front document leaves the question to
+// the world's own switch.
+bool Admitted(int16_t command, const TApplicationHandler::Services& services) {
+  if (!services.frontDocument) return true;
+  switch (TCommandStateTable::Admit(command, FrontWorld(services))) {
+    case TCommandStateTable::Answer::kGrey:
+      return false;
+    case TCommandStateTable::Answer::kRefuse:
+      TCommandStateTable::Refuse();
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 TApplicationHandler::TApplicationHandler(TCommandNesting& nesting) : TCommandHandler(nesting) {}
@@ -65,6 +90,7 @@ TCommandCore* TApplicationHandler::MenuIdToCommand(int32_t packed) {
   const int16_t command = CommandFromMenuItem(menu, item);
   if (command < 0 && menu == 5) return nullptr;
   try {
+    if (!Admitted(command, services_)) return nullptr;
     // A chain that does not end here still reaches the application's own commands.
     TTargetHandler* const target = GetTarget();
     if (target != nullptr && target != this) {
@@ -84,12 +110,18 @@ bool TApplicationHandler::HandleFrameworkCommand(UINT id) {
   if (id >= kFirstRecentFile && id <= kLastRecentFile) {
     if (services_.openRecentFile) {
       const int index = static_cast<int>(id - kFirstRecentFile);
-      Nesting().Perform([this, index] { services_.openRecentFile(index); });
+      // A recent file that the table greys stays in the list, unopened.
+      const auto command = static_cast<int16_t>(id);
+      Nesting().Perform([this, index, command] {
+        if (Admitted(command, services_)) services_.openRecentFile(index);
+      });
     }
     return true;
   }
   if (id == kAppExit) {
-    Nesting().Perform([this] { DoMenuCommand(36); });
+    Nesting().Perform([this] {
+      if (Admitted(36, services_)) DoMenuCommand(36);
+    });
     return true;
   }
   return false;
@@ -224,19 +256,19 @@ void TApplicationHandler::DoSetupMenus() {
   // The About box is always there to read.
   EnableMenuCommand(kAboutCommand, true);
   const bool memoryLow = services_.memoryLow && services_.memoryLow();
+  TWorldDoc* const front = FrontWorld(services_);
+  // What the command table offers in the front world's state (a world in front can be saved and
+  // exported; while it runs a file is not opened), while memory lasts.
+  const auto offer = [front](int16_t command, bool applies) {
+    EnableMenuCommand(command, applies && TCommandStateTable::Offered(command, front));
+  };
   for (const int32_t command : {10, 20, 24335, 24336, 24337, int32_t{kShowClipboardCommand}})
-    EnableMenuCommand(static_cast<int16_t>(command), !memoryLow);
-  // A world in front can be saved.
-  const bool front = services_.frontDocument && services_.frontDocument() != nullptr;
-  EnableMenuCommand(30, front);
-  EnableMenuCommand(32, front);
-  EnableMenuCommand(1700, front && !memoryLow);
-  EnableMenuCommand(1701, front && !memoryLow);
+    offer(static_cast<int16_t>(command), !memoryLow);
+  offer(30, true);
+  offer(32, true);
   // The drawing exports of the File menu go with Export.
-  EnableMenuCommand(1711, front && !memoryLow);
-  EnableMenuCommand(1712, front && !memoryLow);
-  EnableMenuCommand(1125, front && !memoryLow);
-  for (int16_t link = 1130; link <= 1135; ++link) EnableMenuCommand(link, front && !memoryLow);
+  for (const int16_t command : {1700, 1701, 1711, 1712, 1125}) offer(command, !memoryLow);
+  for (int16_t link = 1130; link <= 1135; ++link) offer(link, !memoryLow);
   if (services_.setUpFrameworkItems) services_.setUpFrameworkItems();
   EnableCheckMenuCommand(3996, true, toggle3996_ != 0);
   EnableCheckMenuCommand(3995, false, flag3995_ != 0);
@@ -274,6 +306,8 @@ void TApplicationHandler::EnableStandardCommands() {
   }
   SetUndoLabel(undo, command);
   if (!busy) EnableMenuCommand(105, HasPendingScrap());
+  // Last, so that no handler's enabling offers what the command table drops now.
+  if (services_.frontDocument) TCommandStateTable::GreyWhatIsNotOffered(FrontWorld(services_));
 }
 
 void TApplicationHandler::SetUndoLabel(bool undo, int16_t command) {

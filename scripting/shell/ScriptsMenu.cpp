@@ -8,6 +8,7 @@
 #include "core/Failure.h"
 #include "core/MenuCommands.h"
 #include "core/MenuSetup.h"
+#include "model/command/CommandStates.h"
 #include "scripting/shell/ScriptCommands.h"
 #include "scripting/shell/ScriptShell.h"
 
@@ -72,6 +73,16 @@ TCommandCore* ScriptsMenu::DoMenuCommand(int16_t commandNumber) {
     if (entry == nullptr || entry->command == 0) return nullptr;
     commandNumber = entry->command;
   }
+  // The menu's commands are the program's: the command table answers for them without a world
+  // (the application greys what a world in front takes away).
+  switch (TCommandStateTable::Admit(commandNumber, nullptr)) {
+    case TCommandStateTable::Answer::kGrey:
+      return nullptr;
+    case TCommandStateTable::Answer::kRefuse:
+      TCommandStateTable::Refuse();
+    default:
+      break;
+  }
   const bool shellOpen = shell_ != nullptr && shell_->IsOpen();
   TScriptCommand* command = nullptr;
   if (commandNumber == kRunChosen || commandNumber <= 0 ||
@@ -96,11 +107,12 @@ TCommandCore* ScriptsMenu::DoMenuCommand(int16_t commandNumber) {
 void ScriptsMenu::DoSetupMenus() {
   if (host_ && host_->GetEngine() != nullptr) {
     const bool low = IsMemoryLow();
-    EnableMenuCommand(5515, !low);
+    const auto offered = [](int16_t command) { return TCommandStateTable::Offered(command, nullptr); };
+    EnableMenuCommand(5515, !low && offered(5515));
     // Opening a script needs the shell just as a new one does; nothing else enables it.
     const bool shellReady = shell_ != nullptr && shell_->Available() && !low;
-    EnableMenuCommand(5503, shellReady);
-    EnableMenuCommand(5504, shellReady);
+    EnableMenuCommand(5503, shellReady && offered(5503));
+    EnableMenuCommand(5504, shellReady && offered(5504));
   }
   TTargetHandler::DoSetupMenus();
 }

@@ -14,6 +14,7 @@
 #include "core/Failure.h"
 #include "core/Handle.h"
 #include "core/MenuCommands.h"
+#include "model/command/CommandStates.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/QVDoc.h"
 #include "model/world/WorldDoc.h"
@@ -44,19 +45,6 @@ namespace {
 bool ShiftHeld() { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 uint16_t Toggled(uint16_t flag) { return flag != 0 ? 0 : 1; }
-
-// The commands of the world's own objects that change the world: axes, centre of mass,
-// collisions and conversions. A world that plays offers none of them.
-constexpr int16_t kWorldObjectEditCommands[] = {
-    kCmdShowAxes,     kCmdToggleCOM,
-    kCmdCollide,      kCmdDontCollide,
-    TObjectConverter::kCmdShapesToLines, TObjectConverter::kCmdLinesToPolygon,
-    TObjectConverter::kCmdLinesToCurve};
-
-bool IsWorldObjectEditCommand(int16_t command) {
-  return std::find(std::begin(kWorldObjectEditCommands), std::end(kWorldObjectEditCommands),
-                   command) != std::end(kWorldObjectEditCommands);
-}
 
 bool IsRunRow(int16_t command) {
   return command == kCmdRun || command == kCmdReset || command == kCmdPlayBackToStart ||
@@ -186,16 +174,23 @@ TWorldWindow* TWorldMenus::Window() const {
 TCommandCore* TWorldMenus::DoMenuCommand(int16_t command, bool& handled) {
   handled = true;
   TWorldDoc& world = World();
-  const bool player = world.GetPlayerMode() != 0;
+  // What the world's state allows, as the command table says: greyed commands are dropped
+  // (a world that plays takes no edits), refused ones say why, and a command that stops the run
+  // first finds the world at rest.
+  switch (TCommandStateTable::Admit(command, &world)) {
+    case TCommandStateTable::Answer::kGrey:
+      return nullptr;
+    case TCommandStateTable::Answer::kRefuse:
+      return new TRefusalCommand(world);
+    default:
+      break;
+  }
   if (TObjectMenuCommand::IsObjectMenuCommand(command))
     return TObjectMenuCommand::Make(command, world, world.Selection()).release();
   if (IsRunRow(command)) return DoRunCommand(command);
-  if (IsSelectionDialog(command))
-    return player ? nullptr : MakeDialog(command, world, &world.Selection()).release();
-  if (IsWorldDialog(command))
-    return player ? nullptr : MakeDialog(command, world, nullptr).release();
+  if (IsSelectionDialog(command)) return MakeDialog(command, world, &world.Selection()).release();
+  if (IsWorldDialog(command)) return MakeDialog(command, world, nullptr).release();
   if (IsFloatingWindowCommand(command)) {
-    if (player) return nullptr;
     if (IsFloatingWindowShowCommand(command))
       ShowFloatingWindow(command, world);
     else
@@ -214,9 +209,9 @@ TCommandCore* TWorldMenus::DoMenuCommand(int16_t command, bool& handled) {
     if (!off) world.DocumentChanged();
     return nullptr;
   }
-  if (IsVectorMenuCommand(command)) return player ? nullptr : MakeVectorMenuCommand(command, world);
+  if (IsVectorMenuCommand(command)) return MakeVectorMenuCommand(command, world);
   if (command == kCmdVectorDisplay || command == kCmdVectorLengths)
-    return player ? nullptr : MakeVectorSettingsCommand(command, world);
+    return MakeVectorSettingsCommand(command, world);
   switch (command) {
     case kCmdSelectAll:
       SelectAll();
@@ -241,7 +236,7 @@ TCommandCore* TWorldMenus::DoMenuCommand(int16_t command, bool& handled) {
     case kCmdFrameZero:
       return new TFrameZeroCommand(world);
     case kCmdDuplicate:
-      return player ? nullptr : DoDuplicate();
+      return DoDuplicate();
     case kCmdLeavePlayerMode:
     case kCmdEnterPlayerMode:
       // A locked world stays in player mode.
@@ -261,7 +256,7 @@ TCommandCore* TWorldMenus::DoMenuCommand(int16_t command, bool& handled) {
       world.DocumentChanged();
       return nullptr;
     case kCmdReload:
-      world.StopRunning();
+      // The table stopped the run and saw it end before the solver is read again.
       return new TReloadCommand(world);
     case kCmdAngleSnap:
       world.SetAngleSnap(Toggled(world.GetAngleSnap()));
@@ -272,7 +267,7 @@ TCommandCore* TWorldMenus::DoMenuCommand(int16_t command, bool& handled) {
       if (world.ConversationsEnded()) return nullptr;
       return new TRefusalCommand(world);
     case kImportCommandNumber:
-      return player ? nullptr : MakeImport(world);
+      return MakeImport(world);
     case kCmdTextFont:
       return DoFontCommand();
     case kCmdActionTemplate:
@@ -290,22 +285,18 @@ TCommandCore* TWorldMenus::DoMenuCommand(int16_t command, bool& handled) {
       return nullptr;
     default:
       if (std::unique_ptr<TCommandCore> kind = MakeInputKindCommand(command, world))
-        return player ? nullptr : kind.release();
-      if (!player)
-        if (std::unique_ptr<TCommandCore> custom = MakeCustomConstraintCommand(command, world))
-          return custom.release();
-      if (!player)
-        if (std::unique_ptr<TCommandCore> field = MakeAddFieldCommand(command, world))
-          return field.release();
-      if (!player)
-        if (std::unique_ptr<TCommandCore> centre = MakeAddCentreOfMassCommand(command, world))
-          return centre.release();
+        return kind.release();
+      if (std::unique_ptr<TCommandCore> custom = MakeCustomConstraintCommand(command, world))
+        return custom.release();
+      if (std::unique_ptr<TCommandCore> field = MakeAddFieldCommand(command, world))
+        return field.release();
+      if (std::unique_ptr<TCommandCore> centre = MakeAddCentreOfMassCommand(command, world))
+        return centre.release();
       return OfferToObjects(command, handled);
   }
 }
 
 TCommandCore* TWorldMenus::OfferToObjects(int16_t command, bool& handled) {
-  if (World().GetPlayerMode() != 0 && IsWorldObjectEditCommand(command)) return nullptr;
   for (TLink* object : World().Objects()) {
     auto* handler = dynamic_cast<THandlerLink*>(object);
     if (handler == nullptr) continue;
@@ -472,8 +463,12 @@ void TWorldMenus::DoSetupMenus() {
                   world.GetTrackingWord() == 0 ? 99 : world.GetTrackingWord());
   EnableMenuCommand(kCmdSkipFramesBase, true);
   SetUpRadioGroup(kCmdSkipFramesGroup, kCmdSkipFramesBase, 5, world.GetSkipFrames());
-  EnableMenuCommand(kCmdEnterPlayerMode, !player);
-  EnableMenuCommand(kCmdLeavePlayerMode, player && world.GetPlayerModeLocked() == 0);
+  const auto offered = [&world](int16_t command) {
+    return TCommandStateTable::Offered(command, &world);
+  };
+  EnableMenuCommand(kCmdEnterPlayerMode, offered(kCmdEnterPlayerMode));
+  EnableMenuCommand(kCmdLeavePlayerMode,
+                    offered(kCmdLeavePlayerMode) && world.GetPlayerModeLocked() == 0);
   SetUpSwitches();
   if (!player) {
     const TTextEditView* field = LiveEditField();
@@ -489,34 +484,36 @@ void TWorldMenus::DoSetupMenus() {
   // Back to frame 0, forgetting the run: offered while there is a run to forget.
   EnableMenuCommand(kCmdFrameZero, world.LastFrame() > 0);
   EnableMenuCommand(kCmdActionTemplate, true);
-  EnableMenuCommand(TCustomConstraint::kCmdNew, !player && world.FirstRunningCommand() == nullptr);
+  EnableMenuCommand(TCustomConstraint::kCmdNew, offered(TCustomConstraint::kCmdNew));
   // A world without a field offers it all the same: choosing it adds the field. A field the
   // world has sets its own item up below.
   for (int16_t field = kCmdGravityField; IsForceFieldCommand(field); ++field)
-    EnableMenuCommand(field, !player && world.FirstRunningCommand() == nullptr);
+    EnableMenuCommand(field, offered(field));
   // Likewise the centre of mass: choosing it adds the point, shown.
   if (!WorldHasCentreOfMass(world))
-    EnableCheckMenuCommand(kCmdToggleCOM, !player && world.FirstRunningCommand() == nullptr, false);
-  EnableCheckMenuCommand(kCmdAngleSnap, !player, world.GetAngleSnap() != 0);
-  EnableMenuCommand(1014, !player);
-  EnableMenuCommand(kImportCommandNumber, !player);
-  EnableMenuCommand(kCmdVectorDisplay, !player);
-  EnableMenuCommand(kCmdVectorLengths, !player);
+    EnableCheckMenuCommand(kCmdToggleCOM, offered(kCmdToggleCOM), false);
+  EnableCheckMenuCommand(kCmdAngleSnap, offered(kCmdAngleSnap), world.GetAngleSnap() != 0);
+  for (const int16_t command : {int16_t{1014}, kImportCommandNumber, kCmdVectorDisplay,
+                                kCmdVectorLengths})
+    EnableMenuCommand(command, offered(command));
   for (const int16_t picture : {kCmdAttachPictureToBody, kCmdDetachPictureFromBody})
-    EnableMenuCommand(picture, !player && PictureCommandApplies(picture, world));
+    EnableMenuCommand(picture, offered(picture) && PictureCommandApplies(picture, world));
   for (const int16_t show : {kShowPropertiesWindow, kShowPositionWindow, kShowPointTableWindow}) {
-    EnableMenuCommand(show, true);
-    EnableMenuCommand(static_cast<int16_t>(show + 1), !player && IsFloatingWindowVisible(show));
+    const auto hide = static_cast<int16_t>(show + 1);
+    EnableMenuCommand(show, offered(show));
+    EnableMenuCommand(hide, offered(hide) && IsFloatingWindowVisible(show));
   }
-  EnableMenuCommand(kCmdSelectionProperties, !player && !world.Selection().empty());
+  EnableMenuCommand(kCmdSelectionProperties,
+                    offered(kCmdSelectionProperties) && !world.Selection().empty());
   SetUpObjectsMenus();
 }
 
 void TWorldMenus::SetUpObjectsMenus() {
   for (TLink* object : World().Objects())
     if (auto* handler = dynamic_cast<THandlerLink*>(object)) handler->DoSetupMenus();
-  if (World().GetPlayerMode() == 0) return;
-  for (const int16_t command : kWorldObjectEditCommands) EnableMenuCommand(command, false);
+  // The objects enable their own items (axes, centre of mass, collisions, conversions) as if
+  // the world were at rest: what the world's state does not offer goes grey again.
+  TCommandStateTable::GreyWhatIsNotOffered(&World());
 }
 
 void TWorldMenus::SetUpSwitches() {

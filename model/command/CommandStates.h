@@ -1,0 +1,86 @@
+#pragma once
+// What every command of the menus does in each state the program can be in: one table that the
+// menu set-up and the command switches both read, so that an item is offered exactly when its
+// command does something, a key never reaches a greyed command, and a command chosen during a
+// run stops the run (and waits for it to end) before it acts.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "platform/win32/WindowTypes.h"
+
+class TWorldDoc;
+
+class TCommandStateTable {
+ public:
+  // The states a command can be chosen in, in the order of a row's answers.
+  enum class State : uint8_t {
+    kNoDocument,     // no world in front
+    kAtStart,        // the front world at rest at its first frame
+    kLaterFrame,     // the front world at rest at a later frame: its run is kept
+    kRunning,        // the front world runs (for the program's own commands: any world runs)
+    kScriptRunning,  // a script runs a world: the user's input is looked at between its slices
+    kPlayer,         // the front world plays: nothing is edited
+  };
+  static constexpr int kStateCount = 6;
+
+  enum class Answer : uint8_t {
+    kAct,          // the command works
+    kAsk,          // the command works, asking first before a change the solver sees
+    kStopThenAct,  // the world's runs stop and leave its running list, then the command works
+    kRefuse,       // the command is refused with a word why
+    kGrey,         // the item is greyed, its key does nothing and the command is dropped
+  };
+
+  // Whose run decides the running state: the front world's, or any world's (the program's own
+  // commands, which open, make or end documents).
+  enum class Scope : uint8_t { kWorld, kProgram };
+
+  struct Row {
+    // Command numbers as the menu items carry them (the framework's go beyond 32767).
+    uint16_t first;
+    uint16_t last;
+    Scope scope;
+    std::array<Answer, kStateCount> answers;
+    const char* what;  // the item or family, for the reader and for messages of tests
+  };
+
+  static std::span<const Row> Rows();
+  // The row that holds the command, or null for a command no menu names.
+  static const Row* Find(int16_t command);
+  // The command of a menu item's id as the table names it: the id may carry the alternate bit.
+  static int16_t ItemCommand(UINT id);
+
+  // The state the command is chosen in with that world in front (null for none).
+  static State StateOf(int16_t command, const TWorldDoc* front);
+  // The answer of the command's row in the state; a command without a row acts (its own
+  // handler decides).
+  static Answer AnswerIn(int16_t command, State state);
+  static Answer AnswerFor(int16_t command, const TWorldDoc* front) {
+    return AnswerIn(command, StateOf(command, front));
+  }
+  static bool Offered(int16_t command, const TWorldDoc* front) {
+    return AnswerFor(command, front) != Answer::kGrey;
+  }
+
+  // The switch's answer before it makes the command: the command's cell now. For a cell that
+  // stops the run, the runs (the front world's; for the program's own commands the program's
+  // run too) have stopped and left their world's running list when this returns, so that the
+  // command then finds the world at rest. The caller drops a greyed command and refuses a
+  // refused one.
+  static Answer Admit(int16_t command, TWorldDoc* front);
+  // A refused command's word why: the failure that says the command is not available now.
+  [[noreturn]] static void Refuse();
+
+  // Greys every item of the program's menu bar (or of the menu and its submenus) whose command
+  // the table greys now; run after the handlers have enabled what applies, so that nothing they
+  // enabled offers what its command would drop.
+  static void GreyWhatIsNotOffered(const TWorldDoc* front);
+  static void GreyWhatIsNotOffered(HMENU menu, const TWorldDoc* front);
+
+  // Whether a script runs a world now (a run performed at once, never queued).
+  static bool ScriptRuns();
+  // Whether any run of the program goes on.
+  static bool AnyRunGoesOn();
+};
