@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "platform/win32/Window.h"
 #include "tests/scenarios/Harness.h"
@@ -87,6 +88,12 @@ class Furniture : public window_seen::WorldWindowScenario {
     const int box = GetSystemMetrics(SM_CYCAPTION) - 4;
     const int right = document.outline.Right() - GetSystemMetrics(SM_CXFRAME) - 2 - box - 2;
     Me().Click(right - box / 2, document.outline.y + GetSystemMetrics(SM_CYFRAME) + 2 + box / 2);
+  }
+
+  // The main window's status line, at the bottom of its frame.
+  Box StatusLine() const {
+    const Box frame = Frame();
+    return {frame.x + 4, frame.Bottom() - GetSystemMetrics(SM_CYFRAME) - 18, frame.width / 2, 16};
   }
 
   DocumentWindow Shown() const {
@@ -266,6 +273,48 @@ TEST_F(Furniture, TheHelpLineNamesTheHoveredToolButtonUntilItIsSwitchedOff) {
   ASSERT_TRUE(Click({"World", "Help Line"}));
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Me().Grab(top).Differences(before), 0) << "the top of the window did not come back";
+}
+
+// The status line tells the tape's buttons apart: it names the one under the pointer, so the
+// playing buttons read otherwise than the stepping ones, and the name goes once the pointer is
+// back over the world.
+TEST_F(Furniture, TheStatusLineNamesTheTapeButtonUnderThePointer) {
+  ASSERT_TRUE(Ready(true));
+  ASSERT_TRUE(Settle());
+  const DocumentWindow document = Shown();
+  ASSERT_TRUE(document.Found());
+  const window_seen::Tape tape = window_seen::FindTape(Me().Grab(document.client));
+  ASSERT_TRUE(tape.Found()) << "no tape";
+  const Spot world{document.client.x + document.client.width / 2,
+                   document.client.y + document.client.height / 3};
+  Me().MoveTo(world.x, world.y);
+  ASSERT_TRUE(Settle());
+  const Picture before = Me().Grab(StatusLine());
+
+  const int bar = ScrollBarHeight();
+  const int y = document.client.y + tape.rows.y + tape.rows.height / 2;
+  const int left = document.client.x + tape.rows.x;
+  const std::map<std::string, int> buttons{
+      {"play back", left + bar / 2},
+      {"run", left + bar + bar / 2 - 1},
+      {"step back", document.client.x + tape.stepBackX},
+      {"step forward", document.client.x + tape.stepForwardX}};
+  // Each button in turn changes the line, so no two read alike.
+  Picture last = before;
+  for (const auto& [name, x] : buttons) {
+    Me().MoveTo(x, y);
+    EXPECT_TRUE(Me().WaitUntil([&] {
+      const Picture now = Me().Grab(StatusLine());
+      return now.Differences(before) > 20 && now.Differences(last) > 20;
+    })) << "the status line does not name the "
+        << name << " button apart from the one before";
+    ASSERT_TRUE(Settle());
+    last = Me().Grab(StatusLine());
+  }
+
+  Me().MoveTo(world.x, world.y);
+  EXPECT_TRUE(Me().WaitUntil([&] { return Me().Grab(StatusLine()).Differences(last) > 20; }))
+      << "the status line still names a tape button";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "core/Handle.h"
@@ -14,11 +15,14 @@
 #include "core/port/PortShapes.h"
 #include "model/command/CommandHandler.h"
 #include "model/handler/TargetHandler.h"
+#include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/Bitmap.h"
 #include "platform/win32/Dc.h"
 #include "platform/win32/GdiObjects.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/Font.h"
+#include "platform/win32/Input.h"
+#include "platform/win32/Timer.h"
 #include "platform/win32/WindowDc.h"
 #include "platform/win32/WindowRegion.h"
 #include "ui/views/ViewServices.h"
@@ -32,6 +36,20 @@ constexpr int16_t kShadeBlack = 0;
 constexpr int16_t kShadeGrey = 1;
 constexpr int16_t kShadeLight = 3;
 constexpr int16_t kShadeWhite = 5;
+
+// How often a strip looks where the pointer is.
+constexpr UINT kPointerWatchMilliseconds = 100;
+
+// The strips that follow the pointer, by their timers.
+std::map<UINT_PTR, TFrameIndic*>& PointerWatchers() {
+  static std::map<UINT_PTR, TFrameIndic*> watchers;
+  return watchers;
+}
+
+void FollowPointerTimer(HWND, UINT, UINT_PTR timer, DWORD) {
+  const auto found = PointerWatchers().find(timer);
+  if (found != PointerWatchers().end()) found->second->FollowPointer();
+}
 
 // The tape's text style, from its "inft" setting.
 FontSpec IndicatorFont() { return FontOfStyleResource(MakeTag("inft"), kTextStyleResource); }
@@ -67,6 +85,7 @@ int16_t PictureOf(int16_t command) {
 // The strip
 
 TFrameIndic::~TFrameIndic() {
+  StopFollowingPointer();
   for (auto& [number, bitmap] : pictures_)
     if (bitmap) DeleteObject(bitmap);
 }
@@ -96,6 +115,7 @@ void TFrameIndic::Init(CDocument* document, TWrappedWindow* superview, TViewPoin
   InitOffScreenView(document, superview, TViewPoint{location.h, location.v - 1},
                     TViewPoint{width, BarHeight() + 1}, horizontalRule, kRuleStored, master,
                     companion);
+  StartFollowingPointer();
 }
 
 void TFrameIndic::ShowFrame(int16_t frame) {
@@ -350,6 +370,72 @@ TCommandCore* TFrameIndic::DoMouseCommand(const MacPoint& point, TMouseEvent*, i
   ++rect.left;
   ++rect.top;
   return new TIndicatorButtonTracker(*this, hit.code, rect, PictureOf(hit.code));
+}
+
+bool TFrameIndic::DoSetCursor(const MacPoint& portPoint, RegionRec* cursorRegion) {
+  const THit hit = HitTest(portPoint, true);
+  NameButton(hit.code);
+  if (cursorRegion == nullptr || hit.code == 0)
+    return TOffScreenViewBase::DoSetCursor(portPoint, cursorRegion);
+  RegionSetMacRect(cursorRegion, hit.rect);
+  return true;
+}
+
+void TFrameIndic::NameButton(int16_t code) {
+  const int16_t command = code == kSliderPart ? 0 : code;
+  if (command == hovered_) return;
+  hovered_ = command;
+  // The prompt first: a help line, when one is shown, puts its own text in the status line.
+  if (CFrameWnd* frame = GetMainFrame(); frame != nullptr && frame->m_hWnd != nullptr) {
+    if (command == 0)
+      frame->ResetMessageText();
+    else
+      frame->SetMessageText(static_cast<UINT>(command));
+  }
+  NoteCommandUnderPointer(static_cast<UINT>(command));
+}
+
+void TFrameIndic::StartFollowingPointer() {
+  if (pointerTimer_ != 0) return;
+  pointerTimer_ = SetTimer(nullptr, 0, kPointerWatchMilliseconds, FollowPointerTimer);
+  if (pointerTimer_ != 0) PointerWatchers()[pointerTimer_] = this;
+}
+
+void TFrameIndic::StopFollowingPointer() {
+  if (pointerTimer_ == 0) return;
+  KillTimer(nullptr, pointerTimer_);
+  PointerWatchers().erase(pointerTimer_);
+  pointerTimer_ = 0;
+}
+
+bool TFrameIndic::PointerInStrip(MacPoint& point) const {
+  const HWND window = GetWindowHandle();
+  if (window == nullptr || !IsShown()) return false;
+  POINT cursor{0, 0};
+  GetCursorPos(&cursor);
+  if (WindowFromPoint(cursor) != window) return false;
+  ScreenToClient(window, &cursor);
+  int32_t h = cursor.x, v = cursor.y;
+  // Up to the view that owns the window, each view stands at its place in its superview.
+  for (const TWrappedWindow* view = this;
+       view->GetSuperview() != nullptr && view->GetSuperview()->GetWindowHandle() == window;
+       view = view->GetSuperview()) {
+    h -= view->GetLocation().h;
+    v -= view->GetLocation().v;
+  }
+  const TViewPoint& size = GetStoredSize();
+  if (h < 0 || v < 0 || h >= size.h || v >= size.v) return false;
+  point = MacPoint(static_cast<int16_t>(h), static_cast<int16_t>(v));
+  return true;
+}
+
+void TFrameIndic::FollowPointer() {
+  // While a gesture goes on the status line is the gesture's.
+  if (const TCommandHandler* application = TCommandHandler::Application();
+      application != nullptr && application->Tracker() != nullptr)
+    return;
+  MacPoint point;
+  NameButton(PointerInStrip(point) ? HitTest(point, true).code : 0);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -93,11 +93,26 @@ class TFrameIndic : public TOffScreenViewBase {
   void DrawOverlay(const MacRect& rect) override;
   void FrameChanged(int16_t frame, int16_t first, int16_t last) override;
   TCommandCore* DoMouseCommand(const MacPoint& point, TMouseEvent* event, int32_t hint) override;
+  // The pointer over the strip: the button under it is named (the help line's command, and
+  // the status line's prompt), and the region is that button, so that crossing to another
+  // part names that one. Every button answers here, even one that waits for a later frame.
+  bool DoSetCursor(const MacPoint& portPoint, RegionRec* cursorRegion) override;
+  // The command of the button last found under the pointer; 0 over no button.
+  int16_t HoveredCommand() const { return hovered_; }
+  // Looks where the pointer is, as the strip does a few times a second, and names the button
+  // under it; leaving the strip takes the name away.
+  void FollowPointer();
 
   // Draws a picture resource into the rectangle of a device context (nothing when missing).
   void DrawPictureInto(HDC dc, int16_t picture, const MacRect& rect);
 
  private:
+  // Names the button of a hit-test code (the slider and nothing name no button), once.
+  void NameButton(int16_t code);
+  // The pointer in the strip's coordinates; false when it is not over the strip.
+  bool PointerInStrip(MacPoint& point) const;
+  void StartFollowingPointer();
+  void StopFollowingPointer();
   int16_t BarHeight() const;
   int16_t BarWidth() const;
   void DrawPictureButton(const MacRect& square, int16_t picture);
@@ -109,6 +124,8 @@ class TFrameIndic : public TOffScreenViewBase {
   int32_t last_ = -1;
   int32_t lastRedraw_ = 0;
   int16_t tracking_ = 0;
+  int16_t hovered_ = 0;
+  UINT_PTR pointerTimer_ = 0;
   int16_t thumbWidth_ = 40;
   FontSpec font_;
   FrameHandler frameHandler_;

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "core/Handle.h"
 #include "core/Resources.h"
+#include "core/port/PortRegion.h"
+#include "platform/mfc/CFrameWnd.h"
 #include "resources/ResourceLibraries.h"
 #include "tests/views/offscreen/OffScreenSupport.h"
 
@@ -210,6 +213,37 @@ TEST_F(FrameIndicatorTest, TheStripDrawsItsWellAndAFramedThumbWithTheFrameNumber
   EXPECT_GT(dark, 5);  // the digits
   // The buttons carry their pictures: the run button's face is not the strip's white.
   EXPECT_NE(StripAt(b() + 2, 3), RGB(255, 255, 255));
+}
+
+// The pointer over the strip names the button under it, so the playing buttons are told from the
+// stepping ones, even a button that waits for a later frame; the region is that button, so the
+// name changes as the pointer crosses to the next; the slider names nothing.
+TEST_F(FrameIndicatorTest, TheButtonUnderThePointerIsNamedAndItsSquareIsTheRegion) {
+  std::vector<UINT> named;
+  SetCommandUnderPointerWatcher([&named](UINT command) { named.push_back(command); });
+  RegionRec* region = AllocRegion();
+  const auto hover = [&](int16_t h) {
+    RegionSetEmpty(region);
+    EXPECT_TRUE(indicator_->DoSetCursor(MacPoint(h, 5), region));
+    return indicator_->HoveredCommand();
+  };
+  indicator_->SetFrames(0, 0, 10);
+  EXPECT_EQ(hover(5), TFrameIndic::kCmdPlayBack);
+  EXPECT_EQ(region->box, indicator_->HitTest(MacPoint(5, 5), true).rect);
+  EXPECT_EQ(hover(static_cast<int16_t>(b() + 5)), TFrameIndic::kCmdRun);
+  EXPECT_EQ(region->box.left, b());
+  EXPECT_EQ(hover(static_cast<int16_t>(kWidth - b() - 5)), TFrameIndic::kCmdStepBack);
+  EXPECT_EQ(hover(static_cast<int16_t>(kWidth - 5)), TFrameIndic::kCmdStepForward);
+  // Again over the same button: named once.
+  EXPECT_EQ(hover(static_cast<int16_t>(kWidth - 4)), TFrameIndic::kCmdStepForward);
+  const MacRect slider = indicator_->GetSliderRect();
+  EXPECT_EQ(hover(static_cast<int16_t>((slider.left + slider.right) / 2)), 0);
+  // Running, the run button is the stop button.
+  indicator_->SetRunMode(TFrameIndic::kForwards);
+  EXPECT_EQ(hover(static_cast<int16_t>(b() + 5)), TFrameIndic::kCmdStop);
+  EXPECT_EQ(named, (std::vector<UINT>{1036, 1031, 1102, 1101, 0, 1034}));
+  FreeRegion(region);
+  SetCommandUnderPointerWatcher(nullptr);
 }
 
 }  // namespace
