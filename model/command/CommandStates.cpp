@@ -95,10 +95,11 @@ constexpr Row kRows[] = {
     {1130, 1135, W, {G, A, A, S, R, G}, "Link to External Table"},
     {5700, 5709, W, {G, A, K, K, R, G}, "Vectors"},
     {10424, 10425, W, {G, A, A, A, R, G}, "Vector Display and Lengths"},
-    // A field or the centre of mass the world lacks is added, asking first as every edit of a
-    // world that shows a run does; a field the world has opens its settings.
-    {10420, 10423, W, {G, A, K, K, R, G}, "Force Fields"},
-    {10430, 10430, W, {G, A, K, K, R, G}, "New Custom Constraint"},
+    // The settings of the fields are not changed while the world runs (a field the world lacks
+    // is added by its item); the centre of mass is shown or added, asking first as every edit of
+    // a world that shows a run does.
+    {10420, 10423, W, {G, A, K, G, R, G}, "Force Fields"},
+    {10430, 10430, W, {G, A, K, G, R, G}, "New Custom Constraint"},
     {1076, 1076, W, {G, A, A, A, R, G}, "Axes"},
     {1105, 1105, W, {G, A, K, K, R, G}, "Centre of Mass"},
     // Script

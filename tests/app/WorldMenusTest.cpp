@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -17,11 +18,13 @@
 #include "constraints/Field.h"
 #include "constraints/Pin.h"
 #include "constraints/Springs.h"
+#include "core/Failure.h"
 #include "core/MenuCommands.h"
 #include "inout/gadgets/Gadget.h"
 #include "inout/inputs/Input.h"
 #include "inout/meters/Output.h"
 #include "inout/gadgets/ActionButton.h"
+#include "model/command/CommandStates.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDisplay.h"
 #include "model/world/WorldDeleteCommand.h"
@@ -1350,6 +1353,176 @@ TEST_F(ChargesWindowTest, ElectrostaticArrowsPointAtEachOtherWithTheFieldsForce)
   handler.SetColourProperty(kTagForceColour, red);
   Pump();
   headsIn(RGB16ToColorRef(red));
+}
+
+}  // namespace
+
+namespace {
+
+// Every command item of the menu and its submenus, with its label.
+void ForEachItem(HMENU menu, const std::function<void(UINT, const std::string&)>& visit) {
+  for (int32_t position = 0; position < GetMenuItemCount(menu); ++position) {
+    if (const HMENU submenu = GetSubMenu(menu, position)) {
+      ForEachItem(submenu, visit);
+      continue;
+    }
+    const UINT id = GetMenuItemID(menu, position);
+    if (id == 0 || id == kMenuNotFound) continue;
+    char label[128] = {};
+    GetMenuString(menu, static_cast<UINT>(position), label, sizeof label, MF_BYPOSITION);
+    visit(id, label);
+  }
+}
+
+// The selected objects' Input and Meter menus.
+constexpr const char* kObjectMenus[] = {
+    "InPinMenu",     "InSpringMenu",   "InDampSpringMenu", "InRSpringMenu",  "InDamperMenu",
+    "InRopeMenu",    "InRRopeMenu",    "InActuatorMenu",   "InMotorMenu",    "InForceMenu",
+    "InTorqueMenu",  "OutLConstrMenu", "OutRConstrMenu",   "OutPinMenu",     "OutForceMenu",
+    "OutTorqueMenu", "InGearMenu",     "OutGearMenu",      "InMassMenu",     "OutMassMenu",
+    "InRectangleMenu", "InSquareMenu", "InCircleMenu",     "InPointMenu",    "OutPointMenu",
+    "OutCOMMenu",    "OutInputMenu"};
+
+class CommandTableTest : public WorldMenusTest {
+ protected:
+  void SetUp() override {
+    WorldMenusTest::SetUp();
+    // The application asks the program for the world in front, as the program answers.
+    app_->Commands().GetServices().frontDocument = [this] { return world_->GetDocument(); };
+  }
+  // Every item of the bar that the table greys now is greyed there, and neither the
+  // application's switch (which every chosen item and key goes through) nor the world's makes
+  // the command of an item the table greys, on the bar or on the normal bar, or changes the
+  // document. Answers how many were greyed.
+  int32_t ExpectGreyedItemsDropped(const char* state) {
+    SetUpMenus();
+    const HMENU bar = GetMenu(main_->m_hWnd);
+    const auto dropped = [&](UINT id, const std::string& label) {
+      const int16_t command = TCommandStateTable::ItemCommand(id);
+      if (TCommandStateTable::Offered(command, world_)) return false;
+      const int32_t before = Changes();
+      EXPECT_EQ(app_->Commands().MenuIdToCommand(static_cast<int32_t>(id)), nullptr)
+          << state << ": " << label;
+      bool handled = false;
+      const std::unique_ptr<TCommandCore> made(TWorldMenus(*view_).DoMenuCommand(command, handled));
+      EXPECT_EQ(made, nullptr) << state << ": " << label;
+      EXPECT_EQ(Changes(), before) << state << ": " << label;
+      return true;
+    };
+    int32_t greyed = 0;
+    ForEachItem(bar, [&](UINT id, const std::string& label) {
+      if (!dropped(id, label)) return;
+      ++greyed;
+      EXPECT_NE(GetMenuState(bar, id, MF_BYCOMMAND) & MF_GRAYED, 0u) << state << ": " << label;
+    });
+    const HMENU normal = LoadMenuResource(MAKEINTRESOURCEA(20000));
+    ForEachItem(normal, [&](UINT id, const std::string& label) { greyed += dropped(id, label); });
+    DestroyMenu(normal);
+    return greyed;
+  }
+};
+
+TEST_F(CommandTableTest, EveryItemOfTheMenusHasOneRow) {
+  const auto rows = TCommandStateTable::Rows();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_LE(rows[i].first, rows[i].last) << rows[i].what;
+    for (size_t j = i + 1; j < rows.size(); ++j)
+      EXPECT_TRUE(rows[i].last < rows[j].first || rows[j].last < rows[i].first)
+          << rows[i].what << " and " << rows[j].what << " share commands";
+  }
+  const auto expectRow = [](UINT id, const std::string& label) {
+    EXPECT_NE(TCommandStateTable::Find(TCommandStateTable::ItemCommand(id)), nullptr)
+        << "no row for " << label << " (" << id << ")";
+  };
+  for (const LPCSTR name : {MAKEINTRESOURCEA(20000), LPCSTR{"PLAYERMODE"}}) {
+    const HMENU bar = LoadMenuResource(name);
+    ASSERT_NE(bar, nullptr);
+    for (int32_t position = 0; position < GetMenuItemCount(bar); ++position) {
+      char title[64] = {};
+      GetMenuString(bar, static_cast<UINT>(position), title, sizeof title, MF_BYPOSITION);
+      // The tools are the palette's; Help holds only About.
+      if (std::string(title) == "&Tools") continue;
+      ForEachItem(GetSubMenu(bar, position), expectRow);
+    }
+    DestroyMenu(bar);
+  }
+  for (const char* name : kObjectMenus) {
+    const HMENU menu = LoadMenuResource(name);
+    ASSERT_NE(menu, nullptr) << name;
+    ForEachItem(menu, expectRow);
+    DestroyMenu(menu);
+  }
+}
+
+TEST_F(CommandTableTest, WhatTheTableGreysIsGreyedAndItsCommandDropped) {
+  world_->Select(world_->FindObject(kBoxId));
+  ASSERT_EQ(TCommandStateTable::StateOf(kCmdDuplicate, world_),
+            TCommandStateTable::State::kAtStart);
+  // At the start every item is offered: its handler alone decides.
+  EXPECT_EQ(ExpectGreyedItemsDropped("at the start"), 0);
+
+  // A run in the world's running list: the world runs.
+  std::unique_ptr<TCommand> run = world_->MakeRunCommand(kCmdRun, 1);
+  ASSERT_EQ(TCommandStateTable::StateOf(kCmdDuplicate, world_),
+            TCommandStateTable::State::kRunning);
+  EXPECT_GT(ExpectGreyedItemsDropped("during a run"), 0);
+  run.reset();
+
+  Command(kCmdEnterPlayerMode);
+  ASSERT_EQ(TCommandStateTable::StateOf(kCmdDuplicate, world_),
+            TCommandStateTable::State::kPlayer);
+  EXPECT_GT(ExpectGreyedItemsDropped("in player mode"), 0);
+}
+
+TEST_F(CommandTableTest, AStopThenActCommandFindsTheRunEnded) {
+  std::unique_ptr<TCommand> run = world_->MakeRunCommand(kCmdRun, 1);
+  ASSERT_EQ(TCommandStateTable::AnswerFor(kCmdReload, world_),
+            TCommandStateTable::Answer::kStopThenAct);
+  std::unique_ptr<TCommandCore> reload(app_->Commands().MenuIdToCommand(kCmdReload));
+  ASSERT_NE(reload, nullptr);
+  // The run left the world's list before the command was made: nothing waits for it.
+  EXPECT_NE(run->IsDone(), 0);
+  EXPECT_TRUE(world_->RunningCommands().empty());
+  EXPECT_EQ(world_->FirstRunningCommand(), nullptr);
+}
+
+// Stops the run it is told of at its first frame, after trying commands as the user would.
+class TryingListener : public TRunListener {
+ public:
+  explicit TryingListener(std::function<void()> tryCommands) : try_(std::move(tryCommands)) {}
+  void FrameShown(TCommand& command, int16_t frame) override {
+    if (command.IsStopped() != 0 || frame < 1) return;
+    try_();
+    command.Stop();
+  }
+  bool TargetReached(TCommand&) override { return false; }
+  void RunStopped(TCommand&) override {}
+
+ private:
+  std::function<void()> try_;
+};
+
+TEST_F(CommandTableTest, DuringAScriptsRunCommandsAreRefusedWithAWordButStop) {
+  world_->Select(world_->FindObject(kBoxId));
+  bool tried = false;
+  TryingListener listener([&] {
+    tried = true;
+    EXPECT_EQ(TCommandStateTable::StateOf(kCmdDuplicate, world_),
+              TCommandStateTable::State::kScriptRunning);
+    std::unique_ptr<TCommandCore> duplicate = Made(kCmdDuplicate);
+    EXPECT_NE(dynamic_cast<TRefusalCommand*>(duplicate.get()), nullptr);
+    EXPECT_THROW(app_->Commands().MenuIdToCommand(kCmdDuplicate), QVException);
+    EXPECT_EQ(TCommandStateTable::AnswerFor(kCmdStop, world_), TCommandStateTable::Answer::kAct);
+  });
+  // Performed at once, as a script performs it: never queued.
+  std::unique_ptr<TCommand> run = world_->MakeRunCommand(kCmdRun, 1);
+  run->SetListener(&listener);
+  run->SetFreeWhenDone(0);
+  app_->Commands().HandleCommand(run.get());
+  EXPECT_TRUE(tried);
+  EXPECT_NE(run->IsDone(), 0);
+  EXPECT_EQ(TCommandStateTable::StateOf(kCmdDuplicate, world_),
+            TCommandStateTable::State::kLaterFrame);
 }
 
 }  // namespace
