@@ -2698,11 +2698,16 @@ double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
 // them, whatever they slide by. Bodies of several pieces are met piece by piece, and another
 // piece of one may lie ahead of the other along the line: their pairs are left as they are.
 double Mechanics::ClosingAlongNormal(size_t ka, size_t kb) {
+  const int a = colliders_[ka], b = colliders_[kb];
+  if (Immobile(a) == Immobile(b)) return HUGE_VAL;
+  const int sliding = Immobile(a) ? b : a;
+  if (static_cast<size_t>(sliding) >= constantSlides_.size() || constantSlides_[sliding] == 0)
+    return HUGE_VAL;
+  if (Outline(a).pieces.size() != 1 || Outline(b).pieces.size() != 1) return HUGE_VAL;
   if (!touchingPiecesFound_) {
     touchingPieces_.clear();
     for (size_t k = 0; k < manifolds_.size(); ++k) {
       const ContactManifold& m = manifolds_[k];
-      if (Outline(m.a).pieces.size() != 1 || Outline(m.b).pieces.size() != 1) continue;
       double least = HUGE_VAL;
       for (int p = m.first; p < m.first + m.count; ++p)
         least = std::min(least, contactPoints_[p].separation);
@@ -2713,16 +2718,11 @@ double Mechanics::ClosingAlongNormal(size_t ka, size_t kb) {
     std::sort(touchingPieces_.begin(), touchingPieces_.end());
     touchingPiecesFound_ = true;
   }
-  const int a = colliders_[ka], b = colliders_[kb];
   const uint64_t key = PairKey(std::min(a, b), std::max(a, b));
   const auto found = std::lower_bound(touchingPieces_.begin(), touchingPieces_.end(),
                                       std::pair<uint64_t, int>{key, -1});
   if (found == touchingPieces_.end() || found->first != key) return HUGE_VAL;
   const ContactManifold& m = manifolds_[found->second];
-  if (Immobile(m.a) == Immobile(m.b)) return HUGE_VAL;
-  const int sliding = Immobile(m.a) ? m.b : m.a;
-  if (static_cast<size_t>(sliding) >= constantSlides_.size() || constantSlides_[sliding] == 0)
-    return HUGE_VAL;
   const StepMotion& from = motions_[colliderOf_[m.a]];
   const StepMotion& to = motions_[colliderOf_[m.b]];
   // The approach along the normal changes evenly over the step, as ClosingSpeed takes it.

@@ -848,9 +848,8 @@ class Mechanics {
   // constant forces, touching where the step starts; infinite where that says nothing (see
   // ContactStepLimit).
   double ClosingAlongNormal(size_t ka, size_t kb);
-  // Per touching manifold of two outlines of one piece each, its pair of bodies (the lesser
-  // first, as PairKey) and the manifold, sorted: made by ClosingAlongNormal when a step limit
-  // first asks it (touchingPiecesFound_).
+  // Per touching manifold, its pair of bodies (the lesser first, as PairKey) and the manifold,
+  // sorted: made by ClosingAlongNormal when a step limit first asks it (touchingPiecesFound_).
   std::vector<std::pair<uint64_t, int>> touchingPieces_;
   bool touchingPiecesFound_ = false;
   std::vector<StepMotion> motions_;  // per collider, buffer of ContactStepLimit
