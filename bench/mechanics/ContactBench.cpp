@@ -816,9 +816,11 @@ void BallAtWallRows() {
     if (!std::isnan(with[k].stepsPerFrame))
       std::printf(
           "%-22s %-18s steps per frame with the ball %.3g, without %.3g, ratio %.3g; "
-          "the ball's island's own steps per frame %.3g\n",
+          "the ball's island's own steps per frame %.3g; s per frame with the ball %.3g, "
+          "without %.3g\n",
           name.c_str(), with[k].engine.c_str(), with[k].stepsPerFrame, without[k].stepsPerFrame,
-          with[k].stepsPerFrame / without[k].stepsPerFrame, with[k].islandStepsPerFrame);
+          with[k].stepsPerFrame / without[k].stepsPerFrame, with[k].islandStepsPerFrame,
+          with[k].secondsPerStep, without[k].secondsPerStep);
   std::fflush(stdout);
 }
 

@@ -2608,6 +2608,7 @@ double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
   // on a floor). The slack keeps the pairs passed over clear of any whose limit rounding could
   // bring to the step itself.
   const double cut = std::max(h, shortest) * (1 + 1e-9);
+  touchingPiecesFound_ = false;
   // Read for every body while some are left out, the step limit of the pairs of the others is
   // found as well.
   const bool staying = everyBody && !leftOut_.empty();
@@ -2652,10 +2653,26 @@ double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
     const double closing = ClosingSpeed(motions_[ka], motions_[kb]);
     if (!(closing > 0) || closes >= cut * closing || !touchable(ka, kb)) continue;
     if (closes >= own * closing || !Collides(a, b)) continue;
+    double value = closes / closing;
+    // A fast run's body that slides on a fixed one under constant forces, touching it where
+    // the step starts, may instead close along the normal alone by what any pair may and its
+    // rows hold (not the gap of their boxes: they touch), at the speed it closes along it: a
+    // ball sliding down a wall then limits no step, while one pressed into it still does. A
+    // slide whose forces change with where it is (a box on a spring) keeps the steps its speed
+    // allows, which follow it as a constant-force slide is followed at any step.
+    if (sweptContacts_ && here != nullptr) {
+      const double along = ClosingAlongNormal(ka, kb);
+      if (along < closing) {
+        const double closesAlong =
+            std::max(0.1 * thinner, held ? 0.9 * RowedGap(reach, a, b) : 0.0);
+        if (closesAlong >= cut * along) continue;
+        value = std::max(value, closesAlong / along);
+        if (value >= own) continue;
+      }
+    }
     // The pair that sets the limit, the thinner body first.
     const bool aThinner = Outline(a).thickness <= Outline(b).thickness;
     const std::pair<int, int> pair{aThinner ? a : b, aThinner ? b : a};
-    const double value = closes / closing;
     if (stays) {
       stayingLimit_ = value;
       stayingPair_ = pair;
@@ -2671,6 +2688,49 @@ double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
   };
   stayingLimit_ = parts(stayingLimit_);
   return parts(limit);
+}
+
+// Two convex pieces lie on either side of a line across the normal their manifold was found
+// with: a polygon's face holds its whole polygon on one side and the other piece's corners no
+// nearer than their separation, and the nearest point of a polygon to a circle, or of two
+// circles, does the same. Where they touch, a move along that line brings no point of either
+// nearer the other: only their approach along the normal, and what their turning adds, closes
+// them, whatever they slide by. Bodies of several pieces are met piece by piece, and another
+// piece of one may lie ahead of the other along the line: their pairs are left as they are.
+double Mechanics::ClosingAlongNormal(size_t ka, size_t kb) {
+  const int a = colliders_[ka], b = colliders_[kb];
+  if (Immobile(a) == Immobile(b)) return HUGE_VAL;
+  const int sliding = Immobile(a) ? b : a;
+  if (static_cast<size_t>(sliding) >= constantSlides_.size() || constantSlides_[sliding] == 0)
+    return HUGE_VAL;
+  if (Outline(a).pieces.size() != 1 || Outline(b).pieces.size() != 1) return HUGE_VAL;
+  if (!touchingPiecesFound_) {
+    touchingPieces_.clear();
+    for (size_t k = 0; k < manifolds_.size(); ++k) {
+      const ContactManifold& m = manifolds_[k];
+      double least = HUGE_VAL;
+      for (int p = m.first; p < m.first + m.count; ++p)
+        least = std::min(least, contactPoints_[p].separation);
+      if (!(least <= RowlessGap())) continue;
+      touchingPieces_.emplace_back(PairKey(std::min(m.a, m.b), std::max(m.a, m.b)),
+                                  static_cast<int>(k));
+    }
+    std::sort(touchingPieces_.begin(), touchingPieces_.end());
+    touchingPiecesFound_ = true;
+  }
+  const uint64_t key = PairKey(std::min(a, b), std::max(a, b));
+  const auto found = std::lower_bound(touchingPieces_.begin(), touchingPieces_.end(),
+                                      std::pair<uint64_t, int>{key, -1});
+  if (found == touchingPieces_.end() || found->first != key) return HUGE_VAL;
+  const ContactManifold& m = manifolds_[found->second];
+  const StepMotion& from = motions_[colliderOf_[m.a]];
+  const StepMotion& to = motions_[colliderOf_[m.b]];
+  // The approach along the normal changes evenly over the step, as ClosingSpeed takes it.
+  auto approach = [&](const double* va, const double* vb) {
+    return -(m.normal.x() * (vb[0] - va[0]) + m.normal.y() * (vb[1] - va[1]));
+  };
+  const double along = std::max({approach(from.now, to.now), approach(from.end, to.end), 0.0});
+  return along + from.turning + to.turning;
 }
 
 double Mechanics::StayingLimit() {
@@ -2739,6 +2799,7 @@ bool Mechanics::FindSlidesAlone() {
 void Mechanics::FollowConstantSlides(double time, const Eigen::VectorXd& start,
                                      const Eigen::VectorXd& rates, Eigen::VectorXd& result,
                                      double h) {
+  constantSlides_.clear();
   if (NoPairsFound() || !(h > 0)) return;
   const bool any = FindSlidesAlone();
   const int n = static_cast<int>(dofCount_);
@@ -2774,6 +2835,10 @@ void Mechanics::FollowConstantSlides(double time, const Eigen::VectorXd& start,
       if (went) change += std::abs(a - slideRates_[0][d + k] * weight[k]);
       along += (result[n + d + k] - start[n + d + k]) * weight[k] * a;
       whole += h * a * a;
+    }
+    if (went && change <= kConstantSlide * size) {
+      constantSlides_.resize(BodyCount(), 0);
+      constantSlides_[body] = 1;
     }
     if (!(change <= kConstantSlide * size) || !(whole > 0)) continue;
     const double slipped = std::clamp(along / whole, 0.0, 1.0);

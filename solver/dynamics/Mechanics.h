@@ -147,6 +147,7 @@ class Mechanics {
   void RestTo(double time) {
     time_ = time;
     sleepClock_ = time;
+    constantSlides_.clear();
   }
 
   // State of a body's reference point.
@@ -843,6 +844,14 @@ class Mechanics {
   // Per collider, whether anything can meet it within a step of length h (into touchable_).
   void FindTouchable(double h);
   static double ClosingSpeedBound(const StepMotion& a, const StepMotion& b);
+  // How fast two colliders close along the normal where one slides on the other, fixed, under
+  // constant forces, touching where the step starts; infinite where that says nothing (see
+  // ContactStepLimit).
+  double ClosingAlongNormal(size_t ka, size_t kb);
+  // Per touching manifold, its pair of bodies (the lesser first, as PairKey) and the manifold,
+  // sorted: made by ClosingAlongNormal when a step limit first asks it (touchingPiecesFound_).
+  std::vector<std::pair<uint64_t, int>> touchingPieces_;
+  bool touchingPiecesFound_ = false;
   std::vector<StepMotion> motions_;  // per collider, buffer of ContactStepLimit
   std::vector<contact::Box> aheadBoxes_;  // buffers of FindTouchable
   std::vector<char> touchable_;           // likewise
@@ -1482,6 +1491,10 @@ class Mechanics {
   double slideRatesAt_[2] = {NAN, NAN};
   std::vector<char> slidBefore_, slidLast_;
   std::vector<char> slidesAlone_;
+  // Per body, whether the last fast step followed its slide on fixed bodies under the
+  // acceleration of the step before (empty where it followed none): such a slide is the same
+  // at any step, and its step need not be cut short for what it slides by (ClosingAlongNormal).
+  std::vector<char> constantSlides_;
   static constexpr char kSlidesOnFixed = 1, kTouchesMoving = 2;
   bool FindSlidesAlone();  // into slidesAlone_; whether any body slides on a fixed one
   // Manifolds whose friction the last evaluation of a fast run held at its bound, sorted.

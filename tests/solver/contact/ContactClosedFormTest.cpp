@@ -475,13 +475,17 @@ TEST_P(FarBall, FastBallFarAwayLeavesTheStacksStepCountAlone) {
 
 // The stack, and 50 m from it a 1 cm ball thrown at 200 m/s at a fixed wall 1 cm thin, 1 m in
 // front of it: the ball stops at the wall, and in fast mode the steps its approach needs are its
-// own island's, so that the stack takes frame for frame the steps it takes alone.
+// own island's, so that the stack takes frame for frame the steps it takes alone. Once stopped,
+// the ball slides down the wall's face, which brings it no nearer the wall: while it does (until
+// it comes near the floor) its island takes a frame in a step or two, as the stack does.
 TEST_P(FarBall, BallThrownAtAWallStopsThereAndLeavesTheStacksStepsAlone) {
   const RunMode mode = GetParam();
   const double wallX = -49, wallHalf = 0.005, radius = 0.005;
   struct Run {
     std::vector<int64_t> steps;  // the world's steps in each frame
-    double ballX = 0;            // the ball's centre at the end
+    std::vector<int64_t> islandSteps;  // those of the ball's island's own world
+    std::vector<double> ballY;         // the ball's centre at the end of each frame
+    double ballX = 0;                  // the ball's centre at the end
   };
   auto run = [&](bool withBall) {
     Model model;
@@ -511,12 +515,14 @@ TEST_P(FarBall, BallThrownAtAWallStopsThereAndLeavesTheStacksStepsAlone) {
     Simulation sim(model, settings);
     Run result;
     for (int frame = 1; frame <= 15; ++frame) {
-      const int64_t before = sim.Statistics().accepted;
+      const RunStatistics before = sim.Statistics();
       sim.AdvanceTo(frame * settings.animationStep);
-      result.steps.push_back(sim.Statistics().accepted - before);
+      result.steps.push_back(sim.Statistics().accepted - before.accepted);
+      result.islandSteps.push_back(sim.Statistics().islandSteps - before.islandSteps);
       if (ball == kNone) continue;
       // Never past the wall's near face by more than the overlap a run allows.
       result.ballX = sim.GetMechanics().Body(ball).x;
+      result.ballY.push_back(sim.GetMechanics().Body(ball).y);
       EXPECT_LT(result.ballX, wallX - wallHalf - radius + 1e-3) << Name(mode) << " frame " << frame;
     }
     return result;
@@ -526,6 +532,14 @@ TEST_P(FarBall, BallThrownAtAWallStopsThereAndLeavesTheStacksStepsAlone) {
   EXPECT_GT(with.ballX, wallX - wallHalf - radius - 1e-3) << Name(mode);
   if (mode == RunMode::Fast) {
     EXPECT_EQ(with.steps, alone.steps);
+    // It struck the wall in the first frame, and slid down its face after.
+    int sliding = 0;
+    for (size_t frame = 1; frame < with.ballY.size() && with.ballY[frame] > 0.1; ++frame) {
+      EXPECT_LE(with.islandSteps[frame], 2) << "frame " << frame + 1;
+      EXPECT_LT(with.ballY[frame], with.ballY[frame - 1]) << "frame " << frame + 1;
+      ++sliding;
+    }
+    EXPECT_GE(sliding, 5);
   }
 }
 

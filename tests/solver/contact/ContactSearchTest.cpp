@@ -552,5 +552,49 @@ TEST(ContactStepLimit, AnswersBelowTheStepAsOverEveryPair) {
   }
 }
 
+// A pair that touches where a fast step starts lies on either side of the line it touches along:
+// sliding along it closes nothing, so a box sliding fast on the floor under constant forces
+// limits no step once its slide goes on from step to step. An outline of several pieces (an L)
+// sliding as fast keeps the limit of its whole speed, for the line one piece touches along says
+// nothing of where the others go.
+TEST(ContactStepLimit, SlideOnAFixedBodyLimitsAFastStepByItsApproachAlongTheNormal) {
+  const double h = 1.0 / 60, speed = 20;
+  for (const bool withL : {false, true}) {
+    Model model = OnAFloor();
+    std::vector<int> members;
+    Body box;
+    box.x = -5;
+    box.y = 0.1;
+    box.vx = speed;
+    box.moment = 0.005;
+    box.shape.kind = Shape::Kind::Rectangle;
+    box.shape.w = box.shape.h = 0.2;
+    members.push_back(model.AddBody(box));
+    int l = kNone;
+    if (withL) {
+      Body shape = box;
+      shape.x = 5;
+      shape.y = 0;
+      shape.shape.kind = Shape::Kind::Polygon;
+      shape.shape.xs = {-0.2, 0.2, 0.2, -0.1, -0.1, -0.2};
+      shape.shape.ys = {0, 0, 0.1, 0.1, 0.4, 0.4};
+      l = model.AddBody(shape);
+      members.push_back(l);
+    }
+    model.AddField(MakeLineGravity(members, 9.81));
+    Simulation sim(std::move(model), SixtiethFrames(RunMode::Fast));
+    sim.AdvanceTo(3 * h);
+    Mechanics& mechanics = sim.GetMechanics();
+    ASSERT_NEAR(mechanics.Body(members[0]).vx, speed, 1e-6);
+    const double limit = mechanics.ContactStepLimit(h);
+    if (!withL) {
+      EXPECT_GE(limit, h);
+      continue;
+    }
+    EXPECT_LT(limit, h);
+    EXPECT_EQ(mechanics.LimitingPair().first, l);
+  }
+}
+
 }  // namespace
 }  // namespace yb::dynamics
