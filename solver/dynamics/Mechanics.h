@@ -36,6 +36,7 @@
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
+#include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
@@ -548,7 +549,6 @@ class Mechanics {
   // A pile's factorisation kept for the pivots, friction rounds and evaluations (or steps) after
   // it: the rows held when it was made, those held and freed since, and the solves and small
   // system that stand for the changed rows.
-  struct FactorPattern;
   struct KeptFactorisation {
     // The pattern factorised, what it stamped it with, and the rows and held set it was made for.
     FactorPattern* pattern = nullptr;
@@ -997,95 +997,8 @@ class Mechanics {
   int64_t entryLayout_ = 0, entryValues_ = 0;
   size_t fullPinEntries_ = 0;
   bool pinEntriesFull_ = false;  // the last build of plain pins' rows left out no zero
-  // The factorisation of J W J' and what it is built from, kept between evaluations. The
-  // matrix of a row set is assembled by a plan made once for its pattern: which Jacobian entries
-  // multiply into which place. Small row sets are factorised dense; larger ones sparse, with the
-  // fill-reducing ordering and symbolic analysis of the pattern kept. A few recent patterns are
-  // kept, since evaluations and projections alternate between row sets, and a factorisation is
-  // reused while its matrix is unchanged.
-  struct FactorPattern {
-    // Entries a and b of the row set, and their place. Their rows are not kept: a pile has
-    // hundreds of thousands of products, and the rows follow from the structure (RowsOfEntries).
-    struct Product {
-      int a, b, slot;
-    };
-    // The products grouped by place. It follows from the plan alone, and a pile's is tens of
-    // megabytes: patterns planned alike (CopyPlan) share it rather than each holding a copy.
-    struct Grouping {
-      LargeVector<std::pair<int, int>> pairs;      // the entries a and b of each product
-      LargeVector<int> productSlot;                // where each product is added
-      LargeVector<int> groupSlot;                  // per place: where it is
-      LargeVector<std::pair<int, int>> groupRows;  // per place: the two rows it joins
-    };
-    const Grouping& Groups() const {
-      static const Grouping none;
-      return grouping != nullptr ? *grouping : none;
-    }
-    LargeVector<int> structure;     // every row's entry count, then every entry's coordinate
-    LargeVector<Product> products;  // as the entries make them
-    std::shared_ptr<const Grouping> grouping;  // null until the products are grouped
-    std::vector<int> diagonal;               // per row: where its diagonal is
-    bool regularised = false;                // contact rows' compliance is on the diagonal
-    int coordinates = 0;                     // the coordinates with mass that the rows reach
-    int n = 0;
-    bool dense = false;
-    Eigen::MatrixXd matrix;             // dense: the lower triangle
-    std::vector<double> factor;         // dense: its Cholesky factor, row by row
-    // dense: the original row of each row of the factor, where each factor row starts and the
-    // last row each factor column reaches (all empty where it is factorised whole), and a
-    // buffer of the solves
-    std::vector<int> denseOrder, first, last;
-    std::vector<double> work;
-    // sparse: the matrix laid out as `ldl` reads it. Every factorisation assembles it whole
-    // first, and only the places L fills in, which nothing writes, keep their zero. Each pattern
-    // reads it only while its own factorisation is made, so patterns planned alike (CopyPlan)
-    // share one: a pile's is tens of megabytes.
-    std::shared_ptr<LargeVector<double>> laidOut;
-    double* LaidOut() const { return laidOut != nullptr ? laidOut->data() : nullptr; }
-    std::vector<int> order;             // sparse: the place of each row in the ordering
-    SparseLdl ldl;                      // sparse: its factorisation, in that order
-    LargeVector<double> factored;  // per place, the value the factorisation was made of
-    // Sparse by supernodes, where the values were compared with `factored` (empty where not):
-    // per supernode, whether its block's values changed since the factorisation. Per row: what
-    // the factorisation had added to its diagonal.
-    std::vector<char> changedBlocks;
-    std::vector<double> added;
-    // The rows `factored` was held with (empty where not known), and the write of a sparse
-    // layout (layoutWrites_) that was this pattern's last: a layout shared with patterns planned
-    // alike holds this one's values only while no other pattern has written it since.
-    std::vector<char> heldInFactored;
-    int64_t layoutWritten = -1;
-    // Per row, the places of `Groups()` it joins (its diagonal's first), by where each row's
-    // list begins: a pivot that holds or frees a few rows of a pile rewrites only their places.
-    std::vector<int> placesOfRowBegin, placesOfRow;
-    // The Jacobian entries the factorisation was made of (empty when not known), and whether it
-    // held no row fixed.
-    LargeVector<double> entries;
-    bool entriesHeldNone = false;
-    // The matrix before any row is held, per place, and the entries it was assembled from.
-    LargeVector<double> assembled;
-    LargeVector<double> assembledFrom;
-    bool keepsAssembled = false;  // once a bounded solve has held rows of the pattern
-    bool grouped = false;         // the products are grouped by place (a dense one's wait)
-    Eigen::VectorXd permuted;      // the right-hand side in the factor's order, solved in place
-    int64_t lastUse = 0;
-  };
-  void MakePattern(FactorPattern& pattern, int n, bool dense);
-  void ListProducts(FactorPattern& pattern, int n, bool dense);
-  void PlanSparse(FactorPattern& pattern, int n, const LargeVector<int>& rowOf);
-  void CopyPlan(const FactorPattern& from, FactorPattern& to);
-  static LargeVector<int> RowsOfEntries(const FactorPattern& pattern);
-  static void GroupProducts(FactorPattern& pattern, const LargeVector<int>& rowOf);
-  static bool FactoriseValues(FactorPattern& pattern, double smallest);
-  void Assemble(const FactorPattern& pattern, double* values) const;
-  void AssembleUngrouped(const FactorPattern& pattern, double* values) const;
-  static bool HoldAndCompare(FactorPattern& pattern, double* values, const std::vector<char>* held,
-                             const double* from = nullptr);
-  static bool FewHoldsChanged(const FactorPattern& pattern, const std::vector<char>* held);
-  static bool HoldChangedRows(FactorPattern& pattern, double* values,
-                              const std::vector<char>* held);
-  static void KeepHeldRows(FactorPattern& pattern, const std::vector<char>* held);
-  static void ListPlacesOfRows(FactorPattern& pattern);
+  // Adds the contact rows' compliance to the pattern's diagonals of the free rows where
+  // `regularise`, and marks the blocks whose additions differ from the factorisation's.
   void AddCompliance(FactorPattern& pattern, double* values, const std::vector<int>& rows,
                      const std::vector<char>* held, bool regularise);
   // The assembly of the last large set of plain pins' rows, planned straight from entries_ (the
@@ -1112,6 +1025,9 @@ class Mechanics {
   LargeVector<double> weighted_;  // the same, each times the inverse mass of its coordinate
   int denseLimit_ = 40;
   bool tinySolves_ = true;
+  // The factorisation of J W J' and what it is built from, kept between evaluations (see
+  // FactorPattern). A few recent patterns are kept, since evaluations and projections alternate
+  // between row sets, and a factorisation is reused while its matrix is unchanged.
   std::vector<std::unique_ptr<FactorPattern>> patterns_;
   FactorPattern* pattern_ = nullptr;  // the factorisation the next solve uses
   FactorPattern tiny_;                 // the factorisation of the last few-row set
