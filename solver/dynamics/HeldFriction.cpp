@@ -135,7 +135,8 @@ bool Mechanics::GatherHeldFriction() {
     if (row.friction && row.contact >= 0) s.friction.push_back(i);
   }
   const int h = static_cast<int>(s.friction.size());
-  if (h == 0 || h > kMostHeld || !PrepareKeptSolve(k, rows, s.held)) return false;
+  if (h == 0 || h > kMostHeld || !PrepareKeptSolve(k, SolvedRows(*this, rows), s.held))
+    return false;
   s.position.assign(rows_.size(), -1);
   for (int i = 0; i < n; ++i)
     s.position[rows[i]] = i;

@@ -37,6 +37,7 @@
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
+#include "solver/dynamics/factorisation/KeptFactorisation.h"
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
@@ -546,63 +547,22 @@ class Mechanics {
     Eigen::VectorXd clamped, rhs, solution, pushed, residual, pastBound;
   };
   BoundedScratch boundedScratch_;
-  // A pile's factorisation kept for the pivots, friction rounds and evaluations (or steps) after
-  // it: the rows held when it was made, those held and freed since, and the solves and small
-  // system that stand for the changed rows.
-  struct KeptFactorisation {
-    // The pattern factorised, what it stamped it with, and the rows and held set it was made for.
-    FactorPattern* pattern = nullptr;
-    int64_t stamp = -1;
-    std::vector<int> rows;
-    std::vector<char> held;
-    std::vector<int> newlyHeld, freed;
-    Eigen::MatrixXd columns, byFreed, byHeld;
-    Eigen::FullPivLU<Eigen::MatrixXd> changed;
-    Eigen::VectorXd right, unknowns, unit, column, product, residual, correction;
-    // Solves that stay while the factorisation does: of the unit vector of each row held since
-    // it was made, and of each freed row's column of J W J' (kept whole in `freedColumns`) with
-    // the rows it holds left out. Only the first of them, one per row listed, hold solves; the
-    // rest are the vectors of an earlier factorisation's, kept so as not to allocate a pile's
-    // vectors anew each time.
-    std::vector<int> unitRows, freedRows;
-    std::vector<Eigen::VectorXd> unitSolves, freedColumns, freedSolves;
-    // The first solve of the right-hand side that the changed rows are prepared for, made in
-    // their batch (a large factor is then read once for both), and whether it waits there.
-    Eigen::VectorXd first;
-    bool firstMade = false;
-    // The last refined solve of these rows (held rows at zero) and its right-hand side, or
-    // empty: the next evaluation's answer lies near it, and the refinement may start there
-    // rather than from nothing.
-    Eigen::VectorXd last, lastRight;
-    // Whether the last solve that started from the last answer reached the target in one.
-    bool startPaid = true;
-    // The solves SolveChangedRows makes together, and their permuted work.
-    std::vector<Eigen::VectorXd*> batch;
-    std::vector<double*> batchWork;
-    LargeVector<double> permuted;
-  };
   // Of the accelerations, then of the velocities.
   std::array<KeptFactorisation, 2> kept_;
-  // Prepares solves of the free rows with the rows in `held` held by the kept factorisation;
-  // false when too many rows changed since it was made.
-  // `rhs`, when given, is the right-hand side SolveKept is next asked for.
-  bool PrepareKeptSolve(KeptFactorisation& k, const std::vector<int>& rows,
-                        const std::vector<char>& held, const Eigen::VectorXd* rhs = nullptr);
-  void SolveKept(KeptFactorisation& k, const Eigen::VectorXd& rhs, Eigen::VectorXd& x);
-  void KeepFactorisation(KeptFactorisation& k, const std::vector<int>& rows,
-                         const std::vector<char>& held);
-  bool KeptFits(const KeptFactorisation& k, const std::vector<int>& rows) const;
-  int NewKeptSolves(const KeptFactorisation& k, const std::vector<char>& held) const;
-  int KeptUnitSolve(KeptFactorisation& k, int row);
-  int KeptFreedSolve(KeptFactorisation& k, const std::vector<int>& rows, int row);
-  void SolveChangedRows(KeptFactorisation& k, const std::vector<int>& rows,
-                        const Eigen::VectorXd* rhs);
-  bool SolveKeptRefined(KeptFactorisation& k, const std::vector<int>& rows,
-                        const std::vector<char>& held, const Eigen::VectorXd& rhs,
-                        Eigen::VectorXd& x);
-  double KeptResidual(KeptFactorisation& k, const std::vector<int>& rows,
-                      const std::vector<char>& held, const Eigen::VectorXd& rhs,
-                      const Eigen::VectorXd& x);
+  // The rows of a solve as a kept factorisation reads them: products by J W J' over them, and
+  // the compliance of each.
+  class SolvedRows final : public RowSystem {
+   public:
+    SolvedRows(Mechanics& mechanics, const std::vector<int>& rows)
+        : RowSystem(rows), mechanics_(mechanics) {}
+    void Multiply(const Eigen::VectorXd& x, Eigen::VectorXd& out) const override {
+      mechanics_.MulJWJt(Rows(), x, out);
+    }
+    double Compliance(int i) const override { return mechanics_.rows_[Rows()[i]].compliance; }
+
+   private:
+    Mechanics& mechanics_;
+  };
   void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out);
   // Where a row's entries are and its compliance: what the products and residuals of a solve
   // read of each row. A record is two cache lines of which they need these, and a pile's
