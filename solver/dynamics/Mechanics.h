@@ -36,6 +36,7 @@
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
+#include "solver/dynamics/factorisation/DependentRows.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
 #include "solver/geometry/CubicSpline.h"
@@ -471,11 +472,6 @@ class Mechanics {
   void AddPointForce(const PointKin& p, const Eigen::Vector2d& force);
   void AddTorque(int body, double torque);
   void FindRedundantRows();
-  // Marks the rows of the set that depend on the others (in the mass metric), by a sparse
-  // factorisation of J W J' that drops the rows whose pivots vanish.
-  void MarkDependentRows(const std::vector<int>& rows, std::vector<char>& dependent) const;
-  Eigen::VectorXi RecordOrder(const std::vector<int>& rows,
-                              const Eigen::SparseMatrix<double>& full) const;
   // Solves (J W J') x = b over the candidate rows with x bounded per row; returns x per row.
   // `start`, when given, is where the pivoting starts (per row, free or clamped at a bound) and
   // receives where it ended. A start for sweeps clamps every row outside its bounds at once and
