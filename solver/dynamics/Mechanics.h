@@ -1256,12 +1256,7 @@ class Mechanics {
   // out of it and go into the next.
   ForceMixing forceMixing_;
   Eigen::VectorXd roundIn_, roundOut_, roundNext_;
-  // SolveHeldFriction's buffers. A forward solve of a sparse right-hand side: the supernodes
-  // it reaches, and its values on their columns in that order.
-  struct ForwardSolve {
-    std::vector<int> reach;
-    std::vector<double> values;
-  };
+  // SolveHeldFriction's buffers.
   struct HeldFrictionScratch {
     std::vector<int> friction, position, points, pointBegin, wanted, place, nonzero, touched;
     // The solve's rows (and their entries) by coordinate.
@@ -1274,8 +1269,6 @@ class Mechanics {
     Eigen::MatrixXd at;  // how each wanted row's answer moves with each held row's value
   };
   HeldFrictionScratch heldFriction_;
-  void ForwardOf(const std::vector<int>& nonzero, ForwardSolve& out);
-  double ProductOf(const ForwardSolve& a, const ForwardSolve& b) const;
   // The kinetic flags and the disagreement of each round of the friction solve: kept from solve
   // to solve, since a small world solves at every evaluation.
   std::vector<char> roundKinetic_;

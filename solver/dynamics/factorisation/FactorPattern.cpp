@@ -873,4 +873,61 @@ void SolveFactoredPair(FactorPattern& p, Eigen::VectorXd& a, Eigen::VectorXd& b,
   }
 }
 
+// The forward solve against the pattern's factorisation of a right-hand side that is nonzero
+// only in the given rows, read from `work` (left zero again); `column` is zero between uses.
+void ForwardSolveOf(const FactorPattern& p, const std::vector<int>& nonzero,
+                    Eigen::VectorXd& work, Eigen::VectorXd& column, std::vector<int>& place,
+                    ForwardSolve& out) {
+  place.clear();
+  for (const int i : nonzero)
+    place.push_back(p.order[i]);
+  // The work is in the order of elimination: the right-hand side moves there first.
+  for (const int i : nonzero) {
+    const double value = work[i];
+    work[i] = 0;
+    column[p.order[i]] = value;
+  }
+  p.ldl.SolveForwardSparse(column.data(), place, out.reach);
+  out.values.clear();
+  for (const int supernode : out.reach) {
+    const int first = p.ldl.SupernodeStart(supernode), last = p.ldl.SupernodeStart(supernode + 1);
+    for (int c = first; c < last; ++c) {
+      out.values.push_back(column[c]);
+      column[c] = 0;
+    }
+  }
+}
+
+// e_i' A^-1 e_j for the right-hand sides of two forward solves: their values over the
+// supernodes both reach, each column weighted by its pivot's inverse.
+double ProductOf(const FactorPattern& p, const ForwardSolve& a, const ForwardSolve& b) {
+  const SparseLdl& ldl = p.ldl;
+  const std::vector<double>& inverse = ldl.PivotInverses();
+  double sum = 0;
+  size_t i = 0, j = 0, atA = 0, atB = 0;
+  while (i < a.reach.size() && j < b.reach.size()) {
+    const int sa = a.reach[i], sb = b.reach[j];
+    const int columnsA = ldl.SupernodeStart(sa + 1) - ldl.SupernodeStart(sa);
+    const int columnsB = ldl.SupernodeStart(sb + 1) - ldl.SupernodeStart(sb);
+    if (sa < sb) {
+      atA += columnsA;
+      ++i;
+      continue;
+    }
+    if (sb < sa) {
+      atB += columnsB;
+      ++j;
+      continue;
+    }
+    const int first = ldl.SupernodeStart(sa);
+    for (int c = 0; c < columnsA; ++c)
+      sum += a.values[atA + c] * b.values[atB + c] * inverse[first + c];
+    atA += columnsA;
+    atB += columnsB;
+    ++i;
+    ++j;
+  }
+  return sum;
+}
+
 }  // namespace yb::dynamics

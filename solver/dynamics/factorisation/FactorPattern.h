@@ -129,4 +129,19 @@ void SolveFactored(FactorPattern& p, const Eigen::VectorXd& b, Eigen::VectorXd& 
 void SolveFactoredPair(FactorPattern& p, Eigen::VectorXd& a, Eigen::VectorXd& b,
                        std::vector<double>& work);
 
+// A forward solve of a sparse factorisation (by supernodes) for a right-hand side nonzero in a
+// few rows: the supernodes it reaches, and its values on their columns in that order.
+struct ForwardSolve {
+  std::vector<int> reach;
+  std::vector<double> values;
+};
+// The forward solve of the right-hand side that `work` holds on the rows `nonzero` (and nowhere
+// else), which leaves `work` zero; `column` (zero between uses, a value per row) and `place` are
+// buffers.
+void ForwardSolveOf(const FactorPattern& p, const std::vector<int>& nonzero,
+                    Eigen::VectorXd& work, Eigen::VectorXd& column, std::vector<int>& place,
+                    ForwardSolve& out);
+// e_i' A^-1 e_j for the right-hand sides e_i and e_j of two forward solves.
+double ProductOf(const FactorPattern& p, const ForwardSolve& a, const ForwardSolve& b);
+
 }  // namespace yb::dynamics
