@@ -11,63 +11,6 @@ namespace yb::dynamics {
 
 using namespace detail;
 
-// The forward solve against the kept factorisation of a right-hand side that is nonzero only
-// in the given rows, read from heldFriction_.work (left zero again).
-void Mechanics::ForwardOf(const std::vector<int>& nonzero, ForwardSolve& out) {
-  const FactorPattern& p = *kept_[0].pattern;
-  HeldFrictionScratch& s = heldFriction_;
-  s.place.clear();
-  for (const int i : nonzero)
-    s.place.push_back(p.order[i]);
-  // The work is in the order of elimination: the right-hand side moves there first.
-  for (const int i : nonzero) {
-    const double value = s.work[i];
-    s.work[i] = 0;
-    s.column[p.order[i]] = value;
-  }
-  p.ldl.SolveForwardSparse(s.column.data(), s.place, out.reach);
-  out.values.clear();
-  for (const int supernode : out.reach) {
-    const int first = p.ldl.SupernodeStart(supernode), last = p.ldl.SupernodeStart(supernode + 1);
-    for (int c = first; c < last; ++c) {
-      out.values.push_back(s.column[c]);
-      s.column[c] = 0;
-    }
-  }
-}
-
-// e_i' A^-1 e_j for the right-hand sides of two forward solves: their values over the
-// supernodes both reach, each column weighted by its pivot's inverse.
-double Mechanics::ProductOf(const ForwardSolve& a, const ForwardSolve& b) const {
-  const SparseLdl& ldl = kept_[0].pattern->ldl;
-  const std::vector<double>& inverse = ldl.PivotInverses();
-  double sum = 0;
-  size_t i = 0, j = 0, atA = 0, atB = 0;
-  while (i < a.reach.size() && j < b.reach.size()) {
-    const int sa = a.reach[i], sb = b.reach[j];
-    const int columnsA = ldl.SupernodeStart(sa + 1) - ldl.SupernodeStart(sa);
-    const int columnsB = ldl.SupernodeStart(sb + 1) - ldl.SupernodeStart(sb);
-    if (sa < sb) {
-      atA += columnsA;
-      ++i;
-      continue;
-    }
-    if (sb < sa) {
-      atB += columnsB;
-      ++j;
-      continue;
-    }
-    const int first = ldl.SupernodeStart(sa);
-    for (int c = 0; c < columnsA; ++c)
-      sum += a.values[atA + c] * b.values[atB + c] * inverse[first + c];
-    atA += columnsA;
-    atB += columnsB;
-    ++i;
-    ++j;
-  }
-  return sum;
-}
-
 // The friction of the manifolds held at their bounds, solved together with the normal forces
 // it leaves, in place of the rounds that would approach them. While no row changes side, a
 // round is linear in the held rows' values c: the answer moves by Y (c - c1) from the last
@@ -135,7 +78,8 @@ bool Mechanics::GatherHeldFriction() {
     if (row.friction && row.contact >= 0) s.friction.push_back(i);
   }
   const int h = static_cast<int>(s.friction.size());
-  if (h == 0 || h > kMostHeld || !PrepareKeptSolve(k, rows, s.held)) return false;
+  if (h == 0 || h > kMostHeld || !PrepareKeptSolve(k, SolvedRows(*this, rows), s.held))
+    return false;
   s.position.assign(rows_.size(), -1);
   for (int i = 0; i < n; ++i)
     s.position[rows[i]] = i;
@@ -182,7 +126,7 @@ void Mechanics::HeldFrictionResponses() {
   for (int t = 0; t < w; ++t) {
     s.work[s.wanted[t]] = 1;
     s.nonzero.assign(1, s.wanted[t]);
-    ForwardOf(s.nonzero, s.units[t]);
+    ForwardSolveOf(*k.pattern, s.nonzero, s.work, s.column, s.place, s.units[t]);
   }
   // The solve's rows by the coordinates they reach, so that a row's column of J W J' costs
   // what its neighbours hold, not a pass over the pile.
@@ -227,9 +171,9 @@ void Mechanics::HeldFrictionResponses() {
       s.work[j] = s.unit[j];
       s.nonzero.push_back(j);
     }
-    ForwardOf(s.nonzero, s.pushed);
+    ForwardSolveOf(*k.pattern, s.nonzero, s.work, s.column, s.place, s.pushed);
     for (int t = 0; t < w; ++t)
-      s.at(t, g) = ProductOf(s.units[t], s.pushed);
+      s.at(t, g) = ProductOf(*k.pattern, s.units[t], s.pushed);
     if (p + q > 0) {
       for (int i = 0; i < p; ++i)
         right[i] = -s.at(wantedAt(k.newlyHeld[i]), g);

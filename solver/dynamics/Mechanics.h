@@ -36,6 +36,9 @@
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
+#include "solver/dynamics/factorisation/DependentRows.h"
+#include "solver/dynamics/factorisation/FactorPattern.h"
+#include "solver/dynamics/factorisation/KeptFactorisation.h"
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
@@ -470,11 +473,6 @@ class Mechanics {
   void AddPointForce(const PointKin& p, const Eigen::Vector2d& force);
   void AddTorque(int body, double torque);
   void FindRedundantRows();
-  // Marks the rows of the set that depend on the others (in the mass metric), by a sparse
-  // factorisation of J W J' that drops the rows whose pivots vanish.
-  void MarkDependentRows(const std::vector<int>& rows, std::vector<char>& dependent) const;
-  Eigen::VectorXi RecordOrder(const std::vector<int>& rows,
-                              const Eigen::SparseMatrix<double>& full) const;
   // Solves (J W J') x = b over the candidate rows with x bounded per row; returns x per row.
   // `start`, when given, is where the pivoting starts (per row, free or clamped at a bound) and
   // receives where it ended. A start for sweeps clamps every row outside its bounds at once and
@@ -546,64 +544,22 @@ class Mechanics {
     Eigen::VectorXd clamped, rhs, solution, pushed, residual, pastBound;
   };
   BoundedScratch boundedScratch_;
-  // A pile's factorisation kept for the pivots, friction rounds and evaluations (or steps) after
-  // it: the rows held when it was made, those held and freed since, and the solves and small
-  // system that stand for the changed rows.
-  struct FactorPattern;
-  struct KeptFactorisation {
-    // The pattern factorised, what it stamped it with, and the rows and held set it was made for.
-    FactorPattern* pattern = nullptr;
-    int64_t stamp = -1;
-    std::vector<int> rows;
-    std::vector<char> held;
-    std::vector<int> newlyHeld, freed;
-    Eigen::MatrixXd columns, byFreed, byHeld;
-    Eigen::FullPivLU<Eigen::MatrixXd> changed;
-    Eigen::VectorXd right, unknowns, unit, column, product, residual, correction;
-    // Solves that stay while the factorisation does: of the unit vector of each row held since
-    // it was made, and of each freed row's column of J W J' (kept whole in `freedColumns`) with
-    // the rows it holds left out. Only the first of them, one per row listed, hold solves; the
-    // rest are the vectors of an earlier factorisation's, kept so as not to allocate a pile's
-    // vectors anew each time.
-    std::vector<int> unitRows, freedRows;
-    std::vector<Eigen::VectorXd> unitSolves, freedColumns, freedSolves;
-    // The first solve of the right-hand side that the changed rows are prepared for, made in
-    // their batch (a large factor is then read once for both), and whether it waits there.
-    Eigen::VectorXd first;
-    bool firstMade = false;
-    // The last refined solve of these rows (held rows at zero) and its right-hand side, or
-    // empty: the next evaluation's answer lies near it, and the refinement may start there
-    // rather than from nothing.
-    Eigen::VectorXd last, lastRight;
-    // Whether the last solve that started from the last answer reached the target in one.
-    bool startPaid = true;
-    // The solves SolveChangedRows makes together, and their permuted work.
-    std::vector<Eigen::VectorXd*> batch;
-    std::vector<double*> batchWork;
-    LargeVector<double> permuted;
-  };
   // Of the accelerations, then of the velocities.
   std::array<KeptFactorisation, 2> kept_;
-  // Prepares solves of the free rows with the rows in `held` held by the kept factorisation;
-  // false when too many rows changed since it was made.
-  // `rhs`, when given, is the right-hand side SolveKept is next asked for.
-  bool PrepareKeptSolve(KeptFactorisation& k, const std::vector<int>& rows,
-                        const std::vector<char>& held, const Eigen::VectorXd* rhs = nullptr);
-  void SolveKept(KeptFactorisation& k, const Eigen::VectorXd& rhs, Eigen::VectorXd& x);
-  void KeepFactorisation(KeptFactorisation& k, const std::vector<int>& rows,
-                         const std::vector<char>& held);
-  bool KeptFits(const KeptFactorisation& k, const std::vector<int>& rows) const;
-  int NewKeptSolves(const KeptFactorisation& k, const std::vector<char>& held) const;
-  int KeptUnitSolve(KeptFactorisation& k, int row);
-  int KeptFreedSolve(KeptFactorisation& k, const std::vector<int>& rows, int row);
-  void SolveChangedRows(KeptFactorisation& k, const std::vector<int>& rows,
-                        const Eigen::VectorXd* rhs);
-  bool SolveKeptRefined(KeptFactorisation& k, const std::vector<int>& rows,
-                        const std::vector<char>& held, const Eigen::VectorXd& rhs,
-                        Eigen::VectorXd& x);
-  double KeptResidual(KeptFactorisation& k, const std::vector<int>& rows,
-                      const std::vector<char>& held, const Eigen::VectorXd& rhs,
-                      const Eigen::VectorXd& x);
+  // The rows of a solve as a kept factorisation reads them: products by J W J' over them, and
+  // the compliance of each.
+  class SolvedRows final : public RowSystem {
+   public:
+    SolvedRows(Mechanics& mechanics, const std::vector<int>& rows)
+        : RowSystem(rows), mechanics_(mechanics) {}
+    void Multiply(const Eigen::VectorXd& x, Eigen::VectorXd& out) const override {
+      mechanics_.MulJWJt(Rows(), x, out);
+    }
+    double Compliance(int i) const override { return mechanics_.rows_[Rows()[i]].compliance; }
+
+   private:
+    Mechanics& mechanics_;
+  };
   void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out);
   // Where a row's entries are and its compliance: what the products and residuals of a solve
   // read of each row. A record is two cache lines of which they need these, and a pile's
@@ -1006,95 +962,8 @@ class Mechanics {
   int64_t entryLayout_ = 0, entryValues_ = 0;
   size_t fullPinEntries_ = 0;
   bool pinEntriesFull_ = false;  // the last build of plain pins' rows left out no zero
-  // The factorisation of J W J' and what it is built from, kept between evaluations. The
-  // matrix of a row set is assembled by a plan made once for its pattern: which Jacobian entries
-  // multiply into which place. Small row sets are factorised dense; larger ones sparse, with the
-  // fill-reducing ordering and symbolic analysis of the pattern kept. A few recent patterns are
-  // kept, since evaluations and projections alternate between row sets, and a factorisation is
-  // reused while its matrix is unchanged.
-  struct FactorPattern {
-    // Entries a and b of the row set, and their place. Their rows are not kept: a pile has
-    // hundreds of thousands of products, and the rows follow from the structure (RowsOfEntries).
-    struct Product {
-      int a, b, slot;
-    };
-    // The products grouped by place. It follows from the plan alone, and a pile's is tens of
-    // megabytes: patterns planned alike (CopyPlan) share it rather than each holding a copy.
-    struct Grouping {
-      LargeVector<std::pair<int, int>> pairs;      // the entries a and b of each product
-      LargeVector<int> productSlot;                // where each product is added
-      LargeVector<int> groupSlot;                  // per place: where it is
-      LargeVector<std::pair<int, int>> groupRows;  // per place: the two rows it joins
-    };
-    const Grouping& Groups() const {
-      static const Grouping none;
-      return grouping != nullptr ? *grouping : none;
-    }
-    LargeVector<int> structure;     // every row's entry count, then every entry's coordinate
-    LargeVector<Product> products;  // as the entries make them
-    std::shared_ptr<const Grouping> grouping;  // null until the products are grouped
-    std::vector<int> diagonal;               // per row: where its diagonal is
-    bool regularised = false;                // contact rows' compliance is on the diagonal
-    int coordinates = 0;                     // the coordinates with mass that the rows reach
-    int n = 0;
-    bool dense = false;
-    Eigen::MatrixXd matrix;             // dense: the lower triangle
-    std::vector<double> factor;         // dense: its Cholesky factor, row by row
-    // dense: the original row of each row of the factor, where each factor row starts and the
-    // last row each factor column reaches (all empty where it is factorised whole), and a
-    // buffer of the solves
-    std::vector<int> denseOrder, first, last;
-    std::vector<double> work;
-    // sparse: the matrix laid out as `ldl` reads it. Every factorisation assembles it whole
-    // first, and only the places L fills in, which nothing writes, keep their zero. Each pattern
-    // reads it only while its own factorisation is made, so patterns planned alike (CopyPlan)
-    // share one: a pile's is tens of megabytes.
-    std::shared_ptr<LargeVector<double>> laidOut;
-    double* LaidOut() const { return laidOut != nullptr ? laidOut->data() : nullptr; }
-    std::vector<int> order;             // sparse: the place of each row in the ordering
-    SparseLdl ldl;                      // sparse: its factorisation, in that order
-    LargeVector<double> factored;  // per place, the value the factorisation was made of
-    // Sparse by supernodes, where the values were compared with `factored` (empty where not):
-    // per supernode, whether its block's values changed since the factorisation. Per row: what
-    // the factorisation had added to its diagonal.
-    std::vector<char> changedBlocks;
-    std::vector<double> added;
-    // The rows `factored` was held with (empty where not known), and the write of a sparse
-    // layout (layoutWrites_) that was this pattern's last: a layout shared with patterns planned
-    // alike holds this one's values only while no other pattern has written it since.
-    std::vector<char> heldInFactored;
-    int64_t layoutWritten = -1;
-    // Per row, the places of `Groups()` it joins (its diagonal's first), by where each row's
-    // list begins: a pivot that holds or frees a few rows of a pile rewrites only their places.
-    std::vector<int> placesOfRowBegin, placesOfRow;
-    // The Jacobian entries the factorisation was made of (empty when not known), and whether it
-    // held no row fixed.
-    LargeVector<double> entries;
-    bool entriesHeldNone = false;
-    // The matrix before any row is held, per place, and the entries it was assembled from.
-    LargeVector<double> assembled;
-    LargeVector<double> assembledFrom;
-    bool keepsAssembled = false;  // once a bounded solve has held rows of the pattern
-    bool grouped = false;         // the products are grouped by place (a dense one's wait)
-    Eigen::VectorXd permuted;      // the right-hand side in the factor's order, solved in place
-    int64_t lastUse = 0;
-  };
-  void MakePattern(FactorPattern& pattern, int n, bool dense);
-  void ListProducts(FactorPattern& pattern, int n, bool dense);
-  void PlanSparse(FactorPattern& pattern, int n, const LargeVector<int>& rowOf);
-  void CopyPlan(const FactorPattern& from, FactorPattern& to);
-  static LargeVector<int> RowsOfEntries(const FactorPattern& pattern);
-  static void GroupProducts(FactorPattern& pattern, const LargeVector<int>& rowOf);
-  static bool FactoriseValues(FactorPattern& pattern, double smallest);
-  void Assemble(const FactorPattern& pattern, double* values) const;
-  void AssembleUngrouped(const FactorPattern& pattern, double* values) const;
-  static bool HoldAndCompare(FactorPattern& pattern, double* values, const std::vector<char>* held,
-                             const double* from = nullptr);
-  static bool FewHoldsChanged(const FactorPattern& pattern, const std::vector<char>* held);
-  static bool HoldChangedRows(FactorPattern& pattern, double* values,
-                              const std::vector<char>* held);
-  static void KeepHeldRows(FactorPattern& pattern, const std::vector<char>* held);
-  static void ListPlacesOfRows(FactorPattern& pattern);
+  // Adds the contact rows' compliance to the pattern's diagonals of the free rows where
+  // `regularise`, and marks the blocks whose additions differ from the factorisation's.
   void AddCompliance(FactorPattern& pattern, double* values, const std::vector<int>& rows,
                      const std::vector<char>* held, bool regularise);
   // The assembly of the last large set of plain pins' rows, planned straight from entries_ (the
@@ -1121,6 +990,9 @@ class Mechanics {
   LargeVector<double> weighted_;  // the same, each times the inverse mass of its coordinate
   int denseLimit_ = 40;
   bool tinySolves_ = true;
+  // The factorisation of J W J' and what it is built from, kept between evaluations (see
+  // FactorPattern). A few recent patterns are kept, since evaluations and projections alternate
+  // between row sets, and a factorisation is reused while its matrix is unchanged.
   std::vector<std::unique_ptr<FactorPattern>> patterns_;
   FactorPattern* pattern_ = nullptr;  // the factorisation the next solve uses
   FactorPattern tiny_;                 // the factorisation of the last few-row set
@@ -1393,12 +1265,7 @@ class Mechanics {
   // out of it and go into the next.
   ForceMixing forceMixing_;
   Eigen::VectorXd roundIn_, roundOut_, roundNext_;
-  // SolveHeldFriction's buffers. A forward solve of a sparse right-hand side: the supernodes
-  // it reaches, and its values on their columns in that order.
-  struct ForwardSolve {
-    std::vector<int> reach;
-    std::vector<double> values;
-  };
+  // SolveHeldFriction's buffers.
   struct HeldFrictionScratch {
     std::vector<int> friction, position, points, pointBegin, wanted, place, nonzero, touched;
     // The solve's rows (and their entries) by coordinate.
@@ -1411,8 +1278,6 @@ class Mechanics {
     Eigen::MatrixXd at;  // how each wanted row's answer moves with each held row's value
   };
   HeldFrictionScratch heldFriction_;
-  void ForwardOf(const std::vector<int>& nonzero, ForwardSolve& out);
-  double ProductOf(const ForwardSolve& a, const ForwardSolve& b) const;
   // The kinetic flags and the disagreement of each round of the friction solve: kept from solve
   // to solve, since a small world solves at every evaluation.
   std::vector<char> roundKinetic_;

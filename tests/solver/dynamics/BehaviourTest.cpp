@@ -6,9 +6,12 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "solver/dynamics/FormulaValues.h"
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/factorisation/DependentRows.h"
 #include "solver/geometry/CubicSpline.h"
 #include "tests/solver/dynamics/Scenes.h"
 
@@ -238,6 +241,32 @@ TEST(Redundancy, DuplicatePinIsReportedAndChangesNothing) {
   EXPECT_TRUE(a.GetMechanics().RedundantConstraints().empty());
   EXPECT_FALSE(b.GetMechanics().RedundantConstraints().empty());
   EXPECT_NEAR(a.GetMechanics().Body(single.disk).r, b.GetMechanics().Body(doubled.disk).r, 1e-10);
+}
+
+// The search for dependent rows reads nothing but the rows it is given: a row that is the sum
+// of two others is marked, a record that repeats another has all its rows marked (not one of
+// each), and a row along a coordinate without mass depends on nothing.
+TEST(Redundancy, DependentRowsAreFoundFromTheEntriesAloneARecordAtATime) {
+  // Two bodies' coordinates; the second body's turn has no mass.
+  const Eigen::VectorXd invMass = (Eigen::VectorXd(6) << 1, 1, 0.5, 2, 2, 0).finished();
+  using Entries = std::vector<std::pair<int, double>>;
+  const Entries alongX{{0, 1}}, alongY{{1, 1}}, sum{{0, 1}, {1, 1}}, turn{{5, 1}},
+      apart{{0, 1}, {3, -1}};
+  std::vector<DependenceRow> rows;
+  auto add = [&](int record, const Entries& entries) {
+    rows.push_back({record, entries.data(), static_cast<int>(entries.size())});
+  };
+  add(0, alongX);
+  add(0, alongY);
+  add(1, apart);
+  add(2, sum);     // alongX + alongY
+  add(3, alongX);  // record 3 repeats record 0 ...
+  add(3, alongY);  // ... whole
+  add(4, turn);
+  std::vector<char> dependent;
+  MarkDependentRows(rows, 5, invMass, 6, dependent);
+  const std::vector<char> expected{0, 0, 0, 1, 1, 1, 1};
+  EXPECT_EQ(dependent, expected);
 }
 
 TEST(Redundancy, DoubledJointInALongChainIsTheOnlyOneReported) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/factorisation/FactorPattern.h"
+#include "solver/dynamics/factorisation/KeptFactorisation.h"
 #include "tests/solver/contact/HeapScene.h"
 #include "tests/solver/dynamics/Scenes.h"
 
@@ -355,6 +357,145 @@ TEST(Factorisation, FirstAndGroupedDenseAssembliesAgreeToTheBit) {
       for (int i = 0; i < mine.size(); ++i)
         ASSERT_EQ(mine[i], expected[i]) << c.name << " coordinate " << i;
     }
+  }
+}
+
+// The rows of a chain, each joining two neighbouring bodies as a pile's or a linkage's rows
+// do: their entries as a pattern is given them, and their J W J' whole.
+struct ChainRows {
+  static constexpr int kRows = 12;
+  Eigen::VectorXd invMass = Eigen::VectorXd(3 * (kRows + 1));
+  LargeVector<int> structure = LargeVector<int>(kRows, 6);  // counts, then coordinates
+  std::vector<double> flat, weighted;
+  Eigen::MatrixXd jacobian = Eigen::MatrixXd::Zero(kRows, 3 * (kRows + 1));
+
+  ChainRows() {
+    for (int i = 0; i < invMass.size(); ++i)
+      invMass[i] = 1.0 / (1.0 + 0.1 * i);
+    for (int r = 0; r < kRows; ++r)
+      for (int k = 0; k < 6; ++k) {
+        const int dof = 3 * r + k;
+        const double value = std::cos(1.0 + r + 0.7 * k) * (k < 3 ? 1.0 : -1.0);
+        structure.push_back(dof);
+        flat.push_back(value);
+        weighted.push_back(value * invMass[dof]);
+        jacobian(r, dof) = value;
+      }
+  }
+  // J W J' with the rows in `held` (if any) those of the identity.
+  Eigen::MatrixXd Matrix(const std::vector<char>* held = nullptr) const {
+    Eigen::MatrixXd matrix = jacobian * invMass.asDiagonal() * jacobian.transpose();
+    for (int r = 0; held != nullptr && r < kRows; ++r) {
+      if (!(*held)[r]) continue;
+      matrix.row(r).setZero();
+      matrix.col(r).setZero();
+      matrix(r, r) = 1;
+    }
+    return matrix;
+  }
+  // Plans, assembles and factorises the pattern with the rows in `held` held.
+  void Factorise(FactorPattern& p, bool dense, const std::vector<char>* held) const {
+    PlanPattern(p, structure, kRows, dense, invMass);
+    if (!p.grouped) GroupProducts(p, RowsOfEntries(p));
+    double* values = dense ? p.matrix.data() : p.LaidOut();
+    Assemble(p, weighted.data(), flat.data(), values);
+    HoldAndCompare(p, values, held);
+    ASSERT_TRUE(FactoriseValues(p, 0.0));
+  }
+};
+
+Eigen::VectorXd RightSide(int n) {
+  Eigen::VectorXd b(n);
+  for (int r = 0; r < n; ++r)
+    b[r] = std::sin(2.0 + r);
+  return b;
+}
+
+// A pattern knows its rows only by their entries: planned from their counts and coordinates and
+// given their values, it must solve J W J' x = b as a solve of that matrix does, dense or
+// sparse, and a row it holds must stand as a row of the identity.
+TEST(Factorisation, APatternSolvesTheSystemOfTheEntriesItIsGivenWithHeldRowsAsIdentity) {
+  const ChainRows chain;
+  const Eigen::VectorXd b = RightSide(ChainRows::kRows);
+  std::vector<char> held(ChainRows::kRows, 0);
+  held[3] = held[8] = 1;
+  for (const bool dense : {true, false})
+    for (const std::vector<char>* holding : {static_cast<const std::vector<char>*>(nullptr),
+                                             static_cast<const std::vector<char>*>(&held)}) {
+      SCOPED_TRACE(std::string(dense ? "dense" : "sparse") + (holding ? ", rows held" : ""));
+      FactorPattern p;
+      chain.Factorise(p, dense, holding);
+      Eigen::VectorXd x;
+      SolveFactored(p, b, x);
+      const Eigen::VectorXd expected = chain.Matrix(holding).ldlt().solve(b);
+      ASSERT_EQ(x.size(), ChainRows::kRows);
+      for (int r = 0; r < ChainRows::kRows; ++r)
+        EXPECT_NEAR(x[r], expected[r], 1e-10 * (1 + std::abs(expected[r]))) << "row " << r;
+      if (holding != nullptr) {
+        EXPECT_EQ(x[3], b[3]);
+      }
+    }
+}
+
+// What a kept factorisation reads of its rows, here a matrix.
+class MatrixRows final : public RowSystem {
+ public:
+  MatrixRows(const std::vector<int>& rows, const Eigen::MatrixXd& matrix)
+      : RowSystem(rows), matrix_(matrix) {}
+  void Multiply(const Eigen::VectorXd& x, Eigen::VectorXd& out) const override {
+    out = matrix_ * x;
+  }
+  double Compliance(int) const override { return 0; }
+
+ private:
+  const Eigen::MatrixXd& matrix_;
+};
+
+// A factorisation kept with some rows held solves a set where others are held and some of those
+// freed, through its rows alone, as a factorisation of that set would: the held rows' answers
+// zero, the free rows' those of their own system.
+TEST(Factorisation, AKeptFactorisationSolvesForRowsHeldAndFreedSinceItWasMade) {
+  const ChainRows chain;
+  const Eigen::MatrixXd matrix = chain.Matrix();
+  std::vector<int> rows(ChainRows::kRows);
+  for (int r = 0; r < ChainRows::kRows; ++r)
+    rows[r] = r;
+  const MatrixRows system(rows, matrix);
+  std::vector<char> heldThen(ChainRows::kRows, 0), heldNow(ChainRows::kRows, 0);
+  heldThen[3] = heldThen[7] = 1;
+  heldNow[7] = heldNow[5] = heldNow[10] = 1;  // 3 freed since, 5 and 10 held
+  Eigen::VectorXd b = RightSide(ChainRows::kRows);
+  for (int r = 0; r < ChainRows::kRows; ++r)
+    if (heldNow[r]) b[r] = 0;
+  std::vector<int> free;
+  for (int r = 0; r < ChainRows::kRows; ++r)
+    if (!heldNow[r]) free.push_back(r);
+  Eigen::MatrixXd freeMatrix(free.size(), free.size());
+  Eigen::VectorXd freeRight(free.size());
+  for (size_t i = 0; i < free.size(); ++i) {
+    freeRight[i] = b[free[i]];
+    for (size_t j = 0; j < free.size(); ++j)
+      freeMatrix(i, j) = matrix(free[i], free[j]);
+  }
+  const Eigen::VectorXd expected = freeMatrix.ldlt().solve(freeRight);
+  for (const bool dense : {true, false}) {
+    SCOPED_TRACE(dense ? "dense" : "sparse");
+    FactorPattern p;
+    chain.Factorise(p, dense, &heldThen);
+    KeptFactorisation k;
+    KeepFactorisation(k, &p, rows, heldThen);
+    ASSERT_TRUE(KeptFits(k, rows));
+    ASSERT_TRUE(PrepareKeptSolve(k, system, heldNow, &b));
+    Eigen::VectorXd x;
+    ASSERT_TRUE(SolveKeptRefined(k, system, heldNow, b, x));
+    for (int r = 0; r < ChainRows::kRows; ++r) {
+      if (heldNow[r]) {
+        EXPECT_EQ(x[r], 0.0) << "row " << r;
+      }
+    }
+    for (size_t i = 0; i < free.size(); ++i)
+      EXPECT_NEAR(x[free[i]], expected[i], 1e-10 * (1 + std::abs(expected[i])))
+          << "row " << free[i];
   }
 }
 
