@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "bodies/Polygon.h"
+#include "bodies/points/Point.h"
+#include "constraints/Pin.h"
 #include "core/Failure.h"
 #include "model/world/QVDoc.h"
 #include "tests/scenarios/BodiesSeen.h"
@@ -39,6 +41,8 @@ struct SavedCorners {
   std::string failure;
   int polygons = 0;
   std::vector<TVector> corners;
+  // The ends of each pin, in world metres.
+  std::vector<std::pair<TVector, TVector>> pins;
 
   std::string Description() const {
     std::ostringstream text;
@@ -57,6 +61,12 @@ SavedCorners ReadCorners(const std::string& path) {
     TQVDoc document;
     document.ReadDocument(path);
     for (TLink* object : document.World().Objects()) {
+      if (auto* pin = dynamic_cast<TPin*>(object); pin != nullptr && pin->Attached().size() == 2) {
+        auto* first = dynamic_cast<TPoint*>(pin->Attached().front());
+        auto* second = dynamic_cast<TPoint*>(pin->Attached().back());
+        if (first != nullptr && second != nullptr)
+          saved.pins.emplace_back(first->GetWorldXY(), second->GetWorldXY());
+      }
       if (!object->IsMemberClass(TPolygon::kClassID)) continue;
       ++saved.polygons;
       auto& polygon = static_cast<TPolygon&>(*object);
@@ -309,6 +319,51 @@ TEST_F(VertexEditing, ASelectedCornerGoesWithCutOrDeleteAndStaysWithCopy) {
   const SavedCorners refused = SaveAndRead();
   ASSERT_EQ(refused.polygons, 1) << refused.Description();
   ASSERT_EQ(refused.corners.size(), 3u) << refused.Description();
+}
+
+// A polygon pinned to the background is joined to what holds it: a corner dragged brings the
+// joined geometry along as part of the same edit. The pin holds, and the one Undo that takes the
+// corner back is the edit's, not a refresh's of its own.
+TEST_F(VertexEditing, ACornerOfAPinnedPolygonMovesWithThePinHeldAndOneUndoTakesItBack) {
+  ASSERT_TRUE(Running());
+  ASSERT_NO_FATAL_FAILURE(SketchQuadrilateral("pinned-corner.yb"));
+  // Two clicks inside the polygon, near its first corner, pin it to the background there.
+  ASSERT_TRUE(Tool("Pin"));
+  const Spot inside{Shown(0).x + Centimetres(3), Shown(0).y + Centimetres(2)};
+  for (int click = 0; click < 2; ++click) {
+    Me().MoveTo(inside.x, inside.y);
+    ASSERT_TRUE(Me().Idle());
+    Me().Click(inside.x, inside.y);
+    ASSERT_TRUE(Me().Idle());
+  }
+  const SavedCorners pinned = SaveAndRead();
+  ASSERT_EQ(pinned.pins.size(), 1u) << "no pin was made";
+  ASSERT_TRUE(Tool("Edit Vertices"));
+  // The polygon is selected, so its corners show their handles.
+  Me().Click(inside.x + Centimetres(2), inside.y + Centimetres(2));
+  ASSERT_TRUE(Me().Idle());
+  const Spot corner = Shown(2);
+  Me().SlowDrag(corner.x, corner.y, corner.x + Centimetres(3), corner.y + Centimetres(2));
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_EQ(Me().WindowTitled("Yarrowby"), 0u) << "the edit was refused";
+
+  const SavedCorners moved = SaveAndRead();
+  ASSERT_EQ(moved.corners.size(), 4u) << moved.Description();
+  EXPECT_NEAR(moved.corners[2].x, sketched_.corners[2].x + 3 * kCentimetre, kPixelSlack)
+      << moved.Description();
+  ASSERT_EQ(moved.pins.size(), 1u);
+  const auto& [first, second] = moved.pins.front();
+  EXPECT_TRUE(SamePoint(first, second)) << "the pin came apart";
+  EXPECT_TRUE(SamePoint(first, pinned.pins.front().first)) << "the pin moved";
+
+  ASSERT_TRUE(Edit("Undo"));
+  const SavedCorners undone = SaveAndRead();
+  ASSERT_EQ(undone.corners.size(), 4u) << undone.Description();
+  EXPECT_TRUE(SamePoint(undone.corners[2], sketched_.corners[2]))
+      << "one Undo did not take the corner back\n"
+      << undone.Description();
+  ASSERT_EQ(undone.pins.size(), 1u);
+  EXPECT_TRUE(SamePoint(undone.pins.front().first, undone.pins.front().second));
 }
 
 }  // namespace

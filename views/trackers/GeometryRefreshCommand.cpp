@@ -1,10 +1,13 @@
 #include "views/trackers/GeometryRefreshCommand.h"
 
+#include <utility>
+
 #include "core/List.h"
 #include "model/GeometryManagerHook.h"
 #include "model/Thing.h"
 #include "model/command/ActionContext.h"
 #include "model/filing/ChangeRecorder.h"
+#include "simulation/GeometryManager.h"
 
 namespace {
 
@@ -14,20 +17,46 @@ TGeometryManagerHook* ManagerOf(TActionContext* world) {
 
 }  // namespace
 
+std::vector<TLink*> TGeometryRefreshCommand::SelectionOf(TActionContext* world) {
+  std::vector<TLink*> links;
+  TList* selection = world != nullptr ? world->CurrentSelection() : nullptr;
+  if (selection == nullptr) return links;
+  for (int32_t i = 1; i <= selection->GetCount(); ++i)
+    if (auto* object = dynamic_cast<TLink*>(selection->At(i))) links.push_back(object);
+  return links;
+}
+
 TGeometryRefreshCommand::TGeometryRefreshCommand() = default;
 
 TGeometryRefreshCommand::~TGeometryRefreshCommand() = default;
 
 void TGeometryRefreshCommand::InitRefresh(int16_t commandNumber, TActionContext* world,
                                           TCommandView* target) {
+  InitRefresh(commandNumber, world, target, SelectionOf(world));
+}
+
+void TGeometryRefreshCommand::InitRefresh(int16_t commandNumber, TActionContext* world,
+                                          TCommandView* target, std::vector<TLink*> objects) {
   target_ = target;
   records_.reset();
   InitAction(commandNumber, target, world, 1);
-  objects_.clear();
-  TList* selection = world != nullptr ? world->CurrentSelection() : nullptr;
-  if (selection == nullptr) return;
-  for (int32_t i = 1; i <= selection->GetCount(); ++i)
-    if (auto* object = dynamic_cast<TLink*>(selection->At(i))) objects_.push_back(object);
+  objects_ = std::move(objects);
+}
+
+std::vector<TLink*> TGeometryRefreshCommand::JoinedTo(const std::vector<TLink*>& objects) {
+  std::vector<TLink*> joined;
+  TGeometryAssembly* assembly = InstalledGeometryAssembly();
+  if (assembly != nullptr && !objects.empty()) assembly->CollectJoined(objects, joined);
+  return joined;
+}
+
+bool TGeometryRefreshCommand::IsNeededFor(TActionContext* world,
+                                          const std::vector<TLink*>& objects) {
+  return ManagerOf(world) != nullptr && !JoinedTo(objects).empty();
+}
+
+bool TGeometryRefreshCommand::IsNeededFor(TActionContext* world) {
+  return IsNeededFor(world, SelectionOf(world));
 }
 
 void TGeometryRefreshCommand::BeforePrepare() {

@@ -24,7 +24,18 @@ class TGeometryRefreshCommand : public TActionBase {
   // The world's selection becomes the objects to refresh; the target (the view that asked, or
   // null) is told to redraw when the command closes.
   void InitRefresh(int16_t commandNumber, TActionContext* world, TCommandView* target);
+  // The same for the given objects: the body an edit reshaped, which need not be selected.
+  void InitRefresh(int16_t commandNumber, TActionContext* world, TCommandView* target,
+                   std::vector<TLink*> objects);
   const std::vector<TLink*>& Objects() const { return objects_; }
+  // Whether the objects ask for a refresh: one of them has others joined to it, whose places
+  // follow its geometry, and the world has a geometry manager to bring them along.
+  static bool IsNeededFor(TActionContext* world, const std::vector<TLink*>& objects);
+  static bool IsNeededFor(TActionContext* world);
+  // The objects of the world's selection.
+  static std::vector<TLink*> SelectionOf(TActionContext* world);
+  // The objects joined to the given ones, whose places a refresh may change.
+  static std::vector<TLink*> JoinedTo(const std::vector<TLink*>& objects);
 
   // Notes the objects and their parts for undo.
   void BeforePrepare() override;

@@ -1,9 +1,11 @@
 #include "views/trackers/VertexTracker.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/Failure.h"
 #include "model/filing/ChangeRecorder.h"
+#include "views/trackers/GeometryRefreshCommand.h"
 
 void TVertexTracker::InitVertexTracker(TTrackerView* view, TActionContext* world, TLink* body,
                                        int16_t insertAfter, int16_t vertex,
@@ -64,7 +66,26 @@ void TVertexTracker::Undo() {
 void TVertexTracker::BeforePrepare() {
   TSelectionDragTracker::BeforePrepare();
   std::vector<TLink*> noted{bodyLink_};
-  for (TLink* object : body_->AttachedObjects())
+  const auto note = [&noted](TLink* object) {
     if (std::find(noted.begin(), noted.end(), object) == noted.end()) noted.push_back(object);
+  };
+  for (TLink* object : body_->AttachedObjects())
+    note(object);
+  for (TLink* object : TGeometryRefreshCommand::JoinedTo({bodyLink_}))
+    note(object);
   NoteChangeOfAll(noted, TChangeRecorder::kWholeObject);
+}
+
+void TVertexTracker::DoWork() {
+  TSelectionDragTracker::DoWork();
+  if (HasChanged() == 0 || bodyLink_ == nullptr) return;
+  // The selection, or else the body reshaped, which vertex editing need not select.
+  std::vector<TLink*> objects = TGeometryRefreshCommand::SelectionOf(GetContext());
+  if (objects.empty()) objects.push_back(bodyLink_);
+  if (!TGeometryRefreshCommand::IsNeededFor(GetContext(), objects)) return;
+  TGeometryRefreshCommand refresh;
+  refresh.InitRefresh(kCmdEditVertices, GetContext(), GetView(), std::move(objects));
+  // The edit's own images hold the selection and what the refresh moves.
+  refresh.SetKeepsSelection(0);
+  refresh.Perform();
 }

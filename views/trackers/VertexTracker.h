@@ -45,8 +45,11 @@ class TVertexTracker : public TSelectionDragTracker {
                           bool moved) override;
   void Redo() override;
   void Undo() override;
-  // Notes the body and every object attached to it, once each.
+  // Notes the body, every object attached to it and every object joined to it, once each.
   void BeforePrepare() override;
+  // An edit of a body that others are joined to brings them along: a geometry refresh of the
+  // selection is done as part of the edit, so that one undo takes back both.
+  void DoWork() override;
 
   uint16_t HasInserted() const { return inserted_; }
   int16_t InsertAfter() const { return insertAfter_; }

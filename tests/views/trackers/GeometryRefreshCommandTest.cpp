@@ -110,5 +110,19 @@ TEST_F(GeometryRefreshCommandTest, WithoutATargetOrASelectionTheManagerIsLeftAlo
   EXPECT_TRUE(manager.added.empty());
 }
 
+// An edit of a body that vertex editing did not select refreshes that body: the objects given
+// are the ones the manager takes, whatever the selection holds.
+TEST_F(GeometryRefreshCommandTest, TheObjectsGivenAreRefreshedWithoutASelection) {
+  world.selection = nullptr;
+  TGeometryRefreshCommand command;
+  command.InitRefresh(2012, &world, &view, {&world.Thing(1)});
+  ASSERT_EQ(command.Objects().size(), 1u);
+  command.Perform();
+  ASSERT_EQ(manager.added.size(), 1u);
+  EXPECT_EQ(manager.added[0], &world.Thing(1));
+  EXPECT_EQ(manager.refreshed, 1);
+  EXPECT_EQ(manager.removed, 1);
+}
+
 }  // namespace
 }  // namespace tracker_test
