@@ -1,0 +1,567 @@
+// Every item of the File, Edit, World, Meter, Input, Script and Window menus chosen in each state
+// a world can be in (no document; at rest at its start; at rest at a later frame; during a run;
+// during a script's endless run; player mode), on the spring-and-pin sample with its box
+// selected. Whatever opens is answered with Escape. Each item must leave the program alive and
+// show that it did something: it was greyed (its menu stayed open), opened a window (a dialog, a
+// question, an alert), changed the main window's title, changed the world as the window shows
+// it, or moved a check mark. An item that does nothing fails the sweep, unless it stands in one
+// of two short lists: items whose effect lies elsewhere (the clipboard, a file), and faults known
+// to wait for the menu set-up, which fail the sweep once they act.
+
+#include <algorithm>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/win32/Window.h"
+#include "tests/scenarios/BodiesSeen.h"
+#include "tests/scenarios/Harness.h"
+#include "tests/scenarios/ScriptSteps.h"
+
+namespace scenario {
+namespace {
+
+enum class State { kNoDocument, kAtStart, kLaterFrame, kRunning, kScriptRunning, kPlayerMode };
+
+const char* NameOf(State state) {
+  switch (state) {
+    case State::kNoDocument:
+      return "no document";
+    case State::kAtStart:
+      return "at rest at the start";
+    case State::kLaterFrame:
+      return "at a later frame";
+    case State::kRunning:
+      return "during a run";
+    case State::kScriptRunning:
+      return "during a script's run";
+    case State::kPlayerMode:
+      return "player mode";
+  }
+  return "";
+}
+
+bool Runs(State state) {
+  return state == State::kRunning || state == State::kScriptRunning;
+}
+
+// What choosing an item was seen to do.
+enum class Outcome { kGreyed, kRefused, kWindow, kTitle, kWorld, kMark, kEnded, kNothing };
+
+const char* NameOf(Outcome outcome) {
+  switch (outcome) {
+    case Outcome::kGreyed:
+      return "greyed";
+    case Outcome::kRefused:
+      return "refused";
+    case Outcome::kWindow:
+      return "opened a window";
+    case Outcome::kTitle:
+      return "changed the title";
+    case Outcome::kWorld:
+      return "changed the world";
+    case Outcome::kMark:
+      return "moved a check mark";
+    case Outcome::kEnded:
+      return "ended the program";
+    case Outcome::kNothing:
+      return "nothing";
+  }
+  return "";
+}
+
+std::string Joined(const MenuPath& path) {
+  std::string joined;
+  for (const std::string& label : path)
+    joined += (joined.empty() ? "" : " > ") + label;
+  return joined;
+}
+
+// Items whose effect the screen does not show; each says where it goes.
+struct Unseen {
+  MenuPath path;
+  const char* where;
+};
+const std::vector<Unseen> kUnseen = {
+    {{"Edit", "Copy"}, "the clipboard"},
+    {{"File", "Save"}, "the world's file"},
+    {{"File", "Recent File"}, "the first recent file is the world in front already"},
+    {{"World", "Reload the World into the Solver"}, "the solver's copy of the world"},
+    {{"World", "Redraw the World"}, "the same picture drawn again"},
+    {{"World", "Show Every Nth Frame", "Every Frame"}, "the setting already"},
+    {{"World", "Tracking", "No Tracks"}, "the setting already"},
+    {{"World", "Link to External Table..."}, "the table tool, placed by the next click"},
+    {{"Window", "Arrange Icons"}, "no window is an icon to arrange"},
+};
+
+// Items that do nothing where the menu set-up should grey them, in the state named. A listed
+// item that acts, or is greyed, fails the sweep: time to take it off the list.
+struct Known {
+  State state;
+  MenuPath path;
+  const char* reason;
+};
+const std::vector<Known> kKnown = {
+    {State::kNoDocument, {"Window", "Cascade"}, "offered without a document window"},
+    {State::kNoDocument, {"Window", "Tile"}, "offered without a document window"},
+    {State::kAtStart, {"World", "Stop"}, "offered while nothing runs"},
+    {State::kLaterFrame, {"World", "Stop"}, "offered while nothing runs"},
+    {State::kPlayerMode, {"World", "Stop"}, "offered while nothing runs"},
+    {State::kRunning, {"World", "Run"}, "offered while the world runs"},
+    {State::kLaterFrame, {"World", "Link to Other Kinds", "Spreadsheet..."}, "no file dialog"},
+    {State::kLaterFrame,
+     {"World", "Link to Other Kinds", "Numerical Package Document..."},
+     "no file dialog"},
+    {State::kLaterFrame, {"World", "Link to Other Kinds", "Text Table..."}, "no file dialog"},
+    {State::kLaterFrame,
+     {"World", "Link to Other Kinds", "Comma-Separated Table..."},
+     "no file dialog"},
+    {State::kLaterFrame, {"World", "Link to Other Kinds", "Other Document..."}, "no file dialog"},
+};
+
+// Whether the program has reported a fault of memory or undefined behaviour.
+bool SanitizerSpoke(const std::string& output) {
+  return output.find("Sanitizer") != std::string::npos ||
+         output.find("runtime error:") != std::string::npos;
+}
+
+class CommandSweep : public ScriptScenario {
+ protected:
+  // Chooses every item in the state, and fails for each that did nothing or ended the program.
+  void Sweep(State state) {
+    state_ = state;
+    ASSERT_TRUE(SetState());
+    std::ostringstream seen;
+    std::string refusedTitle;
+    for (const MenuPath& path : Items()) {
+      if (state_ == State::kScriptRunning && path.front() != refusedTitle) {
+        // A script's run takes no menu: each title is clicked once, and its items are refused
+        // with it.
+        ASSERT_NO_FATAL_FAILURE(RefusedDuringTheScript(path.front()));
+        refusedTitle = path.front();
+      }
+      const Outcome outcome = state_ == State::kScriptRunning ? Outcome::kRefused : Try(path);
+      if (HasFatalFailure()) return;
+      seen << "  " << Joined(path) << ": " << NameOf(outcome) << "\n";
+      Judge(path, outcome);
+      if (outcome == Outcome::kEnded) break;
+      if (state_ != State::kScriptRunning) ASSERT_NO_FATAL_FAILURE(Restore(path, outcome));
+    }
+    if (state_ == State::kScriptRunning) ASSERT_NO_FATAL_FAILURE(NothingKeptForLater());
+    if (HasFailure()) std::cout << NameOf(state) << " (" << starts_ << " starts):\n" << seen.str();
+  }
+
+ private:
+  // The non-empty titles of the shown windows, sorted.
+  static std::vector<std::string> Titled() {
+    std::vector<std::string> titles;
+    for (const std::string& title : Me().Titles())
+      if (!title.empty()) titles.push_back(title);
+    std::sort(titles.begin(), titles.end());
+    return titles;
+  }
+
+  MenuShape Shape() const {
+    MenuShape shape;
+    if (state_ == State::kPlayerMode) shape.bar = "PLAYERMODE";
+    if (state_ != State::kNoDocument && state_ != State::kPlayerMode) {
+      shape.objectMenu = "InRectangleMenu";
+    }
+    return shape;
+  }
+  MenuShape ShapeFor(const MenuPath& path) const {
+    MenuShape shape = Shape();
+    if (!shape.objectMenu.empty() && path.front() == "Meter") shape.objectMenu = "OutMassMenu";
+    return shape;
+  }
+  const MenuEntry& Bar() const {
+    return MenuResource(state_ == State::kPlayerMode ? "PLAYERMODE" : "20000");
+  }
+
+  // The items of the swept menus, as the state's bar and the box's object menus lay them out;
+  // Quit last, since it ends the program.
+  std::vector<MenuPath> Items() const {
+    std::vector<MenuPath> items;
+    for (const char* title : {"File", "Edit", "World", "Meter", "Input", "Script", "Window"}) {
+      const MenuEntry* menu = nullptr;
+      const MenuShape shape = ShapeFor({title});
+      if ((std::string(title) == "Input" || std::string(title) == "Meter") &&
+          !shape.objectMenu.empty()) {
+        menu = &MenuResource(shape.objectMenu).items.front();
+      } else {
+        for (const MenuEntry& entry : Bar().items)
+          if (entry.label == title) menu = &entry;
+      }
+      if (menu) AddLeaves(*menu, {title}, items);
+    }
+    const auto quit = std::find(items.begin(), items.end(), MenuPath{"File", "Quit"});
+    if (quit != items.end()) std::rotate(quit, quit + 1, items.end());
+    return items;
+  }
+  static void AddLeaves(const MenuEntry& menu, const MenuPath& above,
+                        std::vector<MenuPath>& items) {
+    for (const MenuEntry& entry : menu.items) {
+      if (entry.separator) continue;
+      MenuPath path = above;
+      path.push_back(entry.label);
+      if (entry.items.empty()) {
+        items.push_back(path);
+      } else {
+        AddLeaves(entry, path, items);
+      }
+    }
+  }
+
+  // --- The states ---------------------------------------------------------------------------
+
+  // A world that an item set running never idles, so the items are waited for to settle.
+  static ::testing::AssertionResult Wait() { return Me().Settle(); }
+
+  // A fresh program in the state, with the box selected.
+  ::testing::AssertionResult SetState() {
+    ++starts_;
+    popups_.clear();
+    Me().MoveTo(0, 0);
+    if (::testing::AssertionResult started =
+            Start(state_ == State::kNoDocument ? "" : "spring-and-pin.yb");
+        !started)
+      return started << " (exit " << (Program() ? Program()->ExitCode() : -2) << ")";
+    if (!Me().WaitUntil([] { return Me().ShownWindows() == 1; }))
+      return ::testing::AssertionFailure() << "the splash window stayed";
+    if (state_ != State::kNoDocument) {
+      const Box frame = Frame();
+      Me().Click(frame.x + spring_and_pin::kBoxX - 10, frame.y + spring_and_pin::kObjectsY + 9);
+      Me().MoveTo(0, 0);
+      if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
+    }
+    switch (state_) {
+      case State::kLaterFrame:
+        if (::testing::AssertionResult ran = StartRun(); !ran) return ran;
+        Me().Control("period");
+        break;
+      case State::kRunning:
+        return StartRun();
+      case State::kScriptRunning:
+        return StartScript();
+      case State::kPlayerMode:
+        if (!Choose({"World", "Player Mode"}))
+          return ::testing::AssertionFailure() << "the World menu did not offer Player Mode";
+        break;
+      default:
+        break;
+    }
+    if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
+    baseline_ = Look();
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult StartRun() {
+    const Picture still = Me().Grab(Watched());
+    Me().Control("r");
+    if (!Me().WaitUntil([&] { return Me().Grab(Watched()) != still; }))
+      return ::testing::AssertionFailure() << "the world did not run";
+    return Settled();
+  }
+
+  // The running world's baseline: what it shows, and which blocks of the picture move as it
+  // runs, learnt over a dozen frames.
+  ::testing::AssertionResult Settled() {
+    if (::testing::AssertionResult settled = Me().Settle(); !settled) return settled;
+    baseline_ = Look();
+    const Box frame = Watched();
+    blocksAcross_ = (frame.width + kBlock - 1) / kBlock;
+    moving_.assign(static_cast<size_t>(blocksAcross_ * ((frame.height + kBlock - 1) / kBlock)),
+                   false);
+    Picture last = baseline_.frame;
+    for (int sample = 0; sample < 12; ++sample) {
+      if (::testing::AssertionResult settled = Me().Settle(); !settled) return settled;
+      const Picture next = Me().Grab(frame);
+      for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+          if (next.At(x, y) != last.At(x, y)) moving_[BlockOf(x, y)] = true;
+      last = next;
+    }
+    // What moved near a place may move there later: the blocks around a moving one move too.
+    const std::vector<bool> seenMoving = moving_;
+    const int blocksDown = static_cast<int>(moving_.size()) / blocksAcross_;
+    for (int by = 0; by < blocksDown; ++by)
+      for (int bx = 0; bx < blocksAcross_; ++bx) {
+        if (!seenMoving[static_cast<size_t>(by * blocksAcross_ + bx)]) continue;
+        for (int y = std::max(0, by - kReach); y <= std::min(blocksDown - 1, by + kReach); ++y)
+          for (int x = std::max(0, bx - kReach); x <= std::min(blocksAcross_ - 1, bx + kReach); ++x)
+            moving_[static_cast<size_t>(y * blocksAcross_ + x)] = true;
+      }
+    return ::testing::AssertionSuccess();
+  }
+  size_t BlockOf(int x, int y) const {
+    return static_cast<size_t>(y / kBlock * blocksAcross_ + x / kBlock);
+  }
+  // Whether the picture differs from the baseline's where the running world stood still.
+  bool ChangedWhereStill(const Picture& now) const {
+    const Picture& then = baseline_.frame;
+    if (now.box != then.box) return true;
+    for (int y = 0; y < now.box.height; ++y)
+      for (int x = 0; x < now.box.width; ++x)
+        if (!moving_[BlockOf(x, y)] && now.At(x, y) != then.At(x, y)) return true;
+    return false;
+  }
+
+  ::testing::AssertionResult StartScript() {
+    const std::string script =
+        WriteScript("endless.ybs", {"Sub Main()", "  Print \"running\"",
+                                    "  Print \"ran \"; YB.ActiveDocument.Run()", "End Sub"});
+    if (::testing::AssertionResult ran = RunScript(script); !ran) return ran;
+    if (!Me().WaitUntil([] { return Said("running\n"); }))
+      return ::testing::AssertionFailure() << "the script did not start";
+    const Picture before = Me().Grab(Watched());
+    if (!Me().WaitUntil([&] { return Me().Grab(Watched()) != before; }))
+      return ::testing::AssertionFailure() << "the script's run did not start";
+    return Settled();
+  }
+
+  // --- Looking --------------------------------------------------------------------------------
+
+  struct Look_ {
+    std::vector<std::string> titles;
+    int shown = 0;
+    Picture frame;
+  };
+  Look_ Look() const { return {Titled(), Me().ShownWindows(), Me().Grab(Watched())}; }
+
+  // The main window without its status bar, whose words follow the pointer and the menus.
+  Box Watched() const {
+    Box box = Frame();
+    box.height -= kStatusBar;
+    return box;
+  }
+
+  // Whether the world moves: two pictures a settled frame apart differ.
+  bool Moving(int milliseconds = 5000) const {
+    const Picture before = Me().Grab(Watched());
+    return Me().WaitUntil([&] { return Me().Grab(Watched()) != before; }, milliseconds);
+  }
+
+  // Whether the state is as it was set: the same windows and titles, and at rest the same
+  // picture, while running a moving world (where its bodies go is not foretold).
+  bool Intact() const {
+    const Look_ now = Look();
+    if (now.titles != baseline_.titles || now.shown != baseline_.shown) return false;
+    if (Runs(state_)) return Moving();
+    return now.frame == baseline_.frame;
+  }
+
+  int BarY() const {
+    return Frame().y + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) +
+           GetSystemMetrics(SM_CYMENU) / 2;
+  }
+
+  // The popup that holds the item, opened and pictured, then closed; empty when it does not
+  // open.
+  Picture PopupOf(const MenuPath& path) {
+    const std::vector<XWindowId> before = Me().Shown();
+    const MenuPath parent(path.begin(), path.end() - 1);
+    if (parent.size() == 1) {
+      const int x = MenuTitleX(Bar(), parent.front());
+      Me().Click(Frame().x + x, BarY());
+    } else if (!Click(parent, ShapeFor(path))) {
+      CloseMenus(before.size());
+      return {};
+    }
+    Me().MoveTo(0, 0);
+    if (!Wait()) return {};
+    Box newest;
+    for (const XWindowId window : Me().Shown())
+      if (std::find(before.begin(), before.end(), window) == before.end()) {
+        const Box place = Me().Place(window);
+        if (place.x >= newest.x) newest = place;
+      }
+    const Picture popup = newest.Empty() ? Picture{} : Me().Grab(newest);
+    CloseMenus(before.size());
+    return popup;
+  }
+
+  void CloseMenus(size_t shown) const {
+    for (int i = 0; i < 4 && Me().ShownWindows() > static_cast<int>(shown); ++i) {
+      Me().Key("Escape");
+      (void)Wait();
+    }
+  }
+
+  // --- A script's run ------------------------------------------------------------------------
+
+  // A click on the title opens no menu, and the world runs on.
+  void RefusedDuringTheScript(const std::string& title) {
+    const int shown = Me().ShownWindows();
+    Me().Click(Frame().x + MenuTitleX(Bar(), title), BarY());
+    Me().MoveTo(0, 0);
+    ASSERT_TRUE(Me().Settle()) << title;
+    EXPECT_EQ(Me().ShownWindows(), shown) << "the " << title << " menu opened";
+    EXPECT_TRUE(Moving()) << "the script's run stopped at a click on " << title;
+    EXPECT_FALSE(Program()->WaitForExit(0)) << title;
+  }
+
+  // Once the run is stopped the script ends, and nothing clicked during it happens then.
+  void NothingKeptForLater() {
+    Me().Control("period");
+    ASSERT_TRUE(Me().WaitUntil([] { return Said("ran 0\n"); }))
+        << "Ctrl+period did not stop the script's run: " << Program()->Output();
+    ASSERT_TRUE(Me().Idle());
+    EXPECT_EQ(Titled(), baseline_.titles) << "a command chosen during the run came afterwards";
+    EXPECT_EQ(Me().ShownWindows(), baseline_.shown)
+        << "a menu clicked during the run opened afterwards";
+  }
+
+  // --- One item -------------------------------------------------------------------------------
+
+  Outcome Try(const MenuPath& path) {
+    const MenuPath parent(path.begin(), path.end() - 1);
+    if (!popups_.count(Joined(parent))) popups_[Joined(parent)] = PopupOf(path);
+    const Look_ before = Look();
+    const ::testing::AssertionResult clicked = Click(path, ShapeFor(path));
+    Me().MoveTo(0, 0);
+    if (Program() == nullptr || Program()->WaitForExit(0)) return Ended();
+    if (!clicked) {
+      // A greyed title or submenu opens nothing.
+      CloseMenus(static_cast<size_t>(before.shown));
+      const std::string why = ::testing::PrintToString(clicked.message());
+      if (why.find("did not open") != std::string::npos) return Outcome::kGreyed;
+      ADD_FAILURE() << Joined(path) << ": " << clicked.message();
+      return Outcome::kNothing;
+    }
+    if (path == MenuPath{"File", "Quit"}) {
+      // Quit ends the program, or asks first.
+      Me().WaitUntil(
+          [&] { return Program()->WaitForExit(0) || Titled().size() > before.titles.size(); });
+    }
+    if (Program()->WaitForExit(0)) return Ended();
+    const ::testing::AssertionResult waited = AfterTheItem(path, before);
+    if (Program()->WaitForExit(0)) return Ended();
+    EXPECT_TRUE(waited) << Joined(path);
+    const std::vector<std::string> titles = Titled();
+    if (titles.size() > before.titles.size()) {
+      AnswerWindows(before.titles.size());
+      return Outcome::kWindow;
+    }
+    if (Me().ShownWindows() > before.shown) {
+      CloseMenus(static_cast<size_t>(before.shown));
+      return Outcome::kGreyed;
+    }
+    if (titles != before.titles) return Outcome::kTitle;
+    if (!Runs(state_) && Me().Grab(Watched()) != before.frame) return Outcome::kWorld;
+    if (Runs(state_) && (ChangedWhereStill(Me().Grab(Watched())) || !Moving()))
+      return Outcome::kWorld;
+    if (PopupOf(path) != popups_[Joined(parent)]) return Outcome::kMark;
+    return Outcome::kNothing;
+  }
+
+  // At rest the program is idle once the item is done, unless it set the world running; a
+  // running world only settles, and a dialog an item opens may come a few settles later.
+  ::testing::AssertionResult AfterTheItem(const MenuPath& path, const Look_& before) const {
+    if (!Runs(state_) && path.back() != "Run") return Me().Idle();
+    for (int settle = 0; settle < 4; ++settle) {
+      if (::testing::AssertionResult settled = Me().Settle(); !settled) return settled;
+      if (Titled().size() > before.titles.size()) break;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  Outcome Ended() {
+    const std::string output = Program() ? Program()->Output() : std::string();
+    EXPECT_FALSE(SanitizerSpoke(output)) << output;
+    return Outcome::kEnded;
+  }
+
+  // Escape to each window the item opened, until only the windows before it are shown.
+  void AnswerWindows(size_t titled) const {
+    // A question without Cancel takes No.
+    for (const char* key : {"Escape", "Escape", "n", "Escape"}) {
+      if (Titled().size() <= titled) return;
+      Me().Key(key);
+      (void)Wait();
+    }
+  }
+
+  void Judge(const MenuPath& path, Outcome outcome) {
+    if (Program() != nullptr && !Program()->WaitForExit(0)) {
+      const std::string output = Program()->Output();
+      EXPECT_FALSE(SanitizerSpoke(output)) << NameOf(state_) << ", " << Joined(path) << ":\n"
+                                           << output;
+    }
+    if (outcome == Outcome::kEnded && path != MenuPath{"File", "Quit"})
+      ADD_FAILURE() << NameOf(state_) << ", " << Joined(path) << " ended the program";
+    const auto known = std::find_if(kKnown.begin(), kKnown.end(), [&](const Known& k) {
+      return k.state == state_ && k.path == path;
+    });
+    if (known != kKnown.end()) {
+      EXPECT_EQ(outcome, Outcome::kNothing)
+          << NameOf(state_) << ", " << Joined(path) << " is listed as doing nothing ("
+          << known->reason << ") but " << NameOf(outcome) << ": take it off the list";
+      return;
+    }
+    const bool unseen = std::any_of(kUnseen.begin(), kUnseen.end(),
+                                    [&](const Unseen& u) { return u.path == path; });
+    if (outcome == Outcome::kNothing && !unseen)
+      ADD_FAILURE() << NameOf(state_) << ", " << Joined(path) << " did nothing";
+  }
+
+  // Sets the state again after an item: what is left open is answered; a world the item
+  // changed is reselected, undone or toggled back; failing that, the program starts again.
+  void Restore(const MenuPath& path, Outcome outcome) {
+    if (outcome == Outcome::kGreyed || outcome == Outcome::kNothing) {
+      if (Program() != nullptr && Intact()) return;
+    }
+    if (Program() != nullptr && !Program()->WaitForExit(0)) {
+      AnswerWindows(baseline_.titles.size());
+      popups_.clear();
+      if (Intact()) return;
+      const bool setRunning = !Runs(state_) && outcome == Outcome::kWorld && Moving(1500);
+      if (!Runs(state_) && state_ != State::kNoDocument && !setRunning) {
+        if (outcome != Outcome::kMark) {
+          Me().Control("z");
+          (void)Me().Idle();
+          if (Intact()) return;
+        }
+        if (outcome == Outcome::kMark || outcome == Outcome::kWorld) {
+          (void)Choose(path, ShapeFor(path));
+          AnswerWindows(baseline_.titles.size());
+          if (Intact()) return;
+        }
+      }
+    }
+    ASSERT_TRUE(SetState()) << "after " << Joined(path);
+  }
+
+  static constexpr int kBlock = 16;
+  static constexpr int kStatusBar = 26;
+  static constexpr int kReach = 3;
+  State state_ = State::kNoDocument;
+  int starts_ = 0;
+  int blocksAcross_ = 0;
+  std::vector<bool> moving_;
+  Look_ baseline_;
+  std::map<std::string, Picture> popups_;
+};
+
+TEST_F(CommandSweep, NoDocument) {
+  Sweep(State::kNoDocument);
+}
+TEST_F(CommandSweep, AtRestAtTheStart) {
+  Sweep(State::kAtStart);
+}
+TEST_F(CommandSweep, AtALaterFrame) {
+  Sweep(State::kLaterFrame);
+}
+TEST_F(CommandSweep, DuringARun) {
+  Sweep(State::kRunning);
+}
+TEST_F(CommandSweep, DuringAScriptsRun) {
+  Sweep(State::kScriptRunning);
+}
+TEST_F(CommandSweep, InPlayerMode) {
+  Sweep(State::kPlayerMode);
+}
+
+}  // namespace
+}  // namespace scenario
