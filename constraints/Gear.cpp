@@ -524,6 +524,22 @@ void TGear::ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback bl
     if (blockCallback != nullptr) blockCallback(kBlockKind, blockContext);
     return;
   }
+  if (tag == kTagGearShowCentres || tag == kTagGearShowRod) {
+    found = 1;
+    if (blockCallback != nullptr) blockCallback(kBlockGear, blockContext);
+    return;
+  }
+  // The settings of the gear's own block also rule the rod or the ratio (kind block) and what
+  // the solver is handed of them (its record).
+  if (tag == kTagGearRodAlways || tag == kTagGearRatioAuto || tag == kTagGearInternal ||
+      tag == kTagGearFirstInternal || tag == kTagGearSecondInternal) {
+    found = 1;
+    if (blockCallback == nullptr) return;
+    blockCallback(kBlockGear, blockContext);
+    blockCallback(kBlockKind, blockContext);
+    blockCallback(kBlockRecord, blockContext);
+    return;
+  }
   TTwoPointConstraint::ReportPropertyBlocks(tag, found, blockCallback, objectCallback, blockContext,
                                             objectContext);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "constraints/Constraint.h"
+#include "model/filing/ChangeRecorder.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 
@@ -84,7 +85,9 @@ void TTwoPointConstraint::ReadKindBlock(TObjectReader& reader) {
   ReadLockPart(reader);
   reader.ReadFormula(*quantity_);
   MarkChanged();
-  quantityRead_ = 1;
+  // An undo or redo image gives back the quantity with the ends it was imaged with: a length
+  // typed and not yet met by the ends stays as typed, and is not brought in line later.
+  quantityRead_ = reader.IsMemberClass(TChangeReader::kClassID) ? 0 : 1;
 }
 
 void TTwoPointConstraint::EndReading(TObjectReader& reader) {

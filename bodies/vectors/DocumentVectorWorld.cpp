@@ -1,6 +1,7 @@
 #include "bodies/vectors/DocumentVectorWorld.h"
 
 #include "core/ClassRegistry.h"
+#include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
 
 TGlobalVectorHandler* TDocumentVectorWorld::GetVectorHandler() {
@@ -14,6 +15,9 @@ TGlobalVectorHandler* TDocumentVectorWorld::MakeVectorHandler() {
     if (handler == nullptr) return nullptr;
     made.release();
     handler->Initialize();
+    // A number of its own, as every object that comes into the world takes: one an object holds
+    // already would be taken for that object's when an undo image or a pasted copy is read.
+    handler->SetIdentifier(FreeIdentifier(world_));
     world_.AdoptObject(std::unique_ptr<TLink>(handler));
   }
   return dynamic_cast<TGlobalVectorHandler*>(world_.GetVectorHandlerObject());

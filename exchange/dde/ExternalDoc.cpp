@@ -27,6 +27,7 @@
 
 namespace {
 
+constexpr uint32_t kTagDocumentName = MakeTag("name");
 constexpr uint32_t kTagApplication = MakeTag("appl");
 constexpr uint32_t kTagDocument = MakeTag("docm");
 constexpr uint32_t kTagInputItem = MakeTag("iitm");
@@ -472,6 +473,10 @@ void TExternalDoc::SetStringProperty(uint32_t tag, const Str255& value) {
       if (auto* output = dynamic_cast<TOutput*>(GetCurrentOutput());
           output != nullptr && GetCurrentColumn() >= 0 && GetCurrentColumn() < kColumnRecordCount)
         output->ColumnRecord(GetCurrentColumn()).name = value;
+      return;
+    case kTagDocumentName:
+      // The name is the label the document shows (its file's name, or its connection's state),
+      // which the next drawing would put back: a typed one is kept as it was.
       return;
     default:
       TExternalDocGadget::SetStringProperty(tag, value);

@@ -13,6 +13,7 @@
 #include "core/port/PortText.h"
 #include "inout/gadgets/PictGadget.h"
 #include "inout/gadgets/TextGadget.h"
+#include "model/filing/ChangeRecorder.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "platform/win32/WindowMessages.h"
@@ -321,6 +322,14 @@ void TActionButton::SetStringProperty(uint32_t tag, const Str255& value) {
   TGadget::SetStringProperty(tag, value);
 }
 
+void TActionButton::ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback blockCallback,
+                                         ObjectCallback objectCallback, void* blockContext,
+                                         void* objectContext) {
+  TGadget::ReportPropertyBlocks(tag, found, blockCallback, objectCallback, blockContext,
+                                objectContext);
+  if (tag == kTagName && ShowsName()) blockCallback(kBlockActionButton, blockContext);
+}
+
 uint16_t TActionButton::CanReadBlock(int16_t code) {
   return code == kBlockActionButton ? 1 : TGadget::CanReadBlock(code);
 }
@@ -335,11 +344,14 @@ uint16_t TActionButton::ReadBlockContents(int16_t code, TObjectReader& reader) {
   }
   MacPoint size;
   reader.ReadIntPoint(size);
+
   auto command = static_cast<int16_t>(reader.ReadInt());
   if (command < 0) command = static_cast<int16_t>(kScriptStoreBase - command);
   SetCommand(command);
   reader.ReadColor(colour_);
-  if (size != MacPoint()) {
+  // A document's button stored without a size takes the size its caption needs; an undo image
+  // gives back the size as it was, none included, whatever name is in place.
+  if (size != MacPoint() || reader.IsMemberClass(TChangeReader::kClassID)) {
     fixedSize_ = MacPoint();
     SetSize(size);
   }

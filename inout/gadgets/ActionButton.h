@@ -120,6 +120,10 @@ class TActionButton : public TGadget {
   // While the name is hidden the button's "name" is its caption and cannot be set.
   uint16_t GetStringProperty(uint32_t tag, Str255& value, void* extra) override;
   void SetStringProperty(uint32_t tag, const Str255& value) override;
+  // A shown name sizes the button: its size block changes with it.
+  void ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback blockCallback,
+                            ObjectCallback objectCallback, void* blockContext,
+                            void* objectContext) override;
 
   // Filing.
   uint16_t CanReadBlock(int16_t code) override;

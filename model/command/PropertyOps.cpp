@@ -22,6 +22,8 @@ void InBothRecorders(TActionBase& action, Note note) {
 struct NotedObject {
   TPropertyOpBase* command;
   TLink* object;
+  // Whether the object named a block, or itself, for the tag.
+  bool reported = false;
 };
 
 void NotePositionBlock(int16_t code, void* context) {
@@ -58,6 +60,18 @@ TagBlocks BlocksOfTag(TLink& object, uint32_t tag) {
 
 bool NothingPending(const TChangeRecorder* recorder) {
   return recorder == nullptr || recorder->Pending().empty();
+}
+
+// Whether the before and after images hold the same bytes, so that the states they were written
+// from are equal. (An image holding both short records and other entries lists them in an order
+// of its own, so such images never compare equal: they count as a change.)
+bool ImagesAlike(Handle before, Handle after) {
+  if (before == nullptr || after == nullptr) return false;
+  const size_t size = GetHandleByteSize(before);
+  if (size != GetHandleByteSize(after)) return false;
+  const auto* first = reinterpret_cast<const uint8_t*>(HandleData(before));
+  const auto* second = reinterpret_cast<const uint8_t*>(HandleData(after));
+  return std::equal(first, first + size, second);
 }
 
 }  // namespace
@@ -115,6 +129,11 @@ void TPropertyOp::PrepareWithRecovery() {
   if (CanUndo() != 0 && NothingPending(UndoRecorder()) && NothingPending(RedoRecorder()))
     SetCanUndo(0);
   TActionBase::PrepareWithRecovery();
+}
+
+void TPropertyOp::FreeAttached() {
+  TActionBase::FreeAttached();
+  if (CanUndo() != 0 && ImagesAlike(UndoImage(), RedoImage())) SetCanUndo(0);
 }
 
 void TPropertyOp::DoWork() {
@@ -180,6 +199,7 @@ void TPropertyOpBase::AddTarget(TLink* object) {
 
 void TPropertyOpBase::NoteBlockOfTarget(int16_t code, void* context) {
   auto& noted = *static_cast<NotedObject*>(context);
+  noted.reported = true;
   if (noted.command->CanUndo() == 0) return;
   InBothRecorders(*noted.command, [&](TChangeRecorder& recorder) {
     if (code == TChangeRecorder::kWholeObject) recorder.NoteObject(noted.object, false);
@@ -189,6 +209,7 @@ void TPropertyOpBase::NoteBlockOfTarget(int16_t code, void* context) {
 
 void TPropertyOpBase::TargetNoted(void* context) {
   auto& noted = *static_cast<NotedObject*>(context);
+  noted.reported = true;
   noted.command->ObjectNoted(noted.object);
 }
 
@@ -196,6 +217,10 @@ void TPropertyOpBase::NoteTarget(TLink* object) {
   NotedObject noted{this, object};
   uint16_t found = 0;
   object->ReportPropertyBlocks(tag_, found, NoteBlockOfTarget, TargetNoted, &noted, &noted);
+  // A tag whose blocks the object does not name may be held anywhere in it: the whole object is
+  // imaged (but the context's own world, which names what it keeps), so that the change can be
+  // given back. One that changes nothing stored leaves the images alike and offers no Undo.
+  if (!noted.reported && CanUndo() != 0) NoteChange(object, TChangeRecorder::kWholeObject);
 }
 
 uint16_t TPropertyOpBase::ComputeGeometryFlag() {

@@ -45,6 +45,10 @@ class TPropertyOp : public TActionBase {
   // A command that noted nothing to save has nothing to give back: it stops being undoable (the
   // Edit menu says it cannot undo it) before the base writes the images.
   void PrepareWithRecovery() override;
+  // The base's; a command whose targets all kept their values as they were (a value refused, or
+  // put back by the object) leaves its images alike: it has nothing to give back, and stops
+  // being undoable as one that noted nothing does.
+  void FreeAttached() override;
   // ApplyToAll, then the context's changed notice.
   void DoWork() override;
 

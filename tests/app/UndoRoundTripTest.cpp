@@ -5,8 +5,10 @@
 // numbers (the menu bar's resource and each kind's Input and Meter menus), each with nothing
 // selected and with one object of each kind selected, in the samples and in a world holding an
 // object of every kind; each tool of the Tools menu sketches from a body to another; and each
-// field of the world's setting dialogs, and of each kind's Properties, is changed and confirmed
-// with OK, one at a time. A command that makes no undo record shows "Can't Undo".
+// field of the world's setting dialogs (a force field's on the field, added first where the
+// world lacks it), and of each kind's Properties, is changed and confirmed with OK, one at a
+// time, as is each field of the floating Properties and Position windows, left with Tab. A
+// command that makes no undo record shows "Can't Undo".
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -31,10 +33,13 @@
 #include "model/world/RunBridge.h"
 #include "platform/win32/Button.h"
 #include "platform/win32/Dialog.h"
+#include "platform/win32/Edit.h"
 #include "platform/win32/Menu.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Resource.h"
 #include "tests/app/SketchFixture.h"
+#include "ui/dialogs/FloatingWindows.h"
+#include "views/world/FieldMenuCommands.h"
 #include "views/world/ObjectMenus.h"
 
 namespace {
@@ -287,6 +292,12 @@ std::vector<MenuItem> BarEditItems(HMENU bar, bool ofSelection) {
 const std::vector<int16_t> kWorldDialogs = {1005,  1014,  1077,  10424, 10425,
                                             10420, 10421, 10422, 10423};
 constexpr int16_t kSelectionProperties = 1600;
+// The floating windows whose fields edit the selection (or the world, with nothing selected):
+// Properties and Position. Their edits are queued commands, confirmed by leaving the field.
+const std::vector<std::pair<int16_t, std::string>> kFloatingWindows = {
+    {kShowPropertiesWindow, "PropertiesWindow"}, {kShowPositionWindow, "PositionWindow"}};
+bool IsFloating(int16_t command) { return IsFloatingWindowShowCommand(command); }
+constexpr int32_t kObjectSelector = 101;
 
 // The tools of the Tools menu that make objects (choosing, turning, vertices and zooming
 // change no document).
@@ -377,6 +388,8 @@ std::vector<SweepCase> MakeCases() {
         cases.push_back({world, -1, "", item.command, item.label});
       for (const int16_t dialog : kWorldDialogs)
         cases.push_back({world, -1, "", dialog, "Dialog", true});
+      for (const auto& [window, label] : kFloatingWindows)
+        cases.push_back({world, -1, "", window, label, true});
       TQVDoc document;
       document.ReadDocument(WorldPath(world).string());
       for (TLink* object : document.World().Objects()) {
@@ -395,6 +408,8 @@ std::vector<SweepCase> MakeCases() {
           cases.push_back({world, object->GetIdentifier(), kind, item.command, item.label});
         cases.push_back(
             {world, object->GetIdentifier(), kind, kSelectionProperties, "Properties", true});
+        for (const auto& [window, label] : kFloatingWindows)
+          cases.push_back({world, object->GetIdentifier(), kind, window, label, true});
       }
     }
     app.TermUnits();
@@ -410,28 +425,47 @@ std::vector<SweepCase> MakeCases() {
 // Cases known to fail, by cause, each with its names; a mend takes its names out. A listed case
 // that passes fails, so the list cannot go stale.
 const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {
-    {"The vector dialogs make the world's vector settings object as they open, outside any undo "
-     "record: Undo of a change made in them leaves the object in the world",
+    {"A value typed in the floating Properties or Position window and left with Tab, performed "
+     "from the queue: Undo and Redo do not give back exactly what the edit took (the solver's "
+     "blocks, and block 5015 after Redo)",
      {
-      "SpringAndPin_10425Dialog_Nothing_Fields",
-      "CamFollower_10425Dialog_Nothing_Fields",
-      "ChargesInOrbit_10425Dialog_Nothing_Fields",
-      "DoublePendulum_10425Dialog_Nothing_Fields",
-      "FourBarLinkage_10425Dialog_Nothing_Fields",
-      "GearTrainAndRack_10425Dialog_Nothing_Fields",
-      "Pendulum_10425Dialog_Nothing_Fields",
-      "ProjectileWithDrag_10425Dialog_Nothing_Fields",
-      "Pulley_10425Dialog_Nothing_Fields",
-      "SliderCrank_10425Dialog_Nothing_Fields",
+      "EveryKind_10000PropertiesWindow_TAnchor26_Fields",
+      "EveryKind_10000PropertiesWindow_TCurvPoly29_Fields",
+      "EveryKind_10000PropertiesWindow_TForce46_Fields",
+      "EveryKind_10000PropertiesWindow_TGear49_Fields",
+      "EveryKind_10000PropertiesWindow_TInput58_Fields",
+      "EveryKind_10000PropertiesWindow_TLDampSpring59_Fields",
+      "EveryKind_10000PropertiesWindow_TLDamper62_Fields",
+      "EveryKind_10000PropertiesWindow_TLPiston65_Fields",
+      "EveryKind_10000PropertiesWindow_TLRope68_Fields",
+      "EveryKind_10000PropertiesWindow_TLSpring71_Fields",
+      "EveryKind_10000PropertiesWindow_TLine74_Fields",
+      "EveryKind_10000PropertiesWindow_TOval21_Fields",
+      "EveryKind_10000PropertiesWindow_TPoint32_Fields",
+      "EveryKind_10000PropertiesWindow_TPolygon81_Fields",
+      "EveryKind_10000PropertiesWindow_TRDampSpring83_Fields",
+      "EveryKind_10000PropertiesWindow_TRDamper86_Fields",
+      "EveryKind_10000PropertiesWindow_TRPiston89_Fields",
+      "EveryKind_10000PropertiesWindow_TRSpring95_Fields",
+      "EveryKind_10000PropertiesWindow_TRectangle20_Fields",
+      "EveryKind_10000PropertiesWindow_TRod98_Fields",
+      "EveryKind_10000PropertiesWindow_TSlot101_Fields",
+      "EveryKind_10000PropertiesWindow_TSplinePoint104_Fields",
+      "EveryKind_10000PropertiesWindow_TTorque107_Fields",
+      "EveryKind_10100PositionWindow_TCurvPoly29_Fields",
+      "EveryKind_10100PositionWindow_TOval21_Fields",
+      "EveryKind_10100PositionWindow_TPolygon81_Fields",
+      "EveryKind_10100PositionWindow_TRectangle20_Fields",
      }},
-    {"A button's title typed in its Properties: Undo leaves its block 5241 changed",
-     {"EveryKind_1600Properties_TActionButton23_Fields",
-      "EveryKind_1600Properties_TOpenActionButton75_Fields"}},
-    {"A value the object keeps as it was (refused or put back) still records an Undo",
-     {"EveryKind_1600Properties_TExternalDDETableDoc45_Fields",
-      "EveryKind_1600Properties_TGear49_Fields", "EveryKind_1600Properties_TInput58_Fields"}},
-    {"A rope's or rod's length typed: Redo gives its blocks 1310 and 5256 back otherwise",
-     {"EveryKind_1600Properties_TLRope68_Fields", "EveryKind_1600Properties_TRod98_Fields"}},
+    {"A force field added by its World menu item, whose settings are then cancelled: Undo leaves "
+     "the field in the world",
+     {
+      "ChargesInOrbit_10421Dialog_Nothing_Fields",
+      "DoublePendulum_10422Dialog_Nothing_Fields",
+      "DoublePendulum_10423Dialog_Nothing_Fields",
+      "Pendulum_10422Dialog_Nothing_Fields",
+      "SpringAndPin_10423Dialog_Nothing_Fields",
+     }},
 };
 
 std::map<std::string, std::string> KnownFailures() {
@@ -576,6 +610,8 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
   // before it.
   bool TakeBack(const std::vector<uint8_t>& before, TCommandCore* lastBefore);
   std::string ChangeField(int16_t command, size_t index);
+  std::string ChangeFloatingField(int16_t command, size_t index);
+  bool AddField(int16_t command);
 
   std::vector<double> reference_;
   bool asked_ = false;
@@ -700,15 +736,89 @@ std::string UndoRoundTripTest::ChangeField(int16_t command, size_t index) {
   return changed;
 }
 
+// Shows the floating window and changes its field of the index as a user does, then leaves the
+// field (Tab) and lets the queued edit perform; an alert it raises hears Escape. The window is
+// hidden again. Answers what was changed, or nothing when the window has fewer fields.
+std::string UndoRoundTripTest::ChangeFloatingField(int16_t command, size_t index) {
+  int32_t waits = 0;
+  SetIdleScript([this, &waits] {
+    if (++waits <= 3) {
+      asked_ = true;
+      InjectKeyStroke(VK_ESCAPE);
+    } else {
+      stuck_ = true;
+      PostQuitMessage(0);
+    }
+    return true;
+  });
+  Command(command);
+  std::string changed;
+  HWND window = FloatingWindowHandle(command);
+  std::vector<HWND> fields;
+  if (window != nullptr && IsWindowVisible(window) != 0) CollectFields(window, fields);
+  // The object selector chooses what the window shows and edits nothing: the fields are those of
+  // the case's object.
+  std::erase_if(fields, [](HWND field) {
+    return ClassOf(field) == "ComboBox" && GetDlgCtrlID(field) == kObjectSelector;
+  });
+  if (index < fields.size()) {
+    HWND field = fields[index];
+    changed = ClassOf(field) + " " + std::to_string(GetDlgCtrlID(field)) + " \"" +
+              GetWindowTextString(field) + "\"";
+    InjectClick(field, POINT{3, 3});
+    Pump();
+    if (ClassOf(field) == "Edit") {
+      SendMessage(field, EM_SETSEL, 0, -1);
+      const std::string text = ChangedText(GetWindowTextString(field));
+      for (const char c : text) InjectCharacter(static_cast<uint8_t>(c));
+      changed += " typed \"" + text + "\"";
+      InjectKeyStroke(VK_TAB);
+    } else if (ClassOf(field) == "ComboBox") {
+      InjectKeyStroke(VK_DOWN);
+      InjectKeyStroke(VK_RETURN);
+    }
+    Pump();
+    while (app_->Commands().PerformNextQueued()) {
+    }
+    Pump();
+  }
+  HideFloatingWindow(command);
+  Pump();
+  SetIdleScript(nullptr);
+  return changed;
+}
+
+// A force field's settings open on a field the world holds; in a world without it the item
+// adds the field first, undoably, and posts its settings. That addition is taken back and given
+// again, so that the settings are swept on the field in place.
+bool UndoRoundTripTest::AddField(int16_t command) {
+  if (!IsForceFieldCommand(command) || WorldHasField(*world_, command)) return true;
+  const std::vector<uint8_t> before = Saved();
+  TCommandCore* const lastBefore = app_->Commands().GetLastCommand();
+  Perform(command);
+  EXPECT_FALSE(stuck_) << "the field's settings did not end on Escape";
+  EXPECT_TRUE(WorldHasField(*world_, command)) << "the item added no field";
+  if (!TakeBack(before, lastBefore)) return false;
+  Perform(kUndo);
+  EXPECT_TRUE(WorldHasField(*world_, command)) << "Redo gave no field back";
+  app_->Commands().CommitLastCommand();
+  return WorldHasField(*world_, command);
+}
+
 void UndoRoundTripTest::SweepFields() {
   SelectAndOffer();
   if (!offered_) return;
+  if (!AddField(GetParam().command)) return;
   for (size_t index = 0;; ++index) {
-    // Each field is changed at the start, as the first was: the last one's run is forgotten.
+    // Each field is changed at the start, as the first was: the last one's run is forgotten,
+    // and its command is no longer the one Undo takes back.
     world_->ResetHistory(1);
+    app_->Commands().CommitLastCommand();
     const std::vector<uint8_t> before = Saved();
     TCommandCore* const lastBefore = app_->Commands().GetLastCommand();
-    const std::string changed = ChangeField(GetParam().command, index);
+    const std::string changed = IsFloating(GetParam().command)
+                                    ? ChangeFloatingField(GetParam().command, index)
+                                    : ChangeField(GetParam().command, index);
     EXPECT_FALSE(stuck_) << "the dialog did not end on OK or Escape";
     if (stuck_) return;
     if (changed.empty() && index == 0) GTEST_SKIP() << "the dialog has no field to change";

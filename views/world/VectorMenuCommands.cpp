@@ -6,7 +6,10 @@
 
 #include "bodies/vectors/DocumentVectorWorld.h"
 #include "bodies/vectors/VectorThing.h"
+#include "model/command/CommandHandler.h"
 #include "model/command/PropertyOps.h"
+#include "model/filing/ObjectWriter.h"
+#include "model/world/ObjectsAside.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
 #include "ui/dialogs/DialogCommand.h"
@@ -42,6 +45,98 @@ class TVectorMenuOp : public TPropertyOp {
   bool needsNoRecording_;
 };
 
+// The stream of an object as a document files it.
+std::vector<uint8_t> StreamOf(TLink* object) {
+  const std::vector<TLink*> objects{object};
+  std::unique_ptr<TObjectWriter> writer = WriteObjectsDefault(&objects, 1, nullptr, 2, nullptr);
+  return TakeWrittenBytes(*writer);
+}
+
+// The dialog of the world's vector settings. A world that has none gets them for the dialog,
+// and they stay once an edit made there changes them. The Undo of the dialog's last edit takes
+// them out again when it leaves them as they were made, so that the world is as it was before
+// the dialog opened; a dialog left without an edit takes them out at once.
+class TVectorSettingsCommand : public TRefHolder {
+ public:
+  ~TVectorSettingsCommand() override {
+    if (edit_ != nullptr && edit_->IsFreeWhenDone() != 0) delete edit_;
+  }
+
+  bool InitForWorld(int16_t command, TWorldDoc& world) {
+    world_ = &world;
+    const bool had = TDocumentVectorWorld(world).GetVectorHandler() != nullptr;
+    TGlobalVectorHandler* handler = TDocumentVectorWorld(world).MakeVectorHandler();
+    if (handler == nullptr) return false;
+    if (!had) made_ = StreamOf(handler);
+    try {
+      InitForObject(command, handler);
+    } catch (...) {
+      TakeOutMade();
+      throw;
+    }
+    return true;
+  }
+
+  void Perform() override {
+    TCommandHandler* const application = TCommandHandler::Application();
+    TCommandCore* const lastBefore =
+        application != nullptr ? application->GetLastCommand() : nullptr;
+    try {
+      TRefHolder::Perform();
+    } catch (...) {
+      TakeOutMade();
+      throw;
+    }
+    if (made_.empty()) return;
+    TCommandCore* const last = application != nullptr ? application->GetLastCommand() : nullptr;
+    if (last == nullptr || last == lastBefore || last->CanUndo() == 0 || last->IsPerformed() == 0) {
+      TakeOutMade();
+      return;
+    }
+    // The dialog's last edit becomes part of this command, which the application keeps as its
+    // last in the edit's place.
+    edit_ = last;
+    SetCanUndo(1);
+    SetCausesChange(1);
+  }
+
+  void Undo() override {
+    if (edit_ == nullptr) return;
+    edit_->Undo();
+    edit_->SetPerformed(0);
+    TakeOutMade();
+  }
+
+  void Redo() override {
+    if (edit_ == nullptr) return;
+    PutObjectsBack(*world_, aside_);
+    edit_->Redo();
+    edit_->SetPerformed(1);
+  }
+
+  void Commit() override {
+    if (edit_ != nullptr && edit_->IsPerformed() != 0) edit_->Commit();
+  }
+
+ private:
+  // Takes the settings made for the dialog out of the world, kept aside for a Redo, when they
+  // are as they were made (earlier edits of the dialog stay with them).
+  void TakeOutMade() {
+    if (made_.empty() || world_ == nullptr) return;
+    TGlobalVectorHandler* const handler = TDocumentVectorWorld(*world_).GetVectorHandler();
+    if (handler == nullptr || StreamOf(handler) != made_) return;
+    for (TLink* object : world_->Objects())
+      if (auto* thing = dynamic_cast<TVectorThing*>(object)) thing->ForgetVectorHandler(handler);
+    aside_ = TakeObjectsOut(*world_, {handler});
+  }
+
+  TWorldDoc* world_ = nullptr;
+  // The stream of the settings made for the dialog, as made; empty when the world had them.
+  std::vector<uint8_t> made_;
+  TCommandCore* edit_ = nullptr;
+  TObjectsAside aside_;
+};
+
 }  // namespace
 
 bool IsVectorMenuCommand(int16_t command) {
@@ -74,9 +169,7 @@ TCommandCore* MakeVectorMenuCommand(int16_t command, TWorldDoc& world) {
 }
 
 TCommandCore* MakeVectorSettingsCommand(int16_t command, TWorldDoc& world) {
-  TGlobalVectorHandler* handler = TDocumentVectorWorld(world).MakeVectorHandler();
-  if (handler == nullptr) return nullptr;
-  auto dialog = std::make_unique<TRefHolder>();
-  dialog->InitForObject(command, handler);
+  auto dialog = std::make_unique<TVectorSettingsCommand>();
+  if (!dialog->InitForWorld(command, world)) return nullptr;
   return dialog.release();
 }
