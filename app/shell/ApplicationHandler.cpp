@@ -267,8 +267,10 @@ void TApplicationHandler::DoSetupMenus() {
   offer(30, true);
   offer(32, true);
   // The drawing exports of the File menu go with Export.
-  for (const int16_t command : {1700, 1701, 1711, 1712, 1125}) offer(command, !memoryLow);
-  for (int16_t link = 1130; link <= 1135; ++link) offer(link, !memoryLow);
+  for (const int16_t command : {1700, 1701, 1711, 1712, 1125})
+    offer(command, !memoryLow);
+  for (int16_t link = 1130; link <= 1135; ++link)
+    offer(link, !memoryLow);
   if (services_.setUpFrameworkItems) services_.setUpFrameworkItems();
   EnableCheckMenuCommand(3996, true, toggle3996_ != 0);
   EnableCheckMenuCommand(3995, false, flag3995_ != 0);

@@ -88,9 +88,10 @@ constexpr Row kRows[] = {
     {1074, 1074, W, {G, A, A, A, R, G}, "Scroll Bars"},
     {1072, 1072, W, {G, A, A, A, R, G}, "Frame Tape"},
     {1088, 1088, W, {G, A, A, A, R, G}, "Help Line"},
-    // Player mode is the program's: it is entered with no document too.
-    {1054, 1054, P, {A, A, A, A, R, G}, "Player Mode"},
-    {1053, 1053, P, {A, G, G, G, R, A}, "Leave Player Mode"},
+    // Player mode is the program's as well as the world's (it is entered with no document too):
+    // each offers the item that changes its own mode.
+    {1054, 1054, P, {A, A, A, A, R, A}, "Player Mode"},
+    {1053, 1053, P, {A, A, A, A, R, A}, "Leave Player Mode"},
     {1125, 1127, W, {G, A, A, S, R, G}, "Read Data Table"},
     {1130, 1135, W, {G, A, A, S, R, G}, "Link to External Table"},
     {5700, 5709, W, {G, A, K, K, R, G}, "Vectors"},
@@ -134,7 +135,9 @@ bool WorldRuns(const TWorldDoc& world) {
 
 }  // namespace
 
-std::span<const Row> TCommandStateTable::Rows() { return kRows; }
+std::span<const Row> TCommandStateTable::Rows() {
+  return kRows;
+}
 
 const Row* TCommandStateTable::Find(int16_t command) {
   const auto number = static_cast<uint16_t>(command);
@@ -151,7 +154,9 @@ bool TCommandStateTable::ScriptRuns() {
   return application == nullptr || !application->IsQueued(run);
 }
 
-bool TCommandStateTable::AnyRunGoesOn() { return Active(CurrentRunCommandInProgress()); }
+bool TCommandStateTable::AnyRunGoesOn() {
+  return Active(CurrentRunCommandInProgress());
+}
 
 TCommandStateTable::State TCommandStateTable::StateOf(int16_t command, const TWorldDoc* front) {
   if (ScriptRuns()) return State::kScriptRunning;

@@ -31,6 +31,20 @@ Str255 FileNameOfPath(const Str255& path) {
   return path;
 }
 
+// Whether the menu's own command goes on, as the command table says. The menu's commands are the
+// program's: the table answers for them without a world (the application greys what a world in
+// front takes away).
+bool Admitted(int16_t command) {
+  switch (TCommandStateTable::Admit(command, nullptr)) {
+    case TCommandStateTable::Answer::kGrey:
+      return false;
+    case TCommandStateTable::Answer::kRefuse:
+      TCommandStateTable::Refuse();
+    default:
+      return true;
+  }
+}
+
 }  // namespace
 
 FSSpec ScriptFileSpecOfPath(const Str255& path) {
@@ -73,22 +87,14 @@ TCommandCore* ScriptsMenu::DoMenuCommand(int16_t commandNumber) {
     if (entry == nullptr || entry->command == 0) return nullptr;
     commandNumber = entry->command;
   }
-  // The menu's commands are the program's: the command table answers for them without a world
-  // (the application greys what a world in front takes away).
-  switch (TCommandStateTable::Admit(commandNumber, nullptr)) {
-    case TCommandStateTable::Answer::kGrey:
-      return nullptr;
-    case TCommandStateTable::Answer::kRefuse:
-      TCommandStateTable::Refuse();
-    default:
-      break;
-  }
   const bool shellOpen = shell_ != nullptr && shell_->IsOpen();
   TScriptCommand* command = nullptr;
   if (commandNumber == kRunChosen || commandNumber <= 0 ||
       (commandNumber >= kFirstEntryCommand && commandNumber < kFirstEntryCommand + kMaxEntries)) {
+    if (!Admitted(commandNumber)) return nullptr;
     command = new TRunScriptCommand;
   } else if (commandNumber == kNewScript || commandNumber == kOpenScript) {
+    if (!Admitted(commandNumber)) return nullptr;
     if (shellOpen) {
       shell_->Show();
       return nullptr;
@@ -107,7 +113,9 @@ TCommandCore* ScriptsMenu::DoMenuCommand(int16_t commandNumber) {
 void ScriptsMenu::DoSetupMenus() {
   if (host_ && host_->GetEngine() != nullptr) {
     const bool low = IsMemoryLow();
-    const auto offered = [](int16_t command) { return TCommandStateTable::Offered(command, nullptr); };
+    const auto offered = [](int16_t command) {
+      return TCommandStateTable::Offered(command, nullptr);
+    };
     EnableMenuCommand(5515, !low && offered(5515));
     // Opening a script needs the shell just as a new one does; nothing else enables it.
     const bool shellReady = shell_ != nullptr && shell_->Available() && !low;

@@ -1376,12 +1376,12 @@ void ForEachItem(HMENU menu, const std::function<void(UINT, const std::string&)>
 
 // The selected objects' Input and Meter menus.
 constexpr const char* kObjectMenus[] = {
-    "InPinMenu",     "InSpringMenu",   "InDampSpringMenu", "InRSpringMenu",  "InDamperMenu",
-    "InRopeMenu",    "InRRopeMenu",    "InActuatorMenu",   "InMotorMenu",    "InForceMenu",
-    "InTorqueMenu",  "OutLConstrMenu", "OutRConstrMenu",   "OutPinMenu",     "OutForceMenu",
-    "OutTorqueMenu", "InGearMenu",     "OutGearMenu",      "InMassMenu",     "OutMassMenu",
-    "InRectangleMenu", "InSquareMenu", "InCircleMenu",     "InPointMenu",    "OutPointMenu",
-    "OutCOMMenu",    "OutInputMenu"};
+    "InPinMenu",       "InSpringMenu",   "InDampSpringMenu", "InRSpringMenu", "InDamperMenu",
+    "InRopeMenu",      "InRRopeMenu",    "InActuatorMenu",   "InMotorMenu",   "InForceMenu",
+    "InTorqueMenu",    "OutLConstrMenu", "OutRConstrMenu",   "OutPinMenu",    "OutForceMenu",
+    "OutTorqueMenu",   "InGearMenu",     "OutGearMenu",      "InMassMenu",    "OutMassMenu",
+    "InRectangleMenu", "InSquareMenu",   "InCircleMenu",     "InPointMenu",   "OutPointMenu",
+    "OutCOMMenu",      "OutInputMenu"};
 
 class CommandTableTest : public WorldMenusTest {
  protected:
@@ -1469,8 +1469,7 @@ TEST_F(CommandTableTest, WhatTheTableGreysIsGreyedAndItsCommandDropped) {
   run.reset();
 
   Command(kCmdEnterPlayerMode);
-  ASSERT_EQ(TCommandStateTable::StateOf(kCmdDuplicate, world_),
-            TCommandStateTable::State::kPlayer);
+  ASSERT_EQ(TCommandStateTable::StateOf(kCmdDuplicate, world_), TCommandStateTable::State::kPlayer);
   EXPECT_GT(ExpectGreyedItemsDropped("in player mode"), 0);
 }
 

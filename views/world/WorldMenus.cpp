@@ -1,16 +1,11 @@
 #include "views/world/WorldMenus.h"
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 #include <vector>
 
-#include "bodies/Background.h"
 #include "bodies/points/Point.h"
 #include "bodies/vectors/VectorThing.h"
-#include "constraints/CollisionGroup.h"
 #include "constraints/Constraint.h"
-#include "constraints/ObjectConverter.h"
 #include "core/Failure.h"
 #include "core/Handle.h"
 #include "core/MenuCommands.h"
