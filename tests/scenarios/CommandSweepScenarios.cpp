@@ -419,6 +419,8 @@ class CommandSweep : public ScriptScenario {
   Outcome Try(const MenuPath& path) {
     const MenuPath parent(path.begin(), path.end() - 1);
     if (!popups_.count(Joined(parent))) popups_[Joined(parent)] = PopupOf(path);
+    // A grey title opens nothing; a world running meanwhile never lets the click be waited for.
+    if (TitleGreyed(path.front())) return Outcome::kGreyed;
     const Look_ before = Look();
     const ::testing::AssertionResult clicked = Click(path, ShapeFor(path));
     Me().MoveTo(0, 0);
@@ -455,6 +457,13 @@ class CommandSweep : public ScriptScenario {
       return Outcome::kWorld;
     if (PopupOf(path) != popups_[Joined(parent)]) return Outcome::kMark;
     return Outcome::kNothing;
+  }
+
+  // Whether a title of the menu bar shows grey letters.
+  bool TitleGreyed(const std::string& title) const {
+    const int x = Frame().x + MenuTitleX(Bar(), title);
+    const Picture letters = Me().Grab({x - 10, BarY() - 5, 20, 10});
+    return letters.Count([](uint32_t pixel) { return pixel == 0x808080; }) > 0;
   }
 
   // At rest the program is idle once the item is done, unless it set the world running; a
