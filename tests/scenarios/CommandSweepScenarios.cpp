@@ -110,7 +110,6 @@ const std::vector<Known> kKnown = {
     {State::kLaterFrame, {"World", "Stop"}, "offered while nothing runs"},
     {State::kPlayerMode, {"World", "Stop"}, "offered while nothing runs"},
     {State::kRunning, {"World", "Run"}, "offered while the world runs"},
-    {State::kRunning, {"World", "Back to Start"}, "neither stops the run nor goes back"},
     {State::kLaterFrame, {"World", "Link to Other Kinds", "Spreadsheet..."}, "no file dialog"},
     {State::kLaterFrame,
      {"World", "Link to Other Kinds", "Numerical Package Document..."},
