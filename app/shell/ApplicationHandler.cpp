@@ -65,14 +65,7 @@ TWorldDoc* FrontWorld(const TApplicationHandler::Services& services) {
 // the world's own switch.
 bool Admitted(int16_t command, const TApplicationHandler::Services& services) {
   if (!services.frontDocument) return true;
-  switch (TCommandStateTable::Admit(command, FrontWorld(services))) {
-    case TCommandStateTable::Answer::kGrey:
-      return false;
-    case TCommandStateTable::Answer::kRefuse:
-      TCommandStateTable::Refuse();
-    default:
-      return true;
-  }
+  return TCommandStateTable::Admits(command, FrontWorld(services));
 }
 
 }  // namespace

@@ -188,6 +188,17 @@ TCommandStateTable::Answer TCommandStateTable::Admit(int16_t command, TWorldDoc*
   return answer;
 }
 
+bool TCommandStateTable::Admits(int16_t command, TWorldDoc* front) {
+  switch (Admit(command, front)) {
+    case Answer::kGrey:
+      return false;
+    case Answer::kRefuse:
+      Refuse();
+    default:
+      return true;
+  }
+}
+
 void TCommandStateTable::Refuse() {
   constexpr int16_t kErrNotAvailable = -1720;
   constexpr int32_t kNotAvailableMessage = (32609 << 16) | 17;

@@ -72,6 +72,9 @@ class TCommandStateTable {
   static Answer Admit(int16_t command, TWorldDoc* front);
   // A refused command's word why: the failure that says the command is not available now.
   [[noreturn]] static void Refuse();
+  // Admit for a switch that has no refusal command of its own: false for a dropped command,
+  // the failure of Refuse for a refused one, true for a command that goes on to be made.
+  static bool Admits(int16_t command, TWorldDoc* front);
 
   // Greys every item of the program's menu bar (or of the menu and its submenus) whose command
   // the table greys now; run after the handlers have enabled what applies, so that nothing they

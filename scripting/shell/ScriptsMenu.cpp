@@ -31,20 +31,6 @@ Str255 FileNameOfPath(const Str255& path) {
   return path;
 }
 
-// Whether the menu's own command goes on, as the command table says. The menu's commands are the
-// program's: the table answers for them without a world (the application greys what a world in
-// front takes away).
-bool Admitted(int16_t command) {
-  switch (TCommandStateTable::Admit(command, nullptr)) {
-    case TCommandStateTable::Answer::kGrey:
-      return false;
-    case TCommandStateTable::Answer::kRefuse:
-      TCommandStateTable::Refuse();
-    default:
-      return true;
-  }
-}
-
 }  // namespace
 
 FSSpec ScriptFileSpecOfPath(const Str255& path) {
@@ -89,12 +75,14 @@ TCommandCore* ScriptsMenu::DoMenuCommand(int16_t commandNumber) {
   }
   const bool shellOpen = shell_ != nullptr && shell_->IsOpen();
   TScriptCommand* command = nullptr;
+  // The menu's commands are the program's: the table answers for them without a world (the
+  // application greys what a world in front takes away).
   if (commandNumber == kRunChosen || commandNumber <= 0 ||
       (commandNumber >= kFirstEntryCommand && commandNumber < kFirstEntryCommand + kMaxEntries)) {
-    if (!Admitted(commandNumber)) return nullptr;
+    if (!TCommandStateTable::Admits(commandNumber, nullptr)) return nullptr;
     command = new TRunScriptCommand;
   } else if (commandNumber == kNewScript || commandNumber == kOpenScript) {
-    if (!Admitted(commandNumber)) return nullptr;
+    if (!TCommandStateTable::Admits(commandNumber, nullptr)) return nullptr;
     if (shellOpen) {
       shell_->Show();
       return nullptr;

@@ -14,6 +14,19 @@ using detail::kInfinity;
 
 namespace {
 
+// Appends a freed row and its column of the rows' matrix, with room for its solve; returns its
+// place among the freed rows.
+size_t AppendFreedColumn(KeptFactorisation& k, const RowSystem& rows, int row) {
+  const size_t at = k.freedRows.size();
+  k.freedRows.push_back(row);
+  k.freedColumns.resize(std::max(k.freedColumns.size(), at + 1));
+  k.freedSolves.resize(std::max(k.freedSolves.size(), at + 1));
+  k.unit = Eigen::VectorXd::Zero(rows.Count());
+  k.unit[row] = 1;
+  rows.Multiply(k.unit, k.freedColumns[at]);
+  return at;
+}
+
 // The solves for the rows held or freed since the factorisation was made that are not made yet,
 // made together: one pass over a large factor then serves them all, each solved as alone. A
 // large factor's batch takes the first solve of the right-hand side too, as SolveKept makes it.
@@ -29,13 +42,7 @@ void SolveChangedRows(KeptFactorisation& k, const RowSystem& rows, const Eigen::
   }
   for (const int row : k.freed) {
     if (std::find(k.freedRows.begin(), k.freedRows.end(), row) != k.freedRows.end()) continue;
-    const size_t at = k.freedRows.size();
-    k.freedRows.push_back(row);
-    k.freedColumns.resize(std::max(k.freedColumns.size(), at + 1));
-    k.freedSolves.resize(std::max(k.freedSolves.size(), at + 1));
-    k.unit = Eigen::VectorXd::Zero(n);
-    k.unit[row] = 1;
-    rows.Multiply(k.unit, k.freedColumns[at]);
+    const size_t at = AppendFreedColumn(k, rows, row);
     k.freedSolves[at] = k.freedColumns[at];
     for (int i = 0; i < n; ++i)
       if (k.held[i]) k.freedSolves[at][i] = 0;
@@ -99,13 +106,7 @@ int KeptFreedSolve(KeptFactorisation& k, const RowSystem& rows, int row) {
   const auto found = std::find(k.freedRows.begin(), k.freedRows.end(), row);
   if (found != k.freedRows.end()) return static_cast<int>(found - k.freedRows.begin());
   const int n = rows.Count();
-  const size_t at = k.freedRows.size();
-  k.freedRows.push_back(row);
-  k.freedColumns.resize(std::max(k.freedColumns.size(), at + 1));
-  k.freedSolves.resize(std::max(k.freedSolves.size(), at + 1));
-  k.unit = Eigen::VectorXd::Zero(n);
-  k.unit[row] = 1;
-  rows.Multiply(k.unit, k.freedColumns[at]);
+  const size_t at = AppendFreedColumn(k, rows, row);
   k.column = k.freedColumns[at];
   for (int i = 0; i < n; ++i)
     if (k.held[i]) k.column[i] = 0;
