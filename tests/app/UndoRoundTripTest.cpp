@@ -457,15 +457,6 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailur
       "EveryKind_10100PositionWindow_TPolygon81_Fields",
       "EveryKind_10100PositionWindow_TRectangle20_Fields",
      }},
-    {"A force field added by its World menu item, whose settings are then cancelled: Undo leaves "
-     "the field in the world",
-     {
-      "ChargesInOrbit_10421Dialog_Nothing_Fields",
-      "DoublePendulum_10422Dialog_Nothing_Fields",
-      "DoublePendulum_10423Dialog_Nothing_Fields",
-      "Pendulum_10422Dialog_Nothing_Fields",
-      "SpringAndPin_10423Dialog_Nothing_Fields",
-     }},
 };
 
 std::map<std::string, std::string> KnownFailures() {
@@ -789,7 +780,7 @@ std::string UndoRoundTripTest::ChangeFloatingField(int16_t command, size_t index
 }
 
 // A force field's settings open on a field the world holds; in a world without it the item
-// adds the field first, undoably, and posts its settings. That addition is taken back and given
+// adds the field first, undoably, and opens its settings. That addition is taken back and given
 // again, so that the settings are swept on the field in place.
 bool UndoRoundTripTest::AddField(int16_t command) {
   if (!IsForceFieldCommand(command) || WorldHasField(*world_, command)) return true;

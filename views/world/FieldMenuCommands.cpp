@@ -1,5 +1,6 @@
 #include "views/world/FieldMenuCommands.h"
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -41,28 +42,62 @@ class TAddFieldCommand : public TCommandSub {
     // The group first: the field refers to it.
     if (group != nullptr) placed->AdoptObject(defaults->ReleaseObject(group));
     placed->AdoptObject(std::move(taken));
-    // Numbers the document already gives to its own objects are not taken twice.
-    std::vector<TLink*> made = placed->Table().Objects();
-    std::vector<int16_t> free = FreeIdentifiers(world, made.size());
-    for (size_t i = 0; i < made.size(); ++i)
-      if (made[i] != nullptr && world.FindObject(made[i]->GetIdentifier()) != nullptr)
-        made[i]->SetIdentifier(free[i]);
+    GiveFreeNumbers(*placed, world);
     field_ = field;
     InitPlacing(command, nullptr, &world, 1, 0, std::move(placed));
     SetDeselectsFirst(0);
   }
 
-  // Once the field is in the world, its settings open as they do for a world that had it.
+  // Numbers the document already gives to its own objects are not taken twice; nor is a number
+  // one placed object keeps given to the other (a group renumbered onto its field's number would
+  // leave Undo and Redo two objects under one number).
+  static void GiveFreeNumbers(TObjectReader& placed, const TWorldDoc& world) {
+    std::set<int32_t> held{world.GetIdentifier()};
+    for (const TLink* object : world.Objects()) held.insert(object->GetIdentifier());
+    std::vector<TLink*> clashing;
+    for (TLink* object : placed.Table().Objects()) {
+      if (object == nullptr) continue;
+      if (!held.insert(object->GetIdentifier()).second) clashing.push_back(object);
+    }
+    const std::vector<int16_t> free = FreeIdentifiers(held, clashing.size());
+    if (free.size() < clashing.size()) ThrowFailure(kErrOutOfMemory, 0);
+    for (size_t i = 0; i < clashing.size(); ++i) clashing[i]->SetIdentifier(free[i]);
+  }
+
+  // Once the field is in the world, its settings open as they do for a world that had it, within
+  // this command: a settings command handed to the application would commit this addition before
+  // its dialog opened, so that neither a cancel nor Undo could take the field back. The world
+  // keeps the placed field while it is undone, so what the settings change in it comes back on
+  // Redo and goes with it on Undo.
   void Perform() override {
     TCommandSub::Perform();
-    bool handled = false;
-    std::unique_ptr<TCommandCore> settings =
-        field_->DoObjectMenuCommand(GetCommandNumber(), handled);
-    TCommandHandler* const application = TCommandHandler::Application();
-    if (settings != nullptr && application != nullptr) application->PostCommand(settings.release());
+    try {
+      OpenSettings();
+    } catch (const QVException&) {
+      // Settings that could not be shown leave the world as it was before the item.
+      Undo();
+      throw;
+    }
   }
 
  private:
+  void OpenSettings() {
+    bool handled = false;
+    std::unique_ptr<TCommandCore> settings =
+        field_->DoObjectMenuCommand(GetCommandNumber(), handled);
+    if (settings == nullptr) return;
+    try {
+      settings->Perform();
+    } catch (const QVException& failure) {
+      if (failure.error() != kErrNone) throw;
+    }
+    // An edit made in the dialog became the application's last command; this addition stands for
+    // it now, as the field it changed comes and goes with the addition.
+    TCommandHandler* const application = TCommandHandler::Application();
+    if (application != nullptr && application->GetLastCommand() != nullptr)
+      application->CommitLastCommand();
+  }
+
   TFieldCnstr* field_ = nullptr;
 };
 

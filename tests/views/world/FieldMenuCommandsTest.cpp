@@ -19,6 +19,7 @@
 #include "model/command/CommandHandler.h"
 #include "model/filing/LinkClasses.h"
 #include "model/world/Group.h"
+#include "model/world/ObjectNumbering.h"
 #include "model/world/QVDoc.h"
 #include "model/world/RunBridge.h"
 #include "resources/ResourceLibraries.h"
@@ -37,13 +38,21 @@ class TQuietReporter : public TFailureReporter {
   void ShowError(int16_t, int32_t) override {}
 };
 
-// The command the user interface makes to open a field's settings: it names the field.
+// The command the user interface makes to open a field's settings. Like the real one it can
+// undo (what the dialog edits); it notes the field it opened on, and is cancelled on request.
 class TSettingsCommand : public TSmallCommand {
  public:
   TSettingsCommand(int16_t command, TFieldCnstr& opened) : field(&opened) {
     Init(command, nullptr, nullptr, nullptr);
+    SetCanUndo(1);
+  }
+  void DoIt() override {
+    openedOn = field;
+    if (cancels) ThrowFailure(kErrNone, 0);
   }
   TFieldCnstr* field;
+  static inline TFieldCnstr* openedOn = nullptr;
+  static inline bool cancels = false;
 };
 
 // The program's classes as start-up registers them, up to the views, and a new document.
@@ -127,6 +136,7 @@ TEST_F(FieldMenuCommandsTest, AFieldTheWorldLacksComesWithItsGroupUndoablyUnderN
     }
     const size_t before = World().Objects().size();
     const int32_t queued = application.QueuedCount();
+    TSettingsCommand::openedOn = nullptr;
 
     std::unique_ptr<TCommandCore> add = MakeAddFieldCommand(command, World());
     ASSERT_NE(add, nullptr);
@@ -142,10 +152,8 @@ TEST_F(FieldMenuCommandsTest, AFieldTheWorldLacksComesWithItsGroupUndoablyUnderN
       numbers.push_back(object->GetIdentifier());
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
-    ASSERT_EQ(application.QueuedCount(), queued + 1);
-    const auto* settings = dynamic_cast<TSettingsCommand*>(application.QueuedAt(queued + 1));
-    ASSERT_NE(settings, nullptr);
-    EXPECT_EQ(settings->field, Fields(command).front());
+    EXPECT_EQ(application.QueuedCount(), queued);
+    EXPECT_EQ(TSettingsCommand::openedOn, Fields(command).front());
     EXPECT_EQ(MakeAddFieldCommand(command, World()), nullptr);
 
     application.UndoOrRedoLast();
@@ -153,6 +161,50 @@ TEST_F(FieldMenuCommandsTest, AFieldTheWorldLacksComesWithItsGroupUndoablyUnderN
     EXPECT_EQ(World().Objects().size(), before);
     application.DropAllCommands();
   }
+}
+
+// A world holding the group's number but not the field's, whose first free number is the
+// field's: the group is renumbered past it, so that the two never share a number.
+TEST_F(FieldMenuCommandsTest, ARenumberedGroupDoesNotTakeItsFieldsNumber) {
+  const int16_t fieldNumber = Fields(kCmdGravityField).front()->GetIdentifier();
+  const int16_t groupNumber = Fields(kCmdGravityField).front()->GetRelatedObject()->GetIdentifier();
+  World().DropDefaultWorldObjects();
+  for (int16_t taken = 1; taken <= std::max(fieldNumber, groupNumber); ++taken) {
+    if (taken == fieldNumber || IsReservedIdentifier(taken) || World().FindObject(taken) != nullptr)
+      continue;
+    std::unique_ptr<TLink> box(static_cast<TLink*>(CreateObjectByTag(TRectangle::kTag)));
+    box->Initialize();
+    box->SetIdentifier(taken);
+    World().AdoptObject(std::move(box));
+  }
+  ASSERT_NE(World().FindObject(groupNumber), nullptr);
+  ASSERT_EQ(World().FindObject(fieldNumber), nullptr);
+
+  application.PerformCommand(MakeAddFieldCommand(kCmdGravityField, World()).release());
+  ASSERT_EQ(Fields(kCmdGravityField).size(), 1u);
+  TFieldCnstr* field = Fields(kCmdGravityField).front();
+  EXPECT_EQ(field->GetIdentifier(), fieldNumber);
+  EXPECT_NE(field->GetRelatedObject()->GetIdentifier(), fieldNumber);
+  EXPECT_EQ(World().FindObject(field->GetRelatedObject()->GetIdentifier()),
+            field->GetRelatedObject());
+}
+
+// Cancelling the settings that open on a field just added leaves the addition to Undo.
+TEST_F(FieldMenuCommandsTest, CancelledSettingsOfAnAddedFieldLeaveItsAdditionToUndo) {
+  World().DropDefaultWorldObjects();
+  const size_t before = World().Objects().size();
+  TSettingsCommand::cancels = true;
+  application.PerformCommand(MakeAddFieldCommand(kCmdGravityField, World()).release());
+  application.PerformQueuedPass();
+  TSettingsCommand::cancels = false;
+  ASSERT_EQ(Fields(kCmdGravityField).size(), 1u);
+  EXPECT_EQ(TSettingsCommand::openedOn, Fields(kCmdGravityField).front());
+
+  application.UndoOrRedoLast();
+  EXPECT_TRUE(Fields(kCmdGravityField).empty());
+  EXPECT_EQ(World().Objects().size(), before);
+  application.UndoOrRedoLast();
+  EXPECT_EQ(Fields(kCmdGravityField).size(), 1u);
 }
 
 }  // namespace
