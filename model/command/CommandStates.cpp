@@ -115,7 +115,7 @@ constexpr Row kRows[] = {
     {5420, 5423, W, {G, A, K, K, R, G}, "kinds of input"},
     // Window
     {24335, 24335, P, {A, A, A, A, R, G}, "Arrange Icons"},
-    {24336, 24337, P, {A, A, A, A, R, A}, "Tile and Cascade"},
+    {24336, 24337, P, {G, A, A, A, R, A}, "Tile and Cascade"},
     {24338, 24338, P, {A, A, A, A, R, A}, "Show Clipboard"},
     {10000, 10001, W, {G, A, A, A, R, G}, "Properties window"},
     {10100, 10101, W, {G, A, A, A, R, G}, "Position window"},

@@ -104,8 +104,6 @@ struct Known {
   const char* reason;
 };
 const std::vector<Known> kKnown = {
-    {State::kNoDocument, {"Window", "Cascade"}, "offered without a document window"},
-    {State::kNoDocument, {"Window", "Tile"}, "offered without a document window"},
     {State::kAtStart, {"World", "Stop"}, "offered while nothing runs"},
     {State::kLaterFrame, {"World", "Stop"}, "offered while nothing runs"},
     {State::kPlayerMode, {"World", "Stop"}, "offered while nothing runs"},
@@ -553,23 +551,30 @@ class CommandSweep : public ScriptScenario {
   std::map<std::string, Picture> popups_;
 };
 
-TEST_F(CommandSweep, NoDocument) {
+// The long states are groups of their own, so that each runs as its own entry of the test list;
+// the states where most items are greyed or refused share one.
+class CommandSweepMostlyGreyed : public CommandSweep {};
+class CommandSweepAtTheStart : public CommandSweep {};
+class CommandSweepAtALaterFrame : public CommandSweep {};
+class CommandSweepDuringARun : public CommandSweep {};
+
+TEST_F(CommandSweepMostlyGreyed, NoDocument) {
   Sweep(State::kNoDocument);
 }
-TEST_F(CommandSweep, AtRestAtTheStart) {
-  Sweep(State::kAtStart);
-}
-TEST_F(CommandSweep, AtALaterFrame) {
-  Sweep(State::kLaterFrame);
-}
-TEST_F(CommandSweep, DuringARun) {
-  Sweep(State::kRunning);
-}
-TEST_F(CommandSweep, DuringAScriptsRun) {
+TEST_F(CommandSweepMostlyGreyed, DuringAScriptsRun) {
   Sweep(State::kScriptRunning);
 }
-TEST_F(CommandSweep, InPlayerMode) {
+TEST_F(CommandSweepMostlyGreyed, InPlayerMode) {
   Sweep(State::kPlayerMode);
+}
+TEST_F(CommandSweepAtTheStart, EveryItem) {
+  Sweep(State::kAtStart);
+}
+TEST_F(CommandSweepAtALaterFrame, EveryItem) {
+  Sweep(State::kLaterFrame);
+}
+TEST_F(CommandSweepDuringARun, EveryItem) {
+  Sweep(State::kRunning);
 }
 
 }  // namespace
