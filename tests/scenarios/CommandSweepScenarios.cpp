@@ -90,6 +90,8 @@ const std::vector<Unseen> kUnseen = {
     {{"File", "Recent File"}, "the first recent file is the world in front already"},
     {{"World", "Reload the World into the Solver"}, "the solver's copy of the world"},
     {{"World", "Redraw the World"}, "the same picture drawn again"},
+    {{"World", "Run"}, "during a run, the run stopped and going on from the frame it stopped at"},
+    {{"World", "Back to Start"}, "during a run, the tape playing back where the bodies moved"},
     {{"World", "Show Every Nth Frame", "Every Frame"}, "the setting already"},
     {{"World", "Tracking", "No Tracks"}, "the setting already"},
     {{"World", "Link to External Table..."}, "the table tool, placed by the next click"},
@@ -107,7 +109,6 @@ const std::vector<Known> kKnown = {
     {State::kAtStart, {"World", "Stop"}, "offered while nothing runs"},
     {State::kLaterFrame, {"World", "Stop"}, "offered while nothing runs"},
     {State::kPlayerMode, {"World", "Stop"}, "offered while nothing runs"},
-    {State::kRunning, {"World", "Run"}, "offered while the world runs"},
     {State::kLaterFrame, {"World", "Link to Other Kinds", "Spreadsheet..."}, "no file dialog"},
     {State::kLaterFrame,
      {"World", "Link to Other Kinds", "Numerical Package Document..."},
@@ -130,6 +131,7 @@ class CommandSweep : public ScriptScenario {
   // Chooses every item in the state, and fails for each that did nothing or ended the program.
   void Sweep(State state) {
     state_ = state;
+    menusOverARun_ = Runs(state);
     ASSERT_TRUE(SetState());
     std::ostringstream seen;
     std::string refusedTitle;

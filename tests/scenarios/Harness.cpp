@@ -803,6 +803,10 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
   return {};
 }
 
+::testing::AssertionResult Scenario::MenuOpened() const {
+  return menusOverARun_ ? gPerson->Settle() : gPerson->Idle();
+}
+
 ::testing::AssertionResult Scenario::OpenTitle(const std::string& title, const MenuShape& shape,
                                                Box& popup) {
   const Box frame = Frame();
@@ -815,7 +819,7 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
   // tip may go at the same time).
   const std::vector<XWindowId> before = gPerson->Shown();
   gPerson->Click(frame.x + x, barTop + barHeight / 2);
-  if (!gPerson->Idle()) return ::testing::AssertionFailure() << "the program stayed busy";
+  if (!MenuOpened()) return ::testing::AssertionFailure() << "the program stayed busy";
   const std::vector<XWindowId> after = gPerson->Shown();
   const bool opened = std::any_of(after.begin(), after.end(), [&](XWindowId window) {
     return std::find(before.begin(), before.end(), window) == before.end();
@@ -848,7 +852,7 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
     gPerson->Click(popup.x + 20, popup.y + MenuItemMiddle(*menu, index) + below * kMenuItemHeight);
     if (item->items.empty()) return ::testing::AssertionSuccess();
     // Each further popup opens right of its item.
-    if (!gPerson->Idle()) return ::testing::AssertionFailure() << "the program stayed busy";
+    if (!MenuOpened()) return ::testing::AssertionFailure() << "the program stayed busy";
     popup = Box{};
     for (const Box& place : gPerson->ShownPlaces())
       if (std::find(before.begin(), before.end(), place) == before.end() && place.x > popup.x)

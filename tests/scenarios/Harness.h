@@ -295,7 +295,14 @@ class Scenario : public ::testing::Test {
   // A World menu item by its letter (Alt+W, then the letter), the times asked, idle after each.
   static ::testing::AssertionResult WorldMenuByKeys(const std::string& letter, int times = 1);
 
+ protected:
+  // Set while a world runs behind the menus: the program never idles then, so a menu or popup
+  // that opens is waited for until the program has taken the click in.
+  bool menusOverARun_ = false;
+
  private:
+  // Waits for a menu or popup opened by a click.
+  ::testing::AssertionResult MenuOpened() const;
   // Opens the menu of a bar title at one click; `popup` is where its items are clicked.
   ::testing::AssertionResult OpenTitle(const std::string& title, const MenuShape& shape,
                                        Box& popup);
