@@ -344,7 +344,6 @@ uint16_t TActionButton::ReadBlockContents(int16_t code, TObjectReader& reader) {
   }
   MacPoint size;
   reader.ReadIntPoint(size);
-
   auto command = static_cast<int16_t>(reader.ReadInt());
   if (command < 0) command = static_cast<int16_t>(kScriptStoreBase - command);
   SetCommand(command);
