@@ -37,7 +37,8 @@ constexpr Row kRows[] = {
     // File
     {10, 19, P, {A, A, A, G, R, G}, "New"},
     {20, 29, P, {A, A, A, G, R, A}, "Open"},
-    {31, 31, W, {G, A, A, S, R, A}, "Close"},
+    // Close closes the window in front, which may be no document's (the clipboard's).
+    {31, 31, W, {A, A, A, S, R, A}, "Close"},
     {30, 30, W, {G, A, A, A, R, G}, "Save"},
     {32, 32, W, {G, A, A, A, R, G}, "Save As"},
     {176, 176, W, {G, A, A, A, R, G}, "Page Setup"},
@@ -114,7 +115,7 @@ constexpr Row kRows[] = {
     {5001, 5099, W, {G, A, K, K, R, G}, "inputs"},
     {5420, 5423, W, {G, A, K, K, R, G}, "kinds of input"},
     // Window
-    {24335, 24335, P, {A, A, A, A, R, G}, "Arrange Icons"},
+    {24335, 24335, P, {G, A, A, A, R, G}, "Arrange Icons"},
     {24336, 24337, P, {G, A, A, A, R, A}, "Tile and Cascade"},
     {24338, 24338, P, {A, A, A, A, R, A}, "Show Clipboard"},
     {10000, 10001, W, {G, A, A, A, R, G}, "Properties window"},

@@ -147,9 +147,13 @@ class CommandSweep : public ScriptScenario {
       seen << "  " << Joined(path) << ": " << NameOf(outcome) << "\n";
       Judge(path, outcome);
       if (outcome == Outcome::kEnded) break;
-      if (state_ != State::kScriptRunning) ASSERT_NO_FATAL_FAILURE(Restore(path, outcome));
+      if (state_ != State::kScriptRunning) {
+        ASSERT_NO_FATAL_FAILURE(Restore(path, outcome));
+      }
     }
-    if (state_ == State::kScriptRunning) ASSERT_NO_FATAL_FAILURE(NothingKeptForLater());
+    if (state_ == State::kScriptRunning) {
+      ASSERT_NO_FATAL_FAILURE(NothingKeptForLater());
+    }
     if (HasFailure()) std::cout << NameOf(state) << " (" << starts_ << " starts):\n" << seen.str();
   }
 

@@ -155,8 +155,9 @@ TEST(MainFrameTest, WithoutADocumentOnlyItemsThatActWithoutOneAreEnabled) {
         enabled.push_back(GetMenuItemID(popup, i));
       }
     }
-    // New, Open, Quit, Player Mode, the arrangements, Show Clipboard and About.
-    EXPECT_EQ(enabled, (std::vector<UINT>{10, 20, 36, 1054, 24337, 24336, 24335, 24338, 931}));
+    // New, Open, Quit, Player Mode, Show Clipboard and About: with no window to arrange, the
+    // arrangements are greyed.
+    EXPECT_EQ(enabled, (std::vector<UINT>{10, 20, 36, 1054, 24338, 931}));
     app.ExitInstance();
   }
   ResetWindowSystem();
