@@ -262,8 +262,12 @@ void TApplicationHandler::DoSetupMenus() {
   // The drawing exports of the File menu go with Export.
   for (const int16_t command : {1700, 1701, 1711, 1712, 1125})
     offer(command, !memoryLow);
-  for (int16_t link = 1130; link <= 1135; ++link)
-    offer(link, !memoryLow);
+  offer(1130, !memoryLow);
+  // Linking to a document of another kind links the selection: with nothing selected there is
+  // nothing to link, so no file is asked for.
+  const bool selected = front != nullptr && !front->Selection().empty();
+  for (int16_t link = 1131; link <= 1135; ++link)
+    offer(link, !memoryLow && selected);
   if (services_.setUpFrameworkItems) services_.setUpFrameworkItems();
   EnableCheckMenuCommand(3996, true, toggle3996_ != 0);
   EnableCheckMenuCommand(3995, false, flag3995_ != 0);

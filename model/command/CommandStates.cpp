@@ -129,12 +129,12 @@ bool Active(const TCommand* run) {
   return run != nullptr && run->IsStopped() == 0 && run->IsDone() == 0;
 }
 
-bool WorldRuns(const TWorldDoc& world) {
+}  // namespace
+
+bool TCommandStateTable::WorldRuns(const TWorldDoc& world) {
   const std::vector<TCommand*>& runs = world.RunningCommands();
   return std::any_of(runs.begin(), runs.end(), Active);
 }
-
-}  // namespace
 
 std::span<const Row> TCommandStateTable::Rows() {
   return kRows;

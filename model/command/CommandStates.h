@@ -86,4 +86,6 @@ class TCommandStateTable {
   static bool ScriptRuns();
   // Whether any run of the program goes on.
   static bool AnyRunGoesOn();
+  // Whether a run of that world goes on.
+  static bool WorldRuns(const TWorldDoc& world);
 };

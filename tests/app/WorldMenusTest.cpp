@@ -161,11 +161,16 @@ TEST_F(WorldMenusTest, FrameSkipAndTrackingItemsStandWhereTheirMenuNumbersSay) {
 }
 
 TEST_F(WorldMenusTest, RunOrStopAndShiftRun) {
-  // Nothing runs: the toggle runs.
+  // Nothing runs: Stop has nothing to stop, and the toggle runs.
+  constexpr int16_t kStop = 1034;
+  SetUpMenus();
+  EXPECT_TRUE(Greyed(kStop));
   std::unique_ptr<TCommandCore> run = Made(kCmdRunOrStop);
   ASSERT_NE(run, nullptr);
   EXPECT_TRUE(run->IsMemberClass(TCommand::kClassID));
   EXPECT_EQ(run->GetCommandNumber(), kCmdRun);
+  SetUpMenus();
+  EXPECT_FALSE(Greyed(kStop));
   // It runs: the toggle stops it and makes nothing.
   EXPECT_EQ(Made(kCmdRunOrStop), nullptr);
   EXPECT_NE(static_cast<TCommand*>(run.get())->IsStopped(), 0);

@@ -98,28 +98,6 @@ const std::vector<Unseen> kUnseen = {
     {{"Window", "Arrange Icons"}, "no window is an icon to arrange"},
 };
 
-// Items that do nothing where the menu set-up should grey them, in the state named. A listed
-// item that acts, or is greyed, fails the sweep: time to take it off the list.
-struct Known {
-  State state;
-  MenuPath path;
-  const char* reason;
-};
-const std::vector<Known> kKnown = {
-    {State::kAtStart, {"World", "Stop"}, "offered while nothing runs"},
-    {State::kLaterFrame, {"World", "Stop"}, "offered while nothing runs"},
-    {State::kPlayerMode, {"World", "Stop"}, "offered while nothing runs"},
-    {State::kLaterFrame, {"World", "Link to Other Kinds", "Spreadsheet..."}, "no file dialog"},
-    {State::kLaterFrame,
-     {"World", "Link to Other Kinds", "Numerical Package Document..."},
-     "no file dialog"},
-    {State::kLaterFrame, {"World", "Link to Other Kinds", "Text Table..."}, "no file dialog"},
-    {State::kLaterFrame,
-     {"World", "Link to Other Kinds", "Comma-Separated Table..."},
-     "no file dialog"},
-    {State::kLaterFrame, {"World", "Link to Other Kinds", "Other Document..."}, "no file dialog"},
-};
-
 // Whether the program has reported a fault of memory or undefined behaviour.
 bool SanitizerSpoke(const std::string& output) {
   return output.find("Sanitizer") != std::string::npos ||
@@ -504,15 +482,6 @@ class CommandSweep : public ScriptScenario {
     }
     if (outcome == Outcome::kEnded && path != MenuPath{"File", "Quit"})
       ADD_FAILURE() << NameOf(state_) << ", " << Joined(path) << " ended the program";
-    const auto known = std::find_if(kKnown.begin(), kKnown.end(), [&](const Known& k) {
-      return k.state == state_ && k.path == path;
-    });
-    if (known != kKnown.end()) {
-      EXPECT_EQ(outcome, Outcome::kNothing)
-          << NameOf(state_) << ", " << Joined(path) << " is listed as doing nothing ("
-          << known->reason << ") but " << NameOf(outcome) << ": take it off the list";
-      return;
-    }
     const bool unseen = std::any_of(kUnseen.begin(), kUnseen.end(),
                                     [&](const Unseen& u) { return u.path == path; });
     if (outcome == Outcome::kNothing && !unseen)

@@ -19,6 +19,7 @@
 #include "core/port/WindowBinding.h"
 #include "model/Thing.h"
 #include "model/command/CommandBase.h"
+#include "model/command/CommandStates.h"
 #include "model/world/CreationCommands.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDoc.h"
@@ -445,9 +446,10 @@ void TMainWorldView::DoSetupMenus() {
   EnableMenuCommand(kCmdPrintDefault, true);
   if (!world_) return;
   SetupClipboardMenus(*world_);
-  for (int16_t command :
-       {kCmdRun, kCmdReset, kCmdPlayBackToStart, kCmdStepForward, kCmdStepBack, kCmdStopRunning})
+  for (int16_t command : {kCmdRun, kCmdReset, kCmdPlayBackToStart, kCmdStepForward, kCmdStepBack})
     EnableMenuCommand(command, true);
+  // Stop is offered only while there is a run of this world to stop.
+  EnableMenuCommand(kCmdStopRunning, TCommandStateTable::WorldRuns(*world_));
   TWorldMenus(*this).DoSetupMenus();
   const int16_t tool = world_->GetCurrentTool();
   const bool editing = world_->GetPlayerMode() == 0;

@@ -709,6 +709,7 @@ TEST_F(StartupScriptRunTest, TheExportItemWritesTheFrontWorldsRunAsDrawings) {
 TEST_F(StartupScriptRunTest, TheLinkItemsAreOfferedAndLinkToExternalTableWaitsForThePress) {
   int32_t code = -1;
   bool enabled = false;
+  bool greyedWithoutSelection = false;
   int16_t tool = 0;
   {
     TProgramScripting scripting;
@@ -719,6 +720,15 @@ TEST_F(StartupScriptRunTest, TheLinkItemsAreOfferedAndLinkToExternalTableWaitsFo
       TQVDoc* document = scripting.FrontDocument();
       if (frame == nullptr || document == nullptr) return false;
       if (step == 1) {
+        // Linking to a document of another kind links the selection: nothing selected, nothing
+        // to link.
+        TWorldDoc& world = document->World();
+        world.DeselectAll();
+        app.Commands().SetupTheMenus();
+        greyedWithoutSelection = IsMenuCommandEnabled(1130);
+        for (int32_t command = 1131; command <= 1135; ++command)
+          greyedWithoutSelection = greyedWithoutSelection && !IsMenuCommandEnabled(command);
+        for (TLink* object : world.Objects()) world.Select(object);
         app.Commands().SetupTheMenus();
         enabled = true;
         for (int32_t command = 1130; command <= 1135; ++command)
@@ -733,6 +743,7 @@ TEST_F(StartupScriptRunTest, TheLinkItemsAreOfferedAndLinkToExternalTableWaitsFo
     });
   }
   EXPECT_EQ(code, 0);
+  EXPECT_TRUE(greyedWithoutSelection);
   EXPECT_TRUE(enabled);
   EXPECT_EQ(tool, kPlaceExternalTableTool);
 }
