@@ -10,7 +10,6 @@
 // time, as is each field of the floating Properties and Position windows, left with Tab. A
 // command that makes no undo record shows "Can't Undo".
 
-#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -422,51 +421,6 @@ std::vector<SweepCase> MakeCases() {
   return cases;
 }
 
-// Cases known to fail, by cause, each with its names; a mend takes its names out. A listed case
-// that passes fails, so the list cannot go stale.
-const std::vector<std::pair<std::string, std::vector<std::string>>> kKnownFailureGroups = {
-    {"A value typed in the floating Properties or Position window and left with Tab, performed "
-     "from the queue: Undo and Redo do not give back exactly what the edit took (the solver's "
-     "blocks, and block 5015 after Redo)",
-     {
-      "EveryKind_10000PropertiesWindow_TAnchor26_Fields",
-      "EveryKind_10000PropertiesWindow_TCurvPoly29_Fields",
-      "EveryKind_10000PropertiesWindow_TForce46_Fields",
-      "EveryKind_10000PropertiesWindow_TGear49_Fields",
-      "EveryKind_10000PropertiesWindow_TInput58_Fields",
-      "EveryKind_10000PropertiesWindow_TLDampSpring59_Fields",
-      "EveryKind_10000PropertiesWindow_TLDamper62_Fields",
-      "EveryKind_10000PropertiesWindow_TLPiston65_Fields",
-      "EveryKind_10000PropertiesWindow_TLRope68_Fields",
-      "EveryKind_10000PropertiesWindow_TLSpring71_Fields",
-      "EveryKind_10000PropertiesWindow_TLine74_Fields",
-      "EveryKind_10000PropertiesWindow_TOval21_Fields",
-      "EveryKind_10000PropertiesWindow_TPoint32_Fields",
-      "EveryKind_10000PropertiesWindow_TPolygon81_Fields",
-      "EveryKind_10000PropertiesWindow_TRDampSpring83_Fields",
-      "EveryKind_10000PropertiesWindow_TRDamper86_Fields",
-      "EveryKind_10000PropertiesWindow_TRPiston89_Fields",
-      "EveryKind_10000PropertiesWindow_TRSpring95_Fields",
-      "EveryKind_10000PropertiesWindow_TRectangle20_Fields",
-      "EveryKind_10000PropertiesWindow_TRod98_Fields",
-      "EveryKind_10000PropertiesWindow_TSlot101_Fields",
-      "EveryKind_10000PropertiesWindow_TSplinePoint104_Fields",
-      "EveryKind_10000PropertiesWindow_TTorque107_Fields",
-      "EveryKind_10100PositionWindow_TCurvPoly29_Fields",
-      "EveryKind_10100PositionWindow_TOval21_Fields",
-      "EveryKind_10100PositionWindow_TPolygon81_Fields",
-      "EveryKind_10100PositionWindow_TRectangle20_Fields",
-     }},
-};
-
-std::map<std::string, std::string> KnownFailures() {
-  std::map<std::string, std::string> known;
-  for (const auto& [cause, names] : kKnownFailureGroups)
-    for (const std::string& name : names) known.emplace(name, cause);
-  return known;
-}
-const std::map<std::string, std::string> kKnownFailures = KnownFailures();
-
 // The dialog's fields that take a user's change: text fields, lists and check boxes, shown and
 // enabled, in the order of the dialog's windows (panels included).
 void CollectFields(HWND parent, std::vector<HWND>& fields) {
@@ -561,12 +515,16 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
   }
   // Performs the command as the menu bar sends it; a dialog or alert it opens is cancelled.
   void Perform(int16_t command) {
-    // A modal loop waiting for the user hears Escape; one that does not end on Escape is told
-    // to quit, and the case says so.
     int32_t waits = 0;
+    EscapeWhatWaits(waits);
+    Command(command);
+    SetIdleScript(nullptr);
+  }
+  // A modal loop waiting for the user hears Escape; one that does not end on Escape is told to
+  // quit, and the case says so.
+  void EscapeWhatWaits(int32_t& waits) {
     SetIdleScript([this, &waits] {
-      ++waits;
-      if (waits <= 3) {
+      if (++waits <= 3) {
         asked_ = true;
         InjectKeyStroke(VK_ESCAPE);
       } else {
@@ -575,8 +533,6 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
       }
       return true;
     });
-    Command(command);
-    SetIdleScript(nullptr);
   }
 
   // Chooses the tool and sketches with it from the box to the wheel of spring-and-pin (a
@@ -602,6 +558,17 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
   bool TakeBack(const std::vector<uint8_t>& before, TCommandCore* lastBefore);
   std::string ChangeField(int16_t command, size_t index);
   std::string ChangeFloatingField(int16_t command, size_t index);
+  // Delivers what waits as the program's own loop does: a window's keys (Tab and Return in a
+  // floating window) go through the windows' pre-translation first.
+  void PumpAsTheProgram() {
+    MSG message;
+    int32_t count = 0;
+    while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE) && ++count < 10000) {
+      if (app_->PreTranslateMessage(&message)) continue;
+      TranslateMessage(&message);
+      DispatchMessage(&message);
+    }
+  }
   bool AddField(int16_t command);
 
   std::vector<double> reference_;
@@ -732,16 +699,7 @@ std::string UndoRoundTripTest::ChangeField(int16_t command, size_t index) {
 // hidden again. Answers what was changed, or nothing when the window has fewer fields.
 std::string UndoRoundTripTest::ChangeFloatingField(int16_t command, size_t index) {
   int32_t waits = 0;
-  SetIdleScript([this, &waits] {
-    if (++waits <= 3) {
-      asked_ = true;
-      InjectKeyStroke(VK_ESCAPE);
-    } else {
-      stuck_ = true;
-      PostQuitMessage(0);
-    }
-    return true;
-  });
+  EscapeWhatWaits(waits);
   Command(command);
   std::string changed;
   HWND window = FloatingWindowHandle(command);
@@ -768,7 +726,7 @@ std::string UndoRoundTripTest::ChangeFloatingField(int16_t command, size_t index
       InjectKeyStroke(VK_DOWN);
       InjectKeyStroke(VK_RETURN);
     }
-    Pump();
+    PumpAsTheProgram();
     while (app_->Commands().PerformNextQueued()) {
     }
     Pump();
@@ -822,24 +780,11 @@ void UndoRoundTripTest::SweepFields() {
 }
 
 TEST_P(UndoRoundTripTest, GivesBackWhatTheCommandTook) {
-  const auto known = kKnownFailures.find(CaseName(GetParam()));
-  const auto sweep = [this] { GetParam().fields ? SweepFields() : Sweep(); };
-  if (known == kKnownFailures.end()) {
-    sweep();
-    return;
+  if (GetParam().fields) {
+    SweepFields();
+  } else {
+    Sweep();
   }
-  ::testing::TestPartResultArray failures;
-  {
-    ::testing::ScopedFakeTestPartResultReporter intercept(
-        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
-    sweep();
-  }
-  if (!offered_) GTEST_SKIP() << "not offered";
-  int32_t failed = 0;
-  for (int i = 0; i < failures.size(); ++i)
-    failed += failures.GetTestPartResult(i).failed() ? 1 : 0;
-  if (failed == 0) FAIL() << "listed as failing (" << known->second << ") but passes";
-  GTEST_SKIP() << "known failure: " << known->second;
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, UndoRoundTripTest, ::testing::ValuesIn(MakeCases()),
