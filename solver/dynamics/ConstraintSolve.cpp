@@ -2,11 +2,13 @@
 // solve for one-sided rows and limited drives.
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <tuple>
 #include <utility>
 
 #include <Eigen/OrderingMethods>
@@ -32,7 +34,7 @@ Mechanics::SpansHeld::SpansHeld(Mechanics& m, const std::vector<int>& rows) : me
   m.rowsByDof_.check = RowsByDof::Check::Pending;
 }
 
-const Mechanics::RowSpan* Mechanics::SpansOf(const std::vector<int>& rows) {
+const RowSpan* Mechanics::SpansOf(const std::vector<int>& rows) {
   if (rowSpans_.rows == &rows) return rowSpans_.spans.data();
   std::vector<RowSpan>& gathered = rowSpans_.gathered;
   gathered.resize(rows.size());
@@ -270,337 +272,36 @@ void Mechanics::MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x,
   });
 }
 
-// Row sets of a few rows (the impact of one pair) are assembled straight into a dense matrix:
-// their patterns differ from pair to pair, and planning each would cost more than its solve.
-constexpr int kTinyRows = 4;
+constexpr int kTinyRows = FactorCache::kTinyRows;
 // Islands of up to this many rows are pivoted on the stack too (SolveSmallIsland): a poured heap
 // of balls stands in columns whose islands hold some ten rows each, and at every evaluation the
 // general path's buffers and pattern cost them more than their arithmetic.
 constexpr int kSmallIslandRows = 16;
 
-void Mechanics::FactoriseTiny(const std::vector<int>& rows, const std::vector<char>* held) {
-  const int n = static_cast<int>(rows.size());
-  ++factoriseCount_;
-  chordReady_ = false;
-  FactorPattern& p = tiny_;
-  pattern_ = &p;
-  p.n = n;
-  p.dense = true;
-  // An island's rows come and go with the bodies that land, and planning its envelope at every
-  // factorisation costs more than it passes over: it is factorised whole.
-  PlanDenseWhole(p);
-  p.regularised = false;
-  p.matrix.setZero(n, n);
-  p.diagonal.resize(n);
-  bool contacts = false;
-  // Each row's weighted entries are spread over the coordinates (a buffer left zero again), and
-  // every row before it reads its own entries there: a product per entry of the pair, not one
-  // per pair of entries. An island of a poured heap holds some tens of rows.
-  if (scatter_.size() != dofCount_) scatter_ = Eigen::VectorXd::Zero(dofCount_);
-  for (int i = 0; i < n; ++i) {
-    const Row& a = rows_[rows[i]];
-    contacts = contacts || a.compliance != 0;
-    p.diagonal[i] = i * n + i;
-    if (held != nullptr && (*held)[i]) {
-      for (int j = 0; j < i; ++j)
-        p.matrix(i, j) = 0.0;
-      p.matrix(i, i) = 1.0;
-      continue;
-    }
-    for (int k = a.begin; k < a.begin + a.count; ++k)
-      scatter_[entries_[k].first] += entries_[k].second * invMass_[entries_[k].first];
-    for (int j = 0; j <= i; ++j) {
-      if (held != nullptr && (*held)[j]) {
-        p.matrix(i, j) = 0.0;
-        continue;
-      }
-      const Row& b = rows_[rows[j]];
-      double sum = 0;
-      for (int k = b.begin; k < b.begin + b.count; ++k)
-        sum += scatter_[entries_[k].first] * entries_[k].second;
-      p.matrix(i, j) = sum;
-    }
-    for (int k = a.begin; k < a.begin + a.count; ++k)
-      scatter_[entries_[k].first] = 0;
-  }
-  if (FactoriseValues(p, contacts ? 1e-9 : 0.0)) return;
-  if (contacts) {
-    for (int i = 0; i < n; ++i)
-      if (held == nullptr || !(*held)[i]) p.matrix(i, i) += rows_[rows[i]].compliance;
-    p.regularised = true;
-    if (FactoriseValues(p, 0.0)) return;
-  }
-  throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
+Mechanics::FactorisedRows::FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows)
+    : FactorRows(rows, mechanics.entries_.data(), mechanics.invMass_), mechanics_(mechanics) {
+  pins = {mechanics.onlyPlainPins_, mechanics.entryLayout_, mechanics.entryValues_};
 }
 
-// Factorises J W J' over the rows. The matrix is assembled body by body: a product for every
-// pair of entries of two rows on one coordinate, so its cost follows the joints.
+const RowSpan* Mechanics::FactorisedRows::Spans() const {
+  if (spans_ == nullptr) spans_ = mechanics_.SpansOf(Rows());
+  return spans_;
+}
+
+void Mechanics::FactoriseTiny(const std::vector<int>& rows, const std::vector<char>* held) {
+  chordReady_ = false;
+  if (!factors_.FactoriseTiny(FactorisedRows(*this, rows), held))
+    throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
+}
+
 void Mechanics::Factorise(const std::vector<int>& rows, const std::vector<char>* held,
                           const KeptFactorisation* keeper) {
-  const int n = static_cast<int>(rows.size());
-  if (n <= kTinyRows) {
-    FactoriseTiny(rows, held);
-    return;
-  }
-  if (held == nullptr && FactorisePinRows(rows)) return;
-  // The pattern: every row's entry count, then the coordinates of all entries in order. The
-  // rows of a set nearly always follow each other in the entries, which are then copied in one
-  // run rather than row by row.
-  size_t total = 0;
-  bool run = true;
-  // Contact rows may repeat each other (a box resting on two others): a pivot that is a tiny
-  // part of its diagonal shows it, and their small compliance then makes the system solvable.
-  bool contacts = false;
-  // Only grown here: shrunk to the counts and grown again, the whole pattern would be cleared
-  // on every call.
-  if (structure_.size() < rows.size()) structure_.resize(rows.size());
-  const RowSpan* spans = SpansOf(rows);
-  for (int r = 0; r < n; ++r) {
-    const RowSpan& row = spans[r];
-    structure_[r] = row.count;
-    total += row.count;
-    contacts = contacts || row.compliance != 0;
-    run = run && (r == 0 || row.begin == spans[r - 1].begin + spans[r - 1].count);
-  }
-  structure_.resize(rows.size() + total);
-  flat_.resize(total);
-  weighted_.resize(total);
-  int* dofs = structure_.data() + n;
-  auto copy = [&](int from, int count, int to) {
-    for (int i = 0; i < count; ++i) {
-      const auto [dof, value] = entries_[from + i];
-      dofs[to + i] = dof;
-      flat_[to + i] = value;
-      weighted_[to + i] = value * invMass_[dof];
-    }
-  };
-  if (run && n > 0) {
-    copy(spans[0].begin, static_cast<int>(total), 0);
-  } else {
-    for (int r = 0, k = 0; r < n; ++r) {
-      copy(spans[r].begin, spans[r].count, k);
-      k += spans[r].count;
-    }
-  }
-  const bool dense = n <= denseLimit_;
-  ++factoriseCount_;
   chordReady_ = false;
-  pattern_ = nullptr;
-  // A pattern another solve keeps its factorisation in is that solve's alone.
-  auto keptByOther = [&](const FactorPattern* candidate) {
-    for (const KeptFactorisation& k : kept_)
-      if (&k != keeper && k.pattern == candidate) return true;
-    return false;
-  };
-  // The same pattern kept by another solve: its plan (the ordering and the analysis, which cost
-  // many factorisations of a pile) is copied rather than made again.
-  const FactorPattern* planned = nullptr;
-  for (auto& candidate : patterns_)
-    if (candidate->dense == dense && candidate->n == n && candidate->structure == structure_) {
-      if (keptByOther(candidate.get())) {
-        planned = candidate.get();
-        continue;
-      }
-      pattern_ = candidate.get();
-      break;
-    }
-  const bool fresh = pattern_ == nullptr;
-  if (fresh) {
-    // Dense and sparse patterns are kept apart: the many small row sets of impacts come and go
-    // and must not push out the large one of the accelerations, whose ordering costs most.
-    constexpr int kKeptPatterns = 4;
-    int kept = 0;
-    FactorPattern* oldest = nullptr;
-    for (auto& candidate : patterns_) {
-      if (candidate->dense != dense) continue;
-      ++kept;
-      if (oldest == nullptr || candidate->lastUse < oldest->lastUse) oldest = candidate.get();
-    }
-    if (kept < kKeptPatterns) {
-      patterns_.push_back(std::make_unique<FactorPattern>());
-      pattern_ = patterns_.back().get();
-    } else {
-      pattern_ = oldest;
-    }
-    // A plan of plain pins' rows made in this pattern no longer holds.
-    if (pinAssembly_.pattern == pattern_) pinAssembly_.pattern = nullptr;
-    if (planned == nullptr)
-      PlanPattern(*pattern_, structure_, n, dense, invMass_);
-    else
-      CopyPlan(*planned, *pattern_);
-  }
-  FactorPattern& p = *pattern_;
-  p.lastUse = factoriseCount_;
-  // This road may change the matrix a plan of plain pins' rows left factorised.
-  if (pinAssembly_.pattern == &p) pinAssembly_.values = -1;
-  // The entries the factorisation was made of give its matrix again: an evaluation where the
-  // last projection left the bodies, whose velocities alone have changed, needs no assembly.
-  if (held == nullptr && p.entriesHeldNone && p.entries == flat_) return;
-  // A dense pattern's products are grouped by place when it is assembled a second time, or
-  // with rows held: many small piles are factorised once (a short run, a fast step's pile) and
-  // their first assembly takes the products as they were made.
-  if (!p.grouped && (held != nullptr || !fresh)) GroupProducts(p, RowsOfEntries(p));
-  // Products are grouped by their place, so each sum stays in a register; places that no
-  // product reaches keep the zero they were given when the pattern was made.
-  double* values = dense ? p.matrix.data() : p.LaidOut();
-  const size_t groups = p.Groups().groupSlot.size();
-  // Whether the layout still holds what this pattern last left in it: patterns planned alike
-  // share one.
-  const bool intact = !dense && p.layoutWritten == layoutWrites_;
-  if (!dense) p.layoutWritten = ++layoutWrites_;
-  // A pattern that a bounded solve has held rows of keeps the matrix before holding.
-  p.keepsAssembled = p.keepsAssembled || held != nullptr;
-  bool changed = true;
-  if (p.assembledFrom == flat_) {
-    // The same entries with other rows held (a bounded solve's pivots, or its rounds with new
-    // bounds): the matrix before holding is the one assembled last.
-    changed = intact && FewHoldsChanged(p, held)
-                  ? HoldChangedRows(p, values, held)
-                  : HoldAndCompare(p, values, held, p.assembled.data());
-  } else {
-    if (p.grouped)
-      Assemble(p, weighted_.data(), flat_.data(), values);
-    else
-      AssembleUngrouped(p, weighted_.data(), flat_.data(), values);
-    if (p.keepsAssembled) {
-      p.assembled.resize(groups);
-      for (size_t group = 0; group < groups; ++group)
-        p.assembled[group] = values[p.Groups().groupSlot[group]];
-      p.assembledFrom = flat_;
-    }
-    // New entries with no row held make a new matrix: comparing it with the last one would
-    // cost a pass and nearly never spare a factorisation. What it was made of is then unknown.
-    // A factor made by supernodes compares all the same: blocks that kept their values are not
-    // made again, and the next factorisation, with rows held, learns which blocks those change.
-    if (held != nullptr || p.ldl.BySupernodes())
-      changed = HoldAndCompare(p, values, held);
-    else
-      p.factored.clear();
-  }
-  // The entries are rewritten whole by the next call: they change places instead of being
-  // copied (and the buffer keeps its size, so it is not cleared before it is rewritten).
-  p.entries.swap(flat_);
-  p.entriesHeldNone = held == nullptr;
-  if (!changed) {
-    p.changedBlocks.clear();
-    return;
-  }
-  // More free rows than coordinates they can move make J W J' singular: only the compliance
-  // makes it solvable. A factorisation without it would only run to the pivot that fails, and
-  // leave the factor nothing of the last one to keep (a pile's rows outnumber its coordinates
-  // two to one, and its pivots change only the few blocks above the rows they hold or free).
-  int freeRows = n;
-  if (held != nullptr) freeRows -= static_cast<int>(std::count(held->begin(), held->end(), 1));
-  const bool singular = contacts && freeRows > p.coordinates;
-  p.regularised = false;
-  if (!singular) {
-    AddCompliance(p, values, rows, held, false);
-    if (FactoriseValues(p, contacts ? 1e-9 : 0.0)) {
-      if (held == nullptr && onlyPlainPins_ && !dense) PlanPinAssembly(rows);
-      return;
-    }
-  }
-  if (contacts) {
-    AddCompliance(p, values, rows, held, true);
-    p.regularised = true;
-    if (FactoriseValues(p, 0.0)) return;
-  }
-  p.factored.clear();
-  p.entries.clear();
-  throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
-}
-
-// Adds the contact rows' compliance to the diagonals of the free rows where `regularise`, and
-// marks the blocks whose diagonal additions differ from those of the factorisation.
-void Mechanics::AddCompliance(FactorPattern& p, double* values, const std::vector<int>& rows,
-                              const std::vector<char>* held, bool regularise) {
-  const int n = static_cast<int>(rows.size());
-  if (p.added.size() != static_cast<size_t>(n)) {
-    p.added.assign(n, 0.0);
-    p.changedBlocks.clear();
-  }
-  const RowSpan* spans = regularise ? SpansOf(rows) : nullptr;
-  for (int r = 0; r < n; ++r) {
-    const bool free = held == nullptr || !(*held)[r];
-    const double add = regularise && free ? spans[r].compliance : 0.0;
-    if (add != 0) values[p.diagonal[r]] += add;
-    if (add == p.added[r]) continue;
-    p.added[r] = add;
-    if (!p.changedBlocks.empty()) p.changedBlocks[p.ldl.SupernodeOfPlace(p.diagonal[r])] = 1;
-  }
-}
-
-// Plans the assembly of the pattern just factorised for a set of plain pins' rows: each
-// product's entries by their place in entries_.
-void Mechanics::PlanPinAssembly(const std::vector<int>& rows) {
-  PinAssembly& a = pinAssembly_;
-  const FactorPattern& p = *pattern_;
-  std::vector<int> placeOf;  // of each entry of the row set, in entries_
-  for (int r : rows)
-    for (int k = 0; k < rows_[r].count; ++k)
-      placeOf.push_back(rows_[r].begin + k);
-  const std::pair<int, int>* pairs = p.Groups().pairs.data();
-  const size_t products = p.Groups().pairs.size();
-  a.pairs.resize(products);
-  a.weight.resize(products);
-  for (size_t k = 0; k < products; ++k) {
-    a.pairs[k] = {placeOf[pairs[k].first], placeOf[pairs[k].second]};
-    a.weight[k] = invMass_[entries_[a.pairs[k].first].first];
-  }
-  a.pattern = pattern_;
-  a.rows = rows;
-  a.layout = entryLayout_;
-  a.values = entryValues_;
-}
-
-// Factorises J W J' over plain pins' rows by the planned assembly when it still holds: the
-// same rows with entries of the same layout. Their matrix is then that of the pattern planned,
-// assembled with the same products in the same order, so the factorisation is the same to the
-// bit. False when the plan does not hold.
-bool Mechanics::FactorisePinRows(const std::vector<int>& rows) {
-  PinAssembly& a = pinAssembly_;
-  if (!onlyPlainPins_ || a.pattern == nullptr || a.layout != entryLayout_ ||
-      a.pattern->keepsAssembled || a.rows != rows)
-    return false;
-  FactorPattern& p = *a.pattern;
-  ++factoriseCount_;
-  chordReady_ = false;
-  pattern_ = &p;
-  p.lastUse = factoriseCount_;
-  // The entries have not been made anew since this matrix was factorised.
-  if (a.values == entryValues_) return true;
-  // What the general road knows of the matrix no longer holds.
-  p.entries.clear();
-  p.factored.clear();
-  p.regularised = false;
-  const std::pair<int, double>* entries = entries_.data();
-  const double* weight = a.weight.data();
-  const std::pair<int, int>* pairs = a.pairs.data();
-  const int* slots = p.Groups().productSlot.data();
-  double* values = p.LaidOut();
-  p.layoutWritten = ++layoutWrites_;
-  const size_t groups = p.Groups().groupSlot.size(), products = a.pairs.size();
-  auto product = [&](size_t k) {
-    return entries[pairs[k].first].second * weight[k] * entries[pairs[k].second].second;
-  };
-  for (size_t k = 0; k < groups; ++k)
-    values[slots[k]] = product(k);
-  for (size_t k = groups; k < products; ++k)
-    values[slots[k]] += product(k);
-  if (!FactoriseValues(p, 0.0)) {
-    a.values = -1;
+  std::array<const FactorPattern*, std::tuple_size_v<decltype(kept_)>> keptElsewhere{};
+  for (size_t k = 0; k < kept_.size(); ++k)
+    if (&kept_[k] != keeper) keptElsewhere[k] = kept_[k].pattern;
+  if (!factors_.Factorise(FactorisedRows(*this, rows), held, keptElsewhere))
     throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
-  }
-  a.values = entryValues_;
-  return true;
-}
-
-void Mechanics::SolveFactorised(const Eigen::VectorXd& b, Eigen::VectorXd& x) {
-  SolveFactored(*pattern_, b, x);
-}
-
-void Mechanics::SolveFactorisedPair(Eigen::VectorXd& a, Eigen::VectorXd& b) {
-  SolveFactoredPair(*pattern_, a, b, pairWork_);
 }
 
 void Mechanics::SelectRows() {
@@ -701,7 +402,7 @@ void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd
   if (!bounded) {
     if (start != nullptr) start->assign(n, Bound::Free);
     Factorise(rows);
-    SolveFactorised(b, x);
+    factors_.Solve(b, x);
     return;
   }
   // Only a fast run takes the answer of no multipliers straight away. In an accurate run the
@@ -819,7 +520,7 @@ bool Mechanics::SolveByIslands(const std::vector<int>& rows, const Eigen::Vector
     }
     // A small island is assembled straight into a dense matrix: islands come and go with the
     // bodies that land, and planning each one's pattern would cost more than its solves.
-    const bool small = count <= std::min(kSmallIslandRows, denseLimit_);
+    const bool small = count <= std::min(kSmallIslandRows, factors_.DenseLimit());
     if (tinySolves_ && (count <= kTinyRows || small)) {
       s.x.resize(count);
       if (start == nullptr) s.start.assign(count, Bound::Free);
@@ -832,7 +533,7 @@ bool Mechanics::SolveByIslands(const std::vector<int>& rows, const Eigen::Vector
     } else {
       SolveBoundedIsland(s.rows, s.b, s.lower, s.upper, s.x,
                          start != nullptr ? &s.start : nullptr, Pivoting::Exact, keeping,
-                         count <= denseLimit_);
+                         count <= factors_.DenseLimit());
     }
     for (int j = 0; j < count; ++j)
       x[grouped[begin + j]] = s.x[j];
@@ -967,11 +668,11 @@ void Mechanics::SolveTinyIslandOf(const int* rows, int count, const double* b,
   };
   // Whether the factorisation at hand carries the compliance: the one before this solve until
   // this solve makes its own.
-  bool regularised = pattern_ != nullptr && pattern_->regularised;
+  bool regularised = factors_.Regularised();
   bool factorised = false;
   bool held[N];
   auto factorise = [&](bool holding) {
-    ++factoriseCount_;
+    factors_.CountFactorisation();
     chordReady_ = false;
     factorised = true;
     // Holding no row, the matrix factorised is J W J' itself, read where it was assembled.
@@ -1092,8 +793,7 @@ void Mechanics::SolveTinyIslandOf(const int* rows, int count, const double* b,
     state[worst] = Bound::Free;
   }
   if (!factorised) return;
-  FactorPattern& p = tiny_;
-  pattern_ = &p;
+  FactorPattern& p = factors_.UseTiny();
   p.n = n;
   p.dense = true;
   p.denseOrder.clear();
@@ -1297,7 +997,7 @@ void Mechanics::SolveBoundedIsland(const std::vector<int>& rows, const Eigen::Ve
   // before, or the last step's projection) to begin with.
   bool kept = keeper != nullptr && KeptFits(*keeper, rows);
   int factorisedAt = 0;
-  if (kept) pattern_ = keeper->pattern;
+  if (kept) factors_.Use(keeper->pattern);
   for (int iteration = 0; iteration < maxIterations; ++iteration) {
     if (iteration > 0) ++pivotCount_;
     freeRows.clear();
@@ -1339,11 +1039,11 @@ void Mechanics::SolveBoundedIsland(const std::vector<int>& rows, const Eigen::Ve
         // to the next a resting stack's matrix changes by a rounding's worth, and the refined
         // solve against the last factorisation costs less than a new one. The few rows of a
         // pair are not: their matrix is rewritten by every other pair's solve.
-        kept = keeper != nullptr && pattern_ != &tiny_ &&
-               (pattern_->dense || pattern_->regularised);
+        kept = keeper != nullptr && !factors_.InUseIsTiny() &&
+               (factors_.InUse()->dense || factors_.InUse()->regularised);
         factorisedAt = iteration;
-        if (kept) KeepFactorisation(*keeper, pattern_, rows, held);
-        SolveFactorised(rhs, solution);
+        if (kept) KeepFactorisation(*keeper, factors_.InUse(), rows, held);
+        factors_.Solve(rhs, solution);
       }
       for (int i : freeRows)
         x[i] = solution[i];
@@ -1364,7 +1064,7 @@ void Mechanics::SolveBoundedIsland(const std::vector<int>& rows, const Eigen::Ve
       else
         MulJWJt(rows, x, residual);
       residual -= b;
-      if (pattern_ == nullptr || !pattern_->regularised) return;
+      if (!factors_.Regularised()) return;
       const RowSpan* spans = SpansOf(rows);
       for (int i = 0; i < n; ++i)
         residual[i] += spans[i].compliance * x[i];

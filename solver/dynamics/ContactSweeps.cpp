@@ -261,13 +261,13 @@ bool Mechanics::SweepToSettle(double tolerance) {
 void Mechanics::RefineWithoutCompliance(const std::vector<int>& rows, const Eigen::VectorXd& b,
                                         const std::vector<Bound>& state, Eigen::VectorXd& x) {
   const int n = static_cast<int>(rows.size());
-  if (n == 0 || pattern_ == nullptr || !pattern_->regularised) return;
+  if (n == 0 || !factors_.Regularised()) return;
   Eigen::VectorXd pushed, rhs(n), change;
   for (int round = 0; round < kComplianceRefinements; ++round) {
     MulJWJt(rows, x, pushed);
     for (int i = 0; i < n; ++i)
       rhs[i] = state[static_cast<size_t>(i)] == Bound::Free ? b[i] - pushed[i] : 0.0;
-    SolveFactorised(rhs, change);
+    factors_.Solve(rhs, change);
     for (int i = 0; i < n; ++i)
       if (state[static_cast<size_t>(i)] == Bound::Free) x[i] += change[i];
   }

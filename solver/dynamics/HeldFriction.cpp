@@ -65,7 +65,7 @@ bool Mechanics::GatherHeldFriction() {
   KeptFactorisation& k = kept_[0];
   const std::vector<int>& rows = solveRows_;
   const int n = static_cast<int>(rows.size());
-  if (!KeptFits(k, rows) || pattern_ != k.pattern || k.pattern->dense ||
+  if (!KeptFits(k, rows) || factors_.InUse() != k.pattern || k.pattern->dense ||
       !k.pattern->ldl.BySupernodes() || boundStart_.size() != rows.size())
     return false;
   HeldFrictionScratch& s = heldFriction_;

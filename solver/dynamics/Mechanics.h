@@ -37,6 +37,7 @@
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/factorisation/DependentRows.h"
+#include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
 #include "solver/geometry/CubicSpline.h"
@@ -203,7 +204,7 @@ class Mechanics {
   int64_t HeldFrictionSolves() const { return heldFrictionSolves_; }
   // How many factorisations of J W J' were asked for since the world was made, those that found
   // their matrix unchanged and kept it included.
-  int64_t Factorisations() const { return factoriseCount_; }
+  int64_t Factorisations() const { return factors_.Count(); }
   // How many pivots the exact solves of large islands made (each changes which rows are clamped
   // and solves again) since the world was made.
   int64_t Pivots() const { return pivotCount_; }
@@ -337,7 +338,7 @@ class Mechanics {
 
   // Row sets up to this size are solved with a dense factorisation, larger ones with the sparse
   // one (whose cost follows the joints). Both give the same multipliers to rounding.
-  void SetDenseLimit(int rows) { denseLimit_ = rows; }
+  void SetDenseLimit(int rows) { factors_.SetDenseLimit(rows); }
   // Whether bounded solves of a few rows take their own path (on by default; off, they take the
   // general one, which gives the same answers bit for bit).
   void SetTinySolves(bool on) { tinySolves_ = on; }
@@ -561,13 +562,9 @@ class Mechanics {
     Mechanics& mechanics_;
   };
   void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out);
-  // Where a row's entries are and its compliance: what the products and residuals of a solve
-  // read of each row. A record is two cache lines of which they need these, and a pile's
-  // products pass over tens of thousands of rows several times a pivot.
-  struct RowSpan {
-    int begin = 0, count = 0;
-    double compliance = 0;
-  };
+  // A row's RowSpan is what the products, residuals and factorisations of a solve read of it:
+  // a record is two cache lines of which they need these, and a pile's products pass over tens
+  // of thousands of rows several times a pivot.
   // The spans of the rows of the bounded solve under way, made once for all its products, while
   // a SpansHeld lives (the rows cannot change during the solve, their entries neither); any other
   // row set's spans are gathered for each product.
@@ -606,15 +603,26 @@ class Mechanics {
   RowsByDof* HeldRowsByDof();
   bool RowsByDofFits(const RowSpan* spans, int n) const;
   bool MakeRowsByDof(const RowSpan* spans, int n);
-  // Factorises J W J' over the rows; rows marked in `held` (their multipliers fixed by the
-  // caller) are kept in the pattern as rows of the identity, so that a pivoting solve whose
-  // bounded rows come and go refactorises values only.
+  // Factorises J W J' over the rows by the cache (see FactorCache::Factorise); throws where
+  // they cannot be solved together.
   // `keeper`: the kept factorisation of the pile's bounded solve that calls, which keeps this one
   // for its later solves; every solve leaves the others' kept factorisations standing and
   // factorises in a pattern of its own.
   void Factorise(const std::vector<int>& rows, const std::vector<char>* held = nullptr,
                  const KeptFactorisation* keeper = nullptr);
   void FactoriseTiny(const std::vector<int>& rows, const std::vector<char>* held);
+  // The rows of a factorisation as the cache reads them: their spans, gathered when first asked
+  // (see SpansOf), and the entries.
+  class FactorisedRows final : public FactorRows {
+   public:
+    FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows);
+    const RowSpan* Spans() const override;
+
+   private:
+    Mechanics& mechanics_;
+    mutable const RowSpan* spans_ = nullptr;
+  };
+  FactorCache factors_;
   void RefreshContacts();
   void SolveVelocities(Eigen::VectorXd& state);
   // `flagsStand`: the contacts' flags were refreshed at these rows and velocities, and need
@@ -962,42 +970,8 @@ class Mechanics {
   int64_t entryLayout_ = 0, entryValues_ = 0;
   size_t fullPinEntries_ = 0;
   bool pinEntriesFull_ = false;  // the last build of plain pins' rows left out no zero
-  // Adds the contact rows' compliance to the pattern's diagonals of the free rows where
-  // `regularise`, and marks the blocks whose additions differ from the factorisation's.
-  void AddCompliance(FactorPattern& pattern, double* values, const std::vector<int>& rows,
-                     const std::vector<char>* held, bool regularise);
-  // The assembly of the last large set of plain pins' rows, planned straight from entries_ (the
-  // place in it of both entries of every product, in the order Assemble adds them): while the
-  // set and its entries' layout stay, nothing needs looking up or copying before the products.
-  struct PinAssembly {
-    FactorPattern* pattern = nullptr;
-    std::vector<int> rows;
-    int64_t layout = -1;  // the entries' layout it was planned for
-    int64_t values = -1;  // the entries the pattern's factorisation was last made of
-    std::vector<std::pair<int, int>> pairs;
-    std::vector<double> weight;  // per product: the inverse mass of its coordinate
-  };
-  PinAssembly pinAssembly_;
-  void PlanPinAssembly(const std::vector<int>& rows);
-  bool FactorisePinRows(const std::vector<int>& rows);
-  void SolveFactorised(const Eigen::VectorXd& b, Eigen::VectorXd& x);
-  // Two solves with the present factorisation at once, in place.
-  void SolveFactorisedPair(Eigen::VectorXd& a, Eigen::VectorXd& b);
-  std::vector<double> pairWork_;  // buffer of the two solves
-  LargeVector<int> structure_;
   Eigen::VectorXd scatter_;  // buffer of MulJWJt, zero between uses
-  LargeVector<double> flat_;      // the Jacobian entries of the row set, row by row
-  LargeVector<double> weighted_;  // the same, each times the inverse mass of its coordinate
-  int denseLimit_ = 40;
   bool tinySolves_ = true;
-  // The factorisation of J W J' and what it is built from, kept between evaluations (see
-  // FactorPattern). A few recent patterns are kept, since evaluations and projections alternate
-  // between row sets, and a factorisation is reused while its matrix is unchanged.
-  std::vector<std::unique_ptr<FactorPattern>> patterns_;
-  FactorPattern* pattern_ = nullptr;  // the factorisation the next solve uses
-  FactorPattern tiny_;                 // the factorisation of the last few-row set
-  int64_t factoriseCount_ = 0;
-  int64_t layoutWrites_ = 0;  // writes of any sparse pattern's laid out values so far
   int64_t pivotCount_ = 0;
   double projectedTime_ = -1;
   bool rowsFromProjection_ = false;  // rows_ were built by the last projection

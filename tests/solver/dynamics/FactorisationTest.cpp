@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
 #include "tests/solver/contact/HeapScene.h"
@@ -496,6 +497,60 @@ TEST(Factorisation, AKeptFactorisationSolvesForRowsHeldAndFreedSinceItWasMade) {
     for (size_t i = 0; i < free.size(); ++i)
       EXPECT_NEAR(x[free[i]], expected[i], 1e-10 * (1 + std::abs(expected[i])))
           << "row " << free[i];
+  }
+}
+
+// A chain's entries, the second row's scaled by `scale`.
+std::vector<std::pair<int, double>> ChainEntries(const ChainRows& chain, double scale) {
+  std::vector<std::pair<int, double>> entries;
+  for (size_t k = 0; k < chain.flat.size(); ++k)
+    entries.emplace_back(chain.structure[ChainRows::kRows + k],
+                         chain.flat[k] * (k / 6 == 1 ? scale : 1.0));
+  return entries;
+}
+
+// A chain's rows as the factorisation cache reads them: every row's span over the entries.
+class ChainFactorRows final : public FactorRows {
+ public:
+  ChainFactorRows(const ChainRows& chain, const std::vector<int>& rows,
+                  const std::vector<std::pair<int, double>>& entries)
+      : FactorRows(rows, entries.data(), chain.invMass) {
+    for (int r = 0; r < ChainRows::kRows; ++r)
+      spans_.push_back(RowSpan{6 * r, 6, 0.0});
+  }
+  const RowSpan* Spans() const override { return spans_.data(); }
+
+ private:
+  std::vector<RowSpan> spans_;
+};
+
+// A factorisation another solve keeps is that solve's alone: asked for the same pattern with
+// other values, the cache factorises in a pattern of its own and leaves the kept one answering
+// for the matrix it was made of.
+TEST(Factorisation, TheCacheLeavesAPatternKeptElsewhereStanding) {
+  const ChainRows chain;
+  std::vector<int> rows(ChainRows::kRows);
+  for (int r = 0; r < ChainRows::kRows; ++r)
+    rows[r] = r;
+  const Eigen::VectorXd b = RightSide(ChainRows::kRows);
+  for (const bool dense : {true, false}) {
+    SCOPED_TRACE(dense ? "dense" : "sparse");
+    FactorCache cache;
+    cache.SetDenseLimit(dense ? ChainRows::kRows : 0);
+    const auto entries = ChainEntries(chain, 1.0), scaledEntries = ChainEntries(chain, 2.0);
+    ASSERT_TRUE(cache.Factorise(ChainFactorRows(chain, rows, entries), nullptr, {}));
+    FactorPattern* kept = cache.InUse();
+    const FactorPattern* keptElsewhere[] = {kept};
+    ASSERT_TRUE(
+        cache.Factorise(ChainFactorRows(chain, rows, scaledEntries), nullptr, keptElsewhere));
+    EXPECT_NE(cache.InUse(), kept);
+    Eigen::VectorXd x;
+    SolveFactored(*kept, b, x);
+    EXPECT_TRUE(x.isApprox(chain.Matrix().ldlt().solve(b), 1e-10));
+    ChainRows scaled = chain;
+    scaled.jacobian.row(1) *= 2.0;
+    cache.Solve(b, x);
+    EXPECT_TRUE(x.isApprox(scaled.Matrix().ldlt().solve(b), 1e-10));
   }
 }
 
