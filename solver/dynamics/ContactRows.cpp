@@ -1444,10 +1444,10 @@ void Mechanics::SolveContactRounds() {
     ComputeB();
     // Each round starts its pivoting where the last one ended: the bounds of a few rows
     // change from round to round, the rest of the answer does not.
-    const int64_t pivotsBefore = pivotCount_;
+    const int64_t pivotsBefore = bounded_.Pivots();
     SolveBounded(solveRows_, solveB_, solveLower_, solveUpper_, solveX_, &boundStart_,
                  Pivoting::Exact, Keeping::Accelerations);
-    const bool pivoted = pivotCount_ != pivotsBefore;
+    const bool pivoted = bounded_.Pivots() != pivotsBefore;
     for (size_t i = 0; i < solveRows_.size(); ++i)
       rows_[solveRows_[i]].lambda = solveX_[static_cast<int>(i)];
     // The forces the round started from, which only the mixing of the later rounds reads: a

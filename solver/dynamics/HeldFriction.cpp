@@ -62,7 +62,7 @@ bool Mechanics::SolveHeldFriction(const std::vector<char>& kinetic) {
 bool Mechanics::GatherHeldFriction() {
   // Beyond this many held rows the dense system costs more than the rounds it spares.
   constexpr int kMostHeld = 256;
-  KeptFactorisation& k = kept_[0];
+  KeptFactorisation& k = bounded_.Kept(Keeping::Accelerations);
   const std::vector<int>& rows = solveRows_;
   const int n = static_cast<int>(rows.size());
   if (!KeptFits(k, rows) || factors_.InUse() != k.pattern || k.pattern->dense ||
@@ -110,7 +110,7 @@ bool Mechanics::GatherHeldFriction() {
 // solve reaches only the supernodes above its rows. The rows held or freed since M0 was made
 // are then put right as SolveKept puts them.
 void Mechanics::HeldFrictionResponses() {
-  KeptFactorisation& k = kept_[0];
+  KeptFactorisation& k = bounded_.Kept(Keeping::Accelerations);
   HeldFrictionScratch& s = heldFriction_;
   const std::vector<int>& rows = solveRows_;
   const int n = static_cast<int>(rows.size()), w = static_cast<int>(s.wanted.size());
@@ -220,7 +220,7 @@ bool Mechanics::StartFromHeldFriction(const std::vector<char>& kinetic,
   }
   for (int i = 0; i < n; ++i)
     s.column[i] = s.held[i] ? 0.0 : -s.column[i];
-  SolveKept(kept_[0], s.column, s.work);
+  SolveKept(bounded_.Kept(Keeping::Accelerations), s.column, s.work);
   for (int f = 0; f < h; ++f) {
     double normal = 0;
     for (int j = s.pointBegin[f]; j < s.pointBegin[f + 1]; ++j)

@@ -31,11 +31,13 @@
 #include "solver/contact/KeyCursor.h"
 #include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/Context.h"
+#include "solver/dynamics/DynamicsError.h"
 #include "solver/dynamics/ForceMixing.h"
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
+#include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/DependentRows.h"
 #include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
@@ -43,24 +45,6 @@
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
-
-// A failure of the mechanical system: bad input or a state the equations cannot continue from.
-struct DynamicsError {
-  int code;
-  std::string message;
-  // The bodies the failure concerns (model indices), or kNone.
-  int body = kNone;
-  int otherBody = kNone;
-};
-
-// Error codes of the dynamics (a bad input, and an evaluation that produced no number).
-inline constexpr int kErrBadModel = -28700;
-inline constexpr int kErrNotANumber = -28701;
-inline constexpr int kErrSingular = -28702;
-inline constexpr int kErrNotBuilt = -28703;
-// A collider too thin for the speeds of the world: no step the solver takes is short enough to
-// keep bodies from passing through it.
-inline constexpr int kErrTooThin = -27893;
 
 // A report made while running: redundant or inconsistent constraints, a fixed step that could
 // not keep the integrator error, or bodies found overlapping by more than the overlap error
@@ -207,7 +191,7 @@ class Mechanics {
   int64_t Factorisations() const { return factors_.Count(); }
   // How many pivots the exact solves of large islands made (each changes which rows are clamped
   // and solves again) since the world was made.
-  int64_t Pivots() const { return pivotCount_; }
+  int64_t Pivots() const { return bounded_.Pivots(); }
 
   const std::vector<Warning>& Warnings() const { return warnings_; }
   // The rows found redundant when the row set last changed (constraint index per dropped row).
@@ -341,11 +325,10 @@ class Mechanics {
   void SetDenseLimit(int rows) { factors_.SetDenseLimit(rows); }
   // Whether bounded solves of a few rows take their own path (on by default; off, they take the
   // general one, which gives the same answers bit for bit).
-  void SetTinySolves(bool on) { tinySolves_ = on; }
+  void SetTinySolves(bool on) { bounded_.SetTinySolves(on); }
 
  private:
   enum class Level : uint8_t { Position, Velocity, Acceleration };
-  enum class Bound : uint8_t { Free, AtLower, AtUpper };
 
   struct BodyKin {
     int dof = -1;  // first state index, or -1 for fixed bodies
@@ -474,79 +457,40 @@ class Mechanics {
   void AddPointForce(const PointKin& p, const Eigen::Vector2d& force);
   void AddTorque(int body, double torque);
   void FindRedundantRows();
-  // Solves (J W J') x = b over the candidate rows with x bounded per row; returns x per row.
-  // `start`, when given, is where the pivoting starts (per row, free or clamped at a bound) and
-  // receives where it ended. A start for sweeps clamps every row outside its bounds at once and
-  // frees none again: it ends once no free row leaves its bounds.
-  enum class Pivoting : uint8_t { Exact, StartForSweeps };
-  // Which kept factorisation a pile's exact solve keeps and solves against (see
-  // KeptFactorisation): a pile solves its accelerations at every evaluation and its velocities
-  // after every step, each of them from nearly the matrix of the time before.
-  enum class Keeping : uint8_t { None, Accelerations, Velocities };
+  // Solves (J W J') x = b over the candidate rows with x bounded per row by the bounded solver
+  // (see BoundedSolver::Solve); returns x per row. A fast run takes the answer of no multipliers
+  // at once where it is exact.
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                     std::vector<Bound>* start = nullptr, Pivoting pivoting = Pivoting::Exact,
                     Keeping keeping = Keeping::None);
-  // The pivoting of SolveBounded over rows that are one island; `direct` assembles each
-  // factorisation straight into a dense matrix, without a planned pattern.
-  void SolveBoundedIsland(const std::vector<int>& rows, const Eigen::VectorXd& b,
-                          const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
-                          Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
-                          Keeping keeping, bool direct);
-  // Solves contact rows island by island (rows that reach no common free coordinate, directly or
-  // through other rows, do not act on each other); false, having done nothing, for one island.
-  bool SolveByIslands(const std::vector<int>& rows, const Eigen::VectorXd& b,
-                      const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
-                      Eigen::VectorXd& x, std::vector<Bound>* start, Keeping keeping);
-  // Whether no multiplier at all is the bounded solve's answer (every row at a bound of zero
-  // that its right side presses it against, or with nothing on its right); if so x is zero and
-  // `start`, when given, where each row then stands.
-  bool SolvedByNothing(const Eigen::VectorXd& b, const Eigen::VectorXd& lower,
-                       const Eigen::VectorXd& upper, Eigen::VectorXd& x,
-                       std::vector<Bound>* start) const;
-  // SolveBounded's exact pivoting over a few rows (at most kTinyRows), island by island where
-  // SolveByIslands would split them, each island by SolveTinyIsland.
-  void SolveTiny(const std::vector<int>& rows, const Eigen::VectorXd& b,
-                 const Eigen::VectorXd& lower, const Eigen::VectorXd& upper, Eigen::VectorXd& x,
-                 std::vector<Bound>* start);
-  // SolveBoundedIsland's exact pivoting over an island of a few rows, in arrays on the stack:
-  // `state` is each row's start and receives where it ended.
-  void SolveTinyIsland(const int* rows, int n, const double* b, const double* lower,
-                       const double* upper, double* x, Bound* state);
-  // How much further than the rounding past its upper bound `upper` a free row may end in a
-  // bounded solve that keeps `keeping`: a sticking contact's friction, in the solve of the
-  // accelerations, by kFrictionPastBound of its manifold's normal force; any other row by nothing.
-  double FrictionAllowance(const Row& row, double upper, Keeping keeping) const;
-  // SolveBoundedIsland's direct pivoting (see SolveByIslands) over an island of more rows than
-  // a tiny one and at most kSmallIslandRows, in arrays on the stack, to the bit: sticking
-  // friction may end as far past its bound as `keeping` lets it, and the pivots are counted.
-  void SolveSmallIsland(const int* rows, int n, const double* b, const double* lower,
-                        const double* upper, double* x, Bound* state, Keeping keeping);
-  // The pivoting of both, over at most N rows: exactly N where N is a tiny count, so that the
-  // loops over them unroll, else `count`. `allowance` (null: none) is how much further than the
-  // rounding each free row may end outside its bounds.
-  template <int N>
-  void SolveTinyIslandOf(const int* rows, int count, const double* b, const double* lower,
-                         const double* upper, const double* allowance, bool countPivots,
-                         double* x, Bound* state);
-  // The buffers of SolveByIslands: the island of each row, the rows grouped by island, and one
-  // island's part of the problem.
-  struct IslandScratch {
-    std::vector<int> parent, owner, members, offsets, rows;
-    Eigen::VectorXd b, lower, upper, x;
-    std::vector<Bound> start;
+  // The rows of a bounded solve as the solver reads them, and the products and factorisations
+  // it asks for.
+  class BoundedView final : public BoundedRows {
+   public:
+    explicit BoundedView(Mechanics& mechanics);
+    RowSpan Span(int row) const override {
+      const Row& r = mechanics_.rows_[row];
+      return RowSpan{r.begin, r.count, r.compliance};
+    }
+    bool IsContact(int row) const override { return mechanics_.rows_[row].contact >= 0; }
+    double FrictionCoefficient(int row) const override;
+    void HoldSpans(const std::vector<int>& rows) override;
+    void ReleaseSpans() override { mechanics_.rowSpans_.rows = nullptr; }
+    const RowSpan* Spans(const std::vector<int>& rows) override {
+      return mechanics_.SpansOf(rows);
+    }
+    void Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x,
+                  Eigen::VectorXd& out) override {
+      mechanics_.MulJWJt(rows, x, out);
+    }
+    void Factorise(const std::vector<int>& rows, const std::vector<char>* held,
+                   const KeptFactorisation* keeper, bool direct) override;
+    void FactorisedAlone() override { mechanics_.chordReady_ = false; }
+
+   private:
+    Mechanics& mechanics_;
   };
-  IslandScratch islandScratch_;
-  // The buffers of SolveBounded, kept so that a solve per impact allocates nothing.
-  struct BoundedScratch {
-    std::vector<Bound> own;
-    std::vector<char> held;
-    std::vector<int> freeRows;
-    Eigen::VectorXd clamped, rhs, solution, pushed, residual, pastBound;
-  };
-  BoundedScratch boundedScratch_;
-  // Of the accelerations, then of the velocities.
-  std::array<KeptFactorisation, 2> kept_;
   // The rows of a solve as a kept factorisation reads them: products by J W J' over them, and
   // the compliance of each.
   class SolvedRows final : public RowSystem {
@@ -575,7 +519,7 @@ class Mechanics {
   RowSpans rowSpans_;
   class SpansHeld {
    public:
-    SpansHeld(Mechanics& m, const std::vector<int>& rows);
+    SpansHeld(Mechanics& m, const std::vector<int>& rows) : mechanics_(m) { m.HoldSpans(rows); }
     ~SpansHeld() { mechanics_.rowSpans_.rows = nullptr; }
     SpansHeld(const SpansHeld&) = delete;
     SpansHeld& operator=(const SpansHeld&) = delete;
@@ -583,6 +527,8 @@ class Mechanics {
    private:
     Mechanics& mechanics_;
   };
+  // Makes the spans of the rows the ones held (see SpansHeld).
+  void HoldSpans(const std::vector<int>& rows);
   const RowSpan* SpansOf(const std::vector<int>& rows);
   // The rows of the bounded solve under way by the coordinates they reach, for its products that
   // push a few rows: a row that reaches no pushed coordinate is a sum of zeros, +0, and is not
@@ -623,6 +569,7 @@ class Mechanics {
     mutable const RowSpan* spans_ = nullptr;
   };
   FactorCache factors_;
+  BoundedSolver bounded_{factors_};
   void RefreshContacts();
   void SolveVelocities(Eigen::VectorXd& state);
   // `flagsStand`: the contacts' flags were refreshed at these rows and velocities, and need
@@ -971,8 +918,6 @@ class Mechanics {
   size_t fullPinEntries_ = 0;
   bool pinEntriesFull_ = false;  // the last build of plain pins' rows left out no zero
   Eigen::VectorXd scatter_;  // buffer of MulJWJt, zero between uses
-  bool tinySolves_ = true;
-  int64_t pivotCount_ = 0;
   double projectedTime_ = -1;
   bool rowsFromProjection_ = false;  // rows_ were built by the last projection
   // The kinematics are still those of the state the last projection left (worlds of plain pins
