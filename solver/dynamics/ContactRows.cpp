@@ -1553,6 +1553,44 @@ void Mechanics::BoundFrictionByPointForces(const std::vector<char>& kinetic) {
   }
 }
 
+bool Mechanics::SolveHeldFriction(const std::vector<char>& kinetic) {
+  HeldFrictionView view(*this);
+  if (!heldFriction_.Solve(view, solveRows_, boundStart_, solveX_, kinetic,
+                           bounded_.Kept(Keeping::Accelerations), factors_.InUse()))
+    return false;
+  for (ContactPoint& point : contactPoints_) {
+    if (point.row < 0 || !rows_[point.row].candidate) continue;
+    const int at = heldFriction_.PlaceOf(point.row);
+    if (at < 0) continue;
+    point.force = std::max(solveX_[at] + heldFriction_.Change(at), 0.0);
+  }
+  BoundFrictionByPointForces(kinetic);
+  return true;
+}
+
+Mechanics::HeldFrictionView::HeldFrictionView(Mechanics& mechanics)
+    : HeldFrictionRows(mechanics.entries_.data(), mechanics.invMass_,
+                       static_cast<int>(mechanics.rows_.size())),
+      mechanics_(mechanics) {}
+
+void Mechanics::HeldFrictionView::PointRows(int manifold, std::vector<int>& rows) const {
+  const ContactManifold& m = mechanics_.manifolds_[manifold];
+  for (int j = m.first; j < m.first + m.count; ++j) {
+    const int row = mechanics_.contactPoints_[j].row;
+    if (row >= 0 && mechanics_.rows_[row].candidate) rows.push_back(row);
+  }
+}
+
+void Mechanics::HeldFrictionView::Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x,
+                                           Eigen::VectorXd& out, bool held) {
+  if (!held) {
+    mechanics_.MulJWJt(rows, x, out);
+    return;
+  }
+  const SpansHeld spans(mechanics_, rows);
+  mechanics_.MulJWJt(rows, x, out);
+}
+
 // Whether friction rounds with these disagreements, the last one's last, have come down to the
 // rounding of the solve: small, and not halved over the last few rounds.
 bool Mechanics::Stalled(const std::vector<double>& disagreements) {

@@ -42,6 +42,7 @@
 #include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
+#include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
@@ -185,7 +186,7 @@ class Mechanics {
   int64_t UnsettledFrictionSolves() const { return unsettledFrictionSolves_; }
   // How often the friction rounds of a large pile solved for the fixed point of the friction
   // held at its bounds at once.
-  int64_t HeldFrictionSolves() const { return heldFrictionSolves_; }
+  int64_t HeldFrictionSolves() const { return heldFriction_.Solves(); }
   // How many factorisations of J W J' were asked for since the world was made, those that found
   // their matrix unchanged and kept it included.
   int64_t Factorisations() const { return factors_.Count(); }
@@ -491,20 +492,6 @@ class Mechanics {
    private:
     Mechanics& mechanics_;
   };
-  // The rows of a solve as a kept factorisation reads them: products by J W J' over them, and
-  // the compliance of each.
-  class SolvedRows final : public RowSystem {
-   public:
-    SolvedRows(Mechanics& mechanics, const std::vector<int>& rows)
-        : RowSystem(rows), mechanics_(mechanics) {}
-    void Multiply(const Eigen::VectorXd& x, Eigen::VectorXd& out) const override {
-      mechanics_.MulJWJt(Rows(), x, out);
-    }
-    double Compliance(int i) const override { return mechanics_.rows_[Rows()[i]].compliance; }
-
-   private:
-    Mechanics& mechanics_;
-  };
   void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out);
   // A row's RowSpan is what the products, residuals and factorisations of a solve read of it:
   // a record is two cache lines of which they need these, and a pile's products pass over tens
@@ -666,10 +653,33 @@ class Mechanics {
   void RememberBounds();
   void MixContactForces(const std::vector<char>& kinetic);
   void BoundFrictionByPointForces(const std::vector<char>& kinetic);
+  // Solves for the fixed point of the friction held at its bounds (see HeldFriction::Solve),
+  // and starts the next round from the normal forces it predicts, bounding every manifold's
+  // friction by them; false, and nothing changed, where it finds none.
   bool SolveHeldFriction(const std::vector<char>& kinetic);
-  bool GatherHeldFriction();
-  void HeldFrictionResponses();
-  bool StartFromHeldFriction(const std::vector<char>& kinetic, const Eigen::VectorXd& change);
+  // The rows of the solve and their contacts as held friction reads them.
+  class HeldFrictionView final : public HeldFrictionRows {
+   public:
+    explicit HeldFrictionView(Mechanics& mechanics);
+    RowSpan Span(int row) const override {
+      const Row& r = mechanics_.rows_[row];
+      return RowSpan{r.begin, r.count, r.compliance};
+    }
+    int FrictionManifold(int row) const override {
+      const Row& r = mechanics_.rows_[row];
+      return r.friction && r.contact >= 0 ? r.contact : -1;
+    }
+    void PointRows(int manifold, std::vector<int>& rows) const override;
+    double Friction(int manifold, bool kinetic) const override {
+      const ContactManifold& m = mechanics_.manifolds_[manifold];
+      return kinetic ? m.kineticFriction : m.staticFriction;
+    }
+    void Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out,
+                  bool held) override;
+
+   private:
+    Mechanics& mechanics_;
+  };
   // The contacts a projection has brought onto their surfaces, which it keeps there.
   bool HeldInProjection(const Row& row) const;
   void HoldInProjection(const std::vector<int>& rows);
@@ -1184,19 +1194,7 @@ class Mechanics {
   // out of it and go into the next.
   ForceMixing forceMixing_;
   Eigen::VectorXd roundIn_, roundOut_, roundNext_;
-  // SolveHeldFriction's buffers.
-  struct HeldFrictionScratch {
-    std::vector<int> friction, position, points, pointBegin, wanted, place, nonzero, touched;
-    // The solve's rows (and their entries) by coordinate.
-    std::vector<int> dofBegin;
-    LargeVector<std::pair<int, double>> dofRows;
-    std::vector<char> held;
-    std::vector<ForwardSolve> units;
-    ForwardSolve pushed;
-    Eigen::VectorXd unit, column, work;
-    Eigen::MatrixXd at;  // how each wanted row's answer moves with each held row's value
-  };
-  HeldFrictionScratch heldFriction_;
+  HeldFriction heldFriction_;
   // The kinetic flags and the disagreement of each round of the friction solve: kept from solve
   // to solve, since a small world solves at every evaluation.
   std::vector<char> roundKinetic_;
@@ -1251,7 +1249,6 @@ class Mechanics {
   Eigen::VectorXd sweepInvMass_;  // the inverse masses and a spare block of none
   int64_t exactPileSolves_ = 0;
   int64_t unsettledFrictionSolves_ = 0;
-  int64_t heldFrictionSolves_ = 0;
   int64_t gradientProducts_ = 0;
   // The impulses of the last projection of a swept pile's velocities that needed any, by the
   // key of each point and of each manifold's friction.
