@@ -1600,40 +1600,24 @@ bool Mechanics::Stalled(const std::vector<double>& disagreements) {
 }
 
 // Where the pivoting of the accelerations starts: each contact row clamped where it ended in
-// the last evaluation (normal rows by their point, friction rows by their manifold), the rows of
-// the records free. A pile whose contacts stay is then solved in a pivot or two, where starting
-// from nothing clamped it would take one per row that leaves its bounds.
+// the last evaluation (see CarriedBounds), the rows of the records free.
 void Mechanics::StartFromLastBounds() {
-  boundStart_.assign(solveRows_.size(), Bound::Free);
-  if (lastPointBounds_.empty() && lastFrictionBounds_.empty()) return;
-  // Normal rows come in the order of their points, friction rows in that of their manifolds.
-  contact::KeyCursor points(lastPointBounds_, contact::FirstOf{});
-  contact::KeyCursor frictions(lastFrictionBounds_, contact::FirstOf{});
-  auto find = [](auto& cursor, const ContactKey& key) {
-    const auto* kept = cursor.Find(key);
-    return kept != nullptr ? kept->second : Bound::Free;
-  };
-  for (size_t i = 0; i < solveRows_.size(); ++i) {
-    const Row& row = rows_[solveRows_[i]];
-    if (row.contact < 0) continue;
-    boundStart_[i] = row.friction ? find(frictions, manifolds_[row.contact].key)
-                                  : find(points, contactPoints_[row.contact].key);
-  }
+  carriedBounds_.Start(
+      solveRows_.size(), [&](size_t i, bool& friction) { return ContactOfSolveRow(i, friction); },
+      boundStart_);
 }
 
 void Mechanics::RememberBounds() {
-  lastPointBounds_.clear();
-  lastFrictionBounds_.clear();
-  for (size_t i = 0; i < solveRows_.size() && i < boundStart_.size(); ++i) {
-    const Row& row = rows_[solveRows_[i]];
-    if (row.contact < 0 || boundStart_[i] == Bound::Free) continue;
-    if (row.friction)
-      lastFrictionBounds_.emplace_back(manifolds_[row.contact].key, boundStart_[i]);
-    else
-      lastPointBounds_.emplace_back(contactPoints_[row.contact].key, boundStart_[i]);
-  }
-  contact::SortKept(lastPointBounds_);
-  contact::SortKept(lastFrictionBounds_);
+  carriedBounds_.Remember(
+      solveRows_.size(), [&](size_t i, bool& friction) { return ContactOfSolveRow(i, friction); },
+      boundStart_);
+}
+
+const Mechanics::ContactKey* Mechanics::ContactOfSolveRow(size_t i, bool& friction) const {
+  const Row& row = rows_[solveRows_[i]];
+  if (row.contact < 0) return nullptr;
+  friction = row.friction;
+  return row.friction ? &manifolds_[row.contact].key : &contactPoints_[row.contact].key;
 }
 
 void Mechanics::RememberClosedContacts() {

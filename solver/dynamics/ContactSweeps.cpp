@@ -519,8 +519,7 @@ void Mechanics::StoreSweptForces(const std::vector<int>& rows) {
   contact::SortKept(lastPointForces_);
   // No row is held at a bound the next exact solve would start from.
   boundStart_.assign(n, Bound::Free);
-  lastPointBounds_.clear();
-  lastFrictionBounds_.clear();
+  carriedBounds_.Forget();
 }
 
 // The impulses with which a projection brought the velocities of a step onto the rows, at the

@@ -42,6 +42,7 @@
 #include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
+#include "solver/dynamics/friction/CarriedBounds.h"
 #include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/geometry/CubicSpline.h"
 
@@ -651,6 +652,9 @@ class Mechanics {
   void RememberClosedContacts();
   void StartFromLastBounds();
   void RememberBounds();
+  // The key of the contact a row of the solve stands for, and whether it is its friction; null
+  // for a record's row.
+  const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const;
   void MixContactForces(const std::vector<char>& kinetic);
   void BoundFrictionByPointForces(const std::vector<char>& kinetic);
   // Solves for the fixed point of the friction held at its bounds (see HeldFriction::Solve),
@@ -1189,7 +1193,7 @@ class Mechanics {
   // Where the pivoting of the accelerations starts, per solved row, and where each contact row
   // ended in the last evaluation that clamped it (normal rows by point, friction by manifold).
   std::vector<Bound> boundStart_;
-  std::vector<std::pair<ContactKey, Bound>> lastPointBounds_, lastFrictionBounds_;
+  CarriedBounds carriedBounds_;
   // The friction rounds' mixing, and the normal forces that went into the present round, came
   // out of it and go into the next.
   ForceMixing forceMixing_;
