@@ -44,6 +44,7 @@
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
 #include "solver/dynamics/friction/CarriedBounds.h"
 #include "solver/dynamics/friction/HeldFriction.h"
+#include "solver/dynamics/friction/RoundSettling.h"
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
@@ -648,7 +649,6 @@ class Mechanics {
   void ApplyKineticFriction();
   void AddContactForce(int body, const Eigen::Vector2d& point, const Eigen::Vector2d& force);
   bool StoreContactForces(std::vector<char>& kinetic, double& disagreement);
-  static bool Stalled(const std::vector<double>& disagreements);
   void RememberClosedContacts();
   void StartFromLastBounds();
   void RememberBounds();
@@ -1187,9 +1187,6 @@ class Mechanics {
   ContactRowsMade contactRowsMade_;
   // The normal force of every point that pressed in the last solve, by its key.
   std::vector<std::pair<ContactKey, double>> lastPointForces_;
-  // How far apart, relative to their normal force, the forces of the last friction rounds that
-  // came down to the solve's rounding stayed.
-  double frictionRounding_ = 0;
   // Where the pivoting of the accelerations starts, per solved row, and where each contact row
   // ended in the last evaluation that clamped it (normal rows by point, friction by manifold).
   std::vector<Bound> boundStart_;
@@ -1199,10 +1196,10 @@ class Mechanics {
   ForceMixing forceMixing_;
   Eigen::VectorXd roundIn_, roundOut_, roundNext_;
   HeldFriction heldFriction_;
-  // The kinetic flags and the disagreement of each round of the friction solve: kept from solve
-  // to solve, since a small world solves at every evaluation.
+  // The kinetic flags of the friction solve's rounds: kept from solve to solve, since a small
+  // world solves at every evaluation. When the rounds settle, and the rounding they settle to.
   std::vector<char> roundKinetic_;
-  std::vector<double> roundDisagreements_;
+  RoundSettling roundSettling_;
   ContactStageTimes contactTimes_;
   bool timeStages_ = false;
   // The bodies left out of the contacts (see LeaveOut), as a list and per body; and whether the
