@@ -31,26 +31,8 @@ constexpr double kContactCompliance = 1e-10;
 // are fixed only through the rows' compliance, and move by about this much from round to round
 // as friction is bounded: asking for more, the rounds would never settle.
 constexpr double kFrictionSettled = 1e-6;
-// Friction rounds whose forces still disagree by at most this part of a normal force, and have
-// not halved that disagreement over the last few rounds, have come down to what the solve can
-// resolve: the normal forces of a tall indeterminate stack carry more of the solve's rounding
-// than kFrictionSettled, and further rounds only pass it to and fro. A pile jammed by its own
-// friction disagrees by far more, and keeps doing so.
-constexpr double kFrictionStalled = 1e-4;
-constexpr int kStallRounds = 3;
-// Forces that disagree by no more than this many times the rounding that stalled rounds last
-// showed are as settled as the solve can make them. The rounding is measured where a pile's
-// factorisation is fresh; its later evaluations solve against a factorisation kept from other
-// positions and refined, and their rounds stall at up to twice that rounding (1.4 to 2 times on
-// the 100-row pyramid), so that at twice it they would take one more round in four to pass
-// a disagreement to and fro.
-constexpr double kRoundingsSettled = 3;
 // Friction rounds after this many start from the mixing of the rounds before (ForceMixing).
 constexpr int kPlainRounds = 3;
-// Friction rounds that disagree by more than this part of a normal force, and neither held nor
-// freed a row, solve for the fixed point of their held friction at once (SolveHeldFriction).
-// Below it they are near the solve's rounding, where a round costs less and settles as well.
-constexpr double kFixedPointFrom = 1e-5;
 // Rounds of a solve that starts from no force at all that go to the fixed point of their held
 // friction even when they pivoted. Its first round leaves friction unbounded, which spreads the
 // normal forces most evenly; the round after bounds friction by those forces and holds tens of
@@ -1434,9 +1416,7 @@ void Mechanics::SolveContactRounds() {
   bool settled = false;
   StartFromLastBounds();
   forceMixing_.Reset();
-  // The disagreement of each round so far.
-  std::vector<double>& disagreements = roundDisagreements_;
-  disagreements.clear();
+  roundSettling_.Begin();
   bool afterFixedPoint = false;
   for (int round = 0; round < 30 && !settled; ++round) {
     force_ = baseForce_;
@@ -1444,10 +1424,10 @@ void Mechanics::SolveContactRounds() {
     ComputeB();
     // Each round starts its pivoting where the last one ended: the bounds of a few rows
     // change from round to round, the rest of the answer does not.
-    const int64_t pivotsBefore = pivotCount_;
+    const int64_t pivotsBefore = bounded_.Pivots();
     SolveBounded(solveRows_, solveB_, solveLower_, solveUpper_, solveX_, &boundStart_,
                  Pivoting::Exact, Keeping::Accelerations);
-    const bool pivoted = pivotCount_ != pivotsBefore;
+    const bool pivoted = bounded_.Pivots() != pivotsBefore;
     for (size_t i = 0; i < solveRows_.size(); ++i)
       rows_[solveRows_[i]].lambda = solveX_[static_cast<int>(i)];
     // The forces the round started from, which only the mixing of the later rounds reads: a
@@ -1458,20 +1438,8 @@ void Mechanics::SolveContactRounds() {
         roundIn_[static_cast<int>(k)] = contactPoints_[k].force;
     }
     double disagreement = 0;
-    settled = !StoreContactForces(kinetic, disagreement);
-    disagreements.push_back(disagreement);
-    // Forces that disagree by no more than the rounding the last stalled rounds showed are as
-    // settled as this solve can make them.
-    settled = settled || Stalled(disagreements) ||
-              (disagreement <= kFrictionStalled &&
-               disagreement <= kRoundingsSettled * frictionRounding_);
-    // A round that checks a fixed point the held rows were solved for, without a pivot, and
-    // finds it within what further fixed points would not improve, leaves only the solve's
-    // rounding: its disagreement is what the rounds settle to here.
-    if (!settled && afterFixedPoint && !pivoted && disagreement <= kFixedPointFrom) {
-      settled = true;
-      frictionRounding_ = disagreement;
-    }
+    const bool agreed = !StoreContactForces(kinetic, disagreement);
+    settled = roundSettling_.Round(agreed, disagreement, afterFixedPoint && !pivoted);
     afterFixedPoint = false;
     if (settled) break;
     // A manifold that began to slide makes the rounds a new map.
@@ -1480,7 +1448,8 @@ void Mechanics::SolveContactRounds() {
     // solved for at once, the next round checks it. The first rounds of a solve from no force
     // at all go to it after a pivot as well (kColdFixedPointRounds).
     const bool fixedPoint = !pivoted || (cold && round < kColdFixedPointRounds);
-    if (fixedPoint && disagreement > kFixedPointFrom && SolveHeldFriction(kinetic)) {
+    if (fixedPoint && disagreement > RoundSettling::kFixedPointFrom &&
+        SolveHeldFriction(kinetic)) {
       afterFixedPoint = true;
       forceMixing_.Reset();
       continue;
@@ -1488,11 +1457,7 @@ void Mechanics::SolveContactRounds() {
     // The first rounds go as they are: most solves settle in them.
     if (round + 1 >= kPlainRounds) MixContactForces(kinetic);
   }
-  if (settled && Stalled(disagreements)) {
-    frictionRounding_ = 0;
-    for (size_t k = disagreements.size() - 1 - kStallRounds; k < disagreements.size(); ++k)
-      frictionRounding_ = std::max(frictionRounding_, disagreements[k]);
-  }
+  roundSettling_.End(settled);
   // Rounds that do not settle are a pile whose sliding friction presses it together harder the
   // more it presses (a wedge jammed by its own friction): the normal forces grow round by round
   // without end. The sliding manifolds then slide without friction for this evaluation, which
@@ -1553,49 +1518,63 @@ void Mechanics::BoundFrictionByPointForces(const std::vector<char>& kinetic) {
   }
 }
 
-// Whether friction rounds with these disagreements, the last one's last, have come down to the
-// rounding of the solve: small, and not halved over the last few rounds.
-bool Mechanics::Stalled(const std::vector<double>& disagreements) {
-  const size_t n = disagreements.size();
-  if (n <= kStallRounds || !(disagreements.back() <= kFrictionStalled)) return false;
-  return disagreements.back() > 0.5 * disagreements[n - 1 - kStallRounds];
+bool Mechanics::SolveHeldFriction(const std::vector<char>& kinetic) {
+  HeldFrictionView view(*this);
+  if (!heldFriction_.Solve(view, solveRows_, boundStart_, solveX_, kinetic,
+                           bounded_.Kept(Keeping::Accelerations), factors_.InUse()))
+    return false;
+  for (ContactPoint& point : contactPoints_) {
+    if (point.row < 0 || !rows_[point.row].candidate) continue;
+    const int at = heldFriction_.PlaceOf(point.row);
+    if (at < 0) continue;
+    point.force = std::max(solveX_[at] + heldFriction_.Change(at), 0.0);
+  }
+  BoundFrictionByPointForces(kinetic);
+  return true;
+}
+
+Mechanics::HeldFrictionView::HeldFrictionView(Mechanics& mechanics)
+    : HeldFrictionRows(mechanics.entries_.data(), mechanics.invMass_,
+                       static_cast<int>(mechanics.rows_.size())),
+      mechanics_(mechanics) {}
+
+void Mechanics::HeldFrictionView::PointRows(int manifold, std::vector<int>& rows) const {
+  const ContactManifold& m = mechanics_.manifolds_[manifold];
+  for (int j = m.first; j < m.first + m.count; ++j) {
+    const int row = mechanics_.contactPoints_[j].row;
+    if (row >= 0 && mechanics_.rows_[row].candidate) rows.push_back(row);
+  }
+}
+
+void Mechanics::HeldFrictionView::Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x,
+                                           Eigen::VectorXd& out, bool held) {
+  if (!held) {
+    mechanics_.MulJWJt(rows, x, out);
+    return;
+  }
+  const SpansHeld spans(mechanics_, rows);
+  mechanics_.MulJWJt(rows, x, out);
 }
 
 // Where the pivoting of the accelerations starts: each contact row clamped where it ended in
-// the last evaluation (normal rows by their point, friction rows by their manifold), the rows of
-// the records free. A pile whose contacts stay is then solved in a pivot or two, where starting
-// from nothing clamped it would take one per row that leaves its bounds.
+// the last evaluation (see CarriedBounds), the rows of the records free.
 void Mechanics::StartFromLastBounds() {
-  boundStart_.assign(solveRows_.size(), Bound::Free);
-  if (lastPointBounds_.empty() && lastFrictionBounds_.empty()) return;
-  // Normal rows come in the order of their points, friction rows in that of their manifolds.
-  contact::KeyCursor points(lastPointBounds_, contact::FirstOf{});
-  contact::KeyCursor frictions(lastFrictionBounds_, contact::FirstOf{});
-  auto find = [](auto& cursor, const ContactKey& key) {
-    const auto* kept = cursor.Find(key);
-    return kept != nullptr ? kept->second : Bound::Free;
-  };
-  for (size_t i = 0; i < solveRows_.size(); ++i) {
-    const Row& row = rows_[solveRows_[i]];
-    if (row.contact < 0) continue;
-    boundStart_[i] = row.friction ? find(frictions, manifolds_[row.contact].key)
-                                  : find(points, contactPoints_[row.contact].key);
-  }
+  carriedBounds_.Start(
+      solveRows_.size(), [&](size_t i, bool& friction) { return ContactOfSolveRow(i, friction); },
+      boundStart_);
 }
 
 void Mechanics::RememberBounds() {
-  lastPointBounds_.clear();
-  lastFrictionBounds_.clear();
-  for (size_t i = 0; i < solveRows_.size() && i < boundStart_.size(); ++i) {
-    const Row& row = rows_[solveRows_[i]];
-    if (row.contact < 0 || boundStart_[i] == Bound::Free) continue;
-    if (row.friction)
-      lastFrictionBounds_.emplace_back(manifolds_[row.contact].key, boundStart_[i]);
-    else
-      lastPointBounds_.emplace_back(contactPoints_[row.contact].key, boundStart_[i]);
-  }
-  contact::SortKept(lastPointBounds_);
-  contact::SortKept(lastFrictionBounds_);
+  carriedBounds_.Remember(
+      solveRows_.size(), [&](size_t i, bool& friction) { return ContactOfSolveRow(i, friction); },
+      boundStart_);
+}
+
+const Mechanics::ContactKey* Mechanics::ContactOfSolveRow(size_t i, bool& friction) const {
+  const Row& row = rows_[solveRows_[i]];
+  if (row.contact < 0) return nullptr;
+  friction = row.friction;
+  return row.friction ? &manifolds_[row.contact].key : &contactPoints_[row.contact].key;
 }
 
 void Mechanics::RememberClosedContacts() {

@@ -261,13 +261,13 @@ bool Mechanics::SweepToSettle(double tolerance) {
 void Mechanics::RefineWithoutCompliance(const std::vector<int>& rows, const Eigen::VectorXd& b,
                                         const std::vector<Bound>& state, Eigen::VectorXd& x) {
   const int n = static_cast<int>(rows.size());
-  if (n == 0 || pattern_ == nullptr || !pattern_->regularised) return;
+  if (n == 0 || !factors_.Regularised()) return;
   Eigen::VectorXd pushed, rhs(n), change;
   for (int round = 0; round < kComplianceRefinements; ++round) {
     MulJWJt(rows, x, pushed);
     for (int i = 0; i < n; ++i)
       rhs[i] = state[static_cast<size_t>(i)] == Bound::Free ? b[i] - pushed[i] : 0.0;
-    SolveFactorised(rhs, change);
+    factors_.Solve(rhs, change);
     for (int i = 0; i < n; ++i)
       if (state[static_cast<size_t>(i)] == Bound::Free) x[i] += change[i];
   }
@@ -519,8 +519,7 @@ void Mechanics::StoreSweptForces(const std::vector<int>& rows) {
   contact::SortKept(lastPointForces_);
   // No row is held at a bound the next exact solve would start from.
   boundStart_.assign(n, Bound::Free);
-  lastPointBounds_.clear();
-  lastFrictionBounds_.clear();
+  carriedBounds_.Forget();
 }
 
 // The impulses with which a projection brought the velocities of a step onto the rows, at the

@@ -746,7 +746,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   const int n = static_cast<int>(solveRows_.size());
   // Whether the rows are all plain equalities, as they were solved (before saturation is
   // updated below), in the same pass that applies their multipliers.
-  bool linear = NoPairsFound() && pattern_ != nullptr && pattern_->n == n;
+  bool linear = NoPairsFound() && factors_.InUse() != nullptr && factors_.InUse()->n == n;
   const Eigen::VectorXd& lambda = solveX_;
   derivative.resize(2 * dofCount_);
   derivative.head(dofCount_) = velocity_;
@@ -961,7 +961,7 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
     }
     g.conservativeResize(n);
     Eigen::VectorXd& delta = solveX_;
-    SolveFactorised(g, delta);
+    factors_.Solve(g, delta);
     lastStep.setZero(dofCount_);
     for (int k = 0; k < n; ++k) {
       const Row& row = rows_[rows[k]];
@@ -1092,7 +1092,7 @@ bool Mechanics::KeepTangentPart(Eigen::VectorXd& estimate) {
     acrossPositions[r] = row.level != Level::Position ? 0.0 : sumPositions;
     acrossVelocities[r] = sumVelocities;
   }
-  SolveFactorisedPair(acrossPositions, acrossVelocities);
+  factors_.SolvePair(acrossPositions, acrossVelocities);
   double* positionPart = estimate.data();
   double* velocityPart = positionPart + dofCount_;
   const double* invMass = invMass_.data();

@@ -31,35 +31,23 @@
 #include "solver/contact/KeyCursor.h"
 #include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/Context.h"
+#include "solver/dynamics/DynamicsError.h"
 #include "solver/dynamics/ForceMixing.h"
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
+#include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/DependentRows.h"
+#include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
+#include "solver/dynamics/friction/CarriedBounds.h"
+#include "solver/dynamics/friction/HeldFriction.h"
+#include "solver/dynamics/friction/RoundSettling.h"
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
-
-// A failure of the mechanical system: bad input or a state the equations cannot continue from.
-struct DynamicsError {
-  int code;
-  std::string message;
-  // The bodies the failure concerns (model indices), or kNone.
-  int body = kNone;
-  int otherBody = kNone;
-};
-
-// Error codes of the dynamics (a bad input, and an evaluation that produced no number).
-inline constexpr int kErrBadModel = -28700;
-inline constexpr int kErrNotANumber = -28701;
-inline constexpr int kErrSingular = -28702;
-inline constexpr int kErrNotBuilt = -28703;
-// A collider too thin for the speeds of the world: no step the solver takes is short enough to
-// keep bodies from passing through it.
-inline constexpr int kErrTooThin = -27893;
 
 // A report made while running: redundant or inconsistent constraints, a fixed step that could
 // not keep the integrator error, or bodies found overlapping by more than the overlap error
@@ -200,13 +188,13 @@ class Mechanics {
   int64_t UnsettledFrictionSolves() const { return unsettledFrictionSolves_; }
   // How often the friction rounds of a large pile solved for the fixed point of the friction
   // held at its bounds at once.
-  int64_t HeldFrictionSolves() const { return heldFrictionSolves_; }
+  int64_t HeldFrictionSolves() const { return heldFriction_.Solves(); }
   // How many factorisations of J W J' were asked for since the world was made, those that found
   // their matrix unchanged and kept it included.
-  int64_t Factorisations() const { return factoriseCount_; }
+  int64_t Factorisations() const { return factors_.Count(); }
   // How many pivots the exact solves of large islands made (each changes which rows are clamped
   // and solves again) since the world was made.
-  int64_t Pivots() const { return pivotCount_; }
+  int64_t Pivots() const { return bounded_.Pivots(); }
 
   const std::vector<Warning>& Warnings() const { return warnings_; }
   // The rows found redundant when the row set last changed (constraint index per dropped row).
@@ -337,14 +325,13 @@ class Mechanics {
 
   // Row sets up to this size are solved with a dense factorisation, larger ones with the sparse
   // one (whose cost follows the joints). Both give the same multipliers to rounding.
-  void SetDenseLimit(int rows) { denseLimit_ = rows; }
+  void SetDenseLimit(int rows) { factors_.SetDenseLimit(rows); }
   // Whether bounded solves of a few rows take their own path (on by default; off, they take the
   // general one, which gives the same answers bit for bit).
-  void SetTinySolves(bool on) { tinySolves_ = on; }
+  void SetTinySolves(bool on) { bounded_.SetTinySolves(on); }
 
  private:
   enum class Level : uint8_t { Position, Velocity, Acceleration };
-  enum class Bound : uint8_t { Free, AtLower, AtUpper };
 
   struct BodyKin {
     int dof = -1;  // first state index, or -1 for fixed bodies
@@ -473,101 +460,44 @@ class Mechanics {
   void AddPointForce(const PointKin& p, const Eigen::Vector2d& force);
   void AddTorque(int body, double torque);
   void FindRedundantRows();
-  // Solves (J W J') x = b over the candidate rows with x bounded per row; returns x per row.
-  // `start`, when given, is where the pivoting starts (per row, free or clamped at a bound) and
-  // receives where it ended. A start for sweeps clamps every row outside its bounds at once and
-  // frees none again: it ends once no free row leaves its bounds.
-  enum class Pivoting : uint8_t { Exact, StartForSweeps };
-  // Which kept factorisation a pile's exact solve keeps and solves against (see
-  // KeptFactorisation): a pile solves its accelerations at every evaluation and its velocities
-  // after every step, each of them from nearly the matrix of the time before.
-  enum class Keeping : uint8_t { None, Accelerations, Velocities };
+  // Solves (J W J') x = b over the candidate rows with x bounded per row by the bounded solver
+  // (see BoundedSolver::Solve); returns x per row. A fast run takes the answer of no multipliers
+  // at once where it is exact.
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                     std::vector<Bound>* start = nullptr, Pivoting pivoting = Pivoting::Exact,
                     Keeping keeping = Keeping::None);
-  // The pivoting of SolveBounded over rows that are one island; `direct` assembles each
-  // factorisation straight into a dense matrix, without a planned pattern.
-  void SolveBoundedIsland(const std::vector<int>& rows, const Eigen::VectorXd& b,
-                          const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
-                          Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
-                          Keeping keeping, bool direct);
-  // Solves contact rows island by island (rows that reach no common free coordinate, directly or
-  // through other rows, do not act on each other); false, having done nothing, for one island.
-  bool SolveByIslands(const std::vector<int>& rows, const Eigen::VectorXd& b,
-                      const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
-                      Eigen::VectorXd& x, std::vector<Bound>* start, Keeping keeping);
-  // Whether no multiplier at all is the bounded solve's answer (every row at a bound of zero
-  // that its right side presses it against, or with nothing on its right); if so x is zero and
-  // `start`, when given, where each row then stands.
-  bool SolvedByNothing(const Eigen::VectorXd& b, const Eigen::VectorXd& lower,
-                       const Eigen::VectorXd& upper, Eigen::VectorXd& x,
-                       std::vector<Bound>* start) const;
-  // SolveBounded's exact pivoting over a few rows (at most kTinyRows), island by island where
-  // SolveByIslands would split them, each island by SolveTinyIsland.
-  void SolveTiny(const std::vector<int>& rows, const Eigen::VectorXd& b,
-                 const Eigen::VectorXd& lower, const Eigen::VectorXd& upper, Eigen::VectorXd& x,
-                 std::vector<Bound>* start);
-  // SolveBoundedIsland's exact pivoting over an island of a few rows, in arrays on the stack:
-  // `state` is each row's start and receives where it ended.
-  void SolveTinyIsland(const int* rows, int n, const double* b, const double* lower,
-                       const double* upper, double* x, Bound* state);
-  // How much further than the rounding past its upper bound `upper` a free row may end in a
-  // bounded solve that keeps `keeping`: a sticking contact's friction, in the solve of the
-  // accelerations, by kFrictionPastBound of its manifold's normal force; any other row by nothing.
-  double FrictionAllowance(const Row& row, double upper, Keeping keeping) const;
-  // SolveBoundedIsland's direct pivoting (see SolveByIslands) over an island of more rows than
-  // a tiny one and at most kSmallIslandRows, in arrays on the stack, to the bit: sticking
-  // friction may end as far past its bound as `keeping` lets it, and the pivots are counted.
-  void SolveSmallIsland(const int* rows, int n, const double* b, const double* lower,
-                        const double* upper, double* x, Bound* state, Keeping keeping);
-  // The pivoting of both, over at most N rows: exactly N where N is a tiny count, so that the
-  // loops over them unroll, else `count`. `allowance` (null: none) is how much further than the
-  // rounding each free row may end outside its bounds.
-  template <int N>
-  void SolveTinyIslandOf(const int* rows, int count, const double* b, const double* lower,
-                         const double* upper, const double* allowance, bool countPivots,
-                         double* x, Bound* state);
-  // The buffers of SolveByIslands: the island of each row, the rows grouped by island, and one
-  // island's part of the problem.
-  struct IslandScratch {
-    std::vector<int> parent, owner, members, offsets, rows;
-    Eigen::VectorXd b, lower, upper, x;
-    std::vector<Bound> start;
-  };
-  IslandScratch islandScratch_;
-  // The buffers of SolveBounded, kept so that a solve per impact allocates nothing.
-  struct BoundedScratch {
-    std::vector<Bound> own;
-    std::vector<char> held;
-    std::vector<int> freeRows;
-    Eigen::VectorXd clamped, rhs, solution, pushed, residual, pastBound;
-  };
-  BoundedScratch boundedScratch_;
-  // Of the accelerations, then of the velocities.
-  std::array<KeptFactorisation, 2> kept_;
-  // The rows of a solve as a kept factorisation reads them: products by J W J' over them, and
-  // the compliance of each.
-  class SolvedRows final : public RowSystem {
+  // The rows of a bounded solve as the solver reads them, and the products and factorisations
+  // it asks for.
+  class BoundedView final : public BoundedRows {
    public:
-    SolvedRows(Mechanics& mechanics, const std::vector<int>& rows)
-        : RowSystem(rows), mechanics_(mechanics) {}
-    void Multiply(const Eigen::VectorXd& x, Eigen::VectorXd& out) const override {
-      mechanics_.MulJWJt(Rows(), x, out);
+    explicit BoundedView(Mechanics& mechanics);
+    RowSpan Span(int row) const override {
+      const Row& r = mechanics_.rows_[row];
+      return RowSpan{r.begin, r.count, r.compliance};
     }
-    double Compliance(int i) const override { return mechanics_.rows_[Rows()[i]].compliance; }
+    bool IsContact(int row) const override { return mechanics_.rows_[row].contact >= 0; }
+    double FrictionCoefficient(int row) const override;
+    void HoldSpans(const std::vector<int>& rows) override;
+    void ReleaseSpans() override { mechanics_.rowSpans_.rows = nullptr; }
+    const RowSpan* Spans(const std::vector<int>& rows) override {
+      return mechanics_.SpansOf(rows);
+    }
+    void Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x,
+                  Eigen::VectorXd& out) override {
+      mechanics_.MulJWJt(rows, x, out);
+    }
+    void Factorise(const std::vector<int>& rows, const std::vector<char>* held,
+                   const KeptFactorisation* keeper, bool direct) override;
+    void FactorisedAlone() override { mechanics_.chordReady_ = false; }
 
    private:
     Mechanics& mechanics_;
   };
   void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out);
-  // Where a row's entries are and its compliance: what the products and residuals of a solve
-  // read of each row. A record is two cache lines of which they need these, and a pile's
-  // products pass over tens of thousands of rows several times a pivot.
-  struct RowSpan {
-    int begin = 0, count = 0;
-    double compliance = 0;
-  };
+  // A row's RowSpan is what the products, residuals and factorisations of a solve read of it:
+  // a record is two cache lines of which they need these, and a pile's products pass over tens
+  // of thousands of rows several times a pivot.
   // The spans of the rows of the bounded solve under way, made once for all its products, while
   // a SpansHeld lives (the rows cannot change during the solve, their entries neither); any other
   // row set's spans are gathered for each product.
@@ -578,7 +508,7 @@ class Mechanics {
   RowSpans rowSpans_;
   class SpansHeld {
    public:
-    SpansHeld(Mechanics& m, const std::vector<int>& rows);
+    SpansHeld(Mechanics& m, const std::vector<int>& rows) : mechanics_(m) { m.HoldSpans(rows); }
     ~SpansHeld() { mechanics_.rowSpans_.rows = nullptr; }
     SpansHeld(const SpansHeld&) = delete;
     SpansHeld& operator=(const SpansHeld&) = delete;
@@ -586,6 +516,8 @@ class Mechanics {
    private:
     Mechanics& mechanics_;
   };
+  // Makes the spans of the rows the ones held (see SpansHeld).
+  void HoldSpans(const std::vector<int>& rows);
   const RowSpan* SpansOf(const std::vector<int>& rows);
   // The rows of the bounded solve under way by the coordinates they reach, for its products that
   // push a few rows: a row that reaches no pushed coordinate is a sum of zeros, +0, and is not
@@ -606,15 +538,27 @@ class Mechanics {
   RowsByDof* HeldRowsByDof();
   bool RowsByDofFits(const RowSpan* spans, int n) const;
   bool MakeRowsByDof(const RowSpan* spans, int n);
-  // Factorises J W J' over the rows; rows marked in `held` (their multipliers fixed by the
-  // caller) are kept in the pattern as rows of the identity, so that a pivoting solve whose
-  // bounded rows come and go refactorises values only.
+  // Factorises J W J' over the rows by the cache (see FactorCache::Factorise); throws where
+  // they cannot be solved together.
   // `keeper`: the kept factorisation of the pile's bounded solve that calls, which keeps this one
   // for its later solves; every solve leaves the others' kept factorisations standing and
   // factorises in a pattern of its own.
   void Factorise(const std::vector<int>& rows, const std::vector<char>* held = nullptr,
                  const KeptFactorisation* keeper = nullptr);
   void FactoriseTiny(const std::vector<int>& rows, const std::vector<char>* held);
+  // The rows of a factorisation as the cache reads them: their spans, gathered when first asked
+  // (see SpansOf), and the entries.
+  class FactorisedRows final : public FactorRows {
+   public:
+    FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows);
+    const RowSpan* Spans() const override;
+
+   private:
+    Mechanics& mechanics_;
+    mutable const RowSpan* spans_ = nullptr;
+  };
+  FactorCache factors_;
+  BoundedSolver bounded_{factors_};
   void RefreshContacts();
   void SolveVelocities(Eigen::VectorXd& state);
   // `flagsStand`: the contacts' flags were refreshed at these rows and velocities, and need
@@ -705,16 +649,41 @@ class Mechanics {
   void ApplyKineticFriction();
   void AddContactForce(int body, const Eigen::Vector2d& point, const Eigen::Vector2d& force);
   bool StoreContactForces(std::vector<char>& kinetic, double& disagreement);
-  static bool Stalled(const std::vector<double>& disagreements);
   void RememberClosedContacts();
   void StartFromLastBounds();
   void RememberBounds();
+  // The key of the contact a row of the solve stands for, and whether it is its friction; null
+  // for a record's row.
+  const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const;
   void MixContactForces(const std::vector<char>& kinetic);
   void BoundFrictionByPointForces(const std::vector<char>& kinetic);
+  // Solves for the fixed point of the friction held at its bounds (see HeldFriction::Solve),
+  // and starts the next round from the normal forces it predicts, bounding every manifold's
+  // friction by them; false, and nothing changed, where it finds none.
   bool SolveHeldFriction(const std::vector<char>& kinetic);
-  bool GatherHeldFriction();
-  void HeldFrictionResponses();
-  bool StartFromHeldFriction(const std::vector<char>& kinetic, const Eigen::VectorXd& change);
+  // The rows of the solve and their contacts as held friction reads them.
+  class HeldFrictionView final : public HeldFrictionRows {
+   public:
+    explicit HeldFrictionView(Mechanics& mechanics);
+    RowSpan Span(int row) const override {
+      const Row& r = mechanics_.rows_[row];
+      return RowSpan{r.begin, r.count, r.compliance};
+    }
+    int FrictionManifold(int row) const override {
+      const Row& r = mechanics_.rows_[row];
+      return r.friction && r.contact >= 0 ? r.contact : -1;
+    }
+    void PointRows(int manifold, std::vector<int>& rows) const override;
+    double Friction(int manifold, bool kinetic) const override {
+      const ContactManifold& m = mechanics_.manifolds_[manifold];
+      return kinetic ? m.kineticFriction : m.staticFriction;
+    }
+    void Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out,
+                  bool held) override;
+
+   private:
+    Mechanics& mechanics_;
+  };
   // The contacts a projection has brought onto their surfaces, which it keeps there.
   bool HeldInProjection(const Row& row) const;
   void HoldInProjection(const std::vector<int>& rows);
@@ -962,43 +931,7 @@ class Mechanics {
   int64_t entryLayout_ = 0, entryValues_ = 0;
   size_t fullPinEntries_ = 0;
   bool pinEntriesFull_ = false;  // the last build of plain pins' rows left out no zero
-  // Adds the contact rows' compliance to the pattern's diagonals of the free rows where
-  // `regularise`, and marks the blocks whose additions differ from the factorisation's.
-  void AddCompliance(FactorPattern& pattern, double* values, const std::vector<int>& rows,
-                     const std::vector<char>* held, bool regularise);
-  // The assembly of the last large set of plain pins' rows, planned straight from entries_ (the
-  // place in it of both entries of every product, in the order Assemble adds them): while the
-  // set and its entries' layout stay, nothing needs looking up or copying before the products.
-  struct PinAssembly {
-    FactorPattern* pattern = nullptr;
-    std::vector<int> rows;
-    int64_t layout = -1;  // the entries' layout it was planned for
-    int64_t values = -1;  // the entries the pattern's factorisation was last made of
-    std::vector<std::pair<int, int>> pairs;
-    std::vector<double> weight;  // per product: the inverse mass of its coordinate
-  };
-  PinAssembly pinAssembly_;
-  void PlanPinAssembly(const std::vector<int>& rows);
-  bool FactorisePinRows(const std::vector<int>& rows);
-  void SolveFactorised(const Eigen::VectorXd& b, Eigen::VectorXd& x);
-  // Two solves with the present factorisation at once, in place.
-  void SolveFactorisedPair(Eigen::VectorXd& a, Eigen::VectorXd& b);
-  std::vector<double> pairWork_;  // buffer of the two solves
-  LargeVector<int> structure_;
   Eigen::VectorXd scatter_;  // buffer of MulJWJt, zero between uses
-  LargeVector<double> flat_;      // the Jacobian entries of the row set, row by row
-  LargeVector<double> weighted_;  // the same, each times the inverse mass of its coordinate
-  int denseLimit_ = 40;
-  bool tinySolves_ = true;
-  // The factorisation of J W J' and what it is built from, kept between evaluations (see
-  // FactorPattern). A few recent patterns are kept, since evaluations and projections alternate
-  // between row sets, and a factorisation is reused while its matrix is unchanged.
-  std::vector<std::unique_ptr<FactorPattern>> patterns_;
-  FactorPattern* pattern_ = nullptr;  // the factorisation the next solve uses
-  FactorPattern tiny_;                 // the factorisation of the last few-row set
-  int64_t factoriseCount_ = 0;
-  int64_t layoutWrites_ = 0;  // writes of any sparse pattern's laid out values so far
-  int64_t pivotCount_ = 0;
   double projectedTime_ = -1;
   bool rowsFromProjection_ = false;  // rows_ were built by the last projection
   // The kinematics are still those of the state the last projection left (worlds of plain pins
@@ -1254,34 +1187,19 @@ class Mechanics {
   ContactRowsMade contactRowsMade_;
   // The normal force of every point that pressed in the last solve, by its key.
   std::vector<std::pair<ContactKey, double>> lastPointForces_;
-  // How far apart, relative to their normal force, the forces of the last friction rounds that
-  // came down to the solve's rounding stayed.
-  double frictionRounding_ = 0;
   // Where the pivoting of the accelerations starts, per solved row, and where each contact row
   // ended in the last evaluation that clamped it (normal rows by point, friction by manifold).
   std::vector<Bound> boundStart_;
-  std::vector<std::pair<ContactKey, Bound>> lastPointBounds_, lastFrictionBounds_;
+  CarriedBounds carriedBounds_;
   // The friction rounds' mixing, and the normal forces that went into the present round, came
   // out of it and go into the next.
   ForceMixing forceMixing_;
   Eigen::VectorXd roundIn_, roundOut_, roundNext_;
-  // SolveHeldFriction's buffers.
-  struct HeldFrictionScratch {
-    std::vector<int> friction, position, points, pointBegin, wanted, place, nonzero, touched;
-    // The solve's rows (and their entries) by coordinate.
-    std::vector<int> dofBegin;
-    LargeVector<std::pair<int, double>> dofRows;
-    std::vector<char> held;
-    std::vector<ForwardSolve> units;
-    ForwardSolve pushed;
-    Eigen::VectorXd unit, column, work;
-    Eigen::MatrixXd at;  // how each wanted row's answer moves with each held row's value
-  };
-  HeldFrictionScratch heldFriction_;
-  // The kinetic flags and the disagreement of each round of the friction solve: kept from solve
-  // to solve, since a small world solves at every evaluation.
+  HeldFriction heldFriction_;
+  // The kinetic flags of the friction solve's rounds: kept from solve to solve, since a small
+  // world solves at every evaluation. When the rounds settle, and the rounding they settle to.
   std::vector<char> roundKinetic_;
-  std::vector<double> roundDisagreements_;
+  RoundSettling roundSettling_;
   ContactStageTimes contactTimes_;
   bool timeStages_ = false;
   // The bodies left out of the contacts (see LeaveOut), as a list and per body; and whether the
@@ -1332,7 +1250,6 @@ class Mechanics {
   Eigen::VectorXd sweepInvMass_;  // the inverse masses and a spare block of none
   int64_t exactPileSolves_ = 0;
   int64_t unsettledFrictionSolves_ = 0;
-  int64_t heldFrictionSolves_ = 0;
   int64_t gradientProducts_ = 0;
   // The impulses of the last projection of a swept pile's velocities that needed any, by the
   // key of each point and of each manifold's friction.

@@ -1,5 +1,7 @@
 // The mixing of friction rounds reaches the fixed point of an affine map in a few rounds where
-// plain rounds creep towards it or swing away from it.
+// plain rounds creep towards it or swing away from it; the rounds settle where their forces come
+// down to the solve's rounding, and their pivoting starts each contact row where it ended in the
+// evaluation before.
 
 #include <gtest/gtest.h>
 
@@ -7,7 +9,11 @@
 
 #include <Eigen/Dense>
 
+#include <vector>
+
 #include "solver/dynamics/ForceMixing.h"
+#include "solver/dynamics/friction/CarriedBounds.h"
+#include "solver/dynamics/friction/RoundSettling.h"
 
 namespace yb::dynamics {
 namespace {
@@ -72,6 +78,72 @@ TEST(ForceMixing, StartsAgainAfterAResetOrForAnotherSize) {
   const Eigen::VectorXd z = Eigen::VectorXd::Ones(5);
   mixing.Add(z, 2 * z, next);
   EXPECT_EQ(next, 2 * z);
+}
+
+// Where a contact row ended is carried by its contact's key, not by the row's place: contacts
+// whose rows come in another order start where they ended, a point and a manifold of the same
+// key are kept apart, and free rows, the records' rows and forgotten bounds carry nothing.
+TEST(CarriedBounds, StartEachContactRowWhereItEndedWhateverItsPlace) {
+  using Key = CarriedBounds::ContactKey;
+  struct RowOf {
+    bool contact, friction;
+    Key key;
+  };
+  auto contactOf = [](const std::vector<RowOf>& rows) {
+    return [&rows](size_t i, bool& friction) -> const Key* {
+      if (!rows[i].contact) return nullptr;
+      friction = rows[i].friction;
+      return &rows[i].key;
+    };
+  };
+  const std::vector<RowOf> before = {{true, false, {1, 1}}, {true, true, {1, 1}},
+                                     {false, false, {}},     {true, false, {2, 5}},
+                                     {true, false, {3, 0}}};
+  const std::vector<Bound> ended = {Bound::AtLower, Bound::AtUpper, Bound::AtLower, Bound::Free,
+                                    Bound::AtUpper};
+  CarriedBounds carried;
+  carried.Remember(before.size(), contactOf(before), ended);
+  // A record's row first, the contacts in another order, and a new one.
+  const std::vector<RowOf> after = {{false, false, {}},     {true, false, {3, 0}},
+                                    {true, true, {1, 1}},   {true, false, {1, 1}},
+                                    {true, false, {2, 5}},  {true, false, {4, 4}}};
+  std::vector<Bound> start;
+  carried.Start(after.size(), contactOf(after), start);
+  EXPECT_EQ(start, (std::vector<Bound>{Bound::Free, Bound::AtUpper, Bound::AtUpper,
+                                       Bound::AtLower, Bound::Free, Bound::Free}));
+  carried.Forget();
+  carried.Start(after.size(), contactOf(after), start);
+  EXPECT_EQ(start, std::vector<Bound>(after.size(), Bound::Free));
+}
+
+// Rounds that stop halving their small disagreement have come down to the solve's rounding and
+// settle, and the next solve settles at once within a few times that rounding; rounds that still
+// halve it, or a jammed pile's that stay far apart, go on. A checked fixed point settles with its
+// own disagreement as the rounding.
+TEST(RoundSettling, SettlesAtTheRoundingTheStalledRoundsShowed) {
+  auto rounds = [](RoundSettling& settling, std::vector<double> disagreements) {
+    settling.Begin();
+    bool settled = false;
+    for (const double disagreement : disagreements)
+      settled = settling.Round(false, disagreement, false);
+    settling.End(settled);
+    return settled;
+  };
+  RoundSettling settling;
+  EXPECT_FALSE(rounds(settling, {8e-5, 4e-5, 2e-5, 1e-5}));
+  EXPECT_FALSE(rounds(settling, {1e-2, 1.1e-2, 1.2e-2, 1.3e-2, 1.4e-2}));
+  EXPECT_FALSE(rounds(settling, {1e-5, 0.9e-5, 0.8e-5}));
+  EXPECT_TRUE(rounds(settling, {1e-5, 0.9e-5, 0.8e-5, 0.7e-5}));
+  EXPECT_TRUE(rounds(settling, {2.9e-5}));
+  EXPECT_FALSE(rounds(settling, {3.1e-5}));
+  RoundSettling checked;
+  checked.Begin();
+  EXPECT_FALSE(checked.Round(false, 2e-5, true));
+  EXPECT_TRUE(checked.Round(false, 5e-6, true));
+  EXPECT_FALSE(rounds(checked, {1.6e-5}));
+  EXPECT_TRUE(rounds(checked, {1.4e-5}));
+  checked.Begin();
+  EXPECT_TRUE(checked.Round(true, 1e-3, false));
 }
 
 }  // namespace

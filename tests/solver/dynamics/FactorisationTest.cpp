@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/factorisation/BoundedSolve.h"
+#include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
 #include "tests/solver/contact/HeapScene.h"
@@ -496,6 +499,152 @@ TEST(Factorisation, AKeptFactorisationSolvesForRowsHeldAndFreedSinceItWasMade) {
     for (size_t i = 0; i < free.size(); ++i)
       EXPECT_NEAR(x[free[i]], expected[i], 1e-10 * (1 + std::abs(expected[i])))
           << "row " << free[i];
+  }
+}
+
+// A chain's entries, the second row's scaled by `scale`.
+std::vector<std::pair<int, double>> ChainEntries(const ChainRows& chain, double scale) {
+  std::vector<std::pair<int, double>> entries;
+  for (size_t k = 0; k < chain.flat.size(); ++k)
+    entries.emplace_back(chain.structure[ChainRows::kRows + k],
+                         chain.flat[k] * (k / 6 == 1 ? scale : 1.0));
+  return entries;
+}
+
+// A chain's rows as the factorisation cache reads them: each row's span over the entries.
+class ChainFactorRows final : public FactorRows {
+ public:
+  ChainFactorRows(const ChainRows& chain, const std::vector<int>& rows,
+                  const std::vector<std::pair<int, double>>& entries)
+      : FactorRows(rows, entries.data(), chain.invMass) {
+    for (const int r : rows)
+      spans_.push_back(RowSpan{6 * r, 6, 0.0});
+  }
+  const RowSpan* Spans() const override { return spans_.data(); }
+
+ private:
+  std::vector<RowSpan> spans_;
+};
+
+// A factorisation another solve keeps is that solve's alone: asked for the same pattern with
+// other values, the cache factorises in a pattern of its own and leaves the kept one answering
+// for the matrix it was made of.
+TEST(Factorisation, TheCacheLeavesAPatternKeptElsewhereStanding) {
+  const ChainRows chain;
+  std::vector<int> rows(ChainRows::kRows);
+  for (int r = 0; r < ChainRows::kRows; ++r)
+    rows[r] = r;
+  const Eigen::VectorXd b = RightSide(ChainRows::kRows);
+  for (const bool dense : {true, false}) {
+    SCOPED_TRACE(dense ? "dense" : "sparse");
+    FactorCache cache;
+    cache.SetDenseLimit(dense ? ChainRows::kRows : 0);
+    const auto entries = ChainEntries(chain, 1.0), scaledEntries = ChainEntries(chain, 2.0);
+    ASSERT_TRUE(cache.Factorise(ChainFactorRows(chain, rows, entries), nullptr, {}));
+    FactorPattern* kept = cache.InUse();
+    const FactorPattern* keptElsewhere[] = {kept};
+    ASSERT_TRUE(
+        cache.Factorise(ChainFactorRows(chain, rows, scaledEntries), nullptr, keptElsewhere));
+    EXPECT_NE(cache.InUse(), kept);
+    Eigen::VectorXd x;
+    SolveFactored(*kept, b, x);
+    EXPECT_TRUE(x.isApprox(chain.Matrix().ldlt().solve(b), 1e-10));
+    ChainRows scaled = chain;
+    scaled.jacobian.row(1) *= 2.0;
+    cache.Solve(b, x);
+    EXPECT_TRUE(x.isApprox(scaled.Matrix().ldlt().solve(b), 1e-10));
+  }
+}
+
+// A chain's rows as a bounded solve reads them: its products from the whole matrix, its
+// factorisations in a cache.
+class ChainBoundedRows final : public BoundedRows {
+ public:
+  ChainBoundedRows(const ChainRows& chain, const std::vector<std::pair<int, double>>& entries,
+                   FactorCache& factors)
+      : BoundedRows(entries.data(), chain.invMass),
+        matrix_(chain.Matrix()),
+        chain_(chain),
+        entries_(entries),
+        factors_(factors) {}
+  RowSpan Span(int row) const override { return RowSpan{6 * row, 6, 0.0}; }
+  bool IsContact(int) const override { return false; }
+  double FrictionCoefficient(int) const override { return 0; }
+  void HoldSpans(const std::vector<int>&) override {}
+  void ReleaseSpans() override {}
+  const RowSpan* Spans(const std::vector<int>& rows) override {
+    spans_.clear();
+    for (const int r : rows)
+      spans_.push_back(Span(r));
+    return spans_.data();
+  }
+  void Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x,
+                Eigen::VectorXd& out) override {
+    out.setZero(static_cast<Eigen::Index>(rows.size()));
+    for (size_t i = 0; i < rows.size(); ++i)
+      for (size_t j = 0; j < rows.size(); ++j)
+        out[i] += matrix_(rows[i], rows[j]) * x[j];
+  }
+  void Factorise(const std::vector<int>& rows, const std::vector<char>* held,
+                 const KeptFactorisation*, bool direct) override {
+    const ChainFactorRows view(chain_, rows, entries_);
+    ++factorisations;
+    ASSERT_TRUE(direct ? factors_.FactoriseTiny(view, held) : factors_.Factorise(view, held, {}));
+  }
+  void FactorisedAlone() override {}
+  int factorisations = 0;
+
+ private:
+  const Eigen::MatrixXd matrix_;
+  const ChainRows& chain_;
+  const std::vector<std::pair<int, double>>& entries_;
+  FactorCache& factors_;
+  std::vector<RowSpan> spans_;
+};
+
+// Given only its rows' spans, entries, products and factorisations, the bounded solve ends where
+// every row meets its bounds: a free row inside them with no residual, a clamped one at its bound
+// with its residual on the side that keeps it there; dense and sparse alike.
+TEST(Factorisation, ABoundedSolveEndsWithEveryRowMeetingItsBounds) {
+  const ChainRows chain;
+  const auto entries = ChainEntries(chain, 1.0);
+  std::vector<int> rows(ChainRows::kRows);
+  Eigen::VectorXd lower(ChainRows::kRows), upper(ChainRows::kRows);
+  for (int r = 0; r < ChainRows::kRows; ++r) {
+    rows[r] = r;
+    // One-sided rows and rows of a limited drive, in turn.
+    lower[r] = r % 2 == 0 ? 0.0 : -0.05;
+    upper[r] = r % 2 == 0 ? detail::kInfinity : 0.05;
+  }
+  const Eigen::VectorXd b = 3 * RightSide(ChainRows::kRows);
+  const Eigen::MatrixXd matrix = chain.Matrix();
+  for (const bool dense : {true, false}) {
+    SCOPED_TRACE(dense ? "dense" : "sparse");
+    FactorCache factors;
+    factors.SetDenseLimit(dense ? ChainRows::kRows : 0);
+    BoundedSolver solver(factors);
+    ChainBoundedRows view(chain, entries, factors);
+    Eigen::VectorXd x;
+    std::vector<Bound> ended;
+    solver.Solve(view, rows, b, lower, upper, x, &ended, Pivoting::Exact, Keeping::None, false);
+    EXPECT_GT(view.factorisations, 1);
+    const Eigen::VectorXd residual = matrix * x - b;
+    int clamped = 0;
+    for (int r = 0; r < ChainRows::kRows; ++r) {
+      SCOPED_TRACE("row " + std::to_string(r));
+      EXPECT_GE(x[r], lower[r] - 1e-12);
+      EXPECT_LE(x[r], upper[r] + 1e-12);
+      if (ended[r] == Bound::Free) {
+        EXPECT_NEAR(residual[r], 0.0, 1e-9);
+        continue;
+      }
+      ++clamped;
+      const bool atLower = ended[r] == Bound::AtLower;
+      EXPECT_EQ(x[r], atLower ? lower[r] : upper[r]);
+      EXPECT_GE(atLower ? residual[r] : -residual[r], -1e-9);
+    }
+    EXPECT_GT(clamped, 0);
+    EXPECT_LT(clamped, ChainRows::kRows);
   }
 }
 

@@ -1,31 +1,43 @@
 // A large pile's friction held at its bounds, solved for its fixed point with the normal forces
-// at once (SolveHeldFriction), in place of the friction rounds that would approach it slowly.
+// at once, in place of the friction rounds that would approach it slowly.
+
+#include "solver/dynamics/friction/HeldFriction.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "solver/dynamics/Mechanics.h"
-#include "solver/dynamics/PlanarMath.h"
+#include <Eigen/LU>
 
 namespace yb::dynamics {
 
-using namespace detail;
+namespace {
 
-// The friction of the manifolds held at their bounds, solved together with the normal forces
-// it leaves, in place of the rounds that would approach them. While no row changes side, a
-// round is linear in the held rows' values c: the answer moves by Y (c - c1) from the last
-// round's, and each held row's value is its bound, sigma mu N(c), with N the normal force of its
-// manifold. A pile's many indeterminate contacts make the rounds converge slowly, by a few tens
-// of percent each; the fixed point comes instead from a dense system of as many rows as are
-// held. The normal forces it predicts are where the next round starts, which checks them (and
-// pivots where a row now leaves its bounds). False, and no bound changed, where the
-// factorisation at hand is not a large pile's, too many rows are held, or the prediction has
-// a manifold pull.
-bool Mechanics::SolveHeldFriction(const std::vector<char>& kinetic) {
-  if (!GatherHeldFriction()) return false;
-  HeldFrictionResponses();
-  HeldFrictionScratch& s = heldFriction_;
-  const std::vector<int>& rows = solveRows_;
+// The rows of the solve as the kept factorisation reads them: products by J W J' over them, and
+// the compliance of each.
+class SolvedRows final : public RowSystem {
+ public:
+  SolvedRows(HeldFrictionRows& view, const std::vector<int>& rows)
+      : RowSystem(rows), view_(view) {}
+  void Multiply(const Eigen::VectorXd& x, Eigen::VectorXd& out) const override {
+    view_.Multiply(Rows(), x, out, false);
+  }
+  double Compliance(int i) const override { return view_.Span(Rows()[i]).compliance; }
+
+ private:
+  HeldFrictionRows& view_;
+};
+
+}  // namespace
+
+// The normal forces it predicts are where the next round starts, which checks them (and pivots
+// where a row now leaves its bounds).
+bool HeldFriction::Solve(HeldFrictionRows& view, const std::vector<int>& rows,
+                         const std::vector<Bound>& bounds, const Eigen::VectorXd& x,
+                         const std::vector<char>& kinetic, KeptFactorisation& kept,
+                         const FactorPattern* inUse) {
+  if (!Gather(view, rows, bounds, kept, inUse)) return false;
+  Responses(view, rows, kept);
+  Scratch& s = s_;
   const int h = static_cast<int>(s.friction.size());
   auto wantedAt = [&](int row) {
     return static_cast<int>(std::lower_bound(s.wanted.begin(), s.wanted.end(), row) -
@@ -35,63 +47,64 @@ bool Mechanics::SolveHeldFriction(const std::vector<char>& kinetic) {
   Eigen::VectorXd fixedPoint(h);
   for (int f = 0; f < h; ++f) {
     const int i = s.friction[f];
-    const int manifold = rows_[rows[i]].contact;
-    const ContactManifold& m = manifolds_[manifold];
-    const double sigma = boundStart_[i] == Bound::AtUpper ? 1.0 : -1.0;
-    const double mu = kinetic[manifold] ? m.kineticFriction : m.staticFriction;
+    const int manifold = s.manifold[f];
+    const double sigma = bounds[i] == Bound::AtUpper ? 1.0 : -1.0;
+    const double mu = view.Friction(manifold, kinetic[manifold] != 0);
     double normal = 0;
     for (int j = s.pointBegin[f]; j < s.pointBegin[f + 1]; ++j)
-      normal += solveX_[s.points[j]];
+      normal += x[s.points[j]];
     for (int g = 0; g < h; ++g) {
       double moved = 0;
       for (int j = s.pointBegin[f]; j < s.pointBegin[f + 1]; ++j)
         moved += s.at(wantedAt(s.points[j]), g);
       system(f, g) = (f == g ? 1.0 : 0.0) - sigma * mu * moved;
     }
-    fixedPoint[f] = sigma * mu * normal - solveX_[i];
+    fixedPoint[f] = sigma * mu * normal - x[i];
   }
   const Eigen::VectorXd change = system.partialPivLu().solve(fixedPoint);
-  if (!change.allFinite() || !StartFromHeldFriction(kinetic, change)) return false;
-  ++heldFrictionSolves_;
+  if (!change.allFinite() || !Predict(view, rows, x, kept, change)) return false;
+  ++solves_;
   return true;
 }
 
 // The held friction rows of the last round, the normal rows of their manifolds, and every row
 // whose answer the rows held or freed since the kept factorisation M0 was made read. False
 // where the kept factorisation is not a large pile's or too many rows are held.
-bool Mechanics::GatherHeldFriction() {
+bool HeldFriction::Gather(HeldFrictionRows& view, const std::vector<int>& rows,
+                          const std::vector<Bound>& bounds, KeptFactorisation& kept,
+                          const FactorPattern* inUse) {
   // Beyond this many held rows the dense system costs more than the rounds it spares.
   constexpr int kMostHeld = 256;
-  KeptFactorisation& k = kept_[0];
-  const std::vector<int>& rows = solveRows_;
+  KeptFactorisation& k = kept;
   const int n = static_cast<int>(rows.size());
-  if (!KeptFits(k, rows) || pattern_ != k.pattern || k.pattern->dense ||
-      !k.pattern->ldl.BySupernodes() || boundStart_.size() != rows.size())
+  if (!KeptFits(k, rows) || inUse != k.pattern || k.pattern->dense ||
+      !k.pattern->ldl.BySupernodes() || bounds.size() != rows.size())
     return false;
-  HeldFrictionScratch& s = heldFriction_;
+  Scratch& s = s_;
   s.held.assign(n, 0);
   s.friction.clear();
+  s.manifold.clear();
   for (int i = 0; i < n; ++i) {
-    if (boundStart_[i] == Bound::Free) continue;
+    if (bounds[i] == Bound::Free) continue;
     s.held[i] = 1;
-    const Row& row = rows_[rows[i]];
-    if (row.friction && row.contact >= 0) s.friction.push_back(i);
+    const int manifold = view.FrictionManifold(rows[i]);
+    if (manifold < 0) continue;
+    s.friction.push_back(i);
+    s.manifold.push_back(manifold);
   }
   const int h = static_cast<int>(s.friction.size());
-  if (h == 0 || h > kMostHeld || !PrepareKeptSolve(k, SolvedRows(*this, rows), s.held))
+  if (h == 0 || h > kMostHeld || !PrepareKeptSolve(k, SolvedRows(view, rows), s.held))
     return false;
-  s.position.assign(rows_.size(), -1);
+  s.position.assign(view.RowCount(), -1);
   for (int i = 0; i < n; ++i)
     s.position[rows[i]] = i;
   s.points.clear();
   s.pointBegin.assign(1, 0);
-  for (const int i : s.friction) {
-    const ContactManifold& m = manifolds_[rows_[rows[i]].contact];
-    for (int j = m.first; j < m.first + m.count; ++j) {
-      const ContactPoint& point = contactPoints_[j];
-      if (point.row >= 0 && rows_[point.row].candidate && s.position[point.row] >= 0)
-        s.points.push_back(s.position[point.row]);
-    }
+  for (const int manifold : s.manifold) {
+    pointRows_.clear();
+    view.PointRows(manifold, pointRows_);
+    for (const int row : pointRows_)
+      if (s.position[row] >= 0) s.points.push_back(s.position[row]);
     s.pointBegin.push_back(static_cast<int>(s.points.size()));
   }
   s.wanted = s.points;
@@ -105,14 +118,17 @@ bool Mechanics::GatherHeldFriction() {
 }
 
 // How the answer on the wanted rows moves as each held friction row's value grows by one
-// (heldFriction_.at). Only those rows are wanted, so no backward solve is made: e_t' M0^-1 r
+// (s_.at). Only those rows are wanted, so no backward solve is made: e_t' M0^-1 r
 // is the product of the forward solves of e_t and r, weighted by the pivots, and each forward
 // solve reaches only the supernodes above its rows. The rows held or freed since M0 was made
 // are then put right as SolveKept puts them.
-void Mechanics::HeldFrictionResponses() {
-  KeptFactorisation& k = kept_[0];
-  HeldFrictionScratch& s = heldFriction_;
-  const std::vector<int>& rows = solveRows_;
+void HeldFriction::Responses(HeldFrictionRows& view, const std::vector<int>& rows,
+                             KeptFactorisation& kept) {
+  KeptFactorisation& k = kept;
+  Scratch& s = s_;
+  const std::pair<int, double>* entries = view.Entries();
+  const Eigen::VectorXd& invMass = view.InvMass();
+  const int dofCount = static_cast<int>(invMass.size());
   const int n = static_cast<int>(rows.size()), w = static_cast<int>(s.wanted.size());
   const int h = static_cast<int>(s.friction.size());
   const int p = static_cast<int>(k.newlyHeld.size()), q = static_cast<int>(k.freed.size());
@@ -130,19 +146,23 @@ void Mechanics::HeldFrictionResponses() {
   }
   // The solve's rows by the coordinates they reach, so that a row's column of J W J' costs
   // what its neighbours hold, not a pass over the pile.
-  s.dofBegin.assign(dofCount_ + 1, 0);
-  for (const int r : rows)
-    for (int i = rows_[r].begin; i < rows_[r].begin + rows_[r].count; ++i)
-      ++s.dofBegin[entries_[i].first + 1];
-  for (int dof = 0; dof < dofCount_; ++dof)
+  s.dofBegin.assign(dofCount + 1, 0);
+  for (const int r : rows) {
+    const RowSpan span = view.Span(r);
+    for (int i = span.begin; i < span.begin + span.count; ++i)
+      ++s.dofBegin[entries[i].first + 1];
+  }
+  for (int dof = 0; dof < dofCount; ++dof)
     s.dofBegin[dof + 1] += s.dofBegin[dof];
-  s.dofRows.resize(s.dofBegin[dofCount_]);
+  s.dofRows.resize(s.dofBegin[dofCount]);
   {
     std::vector<int>& fill = s.place;
     fill.assign(s.dofBegin.begin(), s.dofBegin.end() - 1);
-    for (int j = 0; j < n; ++j)
-      for (int i = rows_[rows[j]].begin; i < rows_[rows[j]].begin + rows_[rows[j]].count; ++i)
-        s.dofRows[fill[entries_[i].first]++] = {j, entries_[i].second};
+    for (int j = 0; j < n; ++j) {
+      const RowSpan span = view.Span(rows[j]);
+      for (int i = span.begin; i < span.begin + span.count; ++i)
+        s.dofRows[fill[entries[i].first]++] = {j, entries[i].second};
+    }
   }
   s.at.resize(w, h);
   s.unit.setZero(n);
@@ -150,11 +170,11 @@ void Mechanics::HeldFrictionResponses() {
   for (int g = 0; g < h; ++g) {
     // The held row's column of J W J' pushes on the rows now free; in M0 the freed rows are
     // held, and their part goes to the corrections alone.
-    const Row& row = rows_[rows[s.friction[g]]];
+    const RowSpan row = view.Span(rows[s.friction[g]]);
     s.touched.clear();
     for (int i = row.begin; i < row.begin + row.count; ++i) {
-      const auto [dof, value] = entries_[i];
-      const double weighted = value * invMass_[dof];
+      const auto [dof, value] = entries[i];
+      const double weighted = value * invMass[dof];
       if (weighted == 0) continue;
       for (int e = s.dofBegin[dof]; e < s.dofBegin[dof + 1]; ++e) {
         const auto [j, entry] = s.dofRows[e];
@@ -202,37 +222,27 @@ void Mechanics::HeldFrictionResponses() {
   }
 }
 
-// The answer the held rows' changed values predict, for every row: one more solve, of what
-// their change pushes on the free rows. Its normal forces are where the next round starts, and
-// give every manifold's bound, as the mixing of the rounds would. False, and nothing changed,
-// where a held manifold would pull: there is no fixed point with its rows on these sides.
-bool Mechanics::StartFromHeldFriction(const std::vector<char>& kinetic,
-                                      const Eigen::VectorXd& change) {
-  HeldFrictionScratch& s = heldFriction_;
-  const std::vector<int>& rows = solveRows_;
+// How far the held rows' changed values move the answer of every row: one more solve, of what
+// their change pushes on the free rows. False where a held manifold would pull: there is no
+// fixed point with its rows on these sides.
+bool HeldFriction::Predict(HeldFrictionRows& view, const std::vector<int>& rows,
+                           const Eigen::VectorXd& x, KeptFactorisation& kept,
+                           const Eigen::VectorXd& change) {
+  Scratch& s = s_;
   const int n = static_cast<int>(rows.size()), h = static_cast<int>(s.friction.size());
   s.unit.setZero(n);
   for (int f = 0; f < h; ++f)
     s.unit[s.friction[f]] = change[f];
-  {
-    const SpansHeld spans(*this, rows);
-    MulJWJt(rows, s.unit, s.column);
-  }
+  view.Multiply(rows, s.unit, s.column, true);
   for (int i = 0; i < n; ++i)
     s.column[i] = s.held[i] ? 0.0 : -s.column[i];
-  SolveKept(kept_[0], s.column, s.work);
+  SolveKept(kept, s.column, s.work);
   for (int f = 0; f < h; ++f) {
     double normal = 0;
     for (int j = s.pointBegin[f]; j < s.pointBegin[f + 1]; ++j)
-      normal += solveX_[s.points[j]] + s.work[s.points[j]];
+      normal += x[s.points[j]] + s.work[s.points[j]];
     if (!(normal >= 0)) return false;
   }
-  for (ContactPoint& point : contactPoints_) {
-    if (point.row < 0 || !rows_[point.row].candidate || s.position[point.row] < 0) continue;
-    const int at = s.position[point.row];
-    point.force = std::max(solveX_[at] + s.work[at], 0.0);
-  }
-  BoundFrictionByPointForces(kinetic);
   return true;
 }
 

@@ -1,0 +1,28 @@
+#pragma once
+// The failures of the dynamics: bad input, or a state the equations cannot continue from.
+
+#include <string>
+
+#include "solver/dynamics/Model.h"
+
+namespace yb::dynamics {
+
+// A failure of the mechanical system: bad input or a state the equations cannot continue from.
+struct DynamicsError {
+  int code;
+  std::string message;
+  // The bodies the failure concerns (model indices), or kNone.
+  int body = kNone;
+  int otherBody = kNone;
+};
+
+// Error codes of the dynamics (a bad input, and an evaluation that produced no number).
+inline constexpr int kErrBadModel = -28700;
+inline constexpr int kErrNotANumber = -28701;
+inline constexpr int kErrSingular = -28702;
+inline constexpr int kErrNotBuilt = -28703;
+// A collider too thin for the speeds of the world: no step the solver takes is short enough to
+// keep bodies from passing through it.
+inline constexpr int kErrTooThin = -27893;
+
+}  // namespace yb::dynamics

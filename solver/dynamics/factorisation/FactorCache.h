@@ -1,0 +1,145 @@
+#pragma once
+// The factorisation of J W J' in use, and the patterns kept for the row sets it is asked for.
+// Evaluations and projections alternate between a few row sets, so a few recent patterns are
+// kept with their plans, and a factorisation is reused while its matrix is unchanged. The cache
+// reads the rows only through FactorRows: where each row's entries are, its compliance, the
+// entries themselves and the inverse mass of each coordinate.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "solver/dynamics/LargeBuffer.h"
+#include "solver/dynamics/factorisation/FactorPattern.h"
+
+namespace yb::dynamics {
+
+// Where a row's entries are and its compliance: what the products, residuals and
+// factorisations of a solve read of each row.
+struct RowSpan {
+  int begin = 0, count = 0;
+  double compliance = 0;
+};
+
+// The rows a factorisation is asked for, as it reads them.
+class FactorRows {
+ public:
+  FactorRows(const std::vector<int>& rows, const std::pair<int, double>* entries,
+             const Eigen::VectorXd& invMass)
+      : rows_(rows), entries_(entries), invMass_(invMass) {}
+  FactorRows(const FactorRows&) = delete;
+  FactorRows& operator=(const FactorRows&) = delete;
+  // The rows by their index among all rows: what names the row set.
+  const std::vector<int>& Rows() const { return rows_; }
+  int Count() const { return static_cast<int>(rows_.size()); }
+  // Every row's Jacobian entries (coordinate, value), which the spans index.
+  const std::pair<int, double>* Entries() const { return entries_; }
+  // Per coordinate.
+  const Eigen::VectorXd& InvMass() const { return invMass_; }
+  // Per row of the set, in its order. Asked only where the factorisation reads them: a set of
+  // plain pins' rows whose planned assembly holds does not.
+  virtual const RowSpan* Spans() const = 0;
+
+  // Where every row is a plain pin's: the assembly of a large set may then be planned straight
+  // from the entries' places. `layout` changes whenever which coordinate each entry stands for
+  // and where it is may have changed, `values` whenever the entries were made anew.
+  struct PinEntries {
+    bool onlyPlainPins = false;
+    int64_t layout = -1, values = -1;
+  };
+  PinEntries pins;
+
+ protected:
+  ~FactorRows() = default;
+
+ private:
+  const std::vector<int>& rows_;
+  const std::pair<int, double>* entries_;
+  const Eigen::VectorXd& invMass_;
+};
+
+class FactorCache {
+ public:
+  // Row sets of a few rows (the impact of one pair) are assembled straight into a dense matrix:
+  // their patterns differ from pair to pair, and planning each would cost more than its solve.
+  static constexpr int kTinyRows = 4;
+
+  // Factorises J W J' over the rows; rows marked in `held` (their multipliers fixed by the
+  // caller) are kept in the pattern as rows of the identity, so that a pivoting solve whose
+  // bounded rows come and go refactorises values only. A pattern among `keptElsewhere` (the
+  // factorisations other solves keep) is not taken: its plan is copied into a pattern of this
+  // one's own. False where the rows cannot be solved together.
+  bool Factorise(const FactorRows& rows, const std::vector<char>* held,
+                 std::span<const FactorPattern* const> keptElsewhere);
+  // The same, assembled straight into a dense matrix of the few-row pattern, whatever the count.
+  bool FactoriseTiny(const FactorRows& rows, const std::vector<char>* held);
+
+  // Solves with the factorisation in use; b and x may be the same vector.
+  void Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) { SolveFactored(*pattern_, b, x); }
+  // Two solves with the factorisation in use at once, in place.
+  void SolvePair(Eigen::VectorXd& a, Eigen::VectorXd& b) {
+    SolveFactoredPair(*pattern_, a, b, pairWork_);
+  }
+
+  // The factorisation the next solve uses (null before the first).
+  FactorPattern* InUse() const { return pattern_; }
+  // Makes a factorisation kept elsewhere the one in use.
+  void Use(FactorPattern* pattern) { pattern_ = pattern; }
+  // Whether the factorisation in use carries the contact rows' compliance.
+  bool Regularised() const { return pattern_ != nullptr && pattern_->regularised; }
+  // Whether the factorisation in use is that of the few-row pattern.
+  bool InUseIsTiny() const { return pattern_ == &tiny_; }
+  // The few-row pattern made the one in use, for a solve that factorised it on its own and
+  // writes its factor there (counted by CountFactorisation).
+  FactorPattern& UseTiny() {
+    pattern_ = &tiny_;
+    return tiny_;
+  }
+  void CountFactorisation() { ++count_; }
+  // How many factorisations were asked for, those that found their matrix unchanged included.
+  int64_t Count() const { return count_; }
+
+  // Row sets up to this size are factorised dense, larger ones sparse.
+  int DenseLimit() const { return denseLimit_; }
+  void SetDenseLimit(int rows) { denseLimit_ = rows; }
+
+ private:
+  enum class PinRows : uint8_t { NotPlanned, Factorised, Singular };
+  PinRows FactorisePinRows(const FactorRows& rows);
+  void PlanPinAssembly(const FactorRows& rows);
+  // Adds the contact rows' compliance to the pattern's diagonals of the free rows where
+  // `regularise`, and marks the blocks whose additions differ from the factorisation's.
+  static void AddCompliance(FactorPattern& pattern, double* values, const FactorRows& rows,
+                            const std::vector<char>* held, bool regularise);
+
+  // The assembly of the last large set of plain pins' rows, planned straight from the entries
+  // (the place in them of both entries of every product, in the order Assemble adds them):
+  // while the set and its entries' layout stay, nothing needs looking up or copying before the
+  // products.
+  struct PinAssembly {
+    FactorPattern* pattern = nullptr;
+    std::vector<int> rows;
+    int64_t layout = -1;  // the entries' layout it was planned for
+    int64_t values = -1;  // the entries the pattern's factorisation was last made of
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<double> weight;  // per product: the inverse mass of its coordinate
+  };
+  PinAssembly pinAssembly_;
+  std::vector<std::unique_ptr<FactorPattern>> patterns_;
+  FactorPattern* pattern_ = nullptr;  // the factorisation the next solve uses
+  FactorPattern tiny_;                 // the factorisation of the last few-row set
+  LargeVector<int> structure_;         // the pattern asked for
+  LargeVector<double> flat_;      // the Jacobian entries of the row set, row by row
+  LargeVector<double> weighted_;  // the same, each times the inverse mass of its coordinate
+  Eigen::VectorXd scatter_;       // buffer of FactoriseTiny, zero between uses
+  std::vector<double> pairWork_;  // buffer of SolvePair
+  int denseLimit_ = 40;
+  int64_t count_ = 0;
+  int64_t layoutWrites_ = 0;  // writes of any sparse pattern's laid out values so far
+};
+
+}  // namespace yb::dynamics
