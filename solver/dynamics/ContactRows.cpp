@@ -26,21 +26,6 @@ constexpr double kSlideSpeed = 1e-7;
 // The compliance of contact rows, relative to their own diagonal: enough that rows repeating
 // each other in a stack stay solvable, far below anything a frame shows.
 constexpr double kContactCompliance = 1e-10;
-// How near a manifold's friction must come to its bound, relative to its normal force, for the
-// friction rounds to count it as there. The normal forces of a statically indeterminate stack
-// are fixed only through the rows' compliance, and move by about this much from round to round
-// as friction is bounded: asking for more, the rounds would never settle.
-constexpr double kFrictionSettled = 1e-6;
-// Friction rounds after this many start from the mixing of the rounds before (ForceMixing).
-constexpr int kPlainRounds = 3;
-// Rounds of a solve that starts from no force at all that go to the fixed point of their held
-// friction even when they pivoted. Its first round leaves friction unbounded, which spreads the
-// normal forces most evenly; the round after bounds friction by those forces and holds tens of
-// a large pile's friction rows, whose fixed point is a fifth away from them. Taken as it is, each
-// round after would pivot tens of rows again, at a factorisation of the pile for every few. Past
-// these rounds the held rows are nearly those of the answer and the rounds go as a warm solve's,
-// which settle where it would.
-constexpr int kColdFixedPointRounds = 2;
 // What a contact's projection can reach, relative to the smaller of the two bodies.
 constexpr double kReachable = 1e-10;
 
@@ -507,7 +492,7 @@ void Mechanics::ListKeptPairs() {
   add(closedBefore_, contact::Itself{});
   add(projectionHeld_, contact::Itself{});
   add(exactImpacts_, contact::Itself{});
-  add(lastPointForces_, contact::FirstOf{});
+  add(rounds_.PointForces(), contact::FirstOf{});
   add(heldApproaches_, contact::FirstOf{});
   keptPairs_.erase(std::unique(keptPairs_.begin(), keptPairs_.end()), keptPairs_.end());
 }
@@ -1233,74 +1218,6 @@ void Mechanics::ApplyKineticFriction() {
   }
 }
 
-// Store: the normal forces and friction of the solve just made. Answers whether another round
-// is needed: a sticking manifold reached its static bound and now slides with kinetic friction,
-// or a force that depends on the normal forces was made from ones that have since changed (the
-// friction of a manifold held at its bound, or kinetic friction). A sticking manifold whose
-// friction lies within its bound is indifferent to its normal force: a stack whose normal forces
-// are fixed only by the rows' small compliance settles in one round, where waiting for all of
-// them to agree to the last digits would take many. `disagreement` receives how far the forces
-// that ask for another round are from agreeing, relative to their normal force (infinite where
-// a manifold went over to kinetic friction).
-bool Mechanics::StoreContactForces(std::vector<char>& kinetic, double& disagreement) {
-  double largest = 0;
-  bool switched = false;
-  std::vector<double>& normal = manifoldNormal_;
-  std::vector<double>& change = manifoldChange_;
-  normal.assign(manifolds_.size(), 0.0);
-  change.assign(manifolds_.size(), 0.0);
-  for (ContactPoint& p : contactPoints_) {
-    const double f = p.row >= 0 && rows_[p.row].candidate ? rows_[p.row].lambda : 0.0;
-    change[p.manifold] = std::max(change[p.manifold], std::abs(f - p.force));
-    largest = std::max(largest, std::abs(f));
-    p.force = f;
-    normal[p.manifold] += f;
-  }
-  const double tolerance = 1e-12 * std::max(1.0, largest);
-  bool stale = false;
-  disagreement = 0;
-  auto disagree = [&](double by, size_t k) {
-    disagreement = std::max(disagreement, by / std::max(std::abs(normal[k]), tolerance));
-  };
-  for (size_t k = 0; k < manifolds_.size(); ++k) {
-    ContactManifold& m = manifolds_[k];
-    if (m.touching && m.slide != 0 && change[k] > tolerance) {
-      stale = true;
-      disagree(change[k], k);
-    }
-    if (m.frictionRow < 0 || !rows_[m.frictionRow].candidate) continue;
-    Row& row = rows_[m.frictionRow];
-    m.friction = row.lambda;
-    const bool held = (row.lower > -kInfinity && row.lambda <= row.lower) ||
-                      (row.upper < kInfinity && row.lambda >= row.upper);
-    // A manifold whose friction comes to its static bound within what the rounds settle to
-    // slides. Held at a bound made from normal forces that rise towards their own a little each
-    // round, it would otherwise settle a hair short of it, and slip held by static friction.
-    const double bound = m.staticFriction * normal[k];
-    if (!kinetic[k] && bound > 0 && std::abs(row.lambda) >= bound * (1 - kFrictionSettled)) {
-      kinetic[k] = 1;
-      // Kinetic friction as large as static leaves the bound where it was.
-      switched = switched || m.kineticFriction != m.staticFriction;
-    }
-    const double limit = (kinetic[k] ? m.kineticFriction : m.staticFriction) * normal[k];
-    row.lower = -limit;
-    row.upper = limit;
-    // The solve leaves a row at its bound to its rounding, which for a manifold that presses
-    // with nothing is more than no force at all.
-    const double slack = tolerance + kFrictionSettled * std::abs(normal[k]);
-    if (held && change[k] > slack) {
-      stale = true;
-      disagree(change[k], k);
-    }
-    if (std::abs(row.lambda) > limit + slack) {
-      stale = true;
-      disagree(std::abs(row.lambda) - limit, k);
-    }
-  }
-  if (switched) disagreement = kInfinity;
-  return switched || stale;
-}
-
 // What the velocities alone bring to the accelerations of the contact rows to solve (gamma): the
 // rows are built for the projections and the event values too, several times a step, but only
 // the solve of the accelerations reads it.
@@ -1367,160 +1284,17 @@ void Mechanics::SolveAccelerations() {
 }
 
 // The exact solve: rounds of the bounded solve, until the friction bounds agree with the normal
-// forces they come from.
+// forces they come from (FrictionRounds). Inside an integrator step every evaluation starts from
+// the normal forces the step's first one found (see HoldSolveStart).
 void Mechanics::SolveContactRounds() {
-  std::vector<char>& kinetic = roundKinetic_;
-  SetFlags(kinetic, manifolds_.size(), 0);
-  // The rounds start from the normal forces of the solve before, where the same points were
-  // there: a resting stack then needs one round. A new manifold's first round lets friction hold
-  // whatever it must, which is the answer wherever it sticks within its bound; the rounds after
-  // bound it by the normal forces found, and slide it where it reaches that bound. A bound from
-  // the solve before that holds a manifold is only a start: the round after moves it to the
-  // normal force found.
-  // The answer may depend on the start: where the normal forces grow with the friction, a
-  // manifold can both stick within its bound and be held at a bound low enough that the normal
-  // force it leaves keeps it there. Inside an integrator step every evaluation therefore starts
-  // from the normal forces the step's first one found (see HoldSolveStart), so that the step's
-  // evaluations are of their states alone; a variable step offered a derivative that changes
-  // with the evaluations before it shrinks to nothing.
-  // Where even that is not enough (a step's own evaluations cross from one answer to the other,
-  // and the steps shrink), the rounds start from no force at all, with every sticking manifold's
-  // friction unbounded: the answer is then one of the state alone, at the cost of the rounds a
-  // resting pile would otherwise not need.
-  const bool fromNothing = solvesFromNothing_ && !sweptContacts_;
-  contact::KeyCursor lastForces(lastPointForces_, contact::FirstOf{});
-  // Whether no point starts with a force: the first evaluation of a pile, or one from nothing.
-  // The points are looked up in the order of their keys: a manifold's two points may have come
-  // out the other way round, and the cursor would go back for the second and on again past
-  // the first.
-  bool cold = true;
-  for (const ContactManifold& m : manifolds_) {
-    ContactPoint* points = contactPoints_.data() + m.first;
-    const bool reversed = m.count == 2 && points[1].key < points[0].key;
-    for (int k = 0; k < m.count; ++k) {
-      ContactPoint& p = points[reversed ? 1 - k : k];
-      p.force = fromNothing ? 0.0 : contact::ValueOr0(lastForces, p.key);
-      cold = cold && p.force == 0;
-    }
-  }
-  for (ContactManifold& m : manifolds_) {
-    m.friction = 0;
-    if (m.frictionRow < 0) continue;
-    double normal = 0;
-    for (int k = m.first; k < m.first + m.count; ++k)
-      normal += contactPoints_[k].force;
-    const double bound = normal > 0 ? m.staticFriction * normal : kInfinity;
-    rows_[m.frictionRow].lower = -bound;
-    rows_[m.frictionRow].upper = bound;
-  }
-  bool settled = false;
-  StartFromLastBounds();
-  forceMixing_.Reset();
-  roundSettling_.Begin();
-  bool afterFixedPoint = false;
-  for (int round = 0; round < 30 && !settled; ++round) {
-    force_ = baseForce_;
-    ApplyKineticFriction();
-    ComputeB();
-    // Each round starts its pivoting where the last one ended: the bounds of a few rows
-    // change from round to round, the rest of the answer does not.
-    const int64_t pivotsBefore = bounded_.Pivots();
-    SolveBounded(solveRows_, solveB_, solveLower_, solveUpper_, solveX_, &boundStart_,
-                 Pivoting::Exact, Keeping::Accelerations);
-    const bool pivoted = bounded_.Pivots() != pivotsBefore;
-    for (size_t i = 0; i < solveRows_.size(); ++i)
-      rows_[solveRows_[i]].lambda = solveX_[static_cast<int>(i)];
-    // The forces the round started from, which only the mixing of the later rounds reads: a
-    // resting pile's evaluations settle in their first round.
-    if (round + 1 >= kPlainRounds) {
-      roundIn_.resize(static_cast<int>(contactPoints_.size()));
-      for (size_t k = 0; k < contactPoints_.size(); ++k)
-        roundIn_[static_cast<int>(k)] = contactPoints_[k].force;
-    }
-    double disagreement = 0;
-    const bool agreed = !StoreContactForces(kinetic, disagreement);
-    settled = roundSettling_.Round(agreed, disagreement, afterFixedPoint && !pivoted);
-    afterFixedPoint = false;
-    if (settled) break;
-    // A manifold that began to slide makes the rounds a new map.
-    if (disagreement == kInfinity) forceMixing_.Reset();
-    // Rounds that hold and free no row only approach the fixed point of the held friction:
-    // solved for at once, the next round checks it. The first rounds of a solve from no force
-    // at all go to it after a pivot as well (kColdFixedPointRounds).
-    const bool fixedPoint = !pivoted || (cold && round < kColdFixedPointRounds);
-    if (fixedPoint && disagreement > RoundSettling::kFixedPointFrom &&
-        SolveHeldFriction(kinetic)) {
-      afterFixedPoint = true;
-      forceMixing_.Reset();
-      continue;
-    }
-    // The first rounds go as they are: most solves settle in them.
-    if (round + 1 >= kPlainRounds) MixContactForces(kinetic);
-  }
-  roundSettling_.End(settled);
-  // Rounds that do not settle are a pile whose sliding friction presses it together harder the
-  // more it presses (a wedge jammed by its own friction): the normal forces grow round by round
-  // without end. The sliding manifolds then slide without friction for this evaluation, which
-  // keeps the accelerations bounded; the sticking ones keep the bounds of the last round.
-  if (!settled) {
-    ++unsettledFrictionSolves_;
-    force_ = baseForce_;
-    ComputeB();
-    SolveBounded(solveRows_, solveB_, solveLower_, solveUpper_, solveX_, &boundStart_,
-                 Pivoting::Exact, Keeping::Accelerations);
-    for (size_t i = 0; i < solveRows_.size(); ++i)
-      rows_[solveRows_[i]].lambda = solveX_[static_cast<int>(i)];
-    double disagreement = 0;
-    StoreContactForces(kinetic, disagreement);
-    for (ContactManifold& m : manifolds_)
-      if (m.touching && m.slide != 0) m.friction = 0;
-  }
-  // Where the rows ended is where the next pivoting starts, held or not: a pile's stage
-  // evaluations then repeat none of the pivots the one before made.
-  RememberBounds();
-  if (solveStartHeld_) return;
-  // The forces found are where the next solve (and the sweeps of a fast run's next pile solve)
-  // start. Forces that did not settle are no start: carried on from one solve to the next, a pile
-  // whose friction drives its normal forces up would grow them without end.
-  lastPointForces_.clear();
-  for (const ContactPoint& p : contactPoints_)
-    if (settled && p.force > 0) lastPointForces_.emplace_back(p.key, p.force);
-  contact::SortKept(lastPointForces_);
-  lastFrictionForces_.clear();
+  RoundView view(*this);
+  rounds_.Solve(view, solvesFromNothing_ && !sweptContacts_, solveStartHeld_);
 }
 
-// The normal forces the next friction round starts from: the mixing of the rounds so far, in
-// place of the forces the last round found, and the friction bounds made from them. A point
-// never pulls.
-void Mechanics::MixContactForces(const std::vector<char>& kinetic) {
-  const int n = static_cast<int>(contactPoints_.size());
-  roundOut_.resize(n);
-  for (int k = 0; k < n; ++k)
-    roundOut_[k] = contactPoints_[k].force;
-  forceMixing_.Add(roundIn_, roundOut_, roundNext_);
-  for (int k = 0; k < n; ++k)
-    contactPoints_[k].force = std::max(roundNext_[k], 0.0);
-  BoundFrictionByPointForces(kinetic);
-}
-
-// Each candidate friction row bounded by its friction coefficient (kinetic where the manifold
-// slides) times the sum of its points' normal forces.
-void Mechanics::BoundFrictionByPointForces(const std::vector<char>& kinetic) {
-  for (size_t k = 0; k < manifolds_.size(); ++k) {
-    const ContactManifold& m = manifolds_[k];
-    if (m.frictionRow < 0 || !rows_[m.frictionRow].candidate) continue;
-    double normal = 0;
-    for (int j = m.first; j < m.first + m.count; ++j)
-      normal += contactPoints_[j].force;
-    const double limit = (kinetic[k] ? m.kineticFriction : m.staticFriction) * normal;
-    rows_[m.frictionRow].lower = -limit;
-    rows_[m.frictionRow].upper = limit;
-  }
-}
-
-bool Mechanics::SolveHeldFriction(const std::vector<char>& kinetic) {
+bool Mechanics::SolveHeldFriction(const std::vector<Bound>& start,
+                                  const std::vector<char>& kinetic) {
   HeldFrictionView view(*this);
-  if (!heldFriction_.Solve(view, solveRows_, boundStart_, solveX_, kinetic,
+  if (!heldFriction_.Solve(view, solveRows_, start, solveX_, kinetic,
                            bounded_.Kept(Keeping::Accelerations), factors_.InUse()))
     return false;
   for (ContactPoint& point : contactPoints_) {
@@ -1529,7 +1303,6 @@ bool Mechanics::SolveHeldFriction(const std::vector<char>& kinetic) {
     if (at < 0) continue;
     point.force = std::max(solveX_[at] + heldFriction_.Change(at), 0.0);
   }
-  BoundFrictionByPointForces(kinetic);
   return true;
 }
 
@@ -1556,18 +1329,36 @@ void Mechanics::HeldFrictionView::Multiply(const std::vector<int>& rows, const E
   mechanics_.MulJWJt(rows, x, out);
 }
 
-// Where the pivoting of the accelerations starts: each contact row clamped where it ended in
-// the last evaluation (see CarriedBounds), the rows of the records free.
-void Mechanics::StartFromLastBounds() {
-  carriedBounds_.Start(
-      solveRows_.size(), [&](size_t i, bool& friction) { return ContactOfSolveRow(i, friction); },
-      boundStart_);
+Mechanics::RoundView::Point Mechanics::RoundView::PointAt(size_t k) {
+  ContactPoint& p = mechanics_.contactPoints_[k];
+  return Point{&p.key, &p.force, p.manifold, p.row};
 }
 
-void Mechanics::RememberBounds() {
-  carriedBounds_.Remember(
-      solveRows_.size(), [&](size_t i, bool& friction) { return ContactOfSolveRow(i, friction); },
-      boundStart_);
+Mechanics::RoundView::Manifold Mechanics::RoundView::ManifoldAt(size_t k) {
+  ContactManifold& m = mechanics_.manifolds_[k];
+  return Manifold{&m.key,       &m.friction, m.first,    m.count,           m.frictionRow,
+                  m.slide,      m.touching,  m.staticFriction, m.kineticFriction};
+}
+
+Mechanics::RoundView::Row Mechanics::RoundView::RowAt(int row) {
+  Mechanics::Row& r = mechanics_.rows_[row];
+  return Row{r.candidate, r.lambda, &r.lower, &r.upper};
+}
+
+void Mechanics::RoundView::PrepareRound(bool kineticFriction) {
+  mechanics_.force_ = mechanics_.baseForce_;
+  if (kineticFriction) mechanics_.ApplyKineticFriction();
+  mechanics_.ComputeB();
+}
+
+bool Mechanics::RoundView::SolveRound(std::vector<Bound>& start) {
+  Mechanics& m = mechanics_;
+  const int64_t pivotsBefore = m.bounded_.Pivots();
+  m.SolveBounded(m.solveRows_, m.solveB_, m.solveLower_, m.solveUpper_, m.solveX_, &start,
+                 Pivoting::Exact, Keeping::Accelerations);
+  for (size_t i = 0; i < m.solveRows_.size(); ++i)
+    m.rows_[m.solveRows_[i]].lambda = m.solveX_[static_cast<int>(i)];
+  return m.bounded_.Pivots() != pivotsBefore;
 }
 
 const Mechanics::ContactKey* Mechanics::ContactOfSolveRow(size_t i, bool& friction) const {

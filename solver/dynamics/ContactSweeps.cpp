@@ -161,7 +161,7 @@ int Mechanics::PrepareAccelerationSweep(const std::vector<int>& rows, double& la
   sweepLambda_.resize(n);
   sweepX_ = invMass_.cwiseProduct(force_);
   sweepNormal_.assign(manifolds_.size(), 0.0);
-  contact::KeyCursor frictionForce(lastFrictionForces_, contact::FirstOf{});
+  contact::KeyCursor frictionForce(rounds_.FrictionForces(), contact::FirstOf{});
   const std::pair<int, double>* entries = entries_.data();
   const double* invMass = invMass_.data();
   const double* applied = baseForce_.data();
@@ -427,7 +427,7 @@ bool Mechanics::SweepAccelerations() {
   // found between rounds of sweeps (made to follow them within a sweep, a manifold jammed by
   // its own friction would drive them up without end).
   {
-    contact::KeyCursor pointForce(lastPointForces_, contact::FirstOf{});
+    contact::KeyCursor pointForce(rounds_.PointForces(), contact::FirstOf{});
     for (ContactPoint& p : contactPoints_)
       p.force = KeptOr0(pointForce, p.key);
   }
@@ -492,13 +492,15 @@ bool Mechanics::TurnKinetic() {
 // manifold's, and the forces the next sweeps start from.
 void Mechanics::StoreSweptForces(const std::vector<int>& rows) {
   const int n = static_cast<int>(rows.size());
+  FrictionRounds::KeptForces& pointForces = rounds_.PointForces();
+  FrictionRounds::KeptForces& frictionForces = rounds_.FrictionForces();
   solveX_ = sweepLambda_;
   for (ContactPoint& p : contactPoints_)
     p.force = 0;
   for (ContactManifold& m : manifolds_)
     if (m.frictionRow >= 0 && rows_[m.frictionRow].candidate) m.friction = 0;
-  lastFrictionForces_.clear();
-  ReserveAtLeast(lastFrictionForces_, manifolds_.size());
+  frictionForces.clear();
+  ReserveAtLeast(frictionForces, manifolds_.size());
   for (int r = 0; r < n; ++r) {
     Row& row = rows_[rows[r]];
     const double lambda = sweepLambda_[r];
@@ -509,17 +511,17 @@ void Mechanics::StoreSweptForces(const std::vector<int>& rows) {
     }
     ContactManifold& m = manifolds_[row.contact];
     m.friction = lambda;
-    if (lambda != 0) lastFrictionForces_.emplace_back(m.key, lambda);
+    if (lambda != 0) frictionForces.emplace_back(m.key, lambda);
   }
-  contact::SortKept(lastFrictionForces_);
-  lastPointForces_.clear();
-  ReserveAtLeast(lastPointForces_, contactPoints_.size());
+  contact::SortKept(frictionForces);
+  pointForces.clear();
+  ReserveAtLeast(pointForces, contactPoints_.size());
   for (const ContactPoint& p : contactPoints_)
-    if (p.force > 0) lastPointForces_.emplace_back(p.key, p.force);
-  contact::SortKept(lastPointForces_);
+    if (p.force > 0) pointForces.emplace_back(p.key, p.force);
+  contact::SortKept(pointForces);
   // No row is held at a bound the next exact solve would start from.
-  boundStart_.assign(n, Bound::Free);
-  carriedBounds_.Forget();
+  rounds_.BoundStart().assign(n, Bound::Free);
+  rounds_.ForgetBounds();
 }
 
 // The impulses with which a projection brought the velocities of a step onto the rows, at the
@@ -541,20 +543,22 @@ void Mechanics::CorrectSweptForces(const std::vector<int>& rows) {
     else
       kept.emplace_back(key, std::max(least, by));
   };
-  const size_t points = lastPointForces_.size(), frictions = lastFrictionForces_.size();
+  FrictionRounds::KeptForces& pointForces = rounds_.PointForces();
+  FrictionRounds::KeptForces& frictionForces = rounds_.FrictionForces();
+  const size_t points = pointForces.size(), frictions = frictionForces.size();
   for (size_t r = 0; r < rows.size(); ++r) {
     const double impulse = sweepLambda_[static_cast<int>(r)];
     const Row& row = rows_[rows[r]];
     // A point held to its gap was no contact the forces missed.
     if (impulse == 0 || row.speculative) continue;
     if (row.friction)
-      correct(lastFrictionForces_, frictions, manifolds_[row.contact].key, impulse / step,
+      correct(frictionForces, frictions, manifolds_[row.contact].key, impulse / step,
               -kInfinity);
     else
-      correct(lastPointForces_, points, contactPoints_[row.contact].key, impulse / step, 0.0);
+      correct(pointForces, points, contactPoints_[row.contact].key, impulse / step, 0.0);
   }
-  contact::SortKept(lastPointForces_);
-  contact::SortKept(lastFrictionForces_);
+  contact::SortKept(pointForces);
+  contact::SortKept(frictionForces);
 }
 
 // Kinetic friction made from the normal forces the sweeps have just found, where they moved by

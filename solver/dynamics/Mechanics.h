@@ -32,7 +32,6 @@
 #include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/Context.h"
 #include "solver/dynamics/DynamicsError.h"
-#include "solver/dynamics/ForceMixing.h"
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
@@ -42,9 +41,8 @@
 #include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
-#include "solver/dynamics/friction/CarriedBounds.h"
 #include "solver/dynamics/friction/HeldFriction.h"
-#include "solver/dynamics/friction/RoundSettling.h"
+#include "solver/dynamics/friction/FrictionRounds.h"
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
@@ -185,7 +183,7 @@ class Mechanics {
   // How many products by the rows' matrix the projections of swept piles' velocities took.
   int64_t GradientProducts() const { return gradientProducts_; }
   // How often the rounds that bound friction by the normal forces ended without agreeing.
-  int64_t UnsettledFrictionSolves() const { return unsettledFrictionSolves_; }
+  int64_t UnsettledFrictionSolves() const { return rounds_.Unsettled(); }
   // How often the friction rounds of a large pile solved for the fixed point of the friction
   // held at its bounds at once.
   int64_t HeldFrictionSolves() const { return heldFriction_.Solves(); }
@@ -648,19 +646,37 @@ class Mechanics {
   double SlipAcceleration(const ContactManifold& m) const;
   void ApplyKineticFriction();
   void AddContactForce(int body, const Eigen::Vector2d& point, const Eigen::Vector2d& force);
-  bool StoreContactForces(std::vector<char>& kinetic, double& disagreement);
   void RememberClosedContacts();
-  void StartFromLastBounds();
-  void RememberBounds();
   // The key of the contact a row of the solve stands for, and whether it is its friction; null
   // for a record's row.
   const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const;
-  void MixContactForces(const std::vector<char>& kinetic);
-  void BoundFrictionByPointForces(const std::vector<char>& kinetic);
-  // Solves for the fixed point of the friction held at its bounds (see HeldFriction::Solve),
-  // and starts the next round from the normal forces it predicts, bounding every manifold's
-  // friction by them; false, and nothing changed, where it finds none.
-  bool SolveHeldFriction(const std::vector<char>& kinetic);
+  // Solves for the fixed point of the friction held at its bounds (see HeldFriction::Solve;
+  // `start`: where the last round ended), and writes the normal forces it predicts; false, and
+  // nothing changed, where it finds none.
+  bool SolveHeldFriction(const std::vector<Bound>& start, const std::vector<char>& kinetic);
+  // The contacts, the rows and their solve as the friction rounds read them.
+  class RoundView final : public RoundContacts {
+   public:
+    explicit RoundView(Mechanics& mechanics) : mechanics_(mechanics) {}
+    size_t PointCount() const override { return mechanics_.contactPoints_.size(); }
+    size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
+    Point PointAt(size_t k) override;
+    Manifold ManifoldAt(size_t k) override;
+    Row RowAt(int row) override;
+    size_t SolveRowCount() const override { return mechanics_.solveRows_.size(); }
+    const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const override {
+      return mechanics_.ContactOfSolveRow(i, friction);
+    }
+    void PrepareRound(bool kineticFriction) override;
+    bool SolveRound(std::vector<Bound>& start) override;
+    bool PredictHeldFriction(const std::vector<Bound>& start,
+                             const std::vector<char>& kinetic) override {
+      return mechanics_.SolveHeldFriction(start, kinetic);
+    }
+
+   private:
+    Mechanics& mechanics_;
+  };
   // The rows of the solve and their contacts as held friction reads them.
   class HeldFrictionView final : public HeldFrictionRows {
    public:
@@ -1174,7 +1190,6 @@ class Mechanics {
   mutable bool leftOutSlowReturn_ = false;  // see LeftOutSlowReturn
   ImpactQueue impactQueue_;
   std::vector<Touch> touches_;          // of the last evaluation of the accelerations
-  std::vector<double> manifoldNormal_, manifoldChange_;  // buffers of StoreContactForces
   std::vector<char> manifoldRowed_;  // buffer of BuildContactRows: a point of it has a row
   std::vector<int> rowedPoints_;     // buffer of BuildContactRows: the points given a row
   // The last build of contact rows that stood first in the rows: its search, the points it gave
@@ -1185,21 +1200,9 @@ class Mechanics {
     size_t rows = 0, entries = 0;
   };
   ContactRowsMade contactRowsMade_;
-  // The normal force of every point that pressed in the last solve, by its key.
-  std::vector<std::pair<ContactKey, double>> lastPointForces_;
-  // Where the pivoting of the accelerations starts, per solved row, and where each contact row
-  // ended in the last evaluation that clamped it (normal rows by point, friction by manifold).
-  std::vector<Bound> boundStart_;
-  CarriedBounds carriedBounds_;
-  // The friction rounds' mixing, and the normal forces that went into the present round, came
-  // out of it and go into the next.
-  ForceMixing forceMixing_;
-  Eigen::VectorXd roundIn_, roundOut_, roundNext_;
+  // The friction rounds, with the forces and bounds they carry from one solve to the next.
+  FrictionRounds rounds_;
   HeldFriction heldFriction_;
-  // The kinetic flags of the friction solve's rounds: kept from solve to solve, since a small
-  // world solves at every evaluation. When the rounds settle, and the rounding they settle to.
-  std::vector<char> roundKinetic_;
-  RoundSettling roundSettling_;
   ContactStageTimes contactTimes_;
   bool timeStages_ = false;
   // The bodies left out of the contacts (see LeaveOut), as a list and per body; and whether the
@@ -1229,11 +1232,9 @@ class Mechanics {
   double thinnest_ = HUGE_VAL;
   std::pair<int, int> limitingPair_{kNone, kNone};
   Eigen::VectorXd baseForce_;
-  // Sweeps: whether they are used, each manifold's friction force of the last evaluation by
-  // its key, and their buffers.
+  // Sweeps: whether they are used, and their buffers.
   bool sweptContacts_ = false;
   bool solveStartHeld_ = false, solvesFromNothing_ = false;
-  std::vector<std::pair<ContactKey, double>> lastFrictionForces_;
   LargeVector<SweepRow> sweepRows_;
   std::vector<double> sweepNormal_, sweepBound_;
   std::vector<int> sweepNormalRows_;
@@ -1249,7 +1250,6 @@ class Mechanics {
   Eigen::VectorXd sweepScale_, sweepPush_, sweepProduct_;
   Eigen::VectorXd sweepInvMass_;  // the inverse masses and a spare block of none
   int64_t exactPileSolves_ = 0;
-  int64_t unsettledFrictionSolves_ = 0;
   int64_t gradientProducts_ = 0;
   // The impulses of the last projection of a swept pile's velocities that needed any, by the
   // key of each point and of each manifold's friction.

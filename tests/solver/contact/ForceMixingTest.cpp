@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "solver/dynamics/ForceMixing.h"
+#include "solver/dynamics/friction/ForceMixing.h"
 #include "solver/dynamics/friction/CarriedBounds.h"
 #include "solver/dynamics/friction/RoundSettling.h"
 

@@ -1,4 +1,4 @@
-#include "solver/dynamics/ForceMixing.h"
+#include "solver/dynamics/friction/ForceMixing.h"
 
 #include <algorithm>
 
