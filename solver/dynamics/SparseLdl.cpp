@@ -75,19 +75,16 @@ inline bool AllPositiveZero(const double* values, int length) {
 
 }  // namespace
 
-// A block holds each of its columns from its diagonal down, one after the other: row r (r >= c)
-// of column c of a block of `rows` rows is at the place this gives plus r.
-size_t SparseLdl::Column(int c, int rows) {
-  return static_cast<size_t>(c) * rows - static_cast<size_t>(c) * (c + 1) / 2;
-}
-
-void SparseLdl::Analyse(const Eigen::SparseMatrix<double>& upper, Method method) {
-  n_ = static_cast<int>(upper.cols());
+// Up-looking: row k of L is reached from the entries of column k along the tree built so far.
+void EliminationTree(const Eigen::SparseMatrix<double>& upper, std::vector<int>& parent,
+                     std::vector<int>& count) {
+  const int n = static_cast<int>(upper.cols());
   const int* ap = upper.outerIndexPtr();
   const int* ai = upper.innerIndexPtr();
-  // The elimination tree and the entry count of every column of L.
-  std::vector<int> parent(n_, -1), flag(n_), count(n_, 0);
-  for (int k = 0; k < n_; ++k) {
+  parent.assign(n, -1);
+  count.assign(n, 0);
+  std::vector<int> flag(n);
+  for (int k = 0; k < n; ++k) {
     flag[k] = k;
     for (int p = ap[k]; p < ap[k + 1]; ++p)
       for (int i = ai[p]; i < k && flag[i] != k; i = parent[i]) {
@@ -96,6 +93,19 @@ void SparseLdl::Analyse(const Eigen::SparseMatrix<double>& upper, Method method)
         flag[i] = k;
       }
   }
+}
+
+// A block holds each of its columns from its diagonal down, one after the other: row r (r >= c)
+// of column c of a block of `rows` rows is at the place this gives plus r.
+size_t SparseLdl::Column(int c, int rows) {
+  return static_cast<size_t>(c) * rows - static_cast<size_t>(c) * (c + 1) / 2;
+}
+
+void SparseLdl::Analyse(const Eigen::SparseMatrix<double>& upper, Method method) {
+  n_ = static_cast<int>(upper.cols());
+  // The elimination tree and the entry count of every column of L.
+  std::vector<int> parent, count;
+  EliminationTree(upper, parent, count);
   columnBegin_.assign(n_ + 1, 0);
   for (int k = 0; k < n_; ++k)
     columnBegin_[k + 1] = columnBegin_[k] + count[k];

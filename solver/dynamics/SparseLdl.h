@@ -16,6 +16,12 @@
 
 namespace yb::dynamics {
 
+// The elimination tree of the upper triangle of a symmetric matrix in compressed columns, in the
+// order of its rows: each column's parent (-1 at a root), and the count of entries of L below the
+// diagonal in every column.
+void EliminationTree(const Eigen::SparseMatrix<double>& upper, std::vector<int>& parent,
+                     std::vector<int>& count);
+
 class SparseLdl {
  public:
   // How the factor is made: by the size of its factor, or either way regardless.

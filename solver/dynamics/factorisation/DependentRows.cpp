@@ -11,6 +11,8 @@
 #include <Eigen/OrderingMethods>
 #include <Eigen/SparseCore>
 
+#include "solver/dynamics/SparseLdl.h"
+
 namespace yb::dynamics {
 
 namespace {
@@ -28,16 +30,11 @@ void DropDependentPivots(const Eigen::SparseMatrix<double>& upper, std::vector<c
   const int* ap = upper.outerIndexPtr();
   const int* ai = upper.innerIndexPtr();
   const double* ax = upper.valuePtr();
-  std::vector<int> parent(n, -1), flag(n), count(n, 0), lp(n + 1, 0);
-  for (int k = 0; k < n; ++k) {
-    flag[k] = k;
-    for (int p = ap[k]; p < ap[k + 1]; ++p)
-      for (int i = ai[p]; i < k && flag[i] != k; i = parent[i]) {
-        if (parent[i] == -1) parent[i] = k;
-        ++count[i];
-        flag[i] = k;
-      }
-  }
+  std::vector<int> parent, count;
+  EliminationTree(upper, parent, count);
+  // Each step k sets its own flag before the tree below it is walked: a column's flag is never
+  // k before step k reaches it.
+  std::vector<int> flag(n), lp(n + 1, 0);
   for (int k = 0; k < n; ++k)
     lp[k + 1] = lp[k] + count[k];
   std::vector<int> li(lp[n]), pattern(n);
