@@ -1,10 +1,12 @@
 // The mixing of friction rounds reaches the fixed point of an affine map in a few rounds where
 // plain rounds creep towards it or swing away from it; the rounds settle where their forces come
 // down to the solve's rounding, and their pivoting starts each contact row where it ended in the
-// evaluation before.
+// evaluation before. A manifold whose friction needs more than its static bound slides with
+// kinetic friction, and the normal forces a settled solve found start the next.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <Eigen/Dense>
@@ -13,6 +15,7 @@
 
 #include "solver/dynamics/friction/ForceMixing.h"
 #include "solver/dynamics/friction/CarriedBounds.h"
+#include "solver/dynamics/friction/FrictionRounds.h"
 #include "solver/dynamics/friction/RoundSettling.h"
 
 namespace yb::dynamics {
@@ -144,6 +147,84 @@ TEST(RoundSettling, SettlesAtTheRoundingTheStalledRoundsShowed) {
   EXPECT_TRUE(rounds(checked, {1.4e-5}));
   checked.Begin();
   EXPECT_TRUE(checked.Round(true, 1e-3, false));
+}
+
+// One point pressed by a fixed normal force under a manifold whose friction must supply `demand`:
+// each round's solve holds the friction within its row's bounds.
+class OnePointContact final : public RoundContacts {
+ public:
+  double pressure = 10, demand = 0;
+  int solves = 0;
+  double force = 0, friction = 0, lower = -1e300, upper = 1e300;
+  double normalLambda = 0, frictionLambda = 0;
+  ContactKey key{1, 2};
+
+  size_t PointCount() const override { return 1; }
+  size_t ManifoldCount() const override { return 1; }
+  Point PointAt(size_t) override { return Point{&key, &force, 0, 0}; }
+  Manifold ManifoldAt(size_t) override {
+    return Manifold{&key, &friction, 0, 1, 1, 0, true, 0.5, 0.4};
+  }
+  Row RowAt(int row) override {
+    if (row == 0) return Row{true, normalLambda, &normalLower_, &normalUpper_};
+    return Row{true, frictionLambda, &lower, &upper};
+  }
+  size_t SolveRowCount() const override { return 2; }
+  const ContactKey* ContactOfSolveRow(size_t i, bool& isFriction) const override {
+    isFriction = i == 1;
+    return &key;
+  }
+  void PrepareRound(bool) override {}
+  bool SolveRound(std::vector<Bound>& start) override {
+    ++solves;
+    normalLambda = pressure;
+    frictionLambda = std::clamp(demand, lower, upper);
+    start.assign(2, Bound::Free);
+    return false;
+  }
+  bool PredictHeldFriction(const std::vector<Bound>&, const std::vector<char>&) override {
+    return false;
+  }
+
+ private:
+  double normalLower_ = 0, normalUpper_ = 1e300;
+};
+
+TEST(FrictionRounds, StickWithinTheStaticBoundAndSlideKineticallyBeyondIt) {
+  FrictionRounds rounds;
+  OnePointContact contact;
+  contact.demand = 3;  // within 0.5 of 10
+  rounds.Solve(contact, false, false);
+  EXPECT_EQ(contact.friction, 3);
+  EXPECT_EQ(contact.force, 10);
+  EXPECT_EQ(contact.upper, 5);
+
+  contact.demand = -8;  // beyond it: kinetic friction, 0.4 of 10, against the slide
+  rounds.Solve(contact, false, false);
+  EXPECT_DOUBLE_EQ(contact.friction, -4);
+  EXPECT_DOUBLE_EQ(contact.lower, -4);
+  EXPECT_EQ(rounds.Unsettled(), 0);
+}
+
+TEST(FrictionRounds, StartFromTheForcesTheLastSettledSolveCarried) {
+  FrictionRounds rounds;
+  OnePointContact contact;
+  contact.demand = 3;
+  rounds.Solve(contact, false, false);
+  ASSERT_EQ(rounds.PointForces().size(), 1u);
+  EXPECT_EQ(rounds.PointForces()[0].second, 10);
+
+  // Carried, the force bounds the first round: pressed harder, the manifold takes a second.
+  contact.pressure = 20;
+  contact.demand = 7;
+  rounds.Solve(contact, false, true);
+  EXPECT_EQ(contact.solves, 1 + 2);
+  EXPECT_EQ(contact.friction, 7);
+  EXPECT_EQ(rounds.PointForces()[0].second, 10);  // a held start carries nothing new
+  // From nothing, friction is unbounded at first and holds within its bound at once.
+  rounds.Solve(contact, true, false);
+  EXPECT_EQ(contact.solves, 1 + 2 + 1);
+  EXPECT_EQ(rounds.PointForces()[0].second, 20);
 }
 
 }  // namespace
