@@ -1249,9 +1249,7 @@ void Mechanics::SolveAccelerations() {
     return;
   }
   const StageTimer timer(contactTimes_.solve, timeStages_);
-  turnedSlips_.clear();
-  turnedWays_.clear();
-  unturnedSlips_.clear();
+  slips_.BeginSolve();
   ContactAccelerationTerms();
   baseForce_ = force_;
   if (!SweepsApply(solveRows_)) {
@@ -1822,9 +1820,7 @@ void Mechanics::StopSlipsAhead() {
     if (!m.touching || m.slide == 0 || m.frictionRow < 0 || !MayHoldAhead(m) || SlidesAlone(m))
       continue;
     // A manifold its evaluation made stick stops here too (StickTurningSlips).
-    if (m.slide * ManifoldSlip(m) > 0 &&
-        !std::binary_search(turnedSlips_.begin(), turnedSlips_.end(), m.key))
-      continue;
+    if (m.slide * ManifoldSlip(m) > 0 && slips_.TurnedWay(m.key) == 0) continue;
     Row& row = rows_[m.frictionRow];
     row.candidate = true;
     row.speculative = true;
@@ -2516,23 +2512,22 @@ double Mechanics::StayingLimit() {
 // first step and lag behind its slide ever after. Piles keep the projection's grip: their bounds
 // come from normal forces that the projection still moves.
 void Mechanics::RememberSlippedFriction() {
-  slippedFriction_.clear();
-  if (!sweptContacts_) return;
-  for (const ContactManifold& m : manifolds_)
-    if (m.touching && m.slide == 0 && m.frictionRow >= 0 && rows_[m.frictionRow].saturated)
-      slippedFriction_.push_back(m.key);
-  std::sort(slippedFriction_.begin(), slippedFriction_.end());
+  slips_.SetSlipped([&](std::vector<ContactKey>& keys) {
+    if (!sweptContacts_) return;
+    for (const ContactManifold& m : manifolds_)
+      if (m.touching && m.slide == 0 && m.frictionRow >= 0 && rows_[m.frictionRow].saturated)
+        keys.push_back(m.key);
+  });
 }
 
 void Mechanics::LetSlippedFrictionGo() {
-  if (slippedFriction_.empty()) return;
+  if (!slips_.AnySlipped()) return;
   FindSlidesAlone();
   for (const ContactManifold& m : manifolds_) {
     if (m.frictionRow < 0 || m.slide != 0) continue;
     const int body = Immobile(m.a) ? m.b : m.a;
     if ((slidesAlone_[body] & kTouchesMoving) != 0 || Immobile(m.a) == Immobile(m.b)) continue;
-    if (std::binary_search(slippedFriction_.begin(), slippedFriction_.end(), m.key))
-      rows_[m.frictionRow].candidate = false;
+    if (slips_.Slipped(m.key)) rows_[m.frictionRow].candidate = false;
   }
 }
 
@@ -2547,9 +2542,7 @@ bool Mechanics::FindSlidesAlone() {
     if (!fixedA && !fixedB) {
       slidesAlone_[m.a] |= kTouchesMoving;
       slidesAlone_[m.b] |= kTouchesMoving;
-    } else if (fixedA != fixedB && (m.slide != 0 || std::binary_search(slippedFriction_.begin(),
-                                                                        slippedFriction_.end(),
-                                                                        m.key))) {
+    } else if (fixedA != fixedB && (m.slide != 0 || slips_.Slipped(m.key))) {
       slidesAlone_[fixedA ? m.b : m.a] |= kSlidesOnFixed;
       any = true;
     }

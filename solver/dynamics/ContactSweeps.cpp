@@ -653,23 +653,19 @@ bool Mechanics::StickTurningSlips() {
   bool sliding = false;
   for (const ContactManifold& m : manifolds_)
     sliding = sliding || (m.touching && m.slide != 0 && m.frictionRow >= 0);
-  if (!sliding && turnedWays_.empty()) return false;
+  if (!sliding && !slips_.AnyTurned()) return false;
   CountTouchingManifolds();
   bool changed = false;
   for (ContactManifold& m : manifolds_) {
-    if (m.slide != 0 || m.frictionRow < 0 || turnedWays_.empty()) continue;
-    const auto way = std::lower_bound(turnedWays_.begin(), turnedWays_.end(),
-                                      std::make_pair(m.key, -2));
-    if (way == turnedWays_.end() || way->first != m.key) continue;
+    if (m.slide != 0 || m.frictionRow < 0 || !slips_.AnyTurned()) continue;
+    const int way = slips_.TurnedWay(m.key);
+    if (way == 0) continue;
     Row& row = rows_[m.frictionRow];
-    const double limit = way->second > 0 ? -row.lower : row.upper;
-    if (!(-way->second * row.lambda >= limit * (1 - kTurnedAtBound))) continue;
-    m.slide = way->second;
+    const double limit = way > 0 ? -row.lower : row.upper;
+    if (!(-way * row.lambda >= limit * (1 - kTurnedAtBound))) continue;
+    m.slide = way;
     row.candidate = false;
-    turnedSlips_.erase(std::lower_bound(turnedSlips_.begin(), turnedSlips_.end(), m.key));
-    turnedWays_.erase(way);
-    unturnedSlips_.insert(std::lower_bound(unturnedSlips_.begin(), unturnedSlips_.end(), m.key),
-                          m.key);
+    slips_.CannotStick(m.key);
     changed = true;
   }
   if (!sliding) return changed;
@@ -680,7 +676,7 @@ bool Mechanics::StickTurningSlips() {
   for (ContactManifold& m : manifolds_) {
     if (!m.touching || m.slide == 0 || m.frictionRow < 0 || !MayHoldAhead(m)) continue;
     if (SlidesAlone(m)) continue;
-    if (std::binary_search(unturnedSlips_.begin(), unturnedSlips_.end(), m.key)) continue;
+    if (slips_.CouldNotStick(m.key)) continue;
     if (!accelerated) {
       acceleration = force_;
       for (size_t i = 0; i < solveRows_.size(); ++i) {
@@ -706,10 +702,7 @@ bool Mechanics::StickTurningSlips() {
       turn -= m.slide * m.kineticFriction * normal * reach;
     }
     if (m.slide * (RowRate(row) + frameStep_ * turn) > 0) continue;
-    turnedWays_.insert(
-        std::lower_bound(turnedWays_.begin(), turnedWays_.end(), std::make_pair(m.key, -2)),
-        std::make_pair(m.key, m.slide));
-    turnedSlips_.insert(std::lower_bound(turnedSlips_.begin(), turnedSlips_.end(), m.key), m.key);
+    slips_.Turn(m.key, m.slide);
     m.slide = 0;
     row.candidate = true;
     changed = true;
@@ -724,11 +717,9 @@ void Mechanics::BoundTurnedFriction() {
   for (int i = 0; i < n; ++i) {
     const Row& row = rows_[solveRows_[i]];
     if (!row.friction) continue;
-    const ContactKey& key = manifolds_[row.contact].key;
-    const auto way =
-        std::lower_bound(turnedWays_.begin(), turnedWays_.end(), std::make_pair(key, -2));
-    if (way == turnedWays_.end() || way->first != key) continue;
-    if (way->second > 0)
+    const int way = slips_.TurnedWay(manifolds_[row.contact].key);
+    if (way == 0) continue;
+    if (way > 0)
       solveUpper_[i] = std::min(solveUpper_[i], 0.0);
     else
       solveLower_[i] = std::max(solveLower_[i], 0.0);

@@ -692,7 +692,7 @@ void Mechanics::ComputeB() {
     solveLower_[i] = row.lower;
     solveUpper_[i] = row.upper;
   }
-  if (!turnedWays_.empty()) BoundTurnedFriction();
+  if (slips_.AnyTurned()) BoundTurnedFriction();
 }
 
 // A resting contact that drifts (a point opening or closing, a sticking manifold slipping, at the

@@ -42,6 +42,7 @@
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
 #include "solver/dynamics/friction/HeldFriction.h"
+#include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
 #include "solver/geometry/CubicSpline.h"
 
@@ -1279,8 +1280,6 @@ class Mechanics {
   std::vector<char> constantSlides_;
   static constexpr char kSlidesOnFixed = 1, kTouchesMoving = 2;
   bool FindSlidesAlone();  // into slidesAlone_; whether any body slides on a fixed one
-  // Manifolds whose friction the last evaluation of a fast run held at its bound, sorted.
-  std::vector<ContactKey> slippedFriction_;
   void RememberSlippedFriction();
   void LetSlippedFrictionGo();
   std::vector<char> stoppedBodies_;       // per body: a point held in the step stopped it
@@ -1292,11 +1291,10 @@ class Mechanics {
   std::vector<double> approachSpeeds_;
   std::vector<int> lonePoints_;
   std::vector<int> touchingManifolds_;  // per body, see CountTouchingManifolds
-  // Sliding manifolds the last evaluation of a fast run made stick (StickTurningSlips), sorted;
-  // with the way each slid, and those that could not stick.
-  std::vector<ContactKey> turnedSlips_;
-  std::vector<std::pair<ContactKey, int>> turnedWays_;
-  std::vector<ContactKey> unturnedSlips_;
+  // Sliding manifolds the last evaluation of a fast run made stick (StickTurningSlips), with the
+  // way each slid, and those that could not stick; manifolds whose friction the last evaluation
+  // of a fast run held at its bound (RememberSlippedFriction).
+  FastRunSlips slips_;
   Eigen::VectorXd turningAcceleration_;  // a buffer of StickTurningSlips
   double fastStep_ = 0;  // the last step a fast run held its approaches over
   std::vector<char> approachKinds_;
