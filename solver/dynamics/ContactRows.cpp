@@ -1281,6 +1281,54 @@ void Mechanics::SolveAccelerations() {
   touches_.insert(touches_.end(), sleepingTouches_.begin(), sleepingTouches_.end());
 }
 
+// The contacts, the rows and their solve as the friction rounds read them.
+class Mechanics::RoundView final : public RoundContacts {
+ public:
+  explicit RoundView(Mechanics& mechanics) : mechanics_(mechanics) {}
+  size_t PointCount() const override { return mechanics_.contactPoints_.size(); }
+  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
+  Point PointAt(size_t k) override;
+  Manifold ManifoldAt(size_t k) override;
+  Row RowAt(int row) override;
+  size_t SolveRowCount() const override { return mechanics_.solveRows_.size(); }
+  const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const override {
+    return mechanics_.ContactOfSolveRow(i, friction);
+  }
+  void PrepareRound(bool kineticFriction) override;
+  bool SolveRound(std::vector<Bound>& start) override;
+  bool PredictHeldFriction(const std::vector<Bound>& start,
+                           const std::vector<char>& kinetic) override {
+    return mechanics_.SolveHeldFriction(start, kinetic);
+  }
+
+ private:
+  Mechanics& mechanics_;
+};
+
+// The rows of the solve and their contacts as held friction reads them.
+class Mechanics::HeldFrictionView final : public HeldFrictionRows {
+ public:
+  explicit HeldFrictionView(Mechanics& mechanics);
+  RowSpan Span(int row) const override {
+    const Row& r = mechanics_.rows_[row];
+    return RowSpan{r.begin, r.count, r.compliance};
+  }
+  int FrictionManifold(int row) const override {
+    const Row& r = mechanics_.rows_[row];
+    return r.friction && r.contact >= 0 ? r.contact : -1;
+  }
+  void PointRows(int manifold, std::vector<int>& rows) const override;
+  double Friction(int manifold, bool kinetic) const override {
+    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    return kinetic ? m.kineticFriction : m.staticFriction;
+  }
+  void Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out,
+                bool held) override;
+
+ private:
+  Mechanics& mechanics_;
+};
+
 // The exact solve: rounds of the bounded solve, until the friction bounds agree with the normal
 // forces they come from (FrictionRounds). Inside an integrator step every evaluation starts from
 // the normal forces the step's first one found (see HoldSolveStart).
