@@ -269,10 +269,35 @@ void Mechanics::PlaceWorldPieces(size_t collider) {
   }
 }
 
-// A free body that collides may sleep unless a record holds it (a joint, a spring, a force, a
-// drive): what those do to it is not known to stay as it was.
+// The bodies and contacts as sleep reads them.
+class Mechanics::SleepView final : public SleepBodies {
+ public:
+  explicit SleepView(Mechanics& mechanics)
+      : SleepBodies(mechanics.colliders_, mechanics.invMass_), mechanics_(mechanics) {}
+  int BodyCount() const override { return mechanics_.BodyCount(); }
+  int Dof(int body) const override { return mechanics_.bodyKin_[body].dof; }
+  double OutlineSpeed(int body) const override {
+    const std::vector<double>& v = mechanics_.v_;
+    return Length(v[3 * body], v[3 * body + 1]) +
+           std::abs(v[3 * body + 2]) * mechanics_.Outline(body).reach;
+  }
+  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
+  std::pair<int, int> ManifoldBodies(size_t manifold) const override {
+    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    return {m.a, m.b};
+  }
+  bool ManifoldTouching(size_t manifold) const override {
+    return mechanics_.manifolds_[manifold].touching;
+  }
+  const std::vector<Touch>& Touches() const override { return mechanics_.touches_; }
+  void ForgetFoundContacts() override { mechanics_.ForgetFoundContacts(); }
+
+ private:
+  Mechanics& mechanics_;
+};
+
+// The bodies a record holds (a joint, a spring, a force, a drive) may not sleep.
 void Mechanics::SetUpSleep() {
-  islands_.Reset(BodyCount());
   std::vector<char>& held = heldByRecord_;
   held.assign(BodyCount(), 0);
   for (const Constraint& record : model_.constraints) {
@@ -281,100 +306,32 @@ void Mechanics::SetUpSleep() {
     // A formula constraint may read any body: none sleeps under it.
     if (record.kind == ConstraintKind::Expression) held.assign(BodyCount(), 1);
   }
-  for (int i : colliders_) {
-    if (bodyKin_[i].dof < 0 || held[i]) continue;
-    islands_.AllowSleep(i);
-    sleeps_ = true;
-  }
-  awakeInvMass_ = invMass_;
-  sleepForce_ = Eigen::VectorXd::Zero(dofCount_);
+  SleepView view(*this);
+  sleep_.SetUp(view, held);
 }
 
 // A body at rest whose applied forces change (a field or a formula that depends on time or on
 // other bodies) wakes with its island, before the rows of the evaluation are built.
 void Mechanics::WakeWhereForcesChanged() {
-  appliedForce_ = force_;
-  if (!islands_.AnyAsleep()) return;
-  for (int i : colliders_) {
-    if (!islands_.Asleep(i)) continue;
-    const int dof = bodyKin_[i].dof;
-    for (int k = dof; k < dof + 3; ++k) {
-      const double before = sleepForce_[k], now = force_[k];
-      if (std::abs(now - before) <= 1e-9 * (std::abs(now) + std::abs(before))) continue;
-      WakeIsland(i);
-      break;
-    }
-  }
+  SleepView view(*this);
+  sleep_.WakeWhereForcesChanged(view, force_);
 }
 
-// Wakes the islands of sleeping bodies that an awake body has come near; true when any woke.
-bool Mechanics::WakeTouched() {
-  const size_t before = sleepChange_.size();
-  for (const ContactManifold& m : manifolds_) {
-    const bool asleepA = islands_.Asleep(m.a), asleepB = islands_.Asleep(m.b);
-    if (asleepA && !Immobile(m.b)) WakeIsland(m.a);
-    if (asleepB && !Immobile(m.a)) WakeIsland(m.b);
-  }
-  return sleepChange_.size() != before;
-}
-
-void Mechanics::WakeIsland(int body) {
-  const size_t first = sleepChange_.size();
-  islands_.Wake(body, sleepChange_);
-  if (sleepChange_.size() == first) return;
-  for (size_t k = first; k < sleepChange_.size(); ++k) {
-    const int dof = bodyKin_[sleepChange_[k]].dof;
-    invMass_.segment<3>(dof) = awakeInvMass_.segment<3>(dof);
-  }
-  // What the woken bodies touch is found again from now on.
-  std::erase_if(sleepingTouches_, [&](const Touch& t) { return !Immobile(t.a) || !Immobile(t.b); });
-  ForgetFoundContacts();
-}
-
-// After an accepted step: the rest of every body that may sleep, and the islands that have
-// rested long enough fall asleep. Resting is moving less than the contact gap over the rest time:
-// a sleeping body stands where it would have stood, to what the contacts resolve.
+// After an accepted step: the islands that have rested long enough fall asleep, and their
+// bodies stop.
 void Mechanics::UpdateSleep(Eigen::VectorXd& state) {
-  if (!sleeps_) return;
-  const double dt = time_ - sleepClock_;
-  sleepClock_ = time_;
-  if (!(dt > 0)) return;
-  const double restSpeed = contactGap_ / contact::Islands::kRestTime;
-  SetFlags(resting_, BodyCount(), 0);
-  for (int i : colliders_) {
-    if (bodyKin_[i].dof < 0) continue;
-    const double speed =
-        Length(v_[3 * i], v_[3 * i + 1]) + std::abs(v_[3 * i + 2]) * Outline(i).reach;
-    resting_[i] = speed <= restSpeed;
-  }
-  sleepChange_.clear();
-  // Until some body has rested for the rest time no island can fall asleep, and the islands
-  // need not be found: a small world in motion pays for the rests alone.
-  if (!islands_.Rest(dt, resting_)) return;
-  touchingPairs_.clear();
-  for (const ContactManifold& m : manifolds_)
-    if (m.touching && bodyKin_[m.a].dof >= 0 && bodyKin_[m.b].dof >= 0)
-      touchingPairs_.emplace_back(m.a, m.b);
-  islands_.Settle(touchingPairs_, sleepChange_);
-  if (sleepChange_.empty()) return;
+  SleepView view(*this);
+  const std::vector<int>& fell =
+      sleep_.Update(view, time_, contactGap_ / contact::Islands::kRestTime);
+  if (fell.empty()) return;
   auto velocity = state.tail(dofCount_);
-  for (int i : sleepChange_) {
+  for (int i : fell) {
     const int dof = bodyKin_[i].dof;
-    invMass_.segment<3>(dof).setZero();
     velocity.segment<3>(dof).setZero();
     velocity_.segment<3>(dof).setZero();
     v_[3 * i] = v_[3 * i + 1] = v_[3 * i + 2] = 0;
     standing_ = false;
-    if (appliedForce_.size() == dofCount_)
-      sleepForce_.segment<3>(dof) = appliedForce_.segment<3>(dof);
   }
-  // Sleeping bodies keep reporting the contacts they fell asleep in. Those of bodies asleep
-  // before are among the last evaluation's, once each.
-  sleepingTouches_.clear();
-  for (const Touch& t : touches_)
-    if (Immobile(t.a) && Immobile(t.b)) sleepingTouches_.push_back(t);
-  ForgetFoundContacts();
-  sleepChange_.clear();
 }
 
 bool Mechanics::Collides(int a, int b) const {
@@ -892,8 +849,8 @@ void Mechanics::FindAwakeContacts() {
   FindContacts();
   // A sleeping island that an awake body has come near wakes before the rows are made, and
   // its own contacts are found again.
-  sleepChange_.clear();
-  while (islands_.AnyAsleep() && WakeTouched())
+  SleepView view(*this);
+  while (sleep_.AnyAsleep() && sleep_.WakeTouched(view))
     FindContacts();
 }
 
@@ -1245,7 +1202,7 @@ void Mechanics::SolveAccelerations() {
     SolveBounded(solveRows_, solveB_, solveLower_, solveUpper_, solveX_);
     // Nothing touches but what sleeps: no contact of an earlier evaluation is reported as if
     // it still were.
-    touches_ = sleepingTouches_;
+    touches_ = sleep_.SleepingTouches();
     return;
   }
   const StageTimer timer(contactTimes_.solve, timeStages_);
@@ -1264,7 +1221,7 @@ void Mechanics::SolveAccelerations() {
     SolveContactRounds();
   }
   touches_.clear();
-  ReserveAtLeast(touches_, manifolds_.size() + sleepingTouches_.size());
+  ReserveAtLeast(touches_, manifolds_.size() + sleep_.SleepingTouches().size());
   for (const ContactManifold& m : manifolds_) {
     if (!m.touching) continue;
     Touch t{m.a, m.b, Vector2d::Zero(), Vector2d::Zero(), m.friction * m.Tangent()};
@@ -1278,7 +1235,8 @@ void Mechanics::SolveAccelerations() {
     t.force = total * m.normal;
     touches_.push_back(t);
   }
-  touches_.insert(touches_.end(), sleepingTouches_.begin(), sleepingTouches_.end());
+  const std::vector<Touch>& sleeping = sleep_.SleepingTouches();
+  touches_.insert(touches_.end(), sleeping.begin(), sleeping.end());
 }
 
 // The contacts, the rows and their solve as the friction rounds read them.
@@ -2659,11 +2617,11 @@ void Mechanics::FollowConstantSlides(double time, const Eigen::VectorXd& start,
 }
 
 bool Mechanics::NothingTouches() const {
-  return solveRows_.empty() && !islands_.AnyAsleep() && touching_.empty();
+  return solveRows_.empty() && !sleep_.AnyAsleep() && touching_.empty();
 }
 
 bool Mechanics::NothingNear(double h) const {
-  if (!solveRows_.empty() || islands_.AnyAsleep()) return false;
+  if (!solveRows_.empty() || sleep_.AnyAsleep()) return false;
   if (colliders_.empty() || touching_.empty()) return true;
   // Outlines within the margin (a crowd falling together) are among the pairs near, which must
   // not move against each other: they then stand as the first evaluation found them.
@@ -2726,7 +2684,7 @@ bool Mechanics::StepIsland(std::vector<int>& moving, std::vector<int>& fixed) co
   std::sort(fixed.begin(), fixed.end());
   fixed.erase(std::unique(fixed.begin(), fixed.end()), fixed.end());
   for (int i : moving)
-    if (islands_.Asleep(i)) {
+    if (sleep_.Asleep(i)) {
       moving.clear();
       fixed.clear();
       return false;

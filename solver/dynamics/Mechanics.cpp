@@ -730,7 +730,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   }
   const Context context(*this, time);
   AddForces(context);
-  if (sleeps_) WakeWhereForcesChanged();
+  if (sleep_.Sleeps()) WakeWhereForcesChanged();
   // Right after a projection the rows stand at these positions (the evaluation that starts the
   // next step): rows of plain pins then need only their velocity terms anew.
   const bool rowsStand = onlyPlainPins_ && rowsFromProjection_ && time == projectedTime_ &&
@@ -1127,9 +1127,9 @@ void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double st
 }
 
 bool Mechanics::AtRest() const {
-  if (!sweptContacts_ || !islands_.AnyAsleep() || !model_.constraints.empty()) return false;
+  if (!sweptContacts_ || !sleep_.AnyAsleep() || !model_.constraints.empty()) return false;
   for (int i = 0; i < BodyCount(); ++i)
-    if (bodyKin_[i].dof >= 0 && !islands_.Asleep(i)) return false;
+    if (bodyKin_[i].dof >= 0 && !sleep_.Asleep(i)) return false;
   return true;
 }
 

@@ -27,7 +27,6 @@
 
 #include "solver/contact/BroadPhase.h"
 #include "solver/contact/ContactShape.h"
-#include "solver/contact/Islands.h"
 #include "solver/contact/KeyCursor.h"
 #include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/Context.h"
@@ -36,6 +35,7 @@
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
+#include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/DependentRows.h"
 #include "solver/dynamics/factorisation/FactorCache.h"
@@ -136,7 +136,7 @@ class Mechanics {
   // Takes the world at rest on to the given time, as a step would that changed nothing.
   void RestTo(double time) {
     time_ = time;
-    sleepClock_ = time;
+    sleep_.SetClock(time);
     constantSlides_.clear();
   }
 
@@ -230,7 +230,7 @@ class Mechanics {
                   double& torque) const;
   // Whether a body sleeps: it has rested in contact only for a while and is left out of the
   // motion until something wakes it.
-  bool Asleep(int body) const { return islands_.Asleep(body); }
+  bool Asleep(int body) const { return sleep_.Asleep(body); }
   // Wall seconds spent in each contact stage since the world was made.
   struct ContactStageTimes {
     double findPairs = 0, narrowPhase = 0, prepare = 0, solve = 0, impacts = 0;
@@ -597,19 +597,15 @@ class Mechanics {
     int a, b;
     Eigen::Vector2d location, impulse;  // the impulse on b
   };
-  struct Touch {
-    int a, b;
-    Eigen::Vector2d location, force, friction;  // the forces on b
-  };
   void SetUpContacts();
-  // Sleeping (ContactRows.cpp): bodies at rest in contact only are left out of the motion until
-  // something awake comes near them or the forces on them change.
+  // Sleeping (ContactRows.cpp, the stage itself in contacts/Sleep.h): bodies at rest in contact
+  // only are left out of the motion until something awake comes near them or the forces on them
+  // change.
   void SetUpSleep();
-  bool Immobile(int body) const { return bodyKin_[body].dof < 0 || islands_.Asleep(body); }
+  bool Immobile(int body) const { return bodyKin_[body].dof < 0 || sleep_.Asleep(body); }
   void WakeWhereForcesChanged();
-  bool WakeTouched();
-  void WakeIsland(int body);
   void UpdateSleep(Eigen::VectorXd& state);
+  class SleepView;
   bool Collides(int a, int b) const;
   bool MayCollide(int a, int b) const;  // as the groups and joints say, whatever sleeps
   void KeepPairsNear(const std::vector<contact::Box>& boxes);
@@ -1176,18 +1172,8 @@ class Mechanics {
   bool LeftOutPair(int a, int b) const {
     return !leftOut_.empty() && !limitsEveryBody_ && (isLeftOut_[a] != 0 || isLeftOut_[b] != 0);
   }
-  // Sleeping: the islands, whether any body may sleep, the inverse masses of the free
-  // coordinates while awake (a sleeping body's are zero, so that it holds like a fixed one), the
-  // applied forces of the last evaluation and those a body fell asleep under, what the sleeping
-  // bodies touch, and the time of the last accepted state.
-  contact::Islands islands_;
-  bool sleeps_ = false;
-  Eigen::VectorXd awakeInvMass_, appliedForce_, sleepForce_;
-  std::vector<Touch> sleepingTouches_;
-  double sleepClock_ = 0;
-  std::vector<char> resting_;
-  std::vector<std::pair<int, int>> touchingPairs_;
-  std::vector<int> sleepChange_;
+  // Which bodies sleep, what they touch and the forces they fell asleep under.
+  Sleep sleep_;
   double thinnest_ = HUGE_VAL;
   std::pair<int, int> limitingPair_{kNone, kNone};
   Eigen::VectorXd baseForce_;

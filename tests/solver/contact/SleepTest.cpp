@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "solver/contact/Islands.h"
+#include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/Simulation.h"
 
 namespace yb::dynamics {
@@ -309,6 +312,94 @@ TEST(Islands, AMoveStartsTheRestAgain) {
   contact::Islands held;
   held.Reset(2);
   EXPECT_FALSE(held.Rest(10 * contact::Islands::kRestTime, {1, 1}));
+}
+
+// The sleep stage over the bodies it reads: body 0 fixed, bodies 1 to 3 free and still, body 3
+// held by a record so that it never sleeps.
+struct StillBodies {
+  std::vector<int> colliders{0, 1, 2, 3};
+  Eigen::VectorXd invMass = Eigen::VectorXd::LinSpaced(9, 0.3, 4.7);
+  std::vector<std::pair<int, int>> manifolds;  // every one touching
+  std::vector<Touch> touches;
+  int forgotten = 0;
+};
+
+class StillWorld final : public StillBodies, public SleepBodies {
+ public:
+  StillWorld() : SleepBodies(StillBodies::colliders, StillBodies::invMass) {}
+  int BodyCount() const override { return 4; }
+  int Dof(int body) const override { return body == 0 ? -1 : 3 * (body - 1); }
+  double OutlineSpeed(int) const override { return 0; }
+  size_t ManifoldCount() const override { return manifolds.size(); }
+  std::pair<int, int> ManifoldBodies(size_t k) const override { return manifolds[k]; }
+  bool ManifoldTouching(size_t) const override { return true; }
+  const std::vector<Touch>& Touches() const override { return touches; }
+  void ForgetFoundContacts() override { ++forgotten; }
+};
+
+Touch TouchOf(int a, int b) {
+  return Touch{a, b, Eigen::Vector2d::Zero(), Eigen::Vector2d(0, 1), Eigen::Vector2d::Zero()};
+}
+
+// Sets the stage up over `world` and lets it rest, under `force`, for the rest time.
+std::vector<int> FallAsleep(Sleep& sleep, StillWorld& world, const Eigen::VectorXd& force) {
+  sleep.SetUp(world, {0, 0, 0, 1});
+  sleep.WakeWhereForcesChanged(world, force);
+  std::vector<int> fell = sleep.Update(world, contact::Islands::kRestTime, 1e-3);
+  std::sort(fell.begin(), fell.end());
+  return fell;
+}
+
+TEST(SleepStage, SleepingBodiesHoldLikeFixedOnesAndWakeWithTheirMassesBack) {
+  StillWorld world;
+  world.manifolds = {{0, 1}, {1, 2}};
+  world.touches = {TouchOf(0, 1), TouchOf(1, 2), TouchOf(0, 3)};
+  const Eigen::VectorXd awake = world.invMass;
+  Sleep sleep;
+  ASSERT_EQ(FallAsleep(sleep, world, Eigen::VectorXd::Zero(9)), (std::vector<int>{1, 2}));
+  EXPECT_TRUE(world.invMass.head(6).isZero(0));
+  EXPECT_EQ(world.invMass.tail(3), awake.tail(3));
+  // They keep reporting what they touch among themselves and the fixed body, once each.
+  EXPECT_EQ(sleep.SleepingTouches().size(), 2u);
+  EXPECT_EQ(world.forgotten, 1);
+  EXPECT_FALSE(sleep.WakeTouched(world));
+  // The awake body 3 comes near body 2: the whole island wakes, with its own masses to the bit.
+  world.manifolds.emplace_back(2, 3);
+  EXPECT_TRUE(sleep.WakeTouched(world));
+  EXPECT_FALSE(sleep.AnyAsleep());
+  EXPECT_EQ(world.invMass, awake);
+  EXPECT_TRUE(sleep.SleepingTouches().empty());
+  EXPECT_EQ(world.forgotten, 2);
+}
+
+TEST(SleepStage, AChangedForceWakesOnlyTheIslandItActsOn) {
+  StillWorld world;
+  world.manifolds = {{0, 1}, {0, 2}};
+  const Eigen::VectorXd force = Eigen::VectorXd::LinSpaced(9, -2, 2);
+  Sleep sleep;
+  ASSERT_EQ(FallAsleep(sleep, world, force), (std::vector<int>{1, 2}));
+  sleep.WakeWhereForcesChanged(world, force);
+  Eigen::VectorXd rounded = force;
+  rounded[0] *= 1 + 1e-12;  // a rounding of the same force
+  sleep.WakeWhereForcesChanged(world, rounded);
+  EXPECT_TRUE(sleep.Asleep(1) && sleep.Asleep(2));
+  Eigen::VectorXd turned = force;
+  turned[5] += 1e-3;  // a torque on body 2
+  sleep.WakeWhereForcesChanged(world, turned);
+  EXPECT_TRUE(sleep.Asleep(1));
+  EXPECT_FALSE(sleep.Asleep(2));
+  EXPECT_TRUE(world.invMass.head(3).isZero(0));
+  EXPECT_NE(world.invMass[5], 0);
+}
+
+TEST(SleepStage, NothingSleepsWhereEveryBodyIsHeld) {
+  StillWorld world;
+  world.manifolds = {{0, 1}, {1, 2}};
+  Sleep sleep;
+  sleep.SetUp(world, {1, 1, 1, 1});
+  EXPECT_FALSE(sleep.Sleeps());
+  EXPECT_TRUE(sleep.Update(world, 10 * contact::Islands::kRestTime, 1e-3).empty());
+  EXPECT_FALSE(sleep.AnyAsleep());
 }
 
 INSTANTIATE_TEST_SUITE_P(BothModes, Sleeping, ::testing::Values(RunMode::Accurate, RunMode::Fast),
