@@ -2240,34 +2240,28 @@ double Mechanics::ClosingSpeedBound(const StepMotion& a, const StepMotion& b) {
   return relative * (1 + 1e-12) + a.turning + b.turning;
 }
 
-// A body can be turned from its way in the step only by one whose reach (its swept box) meets
-// its way ahead: its outline grown along its velocity, and all round by what turning and the
-// step's accelerations can add in any direction. One that nothing can meet keeps to its way
-// ahead, and a pair of which one is such a body cannot meet in the step: a fast body flying away
-// from everything limits nothing.
-void Mechanics::FindTouchable(double h) {
-  aheadBoxes_.clear();
-  for (size_t k = 0; k < colliders_.size(); ++k) {
-    const int i = colliders_[k];
-    const bool moves = bodyKin_[i].dof >= 0;
-    const double vx = moves ? v_[3 * i] : 0.0, vy = moves ? v_[3 * i + 1] : 0.0;
-    const double turning = moves ? std::max(stepSpeeds_[k] - Length(vx, vy), 0.0) : 0.0;
-    contact::Box ahead = stepOutlines_[k];
-    const double round = margin_ / 2 + 2 * turning * h;
-    ahead.minX -= round + 2 * std::max(-vx, 0.0) * h;
-    ahead.minY -= round + 2 * std::max(-vy, 0.0) * h;
-    ahead.maxX += round + 2 * std::max(vx, 0.0) * h;
-    ahead.maxY += round + 2 * std::max(vy, 0.0) * h;
-    aheadBoxes_.push_back(ahead);
+// The colliders over the step as the search for the bodies something can meet reads them.
+class Mechanics::TouchableView final : public StepBoxes {
+ public:
+  explicit TouchableView(const Mechanics& mechanics)
+      : StepBoxes(mechanics.stepOutlines_, mechanics.sweptBoxes_, mechanics.stepSpeeds_,
+                  mechanics.stepPairs_),
+        mechanics_(mechanics) {}
+  Vector2d Velocity(size_t collider) const override {
+    const int i = mechanics_.colliders_[collider];
+    if (mechanics_.bodyKin_[i].dof < 0) return Vector2d::Zero();
+    return Vector2d(mechanics_.v_[3 * i], mechanics_.v_[3 * i + 1]);
   }
-  SetFlags(touchable_, colliders_.size(), 0);
-  for (const auto& [ka, kb] : stepPairs_) {
-    if (!Overlap(sweptBoxes_[ka], sweptBoxes_[kb])) continue;
-    if (LeftOutPair(colliders_[ka], colliders_[kb])) continue;
-    touchable_[ka] |= static_cast<char>(Overlap(aheadBoxes_[ka], sweptBoxes_[kb]));
-    touchable_[kb] |= static_cast<char>(Overlap(sweptBoxes_[ka], aheadBoxes_[kb]));
+  bool Overlap(const contact::Box& a, const contact::Box& b) const override {
+    return Mechanics::Overlap(a, b);
   }
-}
+  bool LeftOut(size_t ka, size_t kb) const override {
+    return mechanics_.LeftOutPair(mechanics_.colliders_[ka], mechanics_.colliders_[kb]);
+  }
+
+ private:
+  const Mechanics& mechanics_;
+};
 
 // A search inside the step finds each box within its swept one grown by the slack: a body that
 // is one circle has then moved at most G (twice the way it can travel in the step, and the
@@ -2370,9 +2364,9 @@ double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
   // Which bodies something can meet in the step, found once a pair would limit it.
   bool touchableFound = false;
   auto touchable = [&](int ka, int kb) {
-    if (!touchableFound) FindTouchable(h);
+    if (!touchableFound) touchable_.Find(TouchableView(*this), margin_, h);
     touchableFound = true;
-    return touchable_[ka] && touchable_[kb];
+    return touchable_.Touchable(ka) && touchable_.Touchable(kb);
   };
   // A pair that cannot close by what it may within the step asked for, nor within the shortest
   // step the caller takes, leaves the step as it is whatever else limits it: it is passed over

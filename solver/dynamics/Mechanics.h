@@ -36,6 +36,7 @@
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/contacts/Sleep.h"
+#include "solver/dynamics/contacts/TouchableBodies.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/DependentRows.h"
 #include "solver/dynamics/factorisation/FactorCache.h"
@@ -737,8 +738,8 @@ class Mechanics {
   };
   StepMotion MotionOver(int body, double h) const;
   static double ClosingSpeed(const StepMotion& a, const StepMotion& b);
-  // Per collider, whether anything can meet it within a step of length h (into touchable_).
-  void FindTouchable(double h);
+  // Per collider, whether anything can meet it within a step (contacts/TouchableBodies.h).
+  class TouchableView;
   static double ClosingSpeedBound(const StepMotion& a, const StepMotion& b);
   // How fast two colliders close along the normal where one slides on the other, fixed, under
   // constant forces, touching where the step starts; infinite where that says nothing (see
@@ -749,8 +750,7 @@ class Mechanics {
   std::vector<std::pair<uint64_t, int>> touchingPieces_;
   bool touchingPiecesFound_ = false;
   std::vector<StepMotion> motions_;  // per collider, buffer of ContactStepLimit
-  std::vector<contact::Box> aheadBoxes_;  // buffers of FindTouchable
-  std::vector<char> touchable_;           // likewise
+  TouchableBodies touchable_;
   std::vector<contact::Box> stepOutlines_;  // per collider, its OutlineBox, from ContactStepLimit
   std::vector<double> stepSpeeds_;          // likewise its OutlineSpeed over the step (0: fixed)
   contact::Box OutlineBox(int body) const;

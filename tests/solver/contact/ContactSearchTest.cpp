@@ -16,6 +16,7 @@
 #include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/contacts/TouchableBodies.h"
 
 namespace yb::contact {
 namespace {
@@ -594,6 +595,65 @@ TEST(ContactStepLimit, SlideOnAFixedBodyLimitsAFastStepByItsApproachAlongTheNorm
     EXPECT_LT(limit, h);
     EXPECT_EQ(mechanics.LimitingPair().first, l);
   }
+}
+
+
+// A floor (collider 0, fixed) and a ball of outline speed `speed` just above it (collider 1),
+// over a step of 0.1 s with a margin of 0.02; the swept boxes grow as the step limit grows them.
+struct BallOverFloor {
+  static constexpr double kMargin = 0.02, kStep = 0.1;
+  std::vector<contact::Box> outlines{{-10, -1, 10, 0, 0}, {-0.5, 0.5, 0.5, 1.5, 1}};
+  std::vector<contact::Box> swept;
+  std::vector<double> speeds;
+  std::vector<std::pair<int, int>> pairs{{0, 1}};
+  explicit BallOverFloor(double speed) : swept(outlines), speeds{0, speed} {
+    for (size_t k = 0; k < swept.size(); ++k) {
+      const double grow = kMargin / 2 + 2 * speeds[k] * kStep;
+      swept[k] = {swept[k].minX - grow, swept[k].minY - grow, swept[k].maxX + grow,
+                  swept[k].maxY + grow, swept[k].body};
+    }
+  }
+};
+
+class BallOverFloorStep final : public BallOverFloor, public StepBoxes {
+ public:
+  BallOverFloorStep(Eigen::Vector2d velocity, double speed, bool leftOut = false)
+      : BallOverFloor(speed),
+        StepBoxes(BallOverFloor::outlines, BallOverFloor::swept, BallOverFloor::speeds,
+                  BallOverFloor::pairs),
+        velocity_(velocity),
+        leftOut_(leftOut) {}
+  Eigen::Vector2d Velocity(size_t k) const override {
+    return k == 0 ? Eigen::Vector2d::Zero() : velocity_;
+  }
+  bool Overlap(const contact::Box& a, const contact::Box& b) const override {
+    return !(a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY);
+  }
+  bool LeftOut(size_t, size_t) const override { return leftOut_; }
+
+ private:
+  Eigen::Vector2d velocity_;
+  bool leftOut_;
+};
+
+bool BothTouchable(const BallOverFloorStep& step) {
+  TouchableBodies touchable;
+  touchable.Find(step, BallOverFloor::kMargin, BallOverFloor::kStep);
+  return touchable.Touchable(0) && touchable.Touchable(1);
+}
+
+// A ball flying off the floor cannot meet it in the step, though their swept boxes overlap;
+// falling, or turning fast enough to reach it whichever way it flies, it can.
+TEST(TouchableBodies, OnlyABallWhoseWayAheadReachesTheFloorCanMeetIt) {
+  EXPECT_FALSE(BothTouchable(BallOverFloorStep({0, 5}, 5)));
+  EXPECT_TRUE(BothTouchable(BallOverFloorStep({0, -5}, 5)));
+  EXPECT_TRUE(BothTouchable(BallOverFloorStep({0, 1}, 5)));
+  EXPECT_FALSE(BothTouchable(BallOverFloorStep({0, -5}, 5, true))) << "a pair left out";
+  // The floor is still reached by the ball flying off: the ball alone cannot be met.
+  TouchableBodies touchable;
+  touchable.Find(BallOverFloorStep({0, 5}, 5), BallOverFloor::kMargin, BallOverFloor::kStep);
+  EXPECT_TRUE(touchable.Touchable(0));
+  EXPECT_FALSE(touchable.Touchable(1));
 }
 
 }  // namespace
