@@ -618,8 +618,9 @@ bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& s
                         ? contact::ValueOr0(frictionImpulse, manifolds_[row.contact].key)
                         : contact::ValueOr0(pointImpulse, contactPoints_[row.contact].key);
   }
-  if (!ProjectByGradients(kVelocitySettled * kContactSpeed, kVelocityReachable * kContactSpeed,
-                          kMostProducts, &sweepWarm_))
+  if (!gradients_.Project(GradientRows{sweepRows_, entries_.data(), invMass_}, sweepB_, sweepX_,
+                          sweepLambda_, kVelocitySettled * kContactSpeed,
+                          kVelocityReachable * kContactSpeed, kMostProducts, &sweepWarm_))
     return false;
   state.tail(dofCount_) = sweepX_;
   velocitiesSwept_ = true;

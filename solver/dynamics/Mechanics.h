@@ -44,6 +44,8 @@
 #include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
+#include "solver/dynamics/sweeps/ContactGradients.h"
+#include "solver/dynamics/sweeps/SweepRow.h"
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
@@ -182,7 +184,7 @@ class Mechanics {
   // How often a pile that is swept had to be solved exactly because the sweeps did not settle.
   int64_t ExactPileSolves() const { return exactPileSolves_; }
   // How many products by the rows' matrix the projections of swept piles' velocities took.
-  int64_t GradientProducts() const { return gradientProducts_; }
+  int64_t GradientProducts() const { return gradients_.Products(); }
   // How often the rounds that bound friction by the normal forces ended without agreeing.
   int64_t UnsettledFrictionSolves() const { return rounds_.Unsettled(); }
   // How often the friction rounds of a large pile solved for the fixed point of the friction
@@ -784,33 +786,6 @@ class Mechanics {
   void StoreSweptForces(const std::vector<int>& rows);
   bool SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& state);
   void CorrectSweptForces(const std::vector<int>& rows);
-  // Conjugate gradients over the prepared rows (ContactGradients.cpp).
-  bool ProjectByGradients(double tolerance, double reachable, int most,
-                          const Eigen::VectorXd* warm);
-  void PrepareScaledRows();
-  void MulScaledRows(const Eigen::VectorXd& p);
-  void ScaledGradient(const Eigen::VectorXd& u, Eigen::VectorXd& gradient) const;
-  // What a sweep reads of a row, kept together: the sweeps pass over every row many times, and
-  // the rows themselves are too large to stay in the cache.
-  struct SweepRow {
-    int row = 0;
-    int begin = 0, count = 0;  // the row's Jacobian entries
-    double compliance = 0;
-    double inverse = 0;  // of the row's diagonal with its compliance
-    double lower = 0, upper = 0;
-    int manifold = -1;  // of a normal row (adds to its total) or a friction row (bounded)
-    bool friction = false;
-  };
-  // A contact row as the products by conjugate gradients read it (ContactGradients.cpp): it
-  // pushes its two bodies apart along one direction, so it is that direction and each body's
-  // turning entry, all scaled.
-  struct ScaledRow {
-    int base[2] = {0, 0};   // each body's first coordinate
-    double along[2] = {};   // the direction, as the first body's entries
-    double turn[2] = {};    // each body's turning entry
-    double compliance = 0;  // scaled
-  };
-  std::vector<ScaledRow> scaledRows_;
   void CopyToSweep(int index, SweepRow& s) const;
   double Sweep(LargeVector<SweepRow>& sweep, const Eigen::VectorXd& b, Eigen::VectorXd& lambda,
                Eigen::VectorXd& x, std::vector<double>& normal, const std::vector<double>& bound,
@@ -1206,10 +1181,9 @@ class Mechanics {
   std::vector<double> sweepPointForce_;
   Eigen::VectorXd sweepForceBefore_;
   Eigen::VectorXd sweepB_, sweepLambda_, sweepX_;
-  Eigen::VectorXd sweepScale_, sweepPush_, sweepProduct_;
-  Eigen::VectorXd sweepInvMass_;  // the inverse masses and a spare block of none
   int64_t exactPileSolves_ = 0;
-  int64_t gradientProducts_ = 0;
+  // The conjugate gradients that project a swept pile's velocities.
+  ContactGradients gradients_;
   // The impulses of the last projection of a swept pile's velocities that needed any, by the
   // key of each point and of each manifold's friction.
   std::vector<std::pair<ContactKey, double>> lastPointImpulses_, lastFrictionImpulses_;
