@@ -1912,7 +1912,7 @@ bool Mechanics::SlipStoppedInStep(const ContactManifold& m) const {
 void Mechanics::RememberHeldApproaches() {
   if (!sweptContacts_) return;
   SetFlags(stoppedBodies_, BodyCount(), 0);
-  const Eigen::VectorXd& impulses = velocitiesSwept_ ? sweepLambda_ : solveX_;
+  const Eigen::VectorXd& impulses = velocitiesSwept_ ? sweeps_.Forces() : solveX_;
   for (size_t k = 0; k < velocityRows_.size(); ++k) {
     const Row& row = rows_[velocityRows_[k]];
     const double impulse = impulses[static_cast<int>(k)];

@@ -9,11 +9,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include <Eigen/Eigenvalues>
-
 #include "solver/contact/KeyCursor.h"
 #include "solver/dynamics/Mechanics.h"
 #include "solver/dynamics/PlanarMath.h"
+#include "solver/dynamics/sweeps/PileSweeps.h"
 
 namespace yb::dynamics {
 
@@ -29,12 +28,6 @@ constexpr double kVelocitySettled = 1e-2;
 // What the projection of the velocities settles for where the rounding of a tall pile keeps it
 // from the tolerance: still far below the speed below which a contact counts as still.
 constexpr double kVelocityReachable = 1e-1;
-// Sweeps per solve at most: a tall pile settles over several evaluations, each starting from
-// the last one's forces.
-constexpr int kMostSweeps = 50;
-// Sweeps that end further than this many times their tolerance from settling are a pile too
-// tall for them (its weight would need thousands to come down): it is solved exactly instead.
-constexpr double kUnsettled = 1e4;
 // Products by the rows' matrix at most in a projection of the velocities by conjugate
 // gradients: a pile some hundred rows of bodies high needs a few hundred.
 constexpr int kMostProducts = 3000;
@@ -50,41 +43,6 @@ constexpr int kComplianceRefinements = 2;
 // relative to that bound, to count as held there (what the friction rounds settle to).
 constexpr double kTurnedAtBound = 1e-6;
 
-// The least forces, none pulling, of supports reaching a body along the given directions (its
-// rows' entries on its coordinates), that make up the load: y solves (G G') y = load on the
-// directions G its supports reach, and the forces are G' y; a support that would pull is left
-// out and the rest solved again. Each support's force goes into `force` at its index; the
-// supports that push are those left.
-void HoldWithLeastForces(const Eigen::Vector3d& load, std::vector<int>& supports,
-                         std::vector<Eigen::Vector3d>& reach, Eigen::VectorXd& force) {
-  while (!supports.empty()) {
-    Eigen::Matrix3d gram = Eigen::Matrix3d::Zero();
-    for (const Eigen::Vector3d& g : reach)
-      gram += g * g.transpose();
-    // A direction no support reaches (a box on level ground cannot be pushed sideways by its
-    // normals) is left out, not divided by a rounding's worth of reach.
-    const Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d> eigen(gram);
-    const double floor = 1e-12 * eigen.eigenvalues().cwiseAbs().maxCoeff();
-    Eigen::Vector3d y = Eigen::Vector3d::Zero();
-    for (int j = 0; j < 3; ++j)
-      if (eigen.eigenvalues()[j] > floor)
-        y += eigen.eigenvectors().col(j) *
-             (eigen.eigenvectors().col(j).dot(load) / eigen.eigenvalues()[j]);
-    size_t kept = 0;
-    for (size_t j = 0; j < supports.size(); ++j) {
-      const double f = reach[j].dot(y);
-      force[supports[j]] = std::max(0.0, f);
-      if (f < 0) continue;
-      supports[kept] = supports[j];
-      reach[kept] = reach[j];
-      ++kept;
-    }
-    if (kept == supports.size()) return;
-    supports.resize(kept);
-    reach.resize(kept);
-  }
-}
-
 // The value kept for a key, or 0: the passes over a pile's rows ask for one per row, which
 // made in place costs a fraction of a call.
 template <class Entry, class List, class Key>
@@ -95,6 +53,29 @@ template <class Entry, class List, class Key>
 }
 
 }  // namespace
+
+// The bodies and manifolds of a swept pile as the sweeps read them.
+class Mechanics::SweptView final : public SweptPile {
+ public:
+  explicit SweptView(const Mechanics& mechanics)
+      : SweptPile(mechanics.entries_.data(), mechanics.invMass_), mechanics_(mechanics) {}
+  int BodyCount() const override { return static_cast<int>(mechanics_.bodyKin_.size()); }
+  int BodyDof(int body) const override { return mechanics_.bodyKin_[body].dof; }
+  bool Immobile(int body) const override { return mechanics_.Immobile(body); }
+  std::pair<int, int> Bodies(int manifold) const override {
+    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    return {m.a, m.b};
+  }
+  double StaticFriction(int manifold) const override {
+    return mechanics_.manifolds_[manifold].staticFriction;
+  }
+  double KineticFriction(int manifold) const override {
+    return mechanics_.manifolds_[manifold].kineticFriction;
+  }
+
+ private:
+  const Mechanics& mechanics_;
+};
 
 bool Mechanics::SweepsApply(const std::vector<int>& rows) const {
   if (!sweptContacts_ || rows.size() < kFewestSweptRows) return false;
@@ -132,10 +113,10 @@ void Mechanics::CopyToSweep(int index, SweepRow& s) const {
 // The rows of a sweep: each one's diagonal with its compliance, its bounds, and the manifold it
 // belongs to.
 void Mechanics::PrepareSweep(const std::vector<int>& rows) {
-  sweepRows_.resize(rows.size());
+  sweeps_.Rows().resize(rows.size());
   for (size_t r = 0; r < rows.size(); ++r) {
     const Row& row = rows_[rows[r]];
-    SweepRow& s = sweepRows_[r];
+    SweepRow& s = sweeps_.Rows()[r];
     CopyToSweep(rows[r], s);
     s.compliance = row.compliance;
     double diagonal = row.compliance;
@@ -156,28 +137,28 @@ void Mechanics::PrepareSweep(const std::vector<int>& rows) {
 // fall the applied forces give a row. Answers how many rows start from a force.
 int Mechanics::PrepareAccelerationSweep(const std::vector<int>& rows, double& largest) {
   const int n = static_cast<int>(rows.size());
-  sweepRows_.resize(rows.size());
-  sweepB_.resize(n);
-  sweepLambda_.resize(n);
-  sweepX_ = invMass_.cwiseProduct(force_);
-  sweepNormal_.assign(manifolds_.size(), 0.0);
+  sweeps_.Rows().resize(rows.size());
+  sweeps_.Targets().resize(n);
+  sweeps_.Forces().resize(n);
+  sweeps_.Measured() = invMass_.cwiseProduct(force_);
+  sweeps_.Normal().assign(manifolds_.size(), 0.0);
   contact::KeyCursor frictionForce(rounds_.FrictionForces(), contact::FirstOf{});
   const std::pair<int, double>* entries = entries_.data();
   const double* invMass = invMass_.data();
   const double* applied = baseForce_.data();
-  double* x = sweepX_.data();
+  double* x = sweeps_.Measured().data();
   int warm = 0;
   largest = 0;
   for (int r = 0; r < n; ++r) {
     const Row& row = rows_[rows[r]];
-    SweepRow& s = sweepRows_[r];
+    SweepRow& s = sweeps_.Rows()[r];
     CopyToSweep(rows[r], s);
     double lambda = 0;
     if (row.friction) {
       lambda = KeptOr0(frictionForce, manifolds_[row.contact].key);
     } else {
       lambda = contactPoints_[row.contact].force;
-      sweepNormal_[s.manifold] += lambda;
+      sweeps_.Normal()[s.manifold] += lambda;
     }
     double diagonal = row.compliance, fall = 0;
     for (int k = row.begin; k < row.begin + row.count; ++k) {
@@ -192,64 +173,12 @@ int Mechanics::PrepareAccelerationSweep(const std::vector<int>& rows, double& la
     const double bare = inverse > 0 ? 1 / inverse - row.compliance : 0.0;
     s.inverse = bare > 0 ? 1 / bare : 0.0;
     s.compliance = 0;
-    sweepB_[r] = row.gamma;
-    sweepLambda_[r] = lambda;
+    sweeps_.Targets()[r] = row.gamma;
+    sweeps_.Forces()[r] = lambda;
     largest = std::max({largest, std::abs(row.gamma), std::abs(fall)});
     warm += lambda != 0 ? 1 : 0;
   }
   return warm;
-}
-
-// Sweeps until no row's own rate changes by more than the tolerance, or the most sweeps. x is
-// what the rows measure (accelerations or velocities), kept equal to what it was plus the
-// forces' effect; a friction row whose manifold has a bound (0 and above) is held within that
-// bound times the manifold's normal force as it stands. Answers the largest change of a row's
-// rate in the last sweep.
-double Mechanics::Sweep(LargeVector<SweepRow>& sweep, const Eigen::VectorXd& b,
-                        Eigen::VectorXd& lambda, Eigen::VectorXd& x, std::vector<double>& normal,
-                        const std::vector<double>& bound, double tolerance, int most) {
-  int sweeps = 0;
-  double changed = 0;
-  while (sweeps < most) {
-    ++sweeps;
-    changed = 0;
-    // Forward and backward in turn: a pile's weight then runs down it and its support up it
-    // within one pair of sweeps, whichever order the rows were found in.
-    const bool forward = sweeps % 2 == 1;
-    const size_t count = sweep.size();
-    for (size_t step = 0; step < count; ++step) {
-      const size_t r = forward ? step : count - 1 - step;
-      const SweepRow& s = sweep[r];
-      const int end = s.begin + s.count;
-      double measured = 0;
-      for (int k = s.begin; k < end; ++k)
-        measured += entries_[k].second * x[entries_[k].first];
-      const int i = static_cast<int>(r);
-      double next = lambda[i] + (b[i] - measured - s.compliance * lambda[i]) * s.inverse;
-      double lo = s.lower, hi = s.upper;
-      if (s.friction && bound[s.manifold] >= 0) {
-        hi = bound[s.manifold] * std::max(0.0, normal[s.manifold]);
-        lo = -hi;
-      }
-      next = std::clamp(next, lo, hi);
-      const double delta = next - lambda[i];
-      if (delta == 0) continue;
-      lambda[i] = next;
-      for (int k = s.begin; k < end; ++k)
-        x[entries_[k].first] += invMass_[entries_[k].first] * entries_[k].second * delta;
-      if (!s.friction) normal[s.manifold] += delta;
-      if (s.inverse > 0) changed = std::max(changed, std::abs(delta) / s.inverse);
-    }
-    if (changed <= tolerance) break;
-  }
-  return changed;
-}
-
-// Sweeps the prepared rows until they settle; false where the most sweeps leave them further
-// from it than the exact solve would.
-bool Mechanics::SweepToSettle(double tolerance) {
-  return Sweep(sweepRows_, sweepB_, sweepLambda_, sweepX_, sweepNormal_, sweepBound_, tolerance,
-               kMostSweeps) <= kUnsettled * tolerance;
 }
 
 // The exact solve factorises rows that repeat each other with their small compliance, so the
@@ -270,19 +199,6 @@ void Mechanics::RefineWithoutCompliance(const std::vector<int>& rows, const Eige
     factors_.Solve(rhs, change);
     for (int i = 0; i < n; ++i)
       if (state[static_cast<size_t>(i)] == Bound::Free) x[i] += change[i];
-  }
-}
-
-// What the rows measure and each manifold's normal force, from the forces the sweeps start from.
-void Mechanics::StartSweeps(const std::vector<int>& rows) {
-  sweepX_ = invMass_.cwiseProduct(force_);
-  sweepNormal_.assign(manifolds_.size(), 0.0);
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const Row& row = rows_[rows[r]];
-    const double lambda = sweepLambda_[static_cast<int>(r)];
-    if (!row.friction) sweepNormal_[sweepRows_[r].manifold] += lambda;
-    for (int k = row.begin; k < row.begin + row.count; ++k)
-      sweepX_[entries_[k].first] += invMass_[entries_[k].first] * entries_[k].second * lambda;
   }
 }
 
@@ -312,108 +228,9 @@ void Mechanics::StartExactly(const std::vector<int>& rows) {
   // is left to the sweeps: each pivot of the exact solve costs a factorisation of the pile.
   SolveBounded(normal, b, lower, upper, x, &state, Pivoting::StartForSweeps);
   RefineWithoutCompliance(normal, b, state, x);
-  sweepLambda_.setZero();
+  sweeps_.Forces().setZero();
   for (int k = 0; k < count; ++k)
-    sweepLambda_[normalRows[k]] = x[k];
-}
-
-// A pile's weight carried down from its top: every body, from those furthest (in contacts) from
-// any that does not move to the nearest, rests on the normal rows that join it to bodies nearer,
-// with the least forces, none pulling, that hold it still under its own forces and those the
-// bodies above press on it with. Where such rows can hold every body, the forces are an
-// equilibrium of the pile, and the sweeps have only the rows' own small accelerations to add;
-// where they cannot, the sweeps start from what they can. Friction rows start from nothing.
-void Mechanics::CarryWeightDown(const std::vector<int>& rows) {
-  const int n = static_cast<int>(rows.size());
-  const int bodies = static_cast<int>(bodyKin_.size());
-  sweepLambda_.setZero(n);
-  auto still = [&](int body) {
-    const int dof = bodyKin_[body].dof;
-    return Immobile(body) || (invMass_[dof] == 0 && invMass_[dof + 1] == 0);
-  };
-  // The two bodies of every normal row, read once: reached through its point and manifold each
-  // time, a pile's rows would cost three loads that wait on each other at every visit.
-  std::vector<std::pair<int, int>>& joined = carryBodies_;
-  joined.assign(n, {kNone, kNone});
-  for (int r = 0; r < n; ++r) {
-    const Row& row = rows_[rows[r]];
-    if (row.friction) continue;
-    const ContactManifold& m = manifolds_[contactPoints_[row.contact].manifold];
-    joined[r] = {m.a, m.b};
-  }
-  auto bodiesOf = [&](int r) { return joined[r]; };
-  // The normal rows of every body.
-  std::vector<int>& start = carryStart_;
-  start.assign(bodies + 1, 0);
-  for (int r = 0; r < n; ++r) {
-    if (joined[r].first == kNone) continue;
-    const auto [a, b] = bodiesOf(r);
-    ++start[a + 1];
-    ++start[b + 1];
-  }
-  for (int k = 0; k < bodies; ++k)
-    start[k + 1] += start[k];
-  std::vector<int>& of = carryRows_;
-  of.resize(start[bodies]);
-  {
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (int r = 0; r < n; ++r) {
-      if (joined[r].first == kNone) continue;
-      const auto [a, b] = bodiesOf(r);
-      of[fill[a]++] = r;
-      of[fill[b]++] = r;
-    }
-  }
-  // Each body's distance in contacts from one that does not move, found outwards from those;
-  // the bodies in the order found.
-  std::vector<int>& level = carryLevel_;
-  level.assign(bodies, -1);
-  std::vector<int>& order = carryOrder_;
-  order.clear();
-  for (int body = 0; body < bodies; ++body)
-    if (start[body + 1] > start[body] && still(body)) {
-      level[body] = 0;
-      order.push_back(body);
-    }
-  for (size_t next = 0; next < order.size(); ++next) {
-    const int body = order[next];
-    for (int e = start[body]; e < start[body + 1]; ++e) {
-      const auto [a, b] = bodiesOf(of[e]);
-      const int other = a == body ? b : a;
-      if (level[other] >= 0 || still(other)) continue;
-      level[other] = level[body] + 1;
-      order.push_back(other);
-    }
-  }
-  // Taken from the top down, each body's supports hold what it carries with the least forces.
-  carried_ = force_;
-  std::vector<int> supports;
-  std::vector<Eigen::Vector3d> reach;
-  for (size_t k = order.size(); k-- > 0;) {
-    const int body = order[k];
-    if (level[body] == 0) break;
-    const int dof = bodyKin_[body].dof;
-    supports.clear();
-    reach.clear();
-    for (int e = start[body]; e < start[body + 1]; ++e) {
-      const int r = of[e];
-      const auto [a, b] = bodiesOf(r);
-      if (level[a == body ? b : a] >= level[body]) continue;
-      const Row& row = rows_[rows[r]];
-      Eigen::Vector3d g = Eigen::Vector3d::Zero();
-      for (int i = row.begin; i < row.begin + row.count; ++i)
-        if (entries_[i].first >= dof && entries_[i].first < dof + 3)
-          g[entries_[i].first - dof] += entries_[i].second;
-      supports.push_back(r);
-      reach.push_back(g);
-    }
-    HoldWithLeastForces(-carried_.segment<3>(dof), supports, reach, sweepLambda_);
-    for (int r : supports) {
-      const Row& row = rows_[rows[r]];
-      for (int i = row.begin; i < row.begin + row.count; ++i)
-        carried_[entries_[i].first] += entries_[i].second * sweepLambda_[r];
-    }
-  }
+    sweeps_.Forces()[normalRows[k]] = x[k];
 }
 
 // The accelerations: normal rows push, friction rows of sticking manifolds hold within the
@@ -435,31 +252,31 @@ bool Mechanics::SweepAccelerations() {
   ApplyKineticFriction();
   // Whether any manifold's friction can go over from static to a lower kinetic friction.
   bool mayTurnKinetic = false;
-  sweepBound_.resize(manifolds_.size());
+  sweeps_.FrictionBounds().resize(manifolds_.size());
   for (size_t k = 0; k < manifolds_.size(); ++k) {
     const ContactManifold& m = manifolds_[k];
-    sweepBound_[k] = m.staticFriction;
+    sweeps_.FrictionBounds()[k] = m.staticFriction;
     mayTurnKinetic = mayTurnKinetic || m.kineticFriction < m.staticFriction;
   }
   double largest = 0;
   const int warm = PrepareAccelerationSweep(rows, largest);
+  const SweptView pile(*this);
   const double tolerance = kAccelerationSettled * std::max(largest, 1e-300);
   // A pile met for the first time has no forces to start from: sweeps from nothing would take
   // thousands to carry its weight down. Its weight carried down body by body starts them where
   // that holds the pile still; else one exact solve without friction does.
   if (2 * warm < n) {
-    CarryWeightDown(rows);
-    StartSweeps(rows);
-    if (Sweep(sweepRows_, sweepB_, sweepLambda_, sweepX_, sweepNormal_, sweepBound_, tolerance,
-              kMostSweeps) > tolerance) {
+    sweeps_.CarryWeightDown(pile, force_);
+    sweeps_.Start(pile, force_, manifolds_.size());
+    if (sweeps_.Sweep(pile, tolerance, PileSweeps::kMostSweeps) > tolerance) {
       StartExactly(rows);
-      StartSweeps(rows);
+      sweeps_.Start(pile, force_, manifolds_.size());
     }
   }
-  auto largestForce = [&] { return n > 0 ? sweepLambda_.cwiseAbs().maxCoeff() : 0.0; };
+  auto largestForce = [&] { return n > 0 ? sweeps_.Forces().cwiseAbs().maxCoeff() : 0.0; };
   for (int round = 0; round <= kMostFrictionRounds; ++round) {
-    if (!SweepToSettle(tolerance)) return false;
-    const bool switched = mayTurnKinetic && TurnKinetic();
+    if (!sweeps_.SweepToSettle(pile, tolerance)) return false;
+    const bool switched = mayTurnKinetic && sweeps_.TurnKinetic(pile);
     const bool dragged = FollowKineticFriction(rows, kAccelerationSettled * largestForce());
     if (!switched && !dragged) break;
   }
@@ -470,31 +287,13 @@ bool Mechanics::SweepAccelerations() {
   return true;
 }
 
-// Sticking manifolds whose friction the sweeps took to its static bound go over to kinetic
-// friction, where that is lower. Answers whether any did.
-bool Mechanics::TurnKinetic() {
-  bool switched = false;
-  for (size_t r = 0; r < sweepRows_.size(); ++r) {
-    const SweepRow& s = sweepRows_[r];
-    if (!s.friction) continue;
-    const ContactManifold& m = manifolds_[s.manifold];
-    double& coefficient = sweepBound_[s.manifold];
-    const double held = m.staticFriction * sweepNormal_[s.manifold];
-    if (coefficient != m.staticFriction || m.kineticFriction >= m.staticFriction) continue;
-    if (!(held > 0) || std::abs(sweepLambda_[static_cast<int>(r)]) < held * (1 - 1e-12)) continue;
-    coefficient = m.kineticFriction;
-    switched = true;
-  }
-  return switched;
-}
-
 // What the sweeps found, as the exact solve leaves it: each row's force, each point's and each
 // manifold's, and the forces the next sweeps start from.
 void Mechanics::StoreSweptForces(const std::vector<int>& rows) {
   const int n = static_cast<int>(rows.size());
   FrictionRounds::KeptForces& pointForces = rounds_.PointForces();
   FrictionRounds::KeptForces& frictionForces = rounds_.FrictionForces();
-  solveX_ = sweepLambda_;
+  solveX_ = sweeps_.Forces();
   for (ContactPoint& p : contactPoints_)
     p.force = 0;
   for (ContactManifold& m : manifolds_)
@@ -503,7 +302,7 @@ void Mechanics::StoreSweptForces(const std::vector<int>& rows) {
   ReserveAtLeast(frictionForces, manifolds_.size());
   for (int r = 0; r < n; ++r) {
     Row& row = rows_[rows[r]];
-    const double lambda = sweepLambda_[r];
+    const double lambda = sweeps_.Forces()[r];
     row.lambda = lambda;
     if (!row.friction) {
       contactPoints_[row.contact].force = lambda;
@@ -547,7 +346,7 @@ void Mechanics::CorrectSweptForces(const std::vector<int>& rows) {
   FrictionRounds::KeptForces& frictionForces = rounds_.FrictionForces();
   const size_t points = pointForces.size(), frictions = frictionForces.size();
   for (size_t r = 0; r < rows.size(); ++r) {
-    const double impulse = sweepLambda_[static_cast<int>(r)];
+    const double impulse = sweeps_.Forces()[static_cast<int>(r)];
     const Row& row = rows_[rows[r]];
     // A point held to its gap was no contact the forces missed.
     if (impulse == 0 || row.speculative) continue;
@@ -574,7 +373,7 @@ bool Mechanics::FollowKineticFriction(const std::vector<int>& rows, double toler
   found.assign(contactPoints_.size(), 0.0);
   for (size_t r = 0; r < rows.size(); ++r) {
     const Row& row = rows_[rows[r]];
-    if (!row.friction) found[row.contact] = sweepLambda_[static_cast<int>(r)];
+    if (!row.friction) found[row.contact] = sweeps_.Forces()[static_cast<int>(r)];
   }
   bool moved = false;
   for (const ContactManifold& m : manifolds_) {
@@ -588,7 +387,7 @@ bool Mechanics::FollowKineticFriction(const std::vector<int>& rows, double toler
     contactPoints_[k].force = found[k];
   force_ = baseForce_;
   ApplyKineticFriction();
-  sweepX_ += invMass_.cwiseProduct(force_ - sweepForceBefore_);
+  sweeps_.Measured() += invMass_.cwiseProduct(force_ - sweepForceBefore_);
   return true;
 }
 
@@ -597,17 +396,17 @@ bool Mechanics::FollowKineticFriction(const std::vector<int>& rows, double toler
 bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& state) {
   const int n = static_cast<int>(rows.size());
   PrepareSweep(rows);
-  sweepX_ = state.tail(dofCount_);
-  sweepB_.resize(n);
-  sweepLambda_ = Eigen::VectorXd::Zero(n);
+  sweeps_.Measured() = state.tail(dofCount_);
+  sweeps_.Targets().resize(n);
+  sweeps_.Forces() = Eigen::VectorXd::Zero(n);
   for (int r = 0; r < n; ++r) {
     const Row& row = rows_[rows[r]];
-    sweepB_[r] = row.velocityTarget;
-    sweepRows_[r].lower = row.oneSided ? 0.0 : -kInfinity;
+    sweeps_.Targets()[r] = row.velocityTarget;
+    sweeps_.Rows()[r].lower = row.oneSided ? 0.0 : -kInfinity;
     // As in the exact projection, a fast step's push may be taken back (SolveVelocities).
     if (forcedStep_ > 0 && row.oneSided && !row.speculative && RowRate(row) <= RestSpeed())
-      sweepRows_[r].lower = -forcedStep_ * contactPoints_[row.contact].force;
-    sweepRows_[r].upper = kInfinity;
+      sweeps_.Rows()[r].lower = -forcedStep_ * contactPoints_[row.contact].force;
+    sweeps_.Rows()[r].upper = kInfinity;
   }
   sweepWarm_.resize(n);
   contact::KeyCursor pointImpulse(lastPointImpulses_, contact::FirstOf{});
@@ -618,22 +417,23 @@ bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& s
                         ? contact::ValueOr0(frictionImpulse, manifolds_[row.contact].key)
                         : contact::ValueOr0(pointImpulse, contactPoints_[row.contact].key);
   }
-  if (!ProjectByGradients(kVelocitySettled * kContactSpeed, kVelocityReachable * kContactSpeed,
-                          kMostProducts, &sweepWarm_))
+  const SweptView pile(*this);
+  if (!sweeps_.ProjectVelocities(pile, kVelocitySettled * kContactSpeed,
+                                 kVelocityReachable * kContactSpeed, kMostProducts, &sweepWarm_))
     return false;
-  state.tail(dofCount_) = sweepX_;
+  state.tail(dofCount_) = sweeps_.Measured();
   velocitiesSwept_ = true;
-  if (sweepLambda_.isZero(0)) return true;
+  if (sweeps_.Forces().isZero(0)) return true;
   CorrectSweptForces(rows);
   lastPointImpulses_.clear();
   lastFrictionImpulses_.clear();
   for (int r = 0; r < n; ++r) {
     const Row& row = rows_[rows[r]];
-    if (sweepLambda_[r] == 0 || row.speculative) continue;
+    if (sweeps_.Forces()[r] == 0 || row.speculative) continue;
     if (row.friction)
-      lastFrictionImpulses_.emplace_back(manifolds_[row.contact].key, sweepLambda_[r]);
+      lastFrictionImpulses_.emplace_back(manifolds_[row.contact].key, sweeps_.Forces()[r]);
     else
-      lastPointImpulses_.emplace_back(contactPoints_[row.contact].key, sweepLambda_[r]);
+      lastPointImpulses_.emplace_back(contactPoints_[row.contact].key, sweeps_.Forces()[r]);
   }
   contact::SortKept(lastPointImpulses_);
   contact::SortKept(lastFrictionImpulses_);

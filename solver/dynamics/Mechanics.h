@@ -45,6 +45,8 @@
 #include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
+#include "solver/dynamics/sweeps/PileSweeps.h"
+#include "solver/dynamics/sweeps/SweepRow.h"
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
@@ -183,7 +185,7 @@ class Mechanics {
   // How often a pile that is swept had to be solved exactly because the sweeps did not settle.
   int64_t ExactPileSolves() const { return exactPileSolves_; }
   // How many products by the rows' matrix the projections of swept piles' velocities took.
-  int64_t GradientProducts() const { return gradientProducts_; }
+  int64_t GradientProducts() const { return sweeps_.GradientProducts(); }
   // How often the rounds that bound friction by the normal forces ended without agreeing.
   int64_t UnsettledFrictionSolves() const { return rounds_.Unsettled(); }
   // How often the friction rounds of a large pile solved for the fixed point of the friction
@@ -768,49 +770,17 @@ class Mechanics {
   bool SweepsApplyAhead(const std::vector<int>& rows) const;
   void PrepareSweep(const std::vector<int>& rows);
   int PrepareAccelerationSweep(const std::vector<int>& rows, double& largest);
-  bool SweepToSettle(double tolerance);
   void RefineWithoutCompliance(const std::vector<int>& rows, const Eigen::VectorXd& b,
                                const std::vector<Bound>& state, Eigen::VectorXd& x);
   bool SweepAccelerations();
-  void CarryWeightDown(const std::vector<int>& rows);
-  void StartSweeps(const std::vector<int>& rows);
   void StartExactly(const std::vector<int>& rows);
   bool FollowKineticFriction(const std::vector<int>& rows, double tolerance);
-  bool TurnKinetic();
   void StoreSweptForces(const std::vector<int>& rows);
   bool SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& state);
   void CorrectSweptForces(const std::vector<int>& rows);
-  // Conjugate gradients over the prepared rows (ContactGradients.cpp).
-  bool ProjectByGradients(double tolerance, double reachable, int most,
-                          const Eigen::VectorXd* warm);
-  void PrepareScaledRows();
-  void MulScaledRows(const Eigen::VectorXd& p);
-  void ScaledGradient(const Eigen::VectorXd& u, Eigen::VectorXd& gradient) const;
-  // What a sweep reads of a row, kept together: the sweeps pass over every row many times, and
-  // the rows themselves are too large to stay in the cache.
-  struct SweepRow {
-    int row = 0;
-    int begin = 0, count = 0;  // the row's Jacobian entries
-    double compliance = 0;
-    double inverse = 0;  // of the row's diagonal with its compliance
-    double lower = 0, upper = 0;
-    int manifold = -1;  // of a normal row (adds to its total) or a friction row (bounded)
-    bool friction = false;
-  };
-  // A contact row as the products by conjugate gradients read it (ContactGradients.cpp): it
-  // pushes its two bodies apart along one direction, so it is that direction and each body's
-  // turning entry, all scaled.
-  struct ScaledRow {
-    int base[2] = {0, 0};   // each body's first coordinate
-    double along[2] = {};   // the direction, as the first body's entries
-    double turn[2] = {};    // each body's turning entry
-    double compliance = 0;  // scaled
-  };
-  std::vector<ScaledRow> scaledRows_;
   void CopyToSweep(int index, SweepRow& s) const;
-  double Sweep(LargeVector<SweepRow>& sweep, const Eigen::VectorXd& b, Eigen::VectorXd& lambda,
-               Eigen::VectorXd& x, std::vector<double>& normal, const std::vector<double>& bound,
-               double tolerance, int most);
+  // The bodies and manifolds as the sweeps read them (ContactSweeps.cpp).
+  class SweptView;
   void ComputeB();
   double FrameAngle(const Context& context, const Constraint& record) const;
   int FrameBody(const Constraint& record) const;
@@ -1180,22 +1150,13 @@ class Mechanics {
   // Sweeps: whether they are used, and their buffers.
   bool sweptContacts_ = false;
   bool solveStartHeld_ = false, solvesFromNothing_ = false;
-  LargeVector<SweepRow> sweepRows_;
-  std::vector<double> sweepNormal_, sweepBound_;
+  // The sweeps, with the rows they sweep and what they found.
+  PileSweeps sweeps_;
   std::vector<int> sweepNormalRows_;
   std::vector<Bound> sweepStartBounds_;
-  // Buffers of carrying a pile's weight down: each body's normal rows, its distance in contacts
-  // from a body that does not move, the bodies in that order, and the forces each carries.
-  std::vector<int> carryStart_, carryRows_, carryLevel_, carryOrder_;
-  std::vector<std::pair<int, int>> carryBodies_;  // the two bodies of each normal row
-  Eigen::VectorXd carried_;
   std::vector<double> sweepPointForce_;
   Eigen::VectorXd sweepForceBefore_;
-  Eigen::VectorXd sweepB_, sweepLambda_, sweepX_;
-  Eigen::VectorXd sweepScale_, sweepPush_, sweepProduct_;
-  Eigen::VectorXd sweepInvMass_;  // the inverse masses and a spare block of none
   int64_t exactPileSolves_ = 0;
-  int64_t gradientProducts_ = 0;
   // The impulses of the last projection of a swept pile's velocities that needed any, by the
   // key of each point and of each manifold's friction.
   std::vector<std::pair<ContactKey, double>> lastPointImpulses_, lastFrictionImpulses_;

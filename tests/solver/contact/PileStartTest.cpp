@@ -9,6 +9,8 @@
 #include <functional>
 
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/sweeps/ContactGradients.h"
+#include "solver/dynamics/sweeps/PileSweeps.h"
 
 namespace yb::dynamics {
 namespace {
@@ -172,6 +174,134 @@ TEST(PileStart, TouchingBoxesFallingFreelyPushNoOtherOne) {
       ASSERT_TRUE(mechanics.ContactPair(box, pair, report));
       ASSERT_LT(report.force.norm(), 1e-9 * g) << "box " << box;
     }
+}
+
+
+// Two boxes stacked on a fixed floor, as the sweeps read them: the floor is body 0 (fixed), box A
+// body 1 (coordinates 0..2), box B body 2 (3..5). Rows: the floor's push on A, its friction
+// along x, and A's push on B; manifold 0 is floor and A, manifold 1 is A and B.
+struct Column final : SweptPile {
+  static constexpr double kMassA = 2, kMassB = 3, kMoment = 0.5;
+  static inline const std::vector<std::pair<int, double>> kEntries = {
+      {1, 1.0}, {0, 1.0}, {1, -1.0}, {4, 1.0}};
+  static inline const Eigen::VectorXd kInvMass = [] {
+    Eigen::VectorXd w(6);
+    w << 1 / kMassA, 1 / kMassA, 1 / kMoment, 1 / kMassB, 1 / kMassB, 1 / kMoment;
+    return w;
+  }();
+  double staticFriction = 0.6, kineticFriction = 0.6;
+
+  Column() : SweptPile(kEntries.data(), kInvMass) {}
+  int BodyCount() const override { return 3; }
+  int BodyDof(int body) const override { return body == 0 ? -1 : 3 * (body - 1); }
+  bool Immobile(int body) const override { return body == 0; }
+  std::pair<int, int> Bodies(int manifold) const override {
+    return manifold == 0 ? std::pair{0, 1} : std::pair{1, 2};
+  }
+  double StaticFriction(int) const override { return staticFriction; }
+  double KineticFriction(int) const override { return kineticFriction; }
+
+  // Fills the sweeps' rows, targets and friction bounds, every force at 0.
+  static void Prepare(PileSweeps& sweeps) {
+    auto row = [](int begin, int count, bool friction, int manifold) {
+      SweepRow s;
+      s.begin = begin;
+      s.count = count;
+      double diagonal = 0;
+      for (int k = begin; k < begin + count; ++k)
+        diagonal += kEntries[k].second * kEntries[k].second * kInvMass[kEntries[k].first];
+      s.inverse = 1 / diagonal;
+      s.lower = friction ? -HUGE_VAL : 0.0;
+      s.upper = HUGE_VAL;
+      s.friction = friction;
+      s.manifold = manifold;
+      return s;
+    };
+    sweeps.Rows().assign({row(0, 1, false, 0), row(1, 1, true, 0), row(2, 2, false, 1)});
+    sweeps.Targets().setZero(3);
+    sweeps.Forces().setZero(3);
+    sweeps.FrictionBounds().assign(2, 0.6);
+  }
+  // Gravity on both boxes, and `push` along x on A.
+  static Eigen::VectorXd Applied(double push = 0) {
+    Eigen::VectorXd force(6);
+    force << push, -kMassA * g, 0, 0, -kMassB * g, 0;
+    return force;
+  }
+};
+
+// A column's weight carried down from its top is the equilibrium: the floor carries both boxes,
+// A carries B, friction starts from nothing, and the sweeps then have nothing left to move.
+TEST(PileSweeps, TheWeightCarriedDownAColumnHoldsItStill) {
+  const Column column;
+  PileSweeps sweeps;
+  Column::Prepare(sweeps);
+  sweeps.CarryWeightDown(column, Column::Applied());
+  const Eigen::VectorXd& force = sweeps.Forces();
+  EXPECT_NEAR(force[0], (Column::kMassA + Column::kMassB) * g, 1e-9);
+  EXPECT_EQ(force[1], 0.0);
+  EXPECT_NEAR(force[2], Column::kMassB * g, 1e-9);
+  sweeps.Start(column, Column::Applied(), 2);
+  EXPECT_LT(sweeps.Measured().cwiseAbs().maxCoeff(), 1e-9);
+  EXPECT_NEAR(sweeps.Normal()[0], (Column::kMassA + Column::kMassB) * g, 1e-9);
+  EXPECT_NEAR(sweeps.Normal()[1], Column::kMassB * g, 1e-9);
+  EXPECT_LT(sweeps.Sweep(column, 1e-9, PileSweeps::kMostSweeps), 1e-9);
+}
+
+// Swept from no force at all, the column settles on the same forces; a push along the floor
+// beyond what static friction holds leaves the friction at its bound, where it goes over to
+// kinetic friction when that is lower, and A accelerates by the rest of the push.
+TEST(PileSweeps, SweepsFromNothingSettleWithFrictionHeldAtItsBound) {
+  Column column;
+  column.kineticFriction = 0.4;
+  PileSweeps sweeps;
+  Column::Prepare(sweeps);
+  const double weight = (Column::kMassA + Column::kMassB) * g;
+  const double push = 0.8 * weight;
+  sweeps.Start(column, Column::Applied(push), 2);
+  // A solve sweeps a bounded number of times; the next starts where it stopped.
+  auto settle = [&] {
+    for (int solve = 0; solve < 20; ++solve) {
+      ASSERT_TRUE(sweeps.SweepToSettle(column, 1e-9 * g));
+      if (sweeps.Sweep(column, 1e-9 * g, 1) <= 1e-9 * g) return;
+    }
+    FAIL() << "the column did not settle";
+  };
+  settle();
+  const Eigen::VectorXd& force = sweeps.Forces();
+  EXPECT_NEAR(force[0], weight, 1e-6);
+  EXPECT_NEAR(force[1], -0.6 * weight, 1e-6);
+  EXPECT_NEAR(force[2], Column::kMassB * g, 1e-6);
+  EXPECT_NEAR(sweeps.Measured()[0], (push - 0.6 * weight) / Column::kMassA, 1e-6);
+  ASSERT_TRUE(sweeps.TurnKinetic(column));
+  EXPECT_EQ(sweeps.FrictionBounds()[0], 0.4);
+  settle();
+  EXPECT_NEAR(sweeps.Forces()[1], -0.4 * weight, 1e-6);
+  EXPECT_FALSE(sweeps.TurnKinetic(column));
+}
+
+// The conjugate gradients stop a column falling onto the floor by impulses that push, and leave
+// one already lifting off as it goes: a row at its bound takes no impulse that would pull.
+TEST(PileSweeps, GradientsStopApproachingRowsAndLeaveSeparatingOnesFree) {
+  const Column column;
+  PileSweeps sweeps;
+  Column::Prepare(sweeps);
+  Eigen::VectorXd& v = sweeps.Measured();
+  v = Eigen::VectorXd::Zero(6);
+  v[1] = v[4] = -1;  // both boxes falling together
+  const int productsBefore = static_cast<int>(sweeps.GradientProducts());
+  ASSERT_TRUE(sweeps.ProjectVelocities(column, 1e-10, 1e-8, 100, nullptr));
+  EXPECT_NEAR(sweeps.Measured()[1], 0.0, 1e-9);
+  EXPECT_NEAR(sweeps.Measured()[4], 0.0, 1e-9);
+  EXPECT_NEAR(sweeps.Forces()[0], Column::kMassA + Column::kMassB, 1e-8);
+  EXPECT_NEAR(sweeps.Forces()[2], Column::kMassB, 1e-8);
+  EXPECT_GT(sweeps.GradientProducts(), productsBefore);
+
+  sweeps.Measured() = Eigen::VectorXd::Zero(6);
+  sweeps.Measured()[4] = 2;  // B lifting off A
+  ASSERT_TRUE(sweeps.ProjectVelocities(column, 1e-10, 1e-8, 100, nullptr));
+  EXPECT_EQ(sweeps.Measured()[4], 2.0);
+  EXPECT_EQ(sweeps.Forces()[2], 0.0);
 }
 
 }  // namespace

@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
-#include "solver/dynamics/Mechanics.h"
+#include "solver/dynamics/DynamicsError.h"
 #include "solver/dynamics/PlanarMath.h"
+#include "solver/dynamics/sweeps/ContactGradients.h"
 
 namespace yb::dynamics {
 
@@ -36,19 +38,19 @@ constexpr int kRefreshProducts = 100;
 // coordinate for a fixed body), the direction and the two turning entries, each already scaled.
 // A product is then two passes of straight arithmetic over rows that fit a cache line, reading
 // the inverse masses by body.
-void Mechanics::PrepareScaledRows() {
-  const size_t n = sweepRows_.size();
-  const int spare = dofCount_;
+void ContactGradients::PrepareScaledRows(const GradientRows& view, int dofCount) {
+  const size_t n = view.rows.size();
+  const int spare = dofCount;
   scaledRows_.assign(n, ScaledRow{});
   double entries[6];
   for (size_t r = 0; r < n; ++r) {
-    const SweepRow& s = sweepRows_[r];
+    const SweepRow& s = view.rows[r];
     ScaledRow& row = scaledRows_[r];
     row.base[0] = row.base[1] = spare;
     std::fill(entries, entries + 6, 0.0);
     int bodies = 0;
     for (int k = s.begin; k < s.begin + s.count; ++k) {
-      const int dof = entries_[k].first;
+      const int dof = view.entries[k].first;
       const int base = dof - dof % 3;
       int side = 0;
       while (side < bodies && row.base[side] != base)
@@ -58,7 +60,7 @@ void Mechanics::PrepareScaledRows() {
         if (bodies == 2) throw DynamicsError{kErrBadModel, "a contact row joins three bodies"};
         row.base[bodies++] = base;
       }
-      entries[3 * side + dof % 3] += sweepScale_[r] * entries_[k].second;
+      entries[3 * side + dof % 3] += scale_[r] * view.entries[k].second;
     }
     // A fixed body has no entries; its side is the spare block, whose inverse masses are none.
     if (bodies == 2 && (entries[3] != -entries[0] || entries[4] != -entries[1]))
@@ -67,24 +69,24 @@ void Mechanics::PrepareScaledRows() {
     row.along[1] = entries[1];
     row.turn[0] = entries[2];
     row.turn[1] = entries[5];
-    row.compliance = s.compliance * sweepScale_[r] * sweepScale_[r];
+    row.compliance = s.compliance * scale_[r] * scale_[r];
   }
   // The spare block's inverse masses are none.
-  sweepInvMass_.resize(dofCount_ + 3);
-  sweepInvMass_.head(dofCount_) = invMass_;
-  sweepInvMass_.tail(3).setZero();
+  invMass_.resize(dofCount + 3);
+  invMass_.head(dofCount) = view.invMass;
+  invMass_.tail(3).setZero();
 }
 
-// Multiplies the rows' matrix, scaled to a unit diagonal, by p: sweepPush_ becomes what the
+// Multiplies the rows' matrix, scaled to a unit diagonal, by p: push_ becomes what the
 // impulses p do to the velocities (its head; the spare block of fixed bodies past it is no
-// coordinate), sweepProduct_ what the rows then measure.
-void Mechanics::MulScaledRows(const Eigen::VectorXd& p) {
-  ++gradientProducts_;
-  const size_t n = sweepRows_.size();
-  sweepProduct_.resize(static_cast<int>(n));
-  sweepPush_.setZero(dofCount_ + 3);
-  double* push = sweepPush_.data();
-  const double* w = sweepInvMass_.data();
+// coordinate), product_ what the rows then measure.
+void ContactGradients::MulScaledRows(const Eigen::VectorXd& p, int dofCount) {
+  ++products_;
+  const size_t n = scaledRows_.size();
+  product_.resize(static_cast<int>(n));
+  push_.setZero(dofCount + 3);
+  double* push = push_.data();
+  const double* w = invMass_.data();
   for (size_t r = 0; r < n; ++r) {
     const ScaledRow& row = scaledRows_[r];
     const double impulse = p[static_cast<int>(r)];
@@ -104,7 +106,7 @@ void Mechanics::MulScaledRows(const Eigen::VectorXd& p) {
     const ScaledRow& row = scaledRows_[r];
     const double* a = push + row.base[0];
     const double* b = push + row.base[1];
-    sweepProduct_[static_cast<int>(r)] =
+    product_[static_cast<int>(r)] =
         row.compliance * p[static_cast<int>(r)] +
         (row.along[0] * (a[0] - b[0]) + row.along[1] * (a[1] - b[1])) +
         (row.turn[0] * a[2] + row.turn[1] * b[2]);
@@ -113,49 +115,53 @@ void Mechanics::MulScaledRows(const Eigen::VectorXd& p) {
 
 // The gradient of the scaled impulses u from the velocities x: what each row measures beyond
 // its target, scaled.
-void Mechanics::ScaledGradient(const Eigen::VectorXd& u, Eigen::VectorXd& gradient) const {
-  const size_t n = sweepRows_.size();
+void ContactGradients::ScaledGradient(const GradientRows& view, const Eigen::VectorXd& b,
+                                      const Eigen::VectorXd& x, const Eigen::VectorXd& u,
+                                      Eigen::VectorXd& gradient) const {
+  const size_t n = view.rows.size();
   gradient.resize(static_cast<int>(n));
   for (size_t r = 0; r < n; ++r) {
-    const SweepRow& s = sweepRows_[r];
+    const SweepRow& s = view.rows[r];
     const int i = static_cast<int>(r);
-    double measured = s.compliance * sweepScale_[r] * u[i] - sweepB_[i];
+    double measured = s.compliance * scale_[r] * u[i] - b[i];
     for (int k = s.begin; k < s.begin + s.count; ++k)
-      measured += entries_[k].second * sweepX_[entries_[k].first];
-    gradient[i] = sweepScale_[r] * measured;
+      measured += view.entries[k].second * x[view.entries[k].first];
+    gradient[i] = scale_[r] * measured;
   }
 }
 
-// Brings the velocities sweepX_ onto the prepared rows (targets sweepB_, each row's impulse at
+// Brings the velocities x onto the prepared rows (targets b, each row's impulse at
 // or above its lower bound) until no free row measures further than the tolerance from its
 // target and no row at its bound approaches by more than it, starting from the impulses warm
 // where given (one per row). The rounding of a large pile's recurrences may keep the velocities
 // made afresh from coming that near: once they stop coming nearer, or the most products are
 // spent, velocities within `reachable` are as near as the rows can be brought. Answers false
 // where they are further.
-bool Mechanics::ProjectByGradients(double tolerance, double reachable, int most,
-                                   const Eigen::VectorXd* warm) {
-  const int n = static_cast<int>(sweepRows_.size());
-  const Eigen::VectorXd start = sweepX_;
-  sweepScale_.resize(n);
+bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& b,
+                               Eigen::VectorXd& x, Eigen::VectorXd& impulses, double tolerance,
+                               double reachable, int most, const Eigen::VectorXd* warm) {
+  const int n = static_cast<int>(view.rows.size());
+  const int dofCount = static_cast<int>(view.invMass.size());
+  const Eigen::VectorXd start = x;
+  scale_.resize(n);
   Eigen::VectorXd lower(n);
   for (int i = 0; i < n; ++i) {
-    const SweepRow& s = sweepRows_[static_cast<size_t>(i)];
-    sweepScale_[i] = std::sqrt(s.inverse);
+    const SweepRow& s = view.rows[static_cast<size_t>(i)];
+    scale_[i] = std::sqrt(s.inverse);
     // A row with no entries and no compliance holds nothing: it stays at its bound or at 0.
-    lower[i] = s.inverse > 0 && s.lower > -kInfinity ? s.lower / sweepScale_[i]
+    lower[i] = s.inverse > 0 && s.lower > -kInfinity ? s.lower / scale_[i]
                : s.inverse > 0                       ? -kInfinity
                                                      : 0.0;
   }
-  PrepareScaledRows();
-  Eigen::VectorXd& u = sweepLambda_;
+  PrepareScaledRows(view, dofCount);
+  Eigen::VectorXd& u = impulses;
   Eigen::VectorXd g;
   // Velocities already on the rows, as those projected a moment ago, need no impulse.
   u.setZero(n);
-  ScaledGradient(u, g);
+  ScaledGradient(view, b, x, u, g);
   double fromNothing = 0;
   for (int i = 0; i < n; ++i) {
-    const double scale = sweepScale_[i] > 0 ? sweepScale_[i] : 1.0;
+    const double scale = scale_[i] > 0 ? scale_[i] : 1.0;
     const double off = lower[i] > -kInfinity ? std::max(-g[i], 0.0) : std::abs(g[i]);
     fromNothing = std::max(fromNothing, off / scale);
   }
@@ -168,9 +174,9 @@ bool Mechanics::ProjectByGradients(double tolerance, double reachable, int most,
     const double length = u.norm();
     if (!(length > 0)) break;
     u /= length;
-    MulScaledRows(u);
-    largest = std::max(largest, u.dot(sweepProduct_));
-    u = sweepProduct_;
+    MulScaledRows(u, dofCount);
+    largest = std::max(largest, u.dot(product_));
+    u = product_;
   }
   const double step = 1 / (kNormMargin * largest);
 
@@ -183,7 +189,7 @@ bool Mechanics::ProjectByGradients(double tolerance, double reachable, int most,
   // Reciprocals, so that the pass made after every product divides nothing.
   Eigen::VectorXd unscale(n);
   for (int i = 0; i < n; ++i)
-    unscale[i] = sweepScale_[i] > 0 ? 1 / sweepScale_[i] : 1.0;
+    unscale[i] = scale_[i] > 0 ? 1 / scale_[i] : 1.0;
   const double perStep = 1 / step;
   auto split = [&] {
     boundPart = freePart = worst = 0;
@@ -204,14 +210,14 @@ bool Mechanics::ProjectByGradients(double tolerance, double reachable, int most,
   // u -= a d, with the velocities and the gradient following; the product by d is at hand.
   auto move = [&](double a, const Eigen::VectorXd& direction) {
     u -= a * direction;
-    g -= a * sweepProduct_;
-    sweepX_ -= a * sweepPush_.head(dofCount_);
+    g -= a * product_;
+    x -= a * push_.head(dofCount);
   };
   // What the recurrences carry is made afresh before it counts as settled.
   auto refresh = [&] {
-    MulScaledRows(u);
-    sweepX_ = start + sweepPush_.head(dofCount_);
-    ScaledGradient(u, g);
+    MulScaledRows(u, dofCount);
+    x = start + push_.head(dofCount);
+    ScaledGradient(view, b, x, u, g);
     split();
   };
   split();
@@ -219,7 +225,7 @@ bool Mechanics::ProjectByGradients(double tolerance, double reachable, int most,
   // targets than no impulse does.
   if (warm != nullptr && warm->size() == n) {
     for (int i = 0; i < n; ++i)
-      u[i] = sweepScale_[i] > 0 ? std::max((*warm)[i] / sweepScale_[i], lower[i]) : lower[i];
+      u[i] = scale_[i] > 0 ? std::max((*warm)[i] / scale_[i], lower[i]) : lower[i];
     refresh();
     if (!(worst < fromNothing)) {
       u.setZero(n);
@@ -242,16 +248,16 @@ bool Mechanics::ProjectByGradients(double tolerance, double reachable, int most,
       // Rows at their bounds that would push are freed along their part of the gradient.
       for (int i = 0; i < n; ++i)
         d[i] = atBound(i) ? std::min(g[i], 0.0) : 0.0;
-      MulScaledRows(d);
-      const double curvature = d.dot(sweepProduct_);
+      MulScaledRows(d, dofCount);
+      const double curvature = d.dot(product_);
       if (!(curvature > 0)) return false;
       move(g.dot(d) / curvature, d);
       split();
       p = freeGradient;
       continue;
     }
-    MulScaledRows(p);
-    const double curvature = p.dot(sweepProduct_);
+    MulScaledRows(p, dofCount);
+    const double curvature = p.dot(product_);
     if (!(curvature > 0)) return false;
     const double conjugate = g.dot(p) / curvature;
     double feasible = kInfinity;
@@ -264,7 +270,7 @@ bool Mechanics::ProjectByGradients(double tolerance, double reachable, int most,
     if (conjugate <= feasible) {
       move(conjugate, p);
       split();
-      const double beta = freeGradient.dot(sweepProduct_) / curvature;
+      const double beta = freeGradient.dot(product_) / curvature;
       p = freeGradient - beta * p;
       continue;
     }
@@ -274,7 +280,7 @@ bool Mechanics::ProjectByGradients(double tolerance, double reachable, int most,
     split();
     for (int i = 0; i < n; ++i)
       d[i] = u[i] - std::max(lower[i], u[i] - step * freeGradient[i]);
-    MulScaledRows(d);
+    MulScaledRows(d, dofCount);
     move(1.0, d);
     for (int i = 0; i < n; ++i)
       u[i] = std::max(u[i], lower[i]);
@@ -284,7 +290,7 @@ bool Mechanics::ProjectByGradients(double tolerance, double reachable, int most,
   refresh();
   if (worst > reachable) return false;
   for (int i = 0; i < n; ++i)
-    u[i] *= sweepScale_[i];
+    u[i] *= scale_[i];
   return true;
 }
 
