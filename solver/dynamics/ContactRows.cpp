@@ -1380,17 +1380,66 @@ void Mechanics::RememberClosedContacts() {
   contact::SortKept(closedBefore_);
 }
 
-// Impacts at the state a collision was located at, manifold by manifold, the fastest approach
-// first: each manifold's points leave with their approach speed times the pair's elasticity
-// (slower approaches stop), while the joints hold. One manifold at a time carries momentum
-// along a row of bodies, as a Newton's cradle does; where nothing would bounce, an accurate run
-// settles all its impacts at once instead (see below). Friction acts in the impact as it does in
-// contact: the tangential impulse stops the slip where static friction can hold it (at most us
-// times the normal impulse), else it is uk times the normal impulse against the slip.
+// The contacts, rows and velocities as the impacts read and write them.
+class Mechanics::ImpactView final : public ImpactContacts {
+ public:
+  ImpactView(Mechanics& mechanics, contact::KeyCursor<ContactKey>& closed);
+  int BodyCount() const override { return mechanics_.BodyCount(); }
+  int FirstDof(int body) const override { return mechanics_.bodyKin_[body].dof; }
+  int DofCount() const override { return mechanics_.dofCount_; }
+  size_t PointCount() const override { return mechanics_.contactPoints_.size(); }
+  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
+  Point PointAt(size_t k) const override {
+    const ContactPoint& p = mechanics_.contactPoints_[k];
+    return Point{p.point, p.manifold, p.row};
+  }
+  Manifold ManifoldAt(size_t k) const override {
+    const ContactManifold& m = mechanics_.manifolds_[k];
+    return Manifold{m.a,        m.b,
+                    m.first,    m.count,
+                    m.normal,   m.staticFriction,
+                    m.kineticFriction, m.elasticity,
+                    m.frictionRow};
+  }
+  Row RowAt(int row) const override {
+    const Mechanics::Row& r = mechanics_.rows_[row];
+    const bool joint =
+        r.contact < 0 && !r.oneSided && r.level != Level::Acceleration && !r.saturated;
+    return Row{r.begin, r.count, r.contact, r.candidate, joint, r.velocityTarget};
+  }
+  double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.rows_[row]); }
+  double StepApproach(int row) const override {
+    return mechanics_.StepApproach(mechanics_.rows_[row]);
+  }
+  bool Struck(size_t point) const override {
+    const ContactPoint& p = mechanics_.contactPoints_[point];
+    return p.separation <= mechanics_.contactGap_ || closed_.Contains(p.key);
+  }
+  const std::vector<int>& SolveRows() const override { return mechanics_.solveRows_; }
+  void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
+                    const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
+                    Eigen::VectorXd& impulse) override {
+    mechanics_.SolveBounded(rows, b, lower, upper, impulse);
+  }
+
+ private:
+  Mechanics& mechanics_;
+  contact::KeyCursor<ContactKey>& closed_;
+};
+
+Mechanics::ImpactView::ImpactView(Mechanics& mechanics, contact::KeyCursor<ContactKey>& closed)
+    : ImpactContacts(mechanics.entries_.data(), mechanics.invMass_, mechanics.velocity_,
+                     mechanics.standing_,
+                     Settings{mechanics.RestSpeed(), mechanics.sweptContacts_,
+                              mechanics.farPairs_.count}),
+      mechanics_(mechanics),
+      closed_(closed) {}
+
+// Impacts at the state a collision was located at (see Impacts::Resolve), once the approaches a
+// fast step held are given back.
 void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
   if (NoPairsFound()) return;
   const StageTimer timer(contactTimes_.impacts, timeStages_);
-  const double restSpeed = RestSpeed();
   // A point struck: within the contact gap, or within it before the joints' position correction
   // moved the bodies apart.
   contact::KeyCursor closed(closedBefore_);
@@ -1398,282 +1447,9 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
     return p.separation <= contactGap_ || closed.Contains(p.key);
   };
   GiveBackHeldApproaches(state, struck);
-  ImpactQueue& queue = impactQueue_;
-  // A fast run leaves a point that was in contact and approaches too slowly to bounce to the
-  // projection of the velocities that follows, which stops it as the impact would: struck one
-  // by one, a pile's resting contacts would be passed over again and again for the small
-  // approach its swept forces leave.
-  queue.restingApproach = sweptContacts_ ? restSpeed : 0.0;
-  if (!queue.AnyApproaches(*this, struck)) {
-    closedBefore_.clear();
-    return;
-  }
-  queue.Begin(*this, struck);
-  if (queue.Empty()) {
-    closedBefore_.clear();
-    return;
-  }
-  // The joints' rows take part in every impact; they are the same for all of them.
-  std::vector<int>& jointRows = queue.jointRows;
-  jointRows.clear();
-  for (int i : solveRows_) {
-    const Row& row = rows_[i];
-    if (row.contact < 0 && !row.oneSided && row.level != Level::Acceleration && !row.saturated)
-      jointRows.push_back(i);
-  }
-  std::vector<int>& rows = queue.rows;
-  Eigen::VectorXd &b = queue.b, &lower = queue.lower, &upper = queue.upper,
-                  &impulse = queue.impulse;
-  auto velocity = state.tail(dofCount_);
-  const int limit = 20 * (static_cast<int>(manifolds_.size()) + farPairs_.count) + 20;
-  // A pile struck at once passes its impacts up and down between its bodies, a smaller part each
-  // round: one manifold at a time they settle slowly, and a crowd's may not within the limit at
-  // all. Past a few rounds per manifold struck, once nothing left approaches fast enough to
-  // bounce, what is left of an accurate run's is settled at once (SettleSlowImpacts); a fast
-  // run leaves its resting approaches to its swept projection already.
-  int struckManifolds = 0;
-  for (const ContactManifold& m : manifolds_)
-    for (int k = m.first; k < m.first + m.count; ++k)
-      if (queue.isStruck[k]) {
-        ++struckManifolds;
-        break;
-      }
-  const int settleAfter = sweptContacts_ ? limit : 4 * struckManifolds;
-  // Where nothing struck would bounce, an accurate run settles it all at once from the start.
-  // One manifold at a time, an impact meets the bodies it strikes as if they were free: a box
-  // landing off centre on one that rests on the floor pushes the lower box down and turns it, the
-  // floor's impact after it throws the lower box back up turning the other way, and impulses
-  // that are never taken back leave the two rocking apart, or a pile chattering until its steps
-  // shrink to nothing. A fast run goes on one manifold at a time: settled at once, the approaches
-  // its step's projection gives back above leave a frictionless stack rocking more, not less.
-  if (!sweptContacts_ && !queue.AnyBounces(*this, restSpeed)) {
-    SettleSlowImpacts(state);
-    closedBefore_.clear();
-    return;
-  }
-  for (int round = 0; round < limit; ++round) {
-    const int worst = queue.Fastest(*this);
-    if (worst < 0) break;
-    if (round >= settleAfter && queue.heap.front().first >= -restSpeed) {
-      SettleSlowImpacts(state);
-      break;
-    }
-    const ContactManifold& m = manifolds_[worst];
-    rows = jointRows;
-    const int joints = static_cast<int>(rows.size());
-    for (int k = m.first; k < m.first + m.count; ++k)
-      if (struck(contactPoints_[k])) rows.push_back(contactPoints_[k].row);
-    const int friction = m.frictionRow >= 0 ? static_cast<int>(rows.size()) : -1;
-    if (friction >= 0) rows.push_back(m.frictionRow);
-    const int n = static_cast<int>(rows.size());
-    b.resize(n);
-    lower.resize(n);
-    upper.resize(n);
-    for (int k = 0; k < n; ++k) {
-      const Row& row = rows_[rows[k]];
-      const double rate = RowRate(row);
-      upper[k] = kInfinity;
-      if (k < joints || k == friction) {
-        b[k] = (k < joints ? row.velocityTarget : 0.0) - rate;
-        lower[k] = -kInfinity;
-        continue;
-      }
-      const double bounce = rate < -std::max(restSpeed, StepApproach(row)) ? m.elasticity : 0.0;
-      b[k] = -(1 + bounce) * std::min(rate, 0.0);
-      lower[k] = 0;
-    }
-    // The friction bound follows the normal impulse, which the friction impulse changes in turn
-    // (a corner struck obliquely): solve until they agree.
-    bool sliding = false, agreed = false;
-    double normal = 0, least = HUGE_VAL;
-    for (int pass = 0; pass < kFrictionPasses && !agreed; ++pass) {
-      SolveBounded(rows, b, lower, upper, impulse);
-      double total = 0;
-      for (int k = joints; k < n; ++k)
-        if (k != friction) total += impulse[k];
-      if (friction < 0) break;
-      const double held = std::abs(impulse[friction]);
-      sliding = sliding || held > m.staticFriction * total * (1 + 1e-12) + 1e-300;
-      agreed = !sliding || (pass > 0 && std::abs(total - normal) <= 1e-13 * std::abs(total));
-      normal = total;
-      if (agreed) break;
-      KeepLeastEnergetic(rows, impulse, velocity, least);
-      lower[friction] = -m.kineticFriction * total;
-      upper[friction] = m.kineticFriction * total;
-    }
-    if (friction >= 0 && !agreed) TakeLeastEnergeticIfGaining(rows, impulse, velocity);
-    double total = 0;
-    for (int k = joints; k < n; ++k)
-      if (k != friction) total += impulse[k];
-    for (int k = 0; k < n; ++k) {
-      const Row& row = rows_[rows[k]];
-      for (int i = row.begin; i < row.begin + row.count; ++i) {
-        const int dof = entries_[i].first;
-        velocity[dof] += invMass_[dof] * entries_[i].second * impulse[k];
-        velocity_[dof] = velocity[dof];
-        standing_ = false;
-        queue.Moved(dof);
-      }
-      if (k < joints || k == friction || impulse[k] == 0) continue;
-      // The friction impulse is reported shared among the points as the normal one is.
-      Vector2d onB = impulse[k] * m.normal;
-      if (friction >= 0 && total > 0) onB += impulse[friction] * impulse[k] / total * m.Tangent();
-      impacts_.push_back(Impact{m.a, m.b, contactPoints_[row.contact].point, onB});
-    }
-    queue.Refresh(*this, worst);
-  }
+  ImpactView view(*this, closed);
+  impacts_.Resolve(view, state);
   closedBefore_.clear();
-}
-
-// The change of kinetic energy that `impulse` on `rows` makes of `velocity`, from the coordinates
-// the rows reach alone: an impact's rows reach a few bodies of a world.
-double Mechanics::EnergyChangeOfImpulses(const std::vector<int>& rows,
-                                         const Eigen::VectorXd& impulse,
-                                         const Eigen::Ref<const Eigen::VectorXd>& velocity) {
-  Eigen::VectorXd& change = impactQueue_.velocityChange;
-  if (change.size() != dofCount_) change.setZero(dofCount_);
-  for (size_t k = 0; k < rows.size(); ++k) {
-    const Row& row = rows_[rows[k]];
-    for (int i = row.begin; i < row.begin + row.count; ++i) {
-      const int dof = entries_[i].first;
-      change[dof] += invMass_[dof] * entries_[i].second * impulse[static_cast<int>(k)];
-    }
-  }
-  // Each coordinate counted once, and left at zero for the next call.
-  double energy = 0;
-  for (int r : rows) {
-    const Row& row = rows_[r];
-    for (int i = row.begin; i < row.begin + row.count; ++i) {
-      const int dof = entries_[i].first;
-      const double dv = std::exchange(change[dof], 0.0);
-      if (dv != 0) energy += (velocity[dof] + dv / 2) * dv / invMass_[dof];
-    }
-  }
-  return energy;
-}
-
-// Friction passes that do not come to agree may end on bounds from a pass whose normal impulses
-// were far too large: a friction impulse that pushes bodies into each other raises the normal
-// impulse that bounds it, and the next pass's bound with it. The impulses of each pass that did
-// not agree are kept where they leave less kinetic energy than any before them.
-void Mechanics::KeepLeastEnergetic(const std::vector<int>& rows, const Eigen::VectorXd& impulse,
-                                   const Eigen::Ref<const Eigen::VectorXd>& velocity,
-                                   double& least) {
-  const double energy = EnergyChangeOfImpulses(rows, impulse, velocity);
-  if (energy >= least) return;
-  least = energy;
-  impactQueue_.leastImpulse = impulse;
-}
-
-// An impact neither bounces more than its elasticity nor settles more than it stops: it gives
-// the bodies no kinetic energy. Where the passes ended without agreeing on impulses that would,
-// the pass that left the least is taken instead (a pile struck on a corner was seen thrown apart
-// at tens of metres a second by the last of twenty such passes).
-void Mechanics::TakeLeastEnergeticIfGaining(const std::vector<int>& rows, Eigen::VectorXd& impulse,
-                                            const Eigen::Ref<const Eigen::VectorXd>& velocity) {
-  if (EnergyChangeOfImpulses(rows, impulse, velocity) > 0) impulse = impactQueue_.leastImpulse;
-}
-
-// The impacts left in a pile whose approaches are all too slow to bounce, settled together: every
-// struck point stops approaching and every struck manifold's slip stops where static friction
-// can hold it (else kinetic friction acts against it), in one solve over all of them with the
-// joints, which the rounds one manifold at a time would only have come near.
-void Mechanics::SettleSlowImpacts(Eigen::VectorXd& state) {
-  ImpactQueue& queue = impactQueue_;
-  std::vector<int>& rows = queue.rows;
-  rows = queue.jointRows;
-  const int joints = static_cast<int>(rows.size());
-  std::vector<ImpactQueue::Settling>& settling = queue.settling;
-  settling.clear();
-  for (int m = 0; m < static_cast<int>(manifolds_.size()); ++m) {
-    const ContactManifold& manifold = manifolds_[m];
-    const int first = static_cast<int>(rows.size());
-    for (int k = manifold.first; k < manifold.first + manifold.count; ++k)
-      if (queue.isStruck[k]) rows.push_back(contactPoints_[k].row);
-    const int end = static_cast<int>(rows.size());
-    if (end == first) continue;
-    const int friction = manifold.frictionRow >= 0 ? end : -1;
-    if (friction >= 0) rows.push_back(manifold.frictionRow);
-    settling.push_back({m, first, end, friction});
-  }
-  const int n = static_cast<int>(rows.size());
-  Eigen::VectorXd &b = queue.b, &lower = queue.lower, &upper = queue.upper,
-                  &impulse = queue.impulse;
-  b.resize(n);
-  lower.resize(n);
-  upper.resize(n);
-  std::vector<char>& isFriction = queue.isFriction;
-  isFriction.assign(n, 0);
-  for (const auto& entry : settling)
-    if (entry.friction >= 0) isFriction[entry.friction] = 1;
-  for (int k = 0; k < n; ++k) {
-    const Row& row = rows_[rows[k]];
-    const double rate = RowRate(row);
-    upper[k] = kInfinity;
-    lower[k] = -kInfinity;
-    if (k < joints || isFriction[k]) {
-      b[k] = (k < joints ? row.velocityTarget : 0.0) - rate;
-      continue;
-    }
-    b[k] = -std::min(rate, 0.0);
-    lower[k] = 0;
-  }
-  // Each manifold's normal impulse, in the pass before and this one.
-  auto normalOf = [&](const ImpactQueue::Settling& entry) {
-    double total = 0;
-    for (int k = entry.first; k < entry.end; ++k)
-      total += impulse[k];
-    return total;
-  };
-  std::vector<double>& normals = queue.normals;
-  normals.assign(settling.size(), 0.0);
-  std::vector<char>& sliding = queue.sliding;
-  sliding.assign(settling.size(), 0);
-  auto velocity = state.tail(dofCount_);
-  double least = HUGE_VAL;
-  bool settled = false;
-  for (int pass = 0; pass < kFrictionPasses && !settled; ++pass) {
-    SolveBounded(rows, b, lower, upper, impulse);
-    settled = true;
-    for (size_t j = 0; j < settling.size(); ++j) {
-      const auto& entry = settling[j];
-      const double total = normalOf(entry);
-      const double before = normals[j];
-      normals[j] = total;
-      if (entry.friction < 0) continue;
-      const ContactManifold& m = manifolds_[entry.manifold];
-      const bool slips = sliding[j] || std::abs(impulse[entry.friction]) >
-                                           m.staticFriction * total * (1 + 1e-12) + 1e-300;
-      if (!slips) continue;
-      if (!sliding[j] || std::abs(total - before) > 1e-13 * std::abs(total)) settled = false;
-      sliding[j] = 1;
-      lower[entry.friction] = -m.kineticFriction * total;
-      upper[entry.friction] = m.kineticFriction * total;
-    }
-    if (!settled) KeepLeastEnergetic(rows, impulse, velocity, least);
-  }
-  if (!settled) TakeLeastEnergeticIfGaining(rows, impulse, velocity);
-  for (int k = 0; k < n; ++k) {
-    const Row& row = rows_[rows[k]];
-    for (int i = row.begin; i < row.begin + row.count; ++i) {
-      const int dof = entries_[i].first;
-      velocity[dof] += invMass_[dof] * entries_[i].second * impulse[k];
-      velocity_[dof] = velocity[dof];
-      standing_ = false;
-    }
-  }
-  // The impulses reported, the friction shared among a manifold's points as the normal one is.
-  for (size_t j = 0; j < settling.size(); ++j) {
-    const auto& entry = settling[j];
-    const ContactManifold& m = manifolds_[entry.manifold];
-    for (int k = entry.first; k < entry.end; ++k) {
-      if (impulse[k] == 0) continue;
-      Vector2d onB = impulse[k] * m.normal;
-      if (entry.friction >= 0 && normals[j] > 0)
-        onB += impulse[entry.friction] * impulse[k] / normals[j] * m.Tangent();
-      impacts_.push_back(Impact{m.a, m.b, contactPoints_[rows_[rows[k]].contact].point, onB});
-    }
-  }
 }
 
 // The approach that a fast step's own accelerations give the row's point: a bounce slower than
@@ -1960,131 +1736,6 @@ void Mechanics::GiveBackHeldApproaches(Eigen::VectorXd& state, const Struck& str
   }
   heldApproaches_.clear();
   heldArrivals_.clear();
-}
-
-// The struck points by their approach, the fastest first. An impact changes the velocities of
-// the bodies its rows reach (its pair, and whatever the joints carry it to), so only the points
-// on those bodies are looked at again: a heap whose stale entries are passed over.
-template <class Struck>
-void Mechanics::ImpactQueue::Begin(const Mechanics& mechanics, const Struck& struck) {
-  const int bodies = mechanics.BodyCount();
-  bodyOfDof.assign(mechanics.dofCount_, -1);
-  for (int i = 0; i < bodies; ++i)
-    if (mechanics.bodyKin_[i].dof >= 0)
-      for (int k = 0; k < 3; ++k)
-        bodyOfDof[mechanics.bodyKin_[i].dof + k] = i;
-  // Per body the struck points on it, in compressed rows.
-  start.assign(bodies + 1, 0);
-  const auto& points = mechanics.contactPoints_;
-  isStruck.assign(points.size(), 0);
-  for (size_t k = 0; k < points.size(); ++k) {
-    if (!struck(points[k])) continue;
-    isStruck[k] = 1;
-    const ContactManifold& m = mechanics.manifolds_[points[k].manifold];
-    ++start[m.a + 1];
-    ++start[m.b + 1];
-  }
-  for (int i = 0; i < bodies; ++i)
-    start[i + 1] += start[i];
-  onBody.resize(start[bodies]);
-  fill.assign(start.begin(), start.end() - 1);
-  rate.assign(points.size(), 0.0);
-  heap.clear();
-  for (size_t k = 0; k < points.size(); ++k) {
-    if (!isStruck[k]) continue;
-    const ContactManifold& m = mechanics.manifolds_[points[k].manifold];
-    onBody[fill[m.a]++] = static_cast<int>(k);
-    onBody[fill[m.b]++] = static_cast<int>(k);
-    Update(mechanics, static_cast<int>(k));
-  }
-  movedBody.assign(bodies, 0);
-  moved.clear();
-}
-
-void Mechanics::ImpactQueue::Update(const Mechanics& mechanics, int point) {
-  rate[point] = mechanics.RowRate(mechanics.rows_[mechanics.contactPoints_[point].row]);
-  if (Approaches(mechanics, point)) {
-    heap.emplace_back(rate[point], point);
-    std::push_heap(heap.begin(), heap.end(), std::greater<>());
-  }
-}
-
-bool Mechanics::ImpactQueue::Approaches(const Mechanics& mechanics, int point) const {
-  return ApproachesAt(mechanics, point, rate[point]);
-}
-
-bool Mechanics::ImpactQueue::ApproachesAt(const Mechanics& mechanics, int point,
-                                          double pointRate) const {
-  const bool resting = mechanics.rows_[mechanics.contactPoints_[point].row].candidate;
-  return pointRate < -(resting ? std::max(kContactSpeed, restingApproach) : kContactSpeed);
-}
-
-template <class Struck>
-bool Mechanics::ImpactQueue::AnyApproaches(const Mechanics& mechanics,
-                                           const Struck& struck) const {
-  // Whether a point approaches is asked first: a pile's points far outnumber those it has kept
-  // closed, and its rate costs less than looking its key up among those.
-  const auto& points = mechanics.contactPoints_;
-  for (size_t k = 0; k < points.size(); ++k) {
-    const ContactPoint& p = points[k];
-    if (p.row < 0) continue;
-    const double rate = mechanics.RowRate(mechanics.rows_[p.row]);
-    if (ApproachesAt(mechanics, static_cast<int>(k), rate) && struck(p)) return true;
-  }
-  return false;
-}
-
-// Whether any struck point approaches faster than `restSpeed` on a manifold that bounces.
-bool Mechanics::ImpactQueue::AnyBounces(const Mechanics& mechanics, double restSpeed) const {
-  const auto& points = mechanics.contactPoints_;
-  for (size_t k = 0; k < points.size(); ++k)
-    if (isStruck[k] && rate[k] < -restSpeed &&
-        mechanics.manifolds_[points[k].manifold].elasticity > 0)
-      return true;
-  return false;
-}
-
-// The manifold of the point approaching fastest (the first such point on a tie), or -1.
-int Mechanics::ImpactQueue::Fastest(const Mechanics& mechanics) {
-  while (!heap.empty()) {
-    const auto [value, point] = heap.front();
-    // The entry stays until its rate changes: an impact that leaves it approaching meets it again.
-    if (value == rate[point]) return mechanics.contactPoints_[point].manifold;
-    // A later rate replaced it.
-    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-    heap.pop_back();
-  }
-  return -1;
-}
-
-void Mechanics::ImpactQueue::Moved(int dof) {
-  const int body = bodyOfDof[dof];
-  if (body < 0 || movedBody[body]) return;
-  movedBody[body] = 1;
-  moved.push_back(body);
-}
-
-// After an impact: the rates of the points on every body it moved, and of the manifold's own.
-void Mechanics::ImpactQueue::Refresh(const Mechanics& mechanics, int manifold) {
-  auto update = [&](int point) {
-    const double before = rate[point];
-    const double now = mechanics.RowRate(mechanics.rows_[mechanics.contactPoints_[point].row]);
-    if (now == before) return;
-    rate[point] = now;
-    if (Approaches(mechanics, point)) {
-      heap.emplace_back(now, point);
-      std::push_heap(heap.begin(), heap.end(), std::greater<>());
-    }
-  };
-  for (int body : moved) {
-    movedBody[body] = 0;
-    for (int k = start[body]; k < start[body + 1]; ++k)
-      update(onBody[k]);
-  }
-  moved.clear();
-  const ContactManifold& m = mechanics.manifolds_[manifold];
-  for (int k = m.first; k < m.first + m.count; ++k)
-    if (isStruck[k]) update(k);
 }
 
 // Two event values: the nearest approach of points not in contact (a collision when it closes),
@@ -2700,7 +2351,7 @@ void Mechanics::LeaveOut(const std::vector<int>& bodies) {
 }
 
 void Mechanics::TakeCollisions(const Mechanics& other) {
-  impacts_.insert(impacts_.end(), other.impacts_.begin(), other.impacts_.end());
+  impacts_.Take(other.impacts_);
 }
 
 void Mechanics::TakeTouches(const Mechanics& other) {
@@ -2708,16 +2359,14 @@ void Mechanics::TakeTouches(const Mechanics& other) {
 }
 
 int Mechanics::CollisionPairCount(int body) const {
-  collisionsRead_ = true;
   int count = 0;
-  for (const Impact& i : impacts_)
+  for (const Impacts::Impact& i : impacts_.Recorded())
     count += i.a == body || i.b == body ? 1 : 0;
   return count;
 }
 
 bool Mechanics::CollisionPair(int body, int pair, ContactReport& out) const {
-  collisionsRead_ = true;
-  for (const Impact& i : impacts_) {
+  for (const Impacts::Impact& i : impacts_.Recorded()) {
     if (i.a != body && i.b != body) continue;
     if (--pair > 0) continue;
     const double sign = i.b == body ? 1.0 : -1.0;

@@ -45,6 +45,7 @@
 #include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
+#include "solver/dynamics/impacts/Impacts.h"
 #include "solver/dynamics/sweeps/PileSweeps.h"
 #include "solver/dynamics/sweeps/SweepRow.h"
 #include "solver/geometry/CubicSpline.h"
@@ -242,13 +243,13 @@ class Mechanics {
   const ContactStageTimes& ContactTimes() const { return contactTimes_; }
   void TimeContactStages(bool on) { timeStages_ = on; }
   // Forgets the collisions recorded so far (a new frame begins).
-  void ClearCollisions() { impacts_.clear(); }
+  void ClearCollisions() { impacts_.Clear(); }
   // Whether a collision has been recorded since the frame began.
-  bool HasCollisions() const { return !impacts_.empty(); }
+  bool HasCollisions() const { return impacts_.Any(); }
   // Whether anything (a formula) has read the collisions since WatchCollisionReads: an
   // evaluation that did not read them answers the same once they are forgotten.
-  void WatchCollisionReads() { collisionsRead_ = false; }
-  bool CollisionsRead() const { return collisionsRead_; }
+  void WatchCollisionReads() { impacts_.WatchReads(); }
+  bool CollisionsRead() const { return impacts_.Read(); }
   // The longest step, up to h, over which no body can pass through another: for every pair of
   // bodies that could meet within h, a tenth of the thinner outline over the speed at which
   // their outlines can close. Infinite without collisions or when no pair can meet. A limit
@@ -596,10 +597,6 @@ class Mechanics {
     // The normal turned a quarter counter-clockwise: made where it is read, not kept.
     Eigen::Vector2d Tangent() const { return Eigen::Vector2d(-normal.y(), normal.x()); }
   };
-  struct Impact {
-    int a, b;
-    Eigen::Vector2d location, impulse;  // the impulse on b
-  };
   void SetUpContacts();
   // Sleeping (ContactRows.cpp, the stage itself in contacts/Sleep.h): bodies at rest in contact
   // only are left out of the motion until something awake comes near them or the forces on them
@@ -665,6 +662,8 @@ class Mechanics {
   bool HoldDrivenIn();
   void SunkRows(std::vector<int>& out) const;
   void ResolveImpacts(Eigen::VectorXd& state);
+  // The contacts, rows and velocities as the impacts read and write them (ContactRows.cpp).
+  class ImpactView;
   // Collisions found ahead of a fast step (ContactRows.cpp): the points near enough to close
   // within the step are held to their gap, and the impulses that held them remembered.
   void HoldApproaches(double step);
@@ -683,54 +682,6 @@ class Mechanics {
   const std::vector<double>* ReachHere() const;
   template <class Struck>
   void GiveBackHeldApproaches(Eigen::VectorXd& state, const Struck& struck);
-  // The order in which impacts are resolved (ContactRows.cpp).
-  struct ImpactQueue {
-    template <class Struck>
-    void Begin(const Mechanics& mechanics, const Struck& struck);
-    bool Empty() const { return heap.empty(); }
-    int Fastest(const Mechanics& mechanics);
-    void Moved(int dof);
-    void Refresh(const Mechanics& mechanics, int manifold);
-    void Update(const Mechanics& mechanics, int point);
-
-    std::vector<int> bodyOfDof, start, onBody, moved, jointRows, rows;
-    std::vector<int> fill;
-    Eigen::VectorXd b, lower, upper, impulse;  // of each impact's solve
-    std::vector<char> isStruck, movedBody;
-    std::vector<double> rate;                   // per point, its approach rate
-    std::vector<std::pair<double, int>> heap;   // (rate, point), the smallest on top
-    // Buffers of SettleSlowImpacts: per manifold settled, its rows, its normal impulse and
-    // whether it slides; per row, whether it is friction.
-    struct Settling {
-      int manifold;
-      int first, end;  // its struck points' rows, [first, end) in `rows`
-      int friction;    // its friction row in `rows`, or -1
-    };
-    std::vector<Settling> settling;
-    std::vector<double> normals;
-    std::vector<char> sliding, isFriction;
-    // The impulses of the friction pass that left the least kinetic energy so far, and the
-    // velocity change of a pass's impulses (zero between uses).
-    Eigen::VectorXd leastImpulse, velocityChange;
-    // Below this approach a point already in contact is left to the velocities' projection
-    // after the impacts (0: every approaching point is struck).
-    double restingApproach = 0;
-    bool Approaches(const Mechanics& mechanics, int point) const;
-    bool ApproachesAt(const Mechanics& mechanics, int point, double pointRate) const;
-    bool AnyBounces(const Mechanics& mechanics, double restSpeed) const;
-    // Whether any struck point approaches: where none does (a resting pile's step), there is
-    // no queue to make.
-    template <class Struck>
-    bool AnyApproaches(const Mechanics& mechanics, const Struck& struck) const;
-  };
-  void SettleSlowImpacts(Eigen::VectorXd& state);
-  static constexpr int kFrictionPasses = 20;
-  double EnergyChangeOfImpulses(const std::vector<int>& rows, const Eigen::VectorXd& impulse,
-                                const Eigen::Ref<const Eigen::VectorXd>& velocity);
-  void KeepLeastEnergetic(const std::vector<int>& rows, const Eigen::VectorXd& impulse,
-                          const Eigen::Ref<const Eigen::VectorXd>& velocity, double& least);
-  void TakeLeastEnergeticIfGaining(const std::vector<int>& rows, Eigen::VectorXd& impulse,
-                                   const Eigen::Ref<const Eigen::VectorXd>& velocity);
   void ContactEventValues(std::vector<double>& values) const;
   void ReportOverlap(double time);
   double OutlineSpeed(int body, double h) const;
@@ -1110,10 +1061,8 @@ class Mechanics {
   std::vector<std::pair<ContactKey, int>> sliding_;
   std::vector<ContactKey> stoppingSlides_;  // see StopSlidesWithin; sorted
   mutable double slipEventStops_ = 0;  // how fast the slide that set the slip event slows
-  std::vector<Impact> impacts_;
-  mutable bool collisionsRead_ = true;
+  Impacts impacts_;
   mutable bool leftOutSlowReturn_ = false;  // see LeftOutSlowReturn
-  ImpactQueue impactQueue_;
   std::vector<Touch> touches_;          // of the last evaluation of the accelerations
   std::vector<char> manifoldRowed_;  // buffer of BuildContactRows: a point of it has a row
   std::vector<int> rowedPoints_;     // buffer of BuildContactRows: the points given a row

@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
+#include <vector>
+
+#include <Eigen/Core>
 
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/impacts/Impacts.h"
 
 namespace yb::dynamics {
 namespace {
@@ -114,6 +120,135 @@ TEST(ImpactRows, ForceLevelDrivesAndSaturatedMotorsGiveNoImpulse) {
          model.AddConstraint(motor);
        },
        1.0, 0.99, 0.99});
+}
+
+// Three free balls of 1 kg in a row along x, each touching the next: ball 0 comes at 1 m/s onto
+// the two at rest. Point k joins ball k to ball k + 1 through row k, whose rate is their
+// separating speed. The bounded solve is projected Gauss-Seidel over the dense J W J'.
+struct Cradle {
+  std::vector<std::pair<int, double>> entries{{0, -1}, {3, 1}, {3, -1}, {6, 1}};
+  Eigen::VectorXd invMass = Eigen::VectorXd::Ones(9);
+  Eigen::VectorXd velocity = Eigen::VectorXd::Zero(9);  // where the bodies stand
+  Eigen::VectorXd state = Eigen::VectorXd::Zero(18);
+  bool standing = true;
+  Cradle() {
+    velocity[0] = 1;
+    state[9] = 1;
+  }
+};
+
+class CradleContacts final : public ImpactContacts {
+ public:
+  CradleContacts(Cradle& cradle, double elasticity)
+      : ImpactContacts(cradle.entries.data(), cradle.invMass, cradle.velocity, cradle.standing,
+                       Settings{0.0, false, 0}),
+        cradle_(cradle),
+        elasticity_(elasticity) {}
+  std::vector<char> struck{1, 1};
+
+  int BodyCount() const override { return 3; }
+  int FirstDof(int body) const override { return 3 * body; }
+  int DofCount() const override { return 9; }
+  size_t PointCount() const override { return 2; }
+  size_t ManifoldCount() const override { return 2; }
+  Point PointAt(size_t k) const override {
+    return Point{Eigen::Vector2d(0.1 + 0.2 * k, 0), static_cast<int>(k), static_cast<int>(k)};
+  }
+  Manifold ManifoldAt(size_t k) const override {
+    const int a = static_cast<int>(k);
+    return Manifold{a, a + 1, a, 1, Eigen::Vector2d(1, 0), 0, 0, elasticity_, -1};
+  }
+  Row RowAt(int row) const override { return Row{2 * row, 2, row, true, false, 0}; }
+  double RowRate(int row) const override {
+    return cradle_.velocity[3 * row + 3] - cradle_.velocity[3 * row];
+  }
+  double StepApproach(int) const override { return 0; }
+  bool Struck(size_t point) const override { return struck[point] != 0; }
+  const std::vector<int>& SolveRows() const override { return solveRows_; }
+  void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
+                    const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
+                    Eigen::VectorXd& impulse) override {
+    const int n = static_cast<int>(rows.size());
+    // Rows k and k + 1 share the middle ball of their pair: J W J' is tridiagonal.
+    auto product = [&](int i, int j) {
+      if (i == j) return 2.0;
+      return std::abs(rows[i] - rows[j]) == 1 ? -1.0 : 0.0;
+    };
+    impulse.setZero(n);
+    for (int sweep = 0; sweep < 200; ++sweep)
+      for (int i = 0; i < n; ++i) {
+        double residual = b[i];
+        for (int j = 0; j < n; ++j)
+          residual -= product(i, j) * impulse[j];
+        impulse[i] = std::clamp(impulse[i] + residual / 2, lower[i], upper[i]);
+      }
+  }
+
+ private:
+  Cradle& cradle_;
+  double elasticity_;
+  std::vector<int> solveRows_{0, 1};
+};
+
+TEST(Impacts, AnElasticRowPassesTheMomentumOnOneManifoldAtATime) {
+  Cradle cradle;
+  CradleContacts contacts(cradle, 1.0);
+  Impacts impacts;
+  impacts.WatchReads();
+  impacts.Resolve(contacts, cradle.state);
+  EXPECT_EQ(cradle.state.tail(9), cradle.velocity);
+  EXPECT_EQ(cradle.velocity[0], 0);
+  EXPECT_EQ(cradle.velocity[3], 0);
+  EXPECT_EQ(cradle.velocity[6], 1);
+  EXPECT_FALSE(cradle.standing);
+  EXPECT_FALSE(impacts.Read());
+  const std::vector<Impacts::Impact>& recorded = impacts.Recorded();
+  EXPECT_TRUE(impacts.Read());
+  ASSERT_EQ(recorded.size(), 2u);
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_EQ(recorded[k].a, k);
+    EXPECT_EQ(recorded[k].b, k + 1);
+    EXPECT_EQ(recorded[k].impulse, Eigen::Vector2d(1, 0));  // on b, along the normal
+    EXPECT_DOUBLE_EQ(recorded[k].location.x(), 0.1 + 0.2 * k);
+  }
+}
+
+TEST(Impacts, ImpactsThatCannotBounceAreSettledTogether) {
+  // One manifold at a time, the balls would pass ever smaller parts of the impact to and fro;
+  // settled together, all three leave at once with a third of the momentum each.
+  Cradle cradle;
+  CradleContacts contacts(cradle, 0.0);
+  Impacts impacts;
+  impacts.Resolve(contacts, cradle.state);
+  for (int ball = 0; ball < 3; ++ball)
+    EXPECT_NEAR(cradle.velocity[3 * ball], 1.0 / 3, 1e-12);
+  const std::vector<Impacts::Impact>& recorded = impacts.Recorded();
+  ASSERT_EQ(recorded.size(), 2u);
+  EXPECT_NEAR(recorded[0].impulse.x(), 2.0 / 3, 1e-12);
+  EXPECT_NEAR(recorded[1].impulse.x(), 1.0 / 3, 1e-12);
+}
+
+TEST(Impacts, OnlyStruckPointsTakePartAndTheRecordIsKeptUntilCleared) {
+  Cradle cradle;
+  CradleContacts contacts(cradle, 1.0);
+  contacts.struck[1] = 0;  // the second pair is not in contact
+  Impacts impacts;
+  impacts.Resolve(contacts, cradle.state);
+  EXPECT_EQ(cradle.velocity[0], 0);
+  EXPECT_EQ(cradle.velocity[3], 1);
+  EXPECT_EQ(cradle.velocity[6], 0);
+  ASSERT_EQ(impacts.Recorded().size(), 1u);
+
+  // Nothing approaches any more: no impact, and the record stands.
+  impacts.Resolve(contacts, cradle.state);
+  EXPECT_EQ(impacts.Recorded().size(), 1u);
+  Impacts other;
+  other.Take(impacts);
+  other.Take(impacts);
+  EXPECT_EQ(other.Recorded().size(), 2u);
+  impacts.Clear();
+  EXPECT_FALSE(impacts.Any());
+  EXPECT_TRUE(other.Any());
 }
 
 }  // namespace
