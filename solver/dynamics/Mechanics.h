@@ -36,6 +36,7 @@
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/contacts/Sleep.h"
+#include "solver/dynamics/contacts/StepSearchPairs.h"
 #include "solver/dynamics/contacts/TouchableBodies.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/DependentRows.h"
@@ -908,15 +909,10 @@ class Mechanics {
   std::vector<std::pair<int, int>> stepPairs_;
   // Those of them a search inside the step can find near: a pair of circles whose centres lie
   // too far apart for any such search is left out, so that a crowd's searches read only the
-  // neighbours that can touch, not every pair of boxes that meet at a corner.
-  std::vector<std::pair<int, int>> stepSearchPairs_;
-  void ListStepSearchPairs(double h);
-  struct StepCircle {
-    Eigen::Vector2d centre{0, 0};
-    double extent = HUGE_VAL;  // infinite where the outline is not one circle
-    double size = 0;           // of the centre's larger coordinate, for the rounding allowed
-  };
-  std::vector<StepCircle> stepCircles_;
+  // neighbours that can touch, not every pair of boxes that meet at a corner
+  // (contacts/StepSearchPairs.h).
+  StepSearchPairs stepSearchPairs_;
+  class StepCirclesView;
   double stepPairsSlack_ = 0;
   bool stepPairsValid_ = false;
   bool InsideSweptBoxes(const std::vector<contact::Box>& boxes) const;

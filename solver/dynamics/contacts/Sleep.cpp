@@ -55,9 +55,8 @@ void Sleep::WakeIsland(SleepBodies& bodies, int body) {
     invMass.segment<3>(dof) = awakeInvMass_.segment<3>(dof);
   }
   // What the woken bodies touch is found again from now on.
-  std::erase_if(sleepingTouches_, [&](const Touch& t) {
-    return !Immobile(bodies, t.a) || !Immobile(bodies, t.b);
-  });
+  std::erase_if(sleepingTouches_,
+                [&](const Touch& t) { return !Immobile(bodies, t.a) || !Immobile(bodies, t.b); });
   bodies.ForgetFoundContacts();
 }
 

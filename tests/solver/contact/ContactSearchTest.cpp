@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "solver/contact/ContactShape.h"
@@ -16,6 +17,7 @@
 #include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/contacts/StepSearchPairs.h"
 #include "solver/dynamics/contacts/TouchableBodies.h"
 
 namespace yb::contact {
@@ -654,6 +656,36 @@ TEST(TouchableBodies, OnlyABallWhoseWayAheadReachesTheFloorCanMeetIt) {
   touchable.Find(BallOverFloorStep({0, 5}, 5), BallOverFloor::kMargin, BallOverFloor::kStep);
   EXPECT_TRUE(touchable.Touchable(0));
   EXPECT_FALSE(touchable.Touchable(1));
+}
+
+
+// Circles of radius 0.5 along the x axis at the given centres, the last a box (no circle), every
+// one at rest, all paired.
+class CirclesInARow final : public StepCircles {
+ public:
+  explicit CirclesInARow(std::vector<double> x)
+      : StepCircles(speeds_, pairs_), x_(std::move(x)), speeds_(x_.size(), 0.0) {
+    for (int a = 0; a < static_cast<int>(x_.size()); ++a)
+      for (int b = a + 1; b < static_cast<int>(x_.size()); ++b)
+        pairs_.emplace_back(a, b);
+  }
+  Eigen::Vector2d Centre(size_t k) const override { return {x_[k], 0}; }
+  double Radius(size_t k) const override { return k + 1 == x_.size() ? -1 : 0.5; }
+
+ private:
+  std::vector<double> x_;
+  std::vector<double> speeds_;
+  std::vector<std::pair<int, int>> pairs_;
+};
+
+// Circles too far apart to be near in any search inside the step are passed over, in order;
+// an outline that is not one circle keeps all its pairs, however far.
+TEST(StepSearchPairs, CirclesBeyondTheirReachOverTheStepAreLeftOut) {
+  const CirclesInARow row({0, 1.02, 2.07, 100});
+  StepSearchPairs search;
+  search.List(row, 0.02, 0.0025, 0.1);
+  const std::vector<std::pair<int, int>> near{{0, 1}, {0, 3}, {1, 3}, {2, 3}};
+  EXPECT_EQ(search.Pairs(), near);
 }
 
 }  // namespace
