@@ -1391,7 +1391,7 @@ class Mechanics::ImpactView final : public ImpactContacts {
   size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
   Point PointAt(size_t k) const override {
     const ContactPoint& p = mechanics_.contactPoints_[k];
-    return Point{p.point, p.manifold, p.row};
+    return Point{&p.key, p.point, p.manifold, p.row};
   }
   Manifold ManifoldAt(size_t k) const override {
     const ContactManifold& m = mechanics_.manifolds_[k];
@@ -1443,11 +1443,12 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
   // A point struck: within the contact gap, or within it before the joints' position correction
   // moved the bodies apart.
   contact::KeyCursor closed(closedBefore_);
-  auto struck = [&](const ContactPoint& p) {
-    return p.separation <= contactGap_ || closed.Contains(p.key);
-  };
-  GiveBackHeldApproaches(state, struck);
   ImpactView view(*this, closed);
+  if (!heldApproaches_.empty()) {
+    Impacts::GiveBackHeld(view, heldApproaches_, heldArrivals_, state);
+    heldApproaches_.clear();
+    heldArrivals_.clear();
+  }
   impacts_.Resolve(view, state);
   closedBefore_.clear();
 }
@@ -1700,42 +1701,6 @@ void Mechanics::RememberHeldApproaches() {
   }
   std::sort(heldApproaches_.begin(), heldApproaches_.end());
   std::sort(heldArrivals_.begin(), heldArrivals_.end());
-}
-
-// Where a point held to its gap in the step has been struck at its end, the impulse that held
-// it is given back first: the impact then meets the approach the bodies arrived with, and
-// bounces, with friction in the impact, as a located one does. What the joints passed on of
-// that impulse the impact's joint rows take up again.
-template <class Struck>
-void Mechanics::GiveBackHeldApproaches(Eigen::VectorXd& state, const Struck& struck) {
-  if (heldApproaches_.empty()) return;
-  auto velocity = state.tail(dofCount_);
-  contact::KeyCursor held(heldApproaches_, contact::FirstOf{});
-  contact::KeyCursor arrived(heldArrivals_, contact::FirstOf{});
-  for (const ContactPoint& p : contactPoints_) {
-    if (p.row < 0 || !struck(p)) continue;
-    double impulse = contact::ValueOr0(held, p.key);
-    if (impulse == 0) continue;
-    const Row& row = rows_[p.row];
-    // The projection held the point together with the rest of the pile, whose friction and
-    // other points it stopped as well: its impulse alone, given back, could make the point
-    // approach faster than it ever did, and the impact would throw it off with energy the step
-    // never had. It is given back as far as the approach the point arrived with.
-    double reach = 0;
-    for (int i = row.begin; i < row.begin + row.count; ++i)
-      reach += entries_[i].second * entries_[i].second * invMass_[entries_[i].first];
-    const double arrival = std::min(contact::ValueOr0(arrived, p.key), 0.0);
-    if (reach > 0) impulse = std::min(impulse, std::max(RowRate(row) - arrival, 0.0) / reach);
-    if (!(impulse > 0)) continue;
-    for (int i = row.begin; i < row.begin + row.count; ++i) {
-      const int dof = entries_[i].first;
-      velocity[dof] -= invMass_[dof] * entries_[i].second * impulse;
-      velocity_[dof] = velocity[dof];
-      standing_ = false;
-    }
-  }
-  heldApproaches_.clear();
-  heldArrivals_.clear();
 }
 
 // Two event values: the nearest approach of points not in contact (a collision when it closes),

@@ -681,8 +681,6 @@ class Mechanics {
   // How far apart a contact point of two bodies may be and still have a row.
   double RowedGap(const std::vector<double>* reach, int a, int b) const;
   const std::vector<double>* ReachHere() const;
-  template <class Struck>
-  void GiveBackHeldApproaches(Eigen::VectorXd& state, const Struck& struck);
   void ContactEventValues(std::vector<double>& values) const;
   void ReportOverlap(double time);
   double OutlineSpeed(int body, double h) const;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "solver/contact/KeyCursor.h"
 #include "solver/dynamics/PlanarMath.h"
 
 namespace yb::dynamics {
@@ -141,6 +142,43 @@ void Impacts::Resolve(ImpactContacts& contacts, Eigen::VectorXd& state) {
       recorded_.push_back(Impact{m.a, m.b, contacts.PointAt(row.contact).location, onB});
     }
     queue.Refresh(contacts, worst);
+  }
+}
+
+// Where a point held to its gap in the step has been struck at its end, the impulse that held
+// it is given back first: the impact then meets the approach the bodies arrived with, and
+// bounces, with friction in the impact, as a located one does. What the joints passed on of
+// that impulse the impact's joint rows take up again.
+void Impacts::GiveBackHeld(ImpactContacts& contacts, const HeldByKey& held,
+                           const HeldByKey& arrivals, Eigen::VectorXd& state) {
+  auto velocity = state.tail(contacts.DofCount());
+  const std::pair<int, double>* entries = contacts.Entries();
+  const Eigen::VectorXd& invMass = contacts.InvMass();
+  contact::KeyCursor heldAt(held, contact::FirstOf{});
+  contact::KeyCursor arrived(arrivals, contact::FirstOf{});
+  const size_t points = contacts.PointCount();
+  for (size_t k = 0; k < points; ++k) {
+    const ImpactContacts::Point p = contacts.PointAt(k);
+    if (p.row < 0 || !contacts.Struck(k)) continue;
+    double impulse = contact::ValueOr0(heldAt, *p.key);
+    if (impulse == 0) continue;
+    const ImpactContacts::Row row = contacts.RowAt(p.row);
+    // The projection held the point together with the rest of the pile, whose friction and
+    // other points it stopped as well: its impulse alone, given back, could make the point
+    // approach faster than it ever did, and the impact would throw it off with energy the step
+    // never had. It is given back as far as the approach the point arrived with.
+    double reach = 0;
+    for (int i = row.begin; i < row.begin + row.count; ++i)
+      reach += entries[i].second * entries[i].second * invMass[entries[i].first];
+    const double arrival = std::min(contact::ValueOr0(arrived, *p.key), 0.0);
+    if (reach > 0)
+      impulse = std::min(impulse, std::max(contacts.RowRate(p.row) - arrival, 0.0) / reach);
+    if (!(impulse > 0)) continue;
+    for (int i = row.begin; i < row.begin + row.count; ++i) {
+      const int dof = entries[i].first;
+      velocity[dof] -= invMass[dof] * entries[i].second * impulse;
+      contacts.Moved(dof, velocity[dof]);
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 // ImpactContacts, where they ask for their bounded solves.
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace yb::dynamics {
 // their index among all rows), the velocities they write, and the solves they ask for.
 class ImpactContacts {
  public:
+  using ContactKey = std::pair<uint64_t, uint64_t>;
   struct Point {
+    const ContactKey* key;
     Eigen::Vector2d location;
     int manifold;
     int row;  // its normal row, or -1
@@ -157,6 +160,14 @@ class Impacts {
   // The impacts at the state a collision was located at; `state` holds the velocities after the
   // positions, which the impacts change (with those the contacts stand at).
   void Resolve(ImpactContacts& contacts, Eigen::VectorXd& state);
+
+  // Each point held to its gap in a fast step with the impulse that held it, or with the rate at
+  // which it approached before it was held; by key, sorted.
+  using HeldByKey = std::vector<std::pair<ImpactContacts::ContactKey, double>>;
+  // Gives back, at each struck point a fast step held, the impulse that held it (`held`), as far
+  // as the approach it arrived with (`arrivals`), before its impact.
+  static void GiveBackHeld(ImpactContacts& contacts, const HeldByKey& held,
+                           const HeldByKey& arrivals, Eigen::VectorXd& state);
 
   // The collisions recorded since the frame began; reading them marks them read.
   const std::vector<Impact>& Recorded() const {

@@ -152,7 +152,8 @@ class CradleContacts final : public ImpactContacts {
   size_t PointCount() const override { return 2; }
   size_t ManifoldCount() const override { return 2; }
   Point PointAt(size_t k) const override {
-    return Point{Eigen::Vector2d(0.1 + 0.2 * k, 0), static_cast<int>(k), static_cast<int>(k)};
+    return Point{&keys_[k], Eigen::Vector2d(0.1 + 0.2 * k, 0), static_cast<int>(k),
+                 static_cast<int>(k)};
   }
   Manifold ManifoldAt(size_t k) const override {
     const int a = static_cast<int>(k);
@@ -188,6 +189,7 @@ class CradleContacts final : public ImpactContacts {
   Cradle& cradle_;
   double elasticity_;
   std::vector<int> solveRows_{0, 1};
+  ContactKey keys_[2] = {{1, 1}, {2, 2}};
 };
 
 TEST(Impacts, AnElasticRowPassesTheMomentumOnOneManifoldAtATime) {
@@ -249,6 +251,31 @@ TEST(Impacts, OnlyStruckPointsTakePartAndTheRecordIsKeptUntilCleared) {
   impacts.Clear();
   EXPECT_FALSE(impacts.Any());
   EXPECT_TRUE(other.Any());
+}
+
+TEST(Impacts, AHeldApproachIsGivenBackNoFasterThanThePointArrived) {
+  // A fast step held both points with an impulse and stopped the balls; the first point arrived
+  // approaching at 1 m/s, the second at 0.1 m/s. J W J' of each row is 2.
+  Cradle cradle;
+  cradle.velocity.setZero();
+  cradle.state.setZero();
+  CradleContacts contacts(cradle, 1.0);
+  const Impacts::HeldByKey held{{{1, 1}, 3.0}, {{2, 2}, 0.02}};
+  const Impacts::HeldByKey arrivals{{{1, 1}, -1.0}, {{2, 2}, -0.1}};
+  Impacts::GiveBackHeld(contacts, held, arrivals, cradle.state);
+  // The first gives back 0.5 of its 3, as far as its arrival; the second all of its 0.02.
+  EXPECT_DOUBLE_EQ(cradle.velocity[0], 0.5);
+  EXPECT_DOUBLE_EQ(cradle.velocity[3], -0.5 + 0.02);
+  EXPECT_DOUBLE_EQ(cradle.velocity[6], -0.02);
+  EXPECT_EQ(cradle.state.tail(9), cradle.velocity);
+
+  // A point no longer struck keeps what held it.
+  cradle.velocity.setZero();
+  cradle.state.setZero();
+  contacts.struck[0] = 0;
+  Impacts::GiveBackHeld(contacts, held, arrivals, cradle.state);
+  EXPECT_EQ(cradle.velocity[0], 0);
+  EXPECT_DOUBLE_EQ(cradle.velocity[6], -0.02);
 }
 
 }  // namespace
