@@ -54,7 +54,7 @@ template <class Entry, class List, class Key>
 
 }  // namespace
 
-// The bodies and manifolds of a swept pile as the sweeps read them.
+// The bodies, manifolds and rows' keys of a swept pile as the sweeps read them.
 class Mechanics::SweptView final : public SweptPile {
  public:
   explicit SweptView(const Mechanics& mechanics)

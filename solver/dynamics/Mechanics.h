@@ -782,7 +782,7 @@ class Mechanics {
   void StoreSweptForces(const std::vector<int>& rows);
   bool SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& state);
   void CopyToSweep(int index, SweepRow& s) const;
-  // The bodies and manifolds as the sweeps read them (ContactSweeps.cpp).
+  // The bodies, manifolds and rows' keys as the sweeps read them (ContactSweeps.cpp).
   class SweptView;
   void ComputeB();
   double FrameAngle(const Context& context, const Constraint& record) const;
