@@ -54,7 +54,7 @@ template <class Entry, class List, class Key>
 
 }  // namespace
 
-// The bodies and manifolds of a swept pile as the sweeps read them.
+// The bodies, manifolds and rows' keys of a swept pile as the sweeps read them.
 class Mechanics::SweptView final : public SweptPile {
  public:
   explicit SweptView(const Mechanics& mechanics)
@@ -72,6 +72,12 @@ class Mechanics::SweptView final : public SweptPile {
   double KineticFriction(int manifold) const override {
     return mechanics_.manifolds_[manifold].kineticFriction;
   }
+  const ContactKey& Key(int row) const override {
+    const Row& r = mechanics_.rows_[row];
+    return r.friction ? mechanics_.manifolds_[r.contact].key
+                      : mechanics_.contactPoints_[r.contact].key;
+  }
+  bool Speculative(int row) const override { return mechanics_.rows_[row].speculative; }
 
  private:
   const Mechanics& mechanics_;
@@ -283,7 +289,7 @@ bool Mechanics::SweepAccelerations() {
   // Rounds that still move the friction are a pile jammed by it; what the last round found
   // stands, as bounded as the exact solve leaves it.
   StoreSweptForces(rows);
-  sweptForcesAt_ = time_;
+  sweeps_.SetForcesFoundAt(time_);
   return true;
 }
 
@@ -321,43 +327,6 @@ void Mechanics::StoreSweptForces(const std::vector<int>& rows) {
   // No row is held at a bound the next exact solve would start from.
   rounds_.BoundStart().assign(n, Bound::Free);
   rounds_.ForgetBounds();
-}
-
-// The impulses with which a projection brought the velocities of a step onto the rows, at the
-// positions the step started from, are what the forces the sweeps found there lacked, spread
-// over the step: added to those forces, they start the next sweeps nearer the forces that hold
-// the pile, which leave its velocities less to bring back. They are only where the sweeps
-// start: what they settle on is theirs.
-void Mechanics::CorrectSweptForces(const std::vector<int>& rows) {
-  const double step = velocityStep_;
-  sweptForcesAt_ = NAN;
-  if (!(step > 0)) return;
-  // A row the sweeps left without force gains one, appended and sorted in after.
-  auto correct = [](std::vector<std::pair<ContactKey, double>>& kept, size_t before,
-                    const ContactKey& key, double by, double least) {
-    const auto end = kept.begin() + static_cast<std::ptrdiff_t>(before);
-    const auto at = std::lower_bound(kept.begin(), end, std::make_pair(key, -HUGE_VAL));
-    if (at != end && at->first == key)
-      at->second = std::max(least, at->second + by);
-    else
-      kept.emplace_back(key, std::max(least, by));
-  };
-  FrictionRounds::KeptForces& pointForces = rounds_.PointForces();
-  FrictionRounds::KeptForces& frictionForces = rounds_.FrictionForces();
-  const size_t points = pointForces.size(), frictions = frictionForces.size();
-  for (size_t r = 0; r < rows.size(); ++r) {
-    const double impulse = sweeps_.Forces()[static_cast<int>(r)];
-    const Row& row = rows_[rows[r]];
-    // A point held to its gap was no contact the forces missed.
-    if (impulse == 0 || row.speculative) continue;
-    if (row.friction)
-      correct(frictionForces, frictions, manifolds_[row.contact].key, impulse / step,
-              -kInfinity);
-    else
-      correct(pointForces, points, contactPoints_[row.contact].key, impulse / step, 0.0);
-  }
-  contact::SortKept(pointForces);
-  contact::SortKept(frictionForces);
 }
 
 // Kinetic friction made from the normal forces the sweeps have just found, where they moved by
@@ -408,35 +377,16 @@ bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& s
       sweeps_.Rows()[r].lower = -forcedStep_ * contactPoints_[row.contact].force;
     sweeps_.Rows()[r].upper = kInfinity;
   }
-  sweepWarm_.resize(n);
-  contact::KeyCursor pointImpulse(lastPointImpulses_, contact::FirstOf{});
-  contact::KeyCursor frictionImpulse(lastFrictionImpulses_, contact::FirstOf{});
-  for (int r = 0; r < n; ++r) {
-    const Row& row = rows_[rows[r]];
-    sweepWarm_[r] = row.friction
-                        ? contact::ValueOr0(frictionImpulse, manifolds_[row.contact].key)
-                        : contact::ValueOr0(pointImpulse, contactPoints_[row.contact].key);
-  }
   const SweptView pile(*this);
   if (!sweeps_.ProjectVelocities(pile, kVelocitySettled * kContactSpeed,
-                                 kVelocityReachable * kContactSpeed, kMostProducts, &sweepWarm_))
+                                 kVelocityReachable * kContactSpeed, kMostProducts))
     return false;
   state.tail(dofCount_) = sweeps_.Measured();
   velocitiesSwept_ = true;
   if (sweeps_.Forces().isZero(0)) return true;
-  CorrectSweptForces(rows);
-  lastPointImpulses_.clear();
-  lastFrictionImpulses_.clear();
-  for (int r = 0; r < n; ++r) {
-    const Row& row = rows_[rows[r]];
-    if (sweeps_.Forces()[r] == 0 || row.speculative) continue;
-    if (row.friction)
-      lastFrictionImpulses_.emplace_back(manifolds_[row.contact].key, sweeps_.Forces()[r]);
-    else
-      lastPointImpulses_.emplace_back(contactPoints_[row.contact].key, sweeps_.Forces()[r]);
-  }
-  contact::SortKept(lastPointImpulses_);
-  contact::SortKept(lastFrictionImpulses_);
+  sweeps_.CorrectCarriedForces(pile, velocityStep_, rounds_.PointForces(),
+                               rounds_.FrictionForces());
+  sweeps_.KeepImpulses(pile);
   return true;
 }
 

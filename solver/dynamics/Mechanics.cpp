@@ -1116,7 +1116,7 @@ void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double st
   HoldApproaches(step);
   LetSlippedFrictionGo();
   SelectBuiltRows();
-  velocityStep_ = time == sweptForcesAt_ ? step : 0.0;
+  velocityStep_ = time == sweeps_.ForcesFoundAt() ? step : 0.0;
   velocitiesSwept_ = false;
   forcedStep_ = sweptContacts_ ? step : 0.0;
   SolveVelocities(state);

@@ -727,9 +727,8 @@ class Mechanics {
   bool FollowKineticFriction(const std::vector<int>& rows, double tolerance);
   void StoreSweptForces(const std::vector<int>& rows);
   bool SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& state);
-  void CorrectSweptForces(const std::vector<int>& rows);
   void CopyToSweep(int index, SweepRow& s) const;
-  // The bodies and manifolds as the sweeps read them (ContactSweeps.cpp).
+  // The bodies, manifolds and rows' keys as the sweeps read them (ContactSweeps.cpp).
   class SweptView;
   void ComputeB();
   double FrameAngle(const Context& context, const Constraint& record) const;
@@ -1100,11 +1099,6 @@ class Mechanics {
   std::vector<double> sweepPointForce_;
   Eigen::VectorXd sweepForceBefore_;
   int64_t exactPileSolves_ = 0;
-  // The impulses of the last projection of a swept pile's velocities that needed any, by the
-  // key of each point and of each manifold's friction.
-  std::vector<std::pair<ContactKey, double>> lastPointImpulses_, lastFrictionImpulses_;
-  Eigen::VectorXd sweepWarm_;
-  double sweptForcesAt_ = NAN;  // the time of the last forces the sweeps found
   double velocityStep_ = 0;     // the step of the velocities being projected, or 0
   // The fast step whose velocities are being projected after its forces moved them, or 0.
   double forcedStep_ = 0;

@@ -10,6 +10,7 @@
 
 #include <Eigen/Eigenvalues>
 
+#include "solver/contact/KeyCursor.h"
 #include "solver/dynamics/PlanarMath.h"
 
 namespace yb::dynamics {
@@ -244,9 +245,69 @@ bool PileSweeps::TurnKinetic(const SweptPile& pile) {
 }
 
 bool PileSweeps::ProjectVelocities(const SweptPile& pile, double tolerance, double reachable,
-                                   int most, const Eigen::VectorXd* warm) {
+                                   int most) {
+  const int n = static_cast<int>(rows_.size());
+  warm_.resize(n);
+  contact::KeyCursor pointImpulse(pointImpulses_, contact::FirstOf{});
+  contact::KeyCursor frictionImpulse(frictionImpulses_, contact::FirstOf{});
+  for (int r = 0; r < n; ++r) {
+    const SweepRow& row = rows_[r];
+    warm_[r] = row.friction ? contact::ValueOr0(frictionImpulse, pile.Key(row.row))
+                            : contact::ValueOr0(pointImpulse, pile.Key(row.row));
+  }
   return gradients_.Project(GradientRows{rows_, pile.Entries(), pile.InvMass()}, b_, x_, lambda_,
-                            tolerance, reachable, most, warm);
+                            tolerance, reachable, most, &warm_);
+}
+
+void PileSweeps::KeepImpulses(const SweptPile& pile) {
+  const int n = static_cast<int>(rows_.size());
+  pointImpulses_.clear();
+  frictionImpulses_.clear();
+  for (int r = 0; r < n; ++r) {
+    const SweepRow& row = rows_[r];
+    if (lambda_[r] == 0 || pile.Speculative(row.row)) continue;
+    if (row.friction)
+      frictionImpulses_.emplace_back(pile.Key(row.row), lambda_[r]);
+    else
+      pointImpulses_.emplace_back(pile.Key(row.row), lambda_[r]);
+  }
+  contact::SortKept(pointImpulses_);
+  contact::SortKept(frictionImpulses_);
+}
+
+// The impulses with which a projection brought the velocities of a step onto the rows, at the
+// positions the step started from, are what the forces the sweeps found there lacked, spread
+// over the step: added to those forces, they start the next sweeps nearer the forces that hold
+// the pile, which leave its velocities less to bring back. They are only where the sweeps
+// start: what they settle on is theirs.
+void PileSweeps::CorrectCarriedForces(const SweptPile& pile, double step,
+                                      FrictionRounds::KeptForces& pointForces,
+                                      FrictionRounds::KeptForces& frictionForces) {
+  forcesAt_ = NAN;
+  if (!(step > 0)) return;
+  // A row the sweeps left without force gains one, appended and sorted in after.
+  auto correct = [](FrictionRounds::KeptForces& kept, size_t before,
+                    const SweptPile::ContactKey& key, double by, double least) {
+    const auto end = kept.begin() + static_cast<std::ptrdiff_t>(before);
+    const auto at = std::lower_bound(kept.begin(), end, std::make_pair(key, -HUGE_VAL));
+    if (at != end && at->first == key)
+      at->second = std::max(least, at->second + by);
+    else
+      kept.emplace_back(key, std::max(least, by));
+  };
+  const size_t points = pointForces.size(), frictions = frictionForces.size();
+  for (size_t r = 0; r < rows_.size(); ++r) {
+    const double impulse = lambda_[static_cast<int>(r)];
+    const SweepRow& row = rows_[r];
+    // A point held to its gap was no contact the forces missed.
+    if (impulse == 0 || pile.Speculative(row.row)) continue;
+    if (row.friction)
+      correct(frictionForces, frictions, pile.Key(row.row), impulse / step, -kInfinity);
+    else
+      correct(pointForces, points, pile.Key(row.row), impulse / step, 0.0);
+  }
+  contact::SortKept(pointForces);
+  contact::SortKept(frictionForces);
 }
 
 }  // namespace yb::dynamics

@@ -5,12 +5,14 @@
 // projection of its velocities by conjugate gradients. They read the bodies and the manifolds
 // through SweptPile, and keep the rows they sweep and what the sweeps found.
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
 #include <Eigen/Core>
 
+#include "solver/dynamics/friction/FrictionRounds.h"
 #include "solver/dynamics/sweeps/ContactGradients.h"
 #include "solver/dynamics/sweeps/SweepRow.h"
 
@@ -19,6 +21,8 @@ namespace yb::dynamics {
 // What the sweeps read of the rows' entries, the bodies and the manifolds.
 class SweptPile {
  public:
+  using ContactKey = std::pair<uint64_t, uint64_t>;
+
   SweptPile(const std::pair<int, double>* entries, const Eigen::VectorXd& invMass)
       : entries_(entries), invMass_(invMass) {}
   SweptPile(const SweptPile&) = delete;
@@ -38,6 +42,10 @@ class SweptPile {
   // A manifold's static and kinetic friction coefficients.
   virtual double StaticFriction(int manifold) const = 0;
   virtual double KineticFriction(int manifold) const = 0;
+  // The key of a row's point, or of its manifold for a friction row (by its index among all
+  // rows), and whether the row holds a point to its gap ahead of a step.
+  virtual const ContactKey& Key(int row) const = 0;
+  virtual bool Speculative(int row) const = 0;
 
  protected:
   ~SweptPile() = default;
@@ -84,9 +92,20 @@ class PileSweeps {
   // friction, where that is lower. Answers whether any did.
   bool TurnKinetic(const SweptPile& pile);
   // The velocities in Measured() brought onto the rows' Targets() by conjugate gradients (see
-  // ContactGradients::Project), the impulses going into Forces().
-  bool ProjectVelocities(const SweptPile& pile, double tolerance, double reachable, int most,
-                         const Eigen::VectorXd* warm);
+  // ContactGradients::Project), starting from the impulses kept of the last projection, the
+  // impulses going into Forces().
+  bool ProjectVelocities(const SweptPile& pile, double tolerance, double reachable, int most);
+  // Keeps the impulses of the projection just made, by key, to start the next one from.
+  void KeepImpulses(const SweptPile& pile);
+  // Adds the impulses of the projection just made, spread over its `step`, to the forces the
+  // next sweeps start from (see the definition).
+  void CorrectCarriedForces(const SweptPile& pile, double step,
+                            FrictionRounds::KeptForces& pointForces,
+                            FrictionRounds::KeptForces& frictionForces);
+  // The time of the last forces the sweeps found, or NaN where a projection has corrected them
+  // since.
+  double ForcesFoundAt() const { return forcesAt_; }
+  void SetForcesFoundAt(double time) { forcesAt_ = time; }
   // How many products by the rows' matrix the projections of the velocities took.
   int64_t GradientProducts() const { return gradients_.Products(); }
 
@@ -100,6 +119,11 @@ class PileSweeps {
   std::vector<std::pair<int, int>> carryBodies_;  // the two bodies of each normal row
   Eigen::VectorXd carried_;
   ContactGradients gradients_;
+  // The impulses of the last projection of a swept pile's velocities that needed any, by the
+  // key of each point and of each manifold's friction, and where the next projection starts.
+  FrictionRounds::KeptForces pointImpulses_, frictionImpulses_;
+  Eigen::VectorXd warm_;
+  double forcesAt_ = NAN;
 };
 
 }  // namespace yb::dynamics

@@ -200,11 +200,17 @@ struct Column final : SweptPile {
   }
   double StaticFriction(int) const override { return staticFriction; }
   double KineticFriction(int) const override { return kineticFriction; }
+  // Each row's own key; the push on B holds it to its gap where `bAhead`.
+  const ContactKey& Key(int row) const override { return keys[row]; }
+  bool Speculative(int row) const override { return bAhead && row == 2; }
+  std::vector<ContactKey> keys = {{1, 1}, {1, 2}, {2, 1}};
+  bool bAhead = false;
 
   // Fills the sweeps' rows, targets and friction bounds, every force at 0.
   static void Prepare(PileSweeps& sweeps) {
     auto row = [](int begin, int count, bool friction, int manifold) {
       SweepRow s;
+      s.row = begin == 0 ? 0 : begin == 1 ? 1 : 2;
       s.begin = begin;
       s.count = count;
       double diagonal = 0;
@@ -281,7 +287,9 @@ TEST(PileSweeps, SweepsFromNothingSettleWithFrictionHeldAtItsBound) {
 }
 
 // The conjugate gradients stop a column falling onto the floor by impulses that push, and leave
-// one already lifting off as it goes: a row at its bound takes no impulse that would pull.
+// one already lifting off as it goes: a row at its bound takes no impulse that would pull. The
+// impulses, spread over the step, are added to the forces the next sweeps start from, save
+// where a row held a point to its gap ahead of the step.
 TEST(PileSweeps, GradientsStopApproachingRowsAndLeaveSeparatingOnesFree) {
   const Column column;
   PileSweeps sweeps;
@@ -290,16 +298,25 @@ TEST(PileSweeps, GradientsStopApproachingRowsAndLeaveSeparatingOnesFree) {
   v = Eigen::VectorXd::Zero(6);
   v[1] = v[4] = -1;  // both boxes falling together
   const int productsBefore = static_cast<int>(sweeps.GradientProducts());
-  ASSERT_TRUE(sweeps.ProjectVelocities(column, 1e-10, 1e-8, 100, nullptr));
+  ASSERT_TRUE(sweeps.ProjectVelocities(column, 1e-10, 1e-8, 100));
   EXPECT_NEAR(sweeps.Measured()[1], 0.0, 1e-9);
   EXPECT_NEAR(sweeps.Measured()[4], 0.0, 1e-9);
   EXPECT_NEAR(sweeps.Forces()[0], Column::kMassA + Column::kMassB, 1e-8);
   EXPECT_NEAR(sweeps.Forces()[2], Column::kMassB, 1e-8);
   EXPECT_GT(sweeps.GradientProducts(), productsBefore);
+  Column ahead;
+  ahead.bAhead = true;
+  FrictionRounds::KeptForces points = {{{1, 1}, 10.0}}, frictions;
+  sweeps.SetForcesFoundAt(1.0);
+  sweeps.CorrectCarriedForces(ahead, 0.5, points, frictions);
+  EXPECT_TRUE(std::isnan(sweeps.ForcesFoundAt()));
+  ASSERT_EQ(points.size(), 1u);
+  EXPECT_NEAR(points[0].second, 10 + 2 * (Column::kMassA + Column::kMassB), 1e-7);
+  EXPECT_TRUE(frictions.empty());
 
   sweeps.Measured() = Eigen::VectorXd::Zero(6);
   sweeps.Measured()[4] = 2;  // B lifting off A
-  ASSERT_TRUE(sweeps.ProjectVelocities(column, 1e-10, 1e-8, 100, nullptr));
+  ASSERT_TRUE(sweeps.ProjectVelocities(column, 1e-10, 1e-8, 100));
   EXPECT_EQ(sweeps.Measured()[4], 2.0);
   EXPECT_EQ(sweeps.Forces()[2], 0.0);
 }
