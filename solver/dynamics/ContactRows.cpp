@@ -1329,7 +1329,7 @@ void Mechanics::HeldFrictionView::Multiply(const std::vector<int>& rows, const E
     mechanics_.MulJWJt(rows, x, out);
     return;
   }
-  const SpansHeld spans(mechanics_, rows);
+  const RowSpans::Held spans(mechanics_.rowSpans_, rows, mechanics_.SpanOfRow());
   mechanics_.MulJWJt(rows, x, out);
 }
 

@@ -47,6 +47,7 @@
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
 #include "solver/dynamics/impacts/Impacts.h"
+#include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/PileSweeps.h"
 #include "solver/dynamics/sweeps/SweepRow.h"
 #include "solver/geometry/CubicSpline.h"
@@ -483,7 +484,7 @@ class Mechanics {
     bool IsContact(int row) const override { return mechanics_.rows_[row].contact >= 0; }
     double FrictionCoefficient(int row) const override;
     void HoldSpans(const std::vector<int>& rows) override;
-    void ReleaseSpans() override { mechanics_.rowSpans_.rows = nullptr; }
+    void ReleaseSpans() override { mechanics_.rowSpans_.Release(); }
     const RowSpan* Spans(const std::vector<int>& rows) override {
       return mechanics_.SpansOf(rows);
     }
@@ -499,49 +500,18 @@ class Mechanics {
     Mechanics& mechanics_;
   };
   void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out);
-  // A row's RowSpan is what the products, residuals and factorisations of a solve read of it:
-  // a record is two cache lines of which they need these, and a pile's products pass over tens
-  // of thousands of rows several times a pivot.
-  // The spans of the rows of the bounded solve under way, made once for all its products, while
-  // a SpansHeld lives (the rows cannot change during the solve, their entries neither); any other
-  // row set's spans are gathered for each product.
-  struct RowSpans {
-    const std::vector<int>* rows = nullptr;
-    std::vector<RowSpan> spans, gathered;
-  };
+  // The spans of the rows as the products and factorisations of a solve read them, those of the
+  // bounded solve under way held for all its products (see RowSpans).
   RowSpans rowSpans_;
-  class SpansHeld {
-   public:
-    SpansHeld(Mechanics& m, const std::vector<int>& rows) : mechanics_(m) { m.HoldSpans(rows); }
-    ~SpansHeld() { mechanics_.rowSpans_.rows = nullptr; }
-    SpansHeld(const SpansHeld&) = delete;
-    SpansHeld& operator=(const SpansHeld&) = delete;
-
-   private:
-    Mechanics& mechanics_;
-  };
-  // Makes the spans of the rows the ones held (see SpansHeld).
+  auto SpanOfRow() const {
+    return [this](int row) {
+      const Row& r = rows_[row];
+      return RowSpan{r.begin, r.count, r.compliance};
+    };
+  }
+  // Makes the spans of the rows the ones held (see RowSpans::Hold).
   void HoldSpans(const std::vector<int>& rows);
   const RowSpan* SpansOf(const std::vector<int>& rows);
-  // The rows of the bounded solve under way by the coordinates they reach, for its products that
-  // push a few rows: a row that reaches no pushed coordinate is a sum of zeros, +0, and is not
-  // read. Made of the rows' places and coordinates when it was made, and kept for every later
-  // solve whose rows have the same (a pile's rows are built again at each evaluation, but in the
-  // same places and over the same contacts).
-  struct RowsByDof {
-    std::vector<std::pair<int, int>> spans;  // of each row: where its entries begin, how many
-    int first = 0;                           // the place of dofs[0] in the entries
-    LargeVector<int> dofs;      // the coordinate of each place from the rows' first to their last
-    std::vector<int> begin;     // of each coordinate: where its rows are in `at`
-    LargeVector<int> at;        // the rows of each coordinate, by coordinate
-    std::vector<char> reached;  // of each row, by the pushed coordinates; zero between uses
-    std::vector<int> rows;      // the rows reached in the product under way
-    enum class Check : uint8_t { Pending, Fits, Unusable } check = Check::Pending;
-  };
-  RowsByDof rowsByDof_;
-  RowsByDof* HeldRowsByDof();
-  bool RowsByDofFits(const RowSpan* spans, int n) const;
-  bool MakeRowsByDof(const RowSpan* spans, int n);
   // Factorises J W J' over the rows by the cache (see FactorCache::Factorise); throws where
   // they cannot be solved together.
   // `keeper`: the kept factorisation of the pile's bounded solve that calls, which keeps this one
@@ -821,7 +791,6 @@ class Mechanics {
   int64_t entryLayout_ = 0, entryValues_ = 0;
   size_t fullPinEntries_ = 0;
   bool pinEntriesFull_ = false;  // the last build of plain pins' rows left out no zero
-  Eigen::VectorXd scatter_;  // buffer of MulJWJt, zero between uses
   double projectedTime_ = -1;
   bool rowsFromProjection_ = false;  // rows_ were built by the last projection
   // The kinematics are still those of the state the last projection left (worlds of plain pins

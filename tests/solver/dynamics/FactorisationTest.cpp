@@ -1,10 +1,13 @@
 // The multipliers come from a dense factorisation for small row sets and a sparse one for large
 // ones, and a factorisation is kept while the matrix does not change. Whichever path and
 // whatever was solved before, an evaluation must give the same accelerations and forces.
+// Products by J W J' must not depend on whether they read the rows through the index of the held
+// rows by coordinate.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
+#include "solver/dynamics/rows/RowSpans.h"
 #include "tests/solver/contact/HeapScene.h"
 #include "tests/solver/dynamics/Scenes.h"
 
@@ -646,6 +650,100 @@ TEST(Factorisation, ABoundedSolveEndsWithEveryRowMeetingItsBounds) {
     EXPECT_GT(clamped, 0);
     EXPECT_LT(clamped, ChainRows::kRows);
   }
+}
+
+
+// A chain of rows over three coordinates a body, each row reaching two neighbouring bodies: row r
+// holds entries 6r to 6r+5, over coordinates 3r to 3r+5.
+struct SpanChain {
+  static constexpr int kRows = 24, kCoordinates = 3 * kRows + 3;
+  std::vector<std::pair<int, double>> entries;
+  Eigen::VectorXd invMass = Eigen::VectorXd::Zero(kCoordinates);
+  std::vector<int> rows;
+  SpanChain() {
+    for (int r = 0; r < kRows; ++r) {
+      rows.push_back(r);
+      for (int k = 0; k < 6; ++k)
+        entries.emplace_back(3 * r + k, std::sin(1.0 + r + 0.7 * k));
+    }
+    for (int c = 0; c < kCoordinates; ++c)
+      invMass[c] = 1.0 / (1.0 + 0.1 * c);
+  }
+  RowEntries At() const { return RowEntries{entries.data(), invMass.data(), kCoordinates}; }
+  static RowSpan SpanOf(int row) { return RowSpan{6 * row, 6, 0.0}; }
+  // J W J' x, read from every row.
+  Eigen::VectorXd Product(const Eigen::VectorXd& x) const {
+    Eigen::VectorXd pushed = Eigen::VectorXd::Zero(kCoordinates);
+    for (int r = 0; r < kRows; ++r)
+      for (int k = 6 * r; k < 6 * r + 6; ++k)
+        pushed[entries[k].first] += entries[k].second * x[r];
+    Eigen::VectorXd out = Eigen::VectorXd::Zero(kRows);
+    for (int r = 0; r < kRows; ++r)
+      for (int k = 6 * r; k < 6 * r + 6; ++k)
+        out[r] += entries[k].second * invMass[entries[k].first] * pushed[entries[k].first];
+    return out;
+  }
+};
+
+Eigen::VectorXd Pushing(int row) {
+  Eigen::VectorXd x = Eigen::VectorXd::Zero(SpanChain::kRows);
+  x[row] = 0.75;
+  return x;
+}
+
+// Held rows are multiplied through their index by coordinate, reading only the rows a pushed row
+// reaches: every answer is the product read from every row, to the bit, a row not reached +0.
+TEST(RowProducts, HeldRowsGiveTheProductOfEveryRowToTheBit) {
+  const SpanChain chain;
+  RowSpans spans;
+  for (const int pushed : {0, 11, SpanChain::kRows - 1}) {
+    SCOPED_TRACE("pushed row " + std::to_string(pushed));
+    const Eigen::VectorXd x = Pushing(pushed);
+    Eigen::VectorXd gathered, held;
+    spans.Multiply(chain.rows, SpanChain::SpanOf, chain.At(), x, gathered);
+    {
+      const RowSpans::Held holding(spans, chain.rows, SpanChain::SpanOf);
+      spans.Multiply(chain.rows, SpanChain::SpanOf, chain.At(), x, held);
+    }
+    const Eigen::VectorXd expected = chain.Product(x);
+    for (int r = 0; r < SpanChain::kRows; ++r) {
+      EXPECT_EQ(held[r], gathered[r]) << "row " << r;
+      EXPECT_EQ(std::signbit(held[r]), std::signbit(gathered[r])) << "row " << r;
+      EXPECT_NEAR(held[r], expected[r], 1e-12) << "row " << r;
+    }
+    EXPECT_NE(held[pushed], 0.0);
+    EXPECT_EQ(held[(pushed + SpanChain::kRows / 2) % SpanChain::kRows], 0.0);
+  }
+}
+
+// The index kept from one solve is not trusted for the next: rows whose entries moved to other
+// coordinates are indexed again, and a row with an entry that is not finite, which no pushed row
+// reaches, still gives the not-a-number its product with zero gives.
+TEST(RowProducts, AnIndexOfOtherEntriesIsNotUsed) {
+  SpanChain chain;
+  RowSpans spans;
+  const Eigen::VectorXd x = Pushing(3);
+  Eigen::VectorXd out;
+  {
+    const RowSpans::Held holding(spans, chain.rows, SpanChain::SpanOf);
+    spans.Multiply(chain.rows, SpanChain::SpanOf, chain.At(), x, out);
+  }
+  // Row 20 now reaches the coordinates of rows 3 and 4.
+  for (int k = 0; k < 6; ++k)
+    chain.entries[6 * 20 + k].first = 3 * 3 + k;
+  {
+    const RowSpans::Held holding(spans, chain.rows, SpanChain::SpanOf);
+    spans.Multiply(chain.rows, SpanChain::SpanOf, chain.At(), x, out);
+  }
+  EXPECT_NE(out[20], 0.0);
+  EXPECT_NEAR(out[20], chain.Product(x)[20], 1e-12);
+  chain.entries[6 * 12].second = std::numeric_limits<double>::infinity();
+  {
+    const RowSpans::Held holding(spans, chain.rows, SpanChain::SpanOf);
+    spans.Multiply(chain.rows, SpanChain::SpanOf, chain.At(), x, out);
+  }
+  EXPECT_TRUE(std::isnan(out[12]));
+  EXPECT_EQ(out[11], 0.0);
 }
 
 }  // namespace
