@@ -39,10 +39,6 @@ constexpr double kMostFastReach = 0.5;
 // The frames of travel ahead of a moving body that the pairs kept for it reach.
 constexpr double kFramesAhead = 4;
 
-// A search that takes the deepest faces kept for fewer than all but one in this many of its
-// pairs of polygons has the next search find and keep them all anew.
-constexpr size_t kMissedFacesShare = 8;
-
 // Kept pairs counted stale, once more than this many times those a step lists, where the
 // moving bodies' kept boxes cover more than this many times boxes grown for their speeds now;
 // and the step limits between two looks at the boxes.
@@ -232,17 +228,14 @@ void Mechanics::SetUpWorldPieces() {
   worldCorners_.resize(worldCornerBegin_.back());
   worldNormals_.resize(worldCornerBegin_.back());
   placedIn_.assign(colliders_.size(), -1);
-  polygonColliders_.clear();
+  std::vector<int> polygons;
   for (size_t k = 0; k < colliders_.size(); ++k) {
     const auto& pieces = Outline(colliders_[k]).pieces;
     const bool polygon = pieces.size() == 1 && !pieces[0].circle;
     colliderOutlines_[k].cornerReach = polygon ? contact::CornerReach(pieces[0]) : -1;
-    if (polygon) polygonColliders_.push_back(static_cast<int>(k));
+    if (polygon) polygons.push_back(static_cast<int>(k));
   }
-  pairFaces_.clear();
-  facesKeptAt_.assign(colliders_.size(), KeptPose{});
-  facesMoves_.assign(colliders_.size(), contact::BodyMove{});
-  keepFaces_ = true;
+  keptFaces_.SetUp(colliders_.size(), std::move(polygons));
 }
 
 // Inline: a pile's search asks it of each body in every pair, and finds it placed already in
@@ -619,7 +612,10 @@ void Mechanics::FindContacts() {
   contact::Manifold found;
   ListKeptPairs();
   contact::KeyCursor<uint64_t> kept(keptPairs_);
-  StartFacesSearch();
+  keptFaces_.Start([this](int k) {
+    const int i = colliders_[k];
+    return KeptPose{Vector2d(q_[3 * i], q_[3 * i + 1]), bodyKin_[i].angle};
+  });
   for (size_t n = 0; n < near; ++n) {
     const auto [ka, kb] = pairs[nearPairs_[n]];
     const SearchedCollider& ca = searched_[ka];
@@ -639,7 +635,7 @@ void Mechanics::FindContacts() {
     }
     MeetPieces(ka, kb, margin_ + ca.reach + cb.reach, found);
   }
-  EndFacesSearch();
+  keptFaces_.End();
   AssignSlides();
 }
 
@@ -658,7 +654,9 @@ void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifol
     MeetEachPiece(ka, kb, piecesA, piecesB, margin, found);
     return;
   }
-  if (MeetPolygons(ka, kb, *piecesA, *piecesB, margin, found)) AddManifold(ka, kb, 0, 0, found);
+  if (keptFaces_.Meet(ka, kb, *piecesA, *piecesB, colliderOutlines_[ka].cornerReach,
+                      colliderOutlines_[kb].cornerReach, margin, found))
+    AddManifold(ka, kb, 0, 0, found);
 }
 
 // As MeetPieces, every piece of the one against every piece of the other. Apart, so that the
@@ -673,73 +671,6 @@ void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifol
     for (size_t pb = 0; pb < countB; ++pb)
       if (contact::CollidePlaced(piecesA[pa], piecesB[pb], margin, found))
         AddManifold(ka, kb, pa, pb, found);
-}
-
-// A search's first look at the colliders that are each one polygon: where each body stands is
-// kept, when every pair's faces are to be found and kept anew, or else how far each has gone
-// since they were.
-void Mechanics::StartFacesSearch() {
-  facesSearch_ = FacesSearch{pairFaces_.data(), 0, 0};
-  if (keepFaces_) pairFaces_.clear();
-  for (const int k : polygonColliders_) {
-    const int i = colliders_[k];
-    const Vector2d at(q_[3 * i], q_[3 * i + 1]);
-    KeptPose& kept = facesKeptAt_[k];
-    if (keepFaces_)
-      kept = KeptPose{at, bodyKin_[i].angle};
-    else
-      facesMoves_[k] = contact::KeptFaces::MoveOf(kept.at, kept.angle, at, bodyKin_[i].angle);
-  }
-}
-
-void Mechanics::EndFacesSearch() {
-  // The pairs' faces end with one after every pair, so that a walk along them stops there.
-  if (keepFaces_) {
-    pairFaces_.push_back(PairFaces{UINT64_MAX, {}});
-    keepFaces_ = false;
-    return;
-  }
-  // A pile at rest finds its faces once; bodies on the move go too far for the faces kept within
-  // a few steps, and then have them found anew.
-  keepFaces_ = facesSearch_.missed * kMissedFacesShare > facesSearch_.met;
-}
-
-// Two colliders that are each one polygon, at places ka and kb in colliders_ (placed as pa and
-// pb). Where the search keeps faces, they are found and kept; else those kept for the pair are
-// taken while they must still be the deepest, and where they cannot be the pair is met the
-// whole way and counted as missed.
-[[gnu::always_inline]] inline bool Mechanics::MeetPolygons(size_t ka, size_t kb,
-                                                           const contact::WorldPiece& pa,
-                                                           const contact::WorldPiece& pb,
-                                                           double margin,
-                                                           contact::Manifold& found) {
-  if (keepFaces_) return MeetAndKeepFaces(ka, kb, pa, pb, margin, found);
-  FacesSearch& search = facesSearch_;
-  ++search.met;
-  const uint64_t pair = PlacesKey(ka, kb);
-  while (search.at->pair < pair)
-    ++search.at;
-  const contact::KeptFaces& faces = search.at->faces;
-  if (search.at->pair == pair && faces.Hold(facesMoves_[ka], facesMoves_[kb]))
-    return contact::CollideOnFaces(pa, pb, faces.FaceA(), faces.FaceB(), margin, found);
-  ++search.missed;
-  return contact::CollidePlaced(pa, pb, margin, found);
-}
-
-// As MeetPolygons in a search that keeps faces: they are found, and kept with the pair.
-bool Mechanics::MeetAndKeepFaces(size_t ka, size_t kb, const contact::WorldPiece& pa,
-                                 const contact::WorldPiece& pb, double margin,
-                                 contact::Manifold& found) {
-  contact::DeepestFaces deepest;
-  const bool met = contact::CollidePolygons(pa, pb, margin, found, deepest);
-  // Where the pieces were placed from: their cosines and sines were those of these angles.
-  const KeptPose& a = facesKeptAt_[ka];
-  const KeptPose& b = facesKeptAt_[kb];
-  const contact::PairPose pose{a.at, b.at, a.angle, b.angle};
-  pairFaces_.push_back(PairFaces{
-      PlacesKey(ka, kb), contact::KeptFaces(deepest, pose, colliderOutlines_[ka].cornerReach,
-                                            colliderOutlines_[kb].cornerReach)});
-  return met;
 }
 
 // A manifold found between pieces pa and pb of the colliders ka and kb, with its points. Each is

@@ -35,6 +35,7 @@
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
+#include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
 #include "solver/dynamics/contacts/TouchableBodies.h"
@@ -834,40 +835,8 @@ class Mechanics {
   // The collider's pieces placed where its body stands in this search.
   const contact::WorldPiece* WorldPieces(size_t collider);
   void PlaceWorldPieces(size_t collider);
-  // The deepest faces of the pairs of colliders that are each one polygon, as a search found and
-  // kept them, in the order of the pairs it walked, and where each collider's body stood then.
-  // Between one search and the next a pile's bodies move by far less than their faces lead by: the
-  // searches after it take the faces kept while both bodies of a pair have gone too little since
-  // for any other face to have overtaken them. A search that finds many pairs without faces to take
-  // has the next one find and keep them all anew. After the last pair's, one for no pair ends them.
-  struct PairFaces {
-    uint64_t pair = 0;  // PlacesKey
-    contact::KeptFaces faces;
-  };
-  struct KeptPose {
-    Eigen::Vector2d at{0, 0};
-    double angle = 0;
-  };
-  std::vector<PairFaces> pairFaces_;
-  std::vector<KeptPose> facesKeptAt_;          // per collider
-  std::vector<contact::BodyMove> facesMoves_;  // per collider, in the search under way
-  bool keepFaces_ = true;                      // the next search finds every pair's faces anew
-  std::vector<int> polygonColliders_;          // the places of those that are one polygon
-  // A search that takes the faces kept: where it has walked to along pairFaces_ (which pairs'
-  // order it walks in), and how many pairs of polygons it met, how many without faces to take.
-  struct FacesSearch {
-    const PairFaces* at = nullptr;
-    size_t met = 0, missed = 0;
-  };
-  FacesSearch facesSearch_;
-  void StartFacesSearch();
-  void EndFacesSearch();
-  bool MeetPolygons(size_t ka, size_t kb, const contact::WorldPiece& pa,
-                    const contact::WorldPiece& pb, double margin, contact::Manifold& found);
-  bool MeetAndKeepFaces(size_t ka, size_t kb, const contact::WorldPiece& pa,
-                        const contact::WorldPiece& pb, double margin, contact::Manifold& found);
-  // A pair of colliders by their places in colliders_, in the order of the pairs.
-  static uint64_t PlacesKey(size_t ka, size_t kb) { return static_cast<uint64_t>(ka) << 32 | kb; }
+  // The deepest faces kept between searches for the pairs of colliders that are each one polygon.
+  KeptPolygonFaces keptFaces_;
   std::vector<contact::Box> sweptBoxes_;
   // The kept pairs whose swept boxes overlap once grown by the slack, in order, as the last
   // step limit found them: a search whose boxes all lie in their swept ones so grown need look

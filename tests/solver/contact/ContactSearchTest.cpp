@@ -1,8 +1,9 @@
 // The short cuts a search takes through a crowd answer as the long way does: keys looked up by a
 // cursor as by a binary search, two circles met without placing their pieces as when placed,
 // and an evaluation kept across a frame's collisions as one made anew; the points of two
-// nearly parallel faces keep their names whichever face they are measured from, and two boxes
-// meet only where a face of one lies over the other.
+// nearly parallel faces keep their names whichever face they are measured from, two boxes
+// meet only where a face of one lies over the other, and the deepest faces kept between searches
+// meet each pair as the whole way does.
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
 #include "solver/dynamics/contacts/TouchableBodies.h"
 
@@ -362,6 +364,56 @@ TEST(CollidePolygons, KeptFacesAreTakenOnlyWhileStillTheDeepest) {
   DeepestFaces turned;
   CollidePolygons(Placed(box, below, 0).world, Placed(box, above, 0.8).world, margin, m, turned);
   EXPECT_NE(turned.faceB, found.faceB);
+}
+
+// Three boxes, the second resting on the first and the third beside it, met by a run of searches:
+// the first keeps the faces of only two pairs; the second meets a pair with none kept between two
+// that have; the third keeps them anew, after so many were missed; the fourth comes after the
+// second box turned past where other faces are the deepest; the fifth keeps them anew again and
+// the sixth takes them. Every pair meets to the bit as the pieces met the whole way do, whether
+// the faces kept were taken, passed over or found anew.
+TEST(KeptPolygonFaces, EverySearchMeetsThePairsAsTheWholeWayDoes) {
+  const std::vector<Eigen::Vector2d> corners{
+      {-0.25, -0.25}, {0.25, -0.25}, {0.25, 0.25}, {-0.25, 0.25}};
+  const ConvexPiece box = ListedFrom(corners, 0);
+  const auto pose = [](double x, double y, double angle) {
+    return dynamics::KeptPose{Eigen::Vector2d(x, y), angle};
+  };
+  using Pairs = std::vector<std::pair<size_t, size_t>>;
+  const Pairs all{{0, 1}, {0, 2}, {1, 2}};
+  struct Search {
+    std::vector<dynamics::KeptPose> poses;
+    Pairs pairs;
+  };
+  const std::vector<Search> searches{
+      {{pose(0, 0, 0), pose(0.1, 0.49, 0), pose(0.52, 0.1, 0)}, Pairs{{0, 1}, {1, 2}}},
+      {{pose(0, 0, 1e-9), pose(0.1, 0.49, 0), pose(0.52, 0.1, 0)}, all},
+      {{pose(0, 0, 1e-9), pose(0.1, 0.49, 0), pose(0.52, 0.1, 0)}, all},
+      {{pose(0, 0, 1e-9), pose(0.1, 0.52, 0.9), pose(0.52, 0.1, 0)}, all},
+      {{pose(0, 0, 1e-9), pose(0.1, 0.52, 0.9), pose(0.52, 0.1, 0)}, all},
+      {{pose(0, 0, 0), pose(0.1, 0.52, 0.9 + 1e-9), pose(0.52, 0.1, 1e-9)}, all}};
+  const double margin = 0.05;
+  dynamics::KeptPolygonFaces faces;
+  faces.SetUp(3, {0, 1, 2});
+  int trial = 0, met = 0;
+  for (const Search& search : searches) {
+    faces.Start([&](int k) { return search.poses[k]; });
+    std::vector<Placed> placed;
+    placed.reserve(search.poses.size());
+    for (const dynamics::KeptPose& p : search.poses)
+      placed.emplace_back(box, p.at, p.angle);
+    for (const auto& [ka, kb] : search.pairs) {
+      Manifold kept, whole;
+      const bool found = faces.Meet(ka, kb, placed[ka].world, placed[kb].world, CornerReach(box),
+                                    CornerReach(box), margin, kept);
+      ASSERT_EQ(found, CollidePlaced(placed[ka].world, placed[kb].world, margin, whole)) << trial;
+      if (found) ExpectSameManifold(kept, whole, trial);
+      met += found;
+      ++trial;
+    }
+    faces.End();
+  }
+  EXPECT_GE(met, 11);  // the box on the box and the one beside it meet in every search
 }
 
 }  // namespace
