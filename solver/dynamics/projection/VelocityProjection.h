@@ -16,8 +16,8 @@ namespace yb::dynamics {
 
 // One row as the projections read it.
 struct ProjectedRow {
-  int begin = 0, count = 0;  // Jacobian entries
-  int contact = -1;          // the contact point or manifold it stands for, or -1
+  int begin = 0, count = 0;   // Jacobian entries
+  int contact = -1;           // the contact point or manifold it stands for, or -1
   double velocityTarget = 0;  // wanted J v
   bool position = false;      // a position row (else a velocity or acceleration row)
   bool acceleration = false;  // an acceleration row, which the velocities do not meet
