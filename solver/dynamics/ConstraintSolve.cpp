@@ -169,58 +169,48 @@ void Mechanics::BoundedView::Factorise(const std::vector<int>& rows,
     mechanics_.Factorise(rows, held, keeper);
 }
 
+class Mechanics::VelocityView final : public ProjectedRows {
+ public:
+  explicit VelocityView(const Mechanics& mechanics)
+      : ProjectedRows(mechanics.solveRows_, mechanics.entries_.data(), mechanics.invMass_,
+                      mechanics.velocity_),
+        mechanics_(mechanics) {}
+  ProjectedRow Row(int row) const override {
+    const Mechanics::Row& r = mechanics_.rows_[row];
+    ProjectedRow projected;
+    projected.begin = r.begin;
+    projected.count = r.count;
+    projected.contact = r.contact;
+    projected.velocityTarget = r.velocityTarget;
+    projected.position = r.level == Level::Position;
+    projected.acceleration = r.level == Level::Acceleration;
+    projected.oneSided = r.oneSided;
+    projected.saturated = r.saturated;
+    projected.speculative = r.speculative;
+    return projected;
+  }
+  double PointForce(int contact) const override {
+    return mechanics_.contactPoints_[contact].force;
+  }
+
+ private:
+  const Mechanics& mechanics_;
+};
+
 // Velocities onto the rows built at the present positions: equalities exactly, one-sided rows in
 // contact so that they do not approach, by the smallest change in kinetic energy.
 void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
-  // Velocities that already meet every contact row to within the residual the bounded solve
-  // itself leaves a held row (a resting pile after a step that its own projection made, off by
-  // a rounding's worth) need no impulse: zero is the answer. Solved anyway, the rounding would
-  // push some points a hair apart, be held there and solved again: two factorisations of the
-  // pile for nothing (and a large pile's sweeps would prepare all its rows to find nothing).
-  // Only a fast run's: an accurate run's projection takes the rounding out too, and the next
-  // evaluation's pivots start from velocities that meet its rows exactly. Found in the pass
-  // that picks the rows: a pile's rows are read once where nothing is to be done.
-  constexpr double kMetRate = 1e-12;
-  bool met = sweptContacts_;
-  std::vector<int>& rows = velocityRows_;
-  rows.clear();
-  const std::pair<int, double>* entries = entries_.data();
-  const double* velocities = velocity_.data();
-  for (int i : solveRows_) {
-    const Row& row = rows_[i];
-    if (row.level == Level::Acceleration || row.saturated) continue;
-    rows.push_back(i);
-    if (!met) continue;
-    double rate = 0;
-    for (int k = row.begin; k < row.begin + row.count; ++k)
-      rate += entries[k].second * velocities[entries[k].first];
-    const double b = row.velocityTarget - rate;
-    met = row.contact >= 0 && (row.oneSided ? b <= kMetRate : std::abs(b) <= kMetRate);
-  }
+  const VelocityView view(*this);
+  // Only a fast run's projection takes velocities that already meet its rows for the answer.
+  const bool met = velocities_.PickRows(view, sweptContacts_);
+  const std::vector<int>& rows = velocities_.Rows();
   const int n = static_cast<int>(rows.size());
   Eigen::VectorXd &b = solveB_, &lower = solveLower_, &upper = solveUpper_, &impulse = solveX_;
   if (met && n > 0) {
     impulse.setZero(n);
     return;
   }
-  b.resize(n);
-  lower.resize(n);
-  upper.resize(n);
-  for (int k = 0; k < n; ++k) {
-    const Row& row = rows_[rows[k]];
-    b[k] = row.velocityTarget - RowRate(row);
-    lower[k] = row.oneSided ? 0.0 : -kInfinity;
-    upper[k] = kInfinity;
-    // A fast step's forces have pushed each of its resting contact points over the whole step
-    // already. What the projection stops (a slip, an approach), it may stop by taking some of
-    // that push back, down to none, as forces that knew the step's end would have pushed less:
-    // able only to push harder, it would stop a slip on a box's top by tipping the box onto a
-    // corner of its support, and a column would rock on for ever. A point leaving faster than
-    // a resting one may is leaving, and is let go.
-    if (forcedStep_ > 0 && row.oneSided && row.contact >= 0 && !row.speculative &&
-        row.velocityTarget - b[k] <= RestSpeed())
-      lower[k] = -forcedStep_ * contactPoints_[row.contact].force;
-  }
+  velocities_.Targets(view, RestSpeed(), b, lower, upper);
   if (SweepsApply(rows) || SweepsApplyAhead(rows)) {
     if (SweepVelocities(rows, state)) return;
     ++exactPileSolves_;
@@ -229,12 +219,13 @@ void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
   // factorisation made for that one serves this one, refined.
   SolveBounded(rows, b, lower, upper, impulse, nullptr, Pivoting::Exact, Keeping::Velocities);
   if (n == 0) return;
-  auto velocity = state.tail(dofCount_);
-  for (int k = 0; k < n; ++k) {
-    const Row& row = rows_[rows[k]];
-    for (int i = row.begin; i < row.begin + row.count; ++i)
-      velocity[entries_[i].first] += invMass_[entries_[i].first] * entries_[i].second * impulse[k];
-  }
+  velocities_.Apply(view, impulse, state.tail(dofCount_));
+}
+
+bool Mechanics::KeepTangentPart(Eigen::VectorXd& estimate) {
+  if (!linearProjection_ || solveRows_.empty()) return linearProjection_;
+  velocities_.KeepTangentPart(VelocityView(*this), factors_, dofCount_, estimate);
+  return true;
 }
 
 }  // namespace yb::dynamics

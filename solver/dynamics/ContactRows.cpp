@@ -1621,8 +1621,9 @@ void Mechanics::RememberHeldApproaches() {
   if (!sweptContacts_) return;
   SetFlags(stoppedBodies_, BodyCount(), 0);
   const Eigen::VectorXd& impulses = velocitiesSwept_ ? sweeps_.Forces() : solveX_;
-  for (size_t k = 0; k < velocityRows_.size(); ++k) {
-    const Row& row = rows_[velocityRows_[k]];
+  const std::vector<int>& rows = velocities_.Rows();
+  for (size_t k = 0; k < rows.size(); ++k) {
+    const Row& row = rows_[rows[k]];
     const double impulse = impulses[static_cast<int>(k)];
     if (!row.speculative || row.friction) continue;
     const ContactPoint& p = contactPoints_[row.contact];

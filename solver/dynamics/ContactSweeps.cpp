@@ -373,8 +373,9 @@ bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& s
     sweeps_.Targets()[r] = row.velocityTarget;
     sweeps_.Rows()[r].lower = row.oneSided ? 0.0 : -kInfinity;
     // As in the exact projection, a fast step's push may be taken back (SolveVelocities).
-    if (forcedStep_ > 0 && row.oneSided && !row.speculative && RowRate(row) <= RestSpeed())
-      sweeps_.Rows()[r].lower = -forcedStep_ * contactPoints_[row.contact].force;
+    if (velocities_.ForcedStep() > 0 && row.oneSided && !row.speculative &&
+        RowRate(row) <= RestSpeed())
+      sweeps_.Rows()[r].lower = -velocities_.ForcedStep() * contactPoints_[row.contact].force;
     sweeps_.Rows()[r].upper = kInfinity;
   }
   const SweptView pile(*this);
@@ -384,7 +385,7 @@ bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& s
   state.tail(dofCount_) = sweeps_.Measured();
   velocitiesSwept_ = true;
   if (sweeps_.Forces().isZero(0)) return true;
-  sweeps_.CorrectCarriedForces(pile, velocityStep_, rounds_.PointForces(),
+  sweeps_.CorrectCarriedForces(pile, velocities_.SweptStep(), rounds_.PointForces(),
                                rounds_.FrictionForces());
   sweeps_.KeepImpulses(pile);
   return true;

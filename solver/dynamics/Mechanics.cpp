@@ -1069,45 +1069,6 @@ double Mechanics::OpeningSpeed() const {
   return std::max(kContactSpeed, contactGap_ / frameStep_);
 }
 
-bool Mechanics::KeepTangentPart(Eigen::VectorXd& estimate) {
-  if (!linearProjection_ || solveRows_.empty()) return linearProjection_;
-  const int n = static_cast<int>(solveRows_.size());
-  // Both halves in one pass over the rows: positions first in each pair of sums.
-  const double* positions = estimate.data();
-  const double* velocities = positions + dofCount_;
-  Eigen::VectorXd& acrossPositions = tangentAcross_[0];
-  Eigen::VectorXd& acrossVelocities = tangentAcross_[1];
-  acrossPositions.resize(n);
-  acrossVelocities.resize(n);
-  const std::pair<int, double>* entries = entries_.data();
-  for (int r = 0; r < n; ++r) {
-    const Row& row = rows_[solveRows_[r]];
-    double sumPositions = 0, sumVelocities = 0;
-    for (int i = row.begin; i < row.begin + row.count; ++i) {
-      sumPositions += entries[i].second * positions[entries[i].first];
-      sumVelocities += entries[i].second * velocities[entries[i].first];
-    }
-    // The positions' projection leaves a drive's coordinate where the step took it: its
-    // error stays, and only the position rows' is taken out.
-    acrossPositions[r] = row.level != Level::Position ? 0.0 : sumPositions;
-    acrossVelocities[r] = sumVelocities;
-  }
-  factors_.SolvePair(acrossPositions, acrossVelocities);
-  double* positionPart = estimate.data();
-  double* velocityPart = positionPart + dofCount_;
-  const double* invMass = invMass_.data();
-  for (int r = 0; r < n; ++r) {
-    const Row& row = rows_[solveRows_[r]];
-    const double p = acrossPositions[r], v = acrossVelocities[r];
-    for (int i = row.begin; i < row.begin + row.count; ++i) {
-      const auto [dof, value] = entries[i];
-      positionPart[dof] -= invMass[dof] * value * p;
-      velocityPart[dof] -= invMass[dof] * value * v;
-    }
-  }
-  return true;
-}
-
 void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double step) {
   time_ = time;
   MoveTo(state);
@@ -1116,12 +1077,10 @@ void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double st
   HoldApproaches(step);
   LetSlippedFrictionGo();
   SelectBuiltRows();
-  velocityStep_ = time == sweeps_.ForcesFoundAt() ? step : 0.0;
+  velocities_.Begin(time == sweeps_.ForcesFoundAt() ? step : 0.0, sweptContacts_ ? step : 0.0);
   velocitiesSwept_ = false;
-  forcedStep_ = sweptContacts_ ? step : 0.0;
   SolveVelocities(state);
-  forcedStep_ = 0;
-  velocityStep_ = 0;
+  velocities_.End();
   RememberHeldApproaches();
   MoveTo(state);
 }

@@ -48,6 +48,7 @@
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
 #include "solver/dynamics/impacts/Impacts.h"
+#include "solver/dynamics/projection/VelocityProjection.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/PileSweeps.h"
 #include "solver/dynamics/sweeps/SweepRow.h"
@@ -536,6 +537,9 @@ class Mechanics {
   BoundedSolver bounded_{factors_};
   void RefreshContacts();
   void SolveVelocities(Eigen::VectorXd& state);
+  // The rows of the solve as the projections read them (ConstraintSolve.cpp).
+  class VelocityView;
+  VelocityProjection velocities_;
   // `flagsStand`: the contacts' flags were refreshed at these rows and velocities, and need
   // not be again.
   void FinishAccept(bool flagsStand = false);
@@ -735,8 +739,7 @@ class Mechanics {
   Eigen::VectorXd solveB_, solveLower_, solveUpper_, solveX_, free_;  // buffers of Derivative
   std::vector<int> solveRows_;     // active rows that are independent
   bool linearProjection_ = false;  // the last evaluation's rows are all plain equalities
-  Eigen::VectorXd tangentAcross_[2];  // buffers of KeepTangentPart, per half of the state
-  std::vector<int> velocityRows_, projectRows_, sunkRows_;  // buffers of the projections
+  std::vector<int> projectRows_, sunkRows_;  // buffers of the projection of the positions
   // The points sunk in where a fast run's projection of the positions began, and how deep.
   std::vector<std::pair<ContactKey, double>> sunkAtStart_;
   // The points touching where a fast run's step began (its projection's), sorted.
@@ -1037,9 +1040,6 @@ class Mechanics {
   std::vector<double> sweepPointForce_;
   Eigen::VectorXd sweepForceBefore_;
   int64_t exactPileSolves_ = 0;
-  double velocityStep_ = 0;     // the step of the velocities being projected, or 0
-  // The fast step whose velocities are being projected after its forces moved them, or 0.
-  double forcedStep_ = 0;
   bool velocitiesSwept_ = false;  // the last projection of the velocities was swept
   // Each point held to its gap in the last velocity projection of a fast step, with the impulse
   // that held it, by key, sorted; until the impacts at the step's end have used them.
