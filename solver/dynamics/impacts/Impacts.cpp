@@ -13,6 +13,24 @@ namespace yb::dynamics {
 using detail::kContactSpeed;
 using detail::kInfinity;
 
+namespace {
+
+// Adds the row's impulse to the velocities (W J' times it), telling the contacts, and the queue
+// where one orders the impacts, which coordinates it moved.
+void AddImpulse(ImpactContacts& contacts, const ImpactContacts::Row& row, double impulse,
+                Eigen::Ref<Eigen::VectorXd> velocity, ImpactQueue* queue) {
+  const std::pair<int, double>* entries = contacts.Entries();
+  const Eigen::VectorXd& invMass = contacts.InvMass();
+  for (int i = row.begin; i < row.begin + row.count; ++i) {
+    const int dof = entries[i].first;
+    velocity[dof] += invMass[dof] * entries[i].second * impulse;
+    contacts.Moved(dof, velocity[dof]);
+    if (queue != nullptr) queue->Moved(dof);
+  }
+}
+
+}  // namespace
+
 // Impacts at the state a collision was located at, manifold by manifold, the fastest approach
 // first: each manifold's points leave with their approach speed times the pair's elasticity
 // (slower approaches stop), while the joints hold. One manifold at a time carries momentum
@@ -42,8 +60,6 @@ void Impacts::Resolve(ImpactContacts& contacts, Eigen::VectorXd& state) {
                   &impulse = queue.impulse;
   const int dofCount = contacts.DofCount();
   auto velocity = state.tail(dofCount);
-  const std::pair<int, double>* entries = contacts.Entries();
-  const Eigen::VectorXd& invMass = contacts.InvMass();
   const int manifoldCount = static_cast<int>(contacts.ManifoldCount());
   const int limit = 20 * (manifoldCount + setup.pairsApart) + 20;
   // A pile struck at once passes its impacts up and down between its bodies, a smaller part each
@@ -129,12 +145,7 @@ void Impacts::Resolve(ImpactContacts& contacts, Eigen::VectorXd& state) {
       if (k != friction) total += impulse[k];
     for (int k = 0; k < n; ++k) {
       const ImpactContacts::Row row = contacts.RowAt(rows[k]);
-      for (int i = row.begin; i < row.begin + row.count; ++i) {
-        const int dof = entries[i].first;
-        velocity[dof] += invMass[dof] * entries[i].second * impulse[k];
-        contacts.Moved(dof, velocity[dof]);
-        queue.Moved(dof);
-      }
+      AddImpulse(contacts, row, impulse[k], velocity, &queue);
       if (k < joints || k == friction || impulse[k] == 0) continue;
       // The friction impulse is reported shared among the points as the normal one is.
       Eigen::Vector2d onB = impulse[k] * m.normal;
@@ -317,16 +328,8 @@ void Impacts::SettleSlow(ImpactContacts& contacts, Eigen::VectorXd& state) {
     if (!settled) KeepLeastEnergetic(contacts, rows, impulse, velocity, least);
   }
   if (!settled) TakeLeastEnergeticIfGaining(contacts, rows, impulse, velocity);
-  const std::pair<int, double>* entries = contacts.Entries();
-  const Eigen::VectorXd& invMass = contacts.InvMass();
-  for (int k = 0; k < n; ++k) {
-    const ImpactContacts::Row row = contacts.RowAt(rows[k]);
-    for (int i = row.begin; i < row.begin + row.count; ++i) {
-      const int dof = entries[i].first;
-      velocity[dof] += invMass[dof] * entries[i].second * impulse[k];
-      contacts.Moved(dof, velocity[dof]);
-    }
-  }
+  for (int k = 0; k < n; ++k)
+    AddImpulse(contacts, contacts.RowAt(rows[k]), impulse[k], velocity, nullptr);
   // The impulses reported, the friction shared among a manifold's points as the normal one is.
   for (size_t j = 0; j < settling.size(); ++j) {
     const auto& entry = settling[j];
