@@ -35,6 +35,7 @@
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
+#include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
@@ -548,7 +549,7 @@ class Mechanics {
   double Gap(const Row& row, bool rate) const;
   // Contacts (ContactRows.cpp): find pairs, narrow phase, prepare rows, solve with friction,
   // store what happened; impacts resolved at the state a collision was located at.
-  using ContactKey = std::pair<uint64_t, uint64_t>;  // the bodies, then pieces and features
+  using ContactKey = dynamics::ContactKey;
   // A crowd's searches hold tens of thousands of points and manifolds, each written whole at
   // every search: their members are ordered so that neither holds padding.
   struct ContactPoint {

@@ -9,13 +9,14 @@
 #include <vector>
 
 #include "solver/contact/KeyCursor.h"
+#include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 
 namespace yb::dynamics {
 
 class CarriedBounds {
  public:
-  using ContactKey = std::pair<uint64_t, uint64_t>;
+  using ContactKey = dynamics::ContactKey;
 
   // Where the pivoting starts, for `count` rows: each contact row clamped where it ended when
   // last carried, the rest free. `contactOf(i, friction)` gives the key of row i's contact and

@@ -10,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "solver/dynamics/contacts/ContactKey.h"
+
 namespace yb::dynamics {
 
 class FastRunSlips {
  public:
-  using ContactKey = std::pair<uint64_t, uint64_t>;
+  using ContactKey = dynamics::ContactKey;
 
   // A new solve of the accelerations: no manifold is made to stick yet.
   void BeginSolve() {

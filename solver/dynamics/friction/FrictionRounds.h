@@ -12,6 +12,7 @@
 
 #include <Eigen/Core>
 
+#include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/friction/ForceMixing.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/friction/CarriedBounds.h"
@@ -23,7 +24,7 @@ namespace yb::dynamics {
 // (by their index among all rows), and the solves they ask for.
 class RoundContacts {
  public:
-  using ContactKey = std::pair<uint64_t, uint64_t>;
+  using ContactKey = dynamics::ContactKey;
   struct Point {
     const ContactKey* key;
     double* force;  // its normal force

@@ -11,13 +11,15 @@
 
 #include <Eigen/Core>
 
+#include "solver/dynamics/contacts/ContactKey.h"
+
 namespace yb::dynamics {
 
 // What the impacts read of the contacts (points and manifolds, by index) and of the rows (by
 // their index among all rows), the velocities they write, and the solves they ask for.
 class ImpactContacts {
  public:
-  using ContactKey = std::pair<uint64_t, uint64_t>;
+  using ContactKey = dynamics::ContactKey;
   struct Point {
     const ContactKey* key;
     Eigen::Vector2d location;

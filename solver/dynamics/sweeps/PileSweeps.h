@@ -12,6 +12,7 @@
 
 #include <Eigen/Core>
 
+#include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
 #include "solver/dynamics/sweeps/ContactGradients.h"
 #include "solver/dynamics/sweeps/SweepRow.h"
@@ -21,7 +22,7 @@ namespace yb::dynamics {
 // What the sweeps read of the rows' entries, the bodies and the manifolds.
 class SweptPile {
  public:
-  using ContactKey = std::pair<uint64_t, uint64_t>;
+  using ContactKey = dynamics::ContactKey;
 
   SweptPile(const std::pair<int, double>* entries, const Eigen::VectorXd& invMass)
       : entries_(entries), invMass_(invMass) {}
