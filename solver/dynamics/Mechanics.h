@@ -36,6 +36,7 @@
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/contacts/ContactKey.h"
+#include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
@@ -50,6 +51,7 @@
 #include "solver/dynamics/friction/FrictionRounds.h"
 #include "solver/dynamics/impacts/Impacts.h"
 #include "solver/dynamics/projection/VelocityProjection.h"
+#include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/PileSweeps.h"
 #include "solver/dynamics/sweeps/SweepRow.h"
@@ -339,7 +341,7 @@ class Mechanics {
   void SetTinySolves(bool on) { bounded_.SetTinySolves(on); }
 
  private:
-  enum class Level : uint8_t { Position, Velocity, Acceleration };
+  using Level = RowLevel;
 
   struct BodyKin {
     int dof = -1;  // first state index, or -1 for fixed bodies
@@ -357,37 +359,7 @@ class Mechanics {
   };
   // What a row keeps from one build to the next, by its slot.
   enum RowFlag : uint8_t { kContact = 1, kRedundant = 2, kSaturated = 4 };
-  struct Row {
-    int constraint = 0;
-    int goal = 0;
-    int sub = 0;   // which of the record's rows for this goal
-    int slot = 0;  // the place of (constraint, goal, sub) among all the rows the records can make
-    Component component = Component::X;
-    Level level = Level::Position;
-    bool oneSided = false;                 // admissible side g >= 0, lambda >= 0
-    bool candidate = true;                 // takes part in the solve
-    // Contact rows: the contact point (normal rows) or manifold (friction rows) they stand for.
-    // (Its members are ordered so that a row holds no padding: a pile's rows are many.)
-    int contact = -1;
-    double lower = -1e300, upper = 1e300;  // bounds on lambda
-    int begin = 0, count = 0;              // Jacobian entries
-    double g = 0;                          // position residual (position rows) or one-sided gap
-    double velocityTarget = 0;             // wanted J v
-    double gamma = 0;                      // wanted J a
-    double lambda = 0;
-    bool redundant = false;
-    bool saturated = false;
-    bool friction = false;
-    // Contact rows of a fast run's velocity projection: the point is not in contact, and may
-    // approach by no more than its gap over the step (velocityTarget).
-    bool speculative = false;
-    // Contact rows: the small compliance that keeps a statically indeterminate stack solvable.
-    double compliance = 0;
-    // Contact rows: the overlap their projection can always bring them within. The rows of a
-    // stack repeat each other, and their compliance makes the last digits converge slowly: a
-    // tiny part of the bodies' size, far below anything seen, is what they are held to.
-    double reachable = 0;
-  };
+  using Row = dynamics::Row;
   class RowBuilder;
 
   void Unpack(const Eigen::VectorXd& state);
@@ -550,30 +522,8 @@ class Mechanics {
   // Contacts (ContactRows.cpp): find pairs, narrow phase, prepare rows, solve with friction,
   // store what happened; impacts resolved at the state a collision was located at.
   using ContactKey = dynamics::ContactKey;
-  // A crowd's searches hold tens of thousands of points and manifolds, each written whole at
-  // every search: their members are ordered so that neither holds padding.
-  struct ContactPoint {
-    ContactKey key;
-    Eigen::Vector2d point{0, 0};
-    double separation = 0;
-    double radiusA = 0, radiusB = 0;  // of curvature of each outline there
-    double force = 0;                 // the normal multiplier of the last evaluation
-    int manifold = 0;
-    int row = -1;
-  };
-  struct ContactManifold {
-    int a = 0, b = 0;          // bodies; the normal runs from a to b
-    ContactKey key;            // the bodies and the pieces
-    int first = 0, count = 0;  // its points
-    Eigen::Vector2d normal{0, 1}, centre{0, 0};
-    double staticFriction = 0, kineticFriction = 0, elasticity = 0;
-    double friction = 0;    // the tangential force on b of the last evaluation
-    int frictionRow = -1;
-    int slide = 0;          // the direction of sliding along the tangent, 0 while it sticks
-    bool touching = false;  // one of its points is in contact
-    // The normal turned a quarter counter-clockwise: made where it is read, not kept.
-    Eigen::Vector2d Tangent() const { return Eigen::Vector2d(-normal.y(), normal.x()); }
-  };
+  using ContactPoint = dynamics::ContactPoint;
+  using ContactManifold = dynamics::ContactManifold;
   void SetUpContacts();
   // Sleeping (ContactRows.cpp, the stage itself in contacts/Sleep.h): bodies at rest in contact
   // only are left out of the motion until something awake comes near them or the forces on them
@@ -894,14 +844,7 @@ class Mechanics {
   int stalePairsWait_ = 0;  // step limits since the kept boxes were found or last weighed
   LargeVector<ContactPoint> contactPoints_;
   LargeVector<ContactManifold> manifolds_;
-  // The pairs of circles an accurate search found within the margin but too far apart for a
-  // row, with nothing kept under their keys: they take part in nothing but the collision
-  // event's value, which reads the least of their gaps. A crowd falling together has a
-  // thousand such pairs, and records for them would cost more than all the rest of a step.
-  struct FarPairs {
-    double leastGap = HUGE_VAL;
-    int count = 0;
-  };
+  using FarPairs = dynamics::FarPairs;
   FarPairs farPairs_;
   // Whether the search in use found no pair at all, far or near.
   bool NoPairsFound() const { return manifolds_.empty() && farPairs_.count == 0; }
@@ -917,28 +860,7 @@ class Mechanics {
   // pair: beyond the rowless gap, neither body asleep or fixed (whose island an awake body
   // near it wakes), and not among the kept pairs (read by the cursor).
   bool LeftFar(int a, int b, double separation, contact::KeyCursor<uint64_t>& kept) const;
-  // What a search found, and the colliders' positions it was made at (x, y, rotation each): the
-  // last search, and the one before it. The points and manifolds of the search in use are held
-  // in contactPoints_ and manifolds_ instead, until another is taken up.
-  struct FoundContacts {
-    int64_t search = 0;  // which search it was, counted from 1
-    std::vector<double> at;
-    std::vector<double> reach;  // per collider, how much further out a fast run followed it
-    std::vector<contact::Box> outlines;  // per collider, its OutlineBox where it was made
-    LargeVector<ContactPoint> points;
-    LargeVector<ContactManifold> manifolds;
-    FarPairs far;
-    // Member by member: a swap through a temporary moves every list twice more.
-    friend void swap(FoundContacts& a, FoundContacts& b) noexcept {
-      std::swap(a.search, b.search);
-      a.at.swap(b.at);
-      a.reach.swap(b.reach);
-      a.outlines.swap(b.outlines);
-      a.points.swap(b.points);
-      a.manifolds.swap(b.manifolds);
-      std::swap(a.far, b.far);
-    }
-  };
+  using FoundContacts = dynamics::FoundContacts;
   FoundContacts found_[2];
   // Answered in place where the answer of one of the last two asks still stands.
   bool FoundHere(const FoundContacts& found) const {
