@@ -440,7 +440,7 @@ void Mechanics::ListKeptPairs() {
   add(touching_, contact::Itself{});
   add(leaving_, contact::Itself{});
   add(closedBefore_, contact::Itself{});
-  add(projectionHeld_, contact::Itself{});
+  add(positions_.Held(), contact::Itself{});
   add(exactImpacts_, contact::Itself{});
   add(rounds_.PointForces(), contact::FirstOf{});
   add(heldApproaches_, contact::FirstOf{});
@@ -886,7 +886,7 @@ void Mechanics::BuildContactRows(ContactRowsFor scope) {
   // Rows made for the flags alone stop at the contact gap: a fast run's first projection
   // rows about the same points, and takes those rows up as they are.
   const double apart = scope == ContactRowsFor::Flags ? contactGap_ : RowlessGap();
-  contact::KeyCursor closed(closedBefore_), held(projectionHeld_);
+  contact::KeyCursor closed(closedBefore_), held(positions_.Held());
   const std::vector<char>& flags = PointFlags();
   std::vector<char>& rowed = manifoldRowed_;
   SetFlags(rowed, manifolds_.size(), 0);
@@ -1700,21 +1700,7 @@ bool Mechanics::Returning(const ContactPoint& p) const {
 
 bool Mechanics::HeldInProjection(const Row& row) const {
   if (row.contact < 0 || row.friction) return false;
-  return std::binary_search(projectionHeld_.begin(), projectionHeld_.end(),
-                            contactPoints_[row.contact].key);
-}
-
-void Mechanics::HoldInProjection(const std::vector<int>& rows) {
-  const size_t before = projectionHeld_.size();
-  for (int i : rows) {
-    const Row& row = rows_[i];
-    if (row.contact < 0 || row.friction) continue;
-    projectionHeld_.push_back(contactPoints_[row.contact].key);
-  }
-  if (projectionHeld_.size() == before) return;
-  std::sort(projectionHeld_.begin(), projectionHeld_.end());
-  projectionHeld_.erase(std::unique(projectionHeld_.begin(), projectionHeld_.end()),
-                        projectionHeld_.end());
+  return positions_.Holds(contactPoints_[row.contact].key);
 }
 
 int Mechanics::CollisionEventIndex() const {

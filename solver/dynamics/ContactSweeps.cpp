@@ -481,12 +481,12 @@ void Mechanics::BoundTurnedFriction() {
 // it within a frame: it counts as opening, so no solve takes part in it, yet the projection of
 // the positions must still bring it out. Left out, it would be pressed further in at every
 // step by the bodies the projection moves off their other contacts, while its neighbours took
-// its load. Answers whether any point is sunk so.
-bool Mechanics::HoldSunkPoints() {
+// its load. Answers whether any point is sunk so, with their rows in `sunk`, which the projection
+// then holds.
+bool Mechanics::FindSunkPoints(std::vector<int>& sunk) {
   sunkAtStart_.clear();
   // A point sunk in and not touching is one of those the flags found leaving.
   if (!sweptContacts_ || !(frameStep_ > 0) || leaving_.empty()) return false;
-  std::vector<int>& sunk = sunkRows_;
   sunk.clear();
   for (const ContactPoint& p : contactPoints_) {
     if (p.row < 0) continue;
@@ -498,17 +498,14 @@ bool Mechanics::HoldSunkPoints() {
   }
   if (sunkAtStart_.empty()) return false;
   contact::SortKept(sunkAtStart_);
-  if (sunk.empty()) return false;
-  HoldInProjection(sunk);
-  return true;
+  return !sunk.empty();
 }
 
 // The points the projection's own steps have driven in (apart where it began, or deeper than
 // they were), held from then on as the sunk ones are: it moves the bodies to bring their other
 // contacts onto their surfaces, and would otherwise push them into one it had not yet met.
-bool Mechanics::HoldDrivenIn() {
+bool Mechanics::FindDrivenIn(std::vector<int>& driven) {
   if (contactPoints_.empty()) return false;
-  std::vector<int>& driven = sunkRows_;
   driven.clear();
   contact::KeyCursor before(sunkAtStart_, contact::FirstOf{});
   for (const ContactPoint& p : contactPoints_) {
@@ -518,12 +515,10 @@ bool Mechanics::HoldDrivenIn() {
     if (before.Contains(p.key) && row.g >= contact::ValueOr0(before, p.key) - contactGap_) continue;
     driven.push_back(p.row);
   }
-  if (driven.empty()) return false;
-  HoldInProjection(driven);
-  return true;
+  return !driven.empty();
 }
 
-// The rows of held points that no solve takes part in (HoldSunkPoints).
+// The rows of held points that no solve takes part in (FindSunkPoints).
 void Mechanics::SunkRows(std::vector<int>& out) const {
   out.clear();
   for (const ContactPoint& p : contactPoints_)

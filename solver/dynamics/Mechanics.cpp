@@ -782,14 +782,91 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
     throw DynamicsError{kErrNotANumber, "the accelerations gave no number"};
 }
 
-// The Newton steps a projection takes before it tries again from where it began, and again before
-// it gives up.
-constexpr int kProjectionSteps = 100;
-// The halvings of one step before the projection takes the next whatever it gives.
-constexpr int kMostHalvings = 20;
-// A projection's Newton step after which the sum of squared residuals is more than this many times
-// what it was before went far off, rather than merely meeting new contacts on the way.
-constexpr double kFarOff = 1e4;
+// The rows, contacts and solves as the projection of the positions reads them and asks for them,
+// at the time it projects at.
+class Mechanics::PositionView final : public ProjectedPositions {
+ public:
+  PositionView(Mechanics& mechanics, double time)
+      : ProjectedPositions(mechanics.invMass_, mechanics.dofCount_,
+                           mechanics.sweptContacts_ && mechanics.frameStep_ > 0),
+        mechanics_(mechanics),
+        context_(mechanics, time),
+        time_(time) {}
+  PositionRow Row(int row) const override {
+    const Mechanics::Row& r = mechanics_.rows_[row];
+    PositionRow projected;
+    projected.begin = r.begin;
+    projected.count = r.count;
+    if (r.contact >= 0 && !r.friction) projected.point = &mechanics_.contactPoints_[r.contact].key;
+    projected.g = r.g;
+    projected.reachable = r.reachable;
+    projected.contact = r.contact >= 0;
+    projected.position = r.level == Level::Position;
+    projected.oneSided = r.oneSided;
+    projected.saturated = r.saturated;
+    return projected;
+  }
+  const std::pair<int, double>* Entries() const override { return mechanics_.entries_.data(); }
+  const std::vector<int>& SolveRows() const override { return mechanics_.solveRows_; }
+  void MoveBodies(const Eigen::VectorXd& state) override {
+    mechanics_.Unpack(state);
+    mechanics_.UpdateKinematics();
+  }
+  void BuildRows() override { mechanics_.BuildRows(context_); }
+  void SelectRows() override { mechanics_.SelectBuiltRows(); }
+  void RefreshContacts() override {
+    mechanics_.RefreshContacts();
+    mechanics_.ReportOverlap(time_);
+    mechanics_.RememberClosedContacts();
+  }
+  bool SunkPoints(std::vector<int>& rows) override { return mechanics_.FindSunkPoints(rows); }
+  bool DrivenIn(std::vector<int>& rows) override { return mechanics_.FindDrivenIn(rows); }
+  void SunkRows(std::vector<int>& rows) const override { mechanics_.SunkRows(rows); }
+  const std::vector<int>& FactorisedRows() const override { return mechanics_.chordRows_; }
+  bool FactorisationStands() const override { return mechanics_.chordReady_; }
+  void Factorise(const std::vector<int>& rows) override {
+    mechanics_.Factorise(rows);
+    mechanics_.chordRows_ = rows;
+  }
+  void ForgetFactorisation() override { mechanics_.chordReady_ = false; }
+  const Eigen::VectorXd& Solve(const Eigen::VectorXd& g) override {
+    mechanics_.factors_.Solve(g, mechanics_.solveX_);
+    return mechanics_.solveX_;
+  }
+  void WarnInconsistent(int worstRow, double tolerance) override;
+  void ProjectVelocities(Eigen::VectorXd& state) override {
+    mechanics_.ResolveImpacts(state);
+    mechanics_.SolveVelocities(state);
+    mechanics_.MoveTo(state);
+  }
+  void Accept(Eigen::VectorXd& state, bool flagsStand) override {
+    mechanics_.FinishAccept(flagsStand);
+    mechanics_.UpdateSleep(state);
+  }
+
+ private:
+  Mechanics& mechanics_;
+  const Context context_;
+  double time_;
+};
+
+void Mechanics::PositionView::WarnInconsistent(int worstRow, double tolerance) {
+  std::vector<Warning>& warnings = mechanics_.warnings_;
+  if (worstRow >= 0 && mechanics_.rows_[worstRow].contact < 0)
+    warnings.push_back(
+        Warning{Warning::Kind::Inconsistent, mechanics_.rows_[worstRow].constraint, time_});
+  // A row left out as redundant must still hold once the others do; if it does not, the
+  // constraints contradict each other.
+  for (const Mechanics::Row& row : mechanics_.rows_) {
+    if (!row.redundant || !row.candidate || row.level != Level::Position) continue;
+    if (row.oneSided ? row.g >= -kContactGap : std::abs(row.g) <= std::max(tolerance, 1e-9))
+      continue;
+    bool known = false;
+    for (const Warning& w : warnings)
+      known = known || (w.kind == Warning::Kind::Inconsistent && w.constraint == row.constraint);
+    if (!known) warnings.push_back(Warning{Warning::Kind::Inconsistent, row.constraint, time_});
+  }
+}
 
 double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance) {
   time_ = time;
@@ -798,265 +875,14 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
   // assembly error: a body must not rest on air).
   contactGap_ = std::max(kContactGap, std::min(tolerance, 1e-6 * thinnest_));
   MoveTo(state);
-  const Context context(*this, time);
-  double residual = 0;
-  int worstRow = -1;
-  bool moved = true;  // the rows were built before the positions last changed
-  // Newton steps on the positions; a step that makes the residuals worse is halved, so a state
-  // far off the constraints (a long fixed step) still comes back.
-  double previous = HUGE_VAL;
-  Eigen::VectorXd& lastStep = projectStep_;
-  lastStep.resize(0);
-  int halvings = 0;
-  // The part of the Newton step taken. Near a stretched run of links a full step can overshoot
-  // by far more than the residual it corrects, and the next full step again: a step that had to
-  // be halved leaves the next ones as short, and each that did not lets them grow back.
-  double reach = 1;
-  projectionHeld_.clear();
-  // The contacts held before the last step taken, given back if that step went far off.
-  std::vector<ContactKey> heldBeforeStep;
-  // Whether the rows still stand where the contacts' flags were refreshed: no Newton step moved
-  // the bodies since.
-  bool flagsStand = false;
+  PositionView view(*this, time);
   if (sweptContacts_) touchingBefore_.assign(touching_.begin(), touching_.end());
-  // Points sunk in and opening slowly, or driven in by the projection itself, are held
-  // (HoldSunkPoints, HoldDrivenIn).
-  bool sunk = false;
-  // Where the steps start, and what they hold there, for a second try (see below).
-  projectStart_ = state.head(dofCount_);
-  std::vector<ContactKey> heldAtStart;
-  bool sunkAtStart = false;
-  // Whether a step undone for making the residuals worse gives back every contact it held.
-  bool giveBackHolds = false;
-  // The bodies put where `state` says: the rows and flags stand for where they were.
-  const auto bodiesMoved = [&] {
-    Unpack(state);
-    UpdateKinematics();
-    moved = true;
-    flagsStand = false;
-  };
-  // The next Newton step taken whole, as if none came before it.
-  const auto stepAfresh = [&] {
-    lastStep.resize(0);
-    previous = HUGE_VAL;
-    halvings = 0;
-    reach = 1;
-  };
-  for (int iteration = 0; iteration < 2 * kProjectionSteps; ++iteration) {
-    BuildRows(context);
-    moved = false;
-    if (iteration == 0) {
-      RefreshContacts();
-      ReportOverlap(time);
-      RememberClosedContacts();
-      flagsVelocities_ = state.tail(dofCount_);
-      flagsStand = true;
-      sunk = HoldSunkPoints();
-      heldAtStart = projectionHeld_;
-      sunkAtStart = sunk;
-    } else if (sweptContacts_ && frameStep_ > 0 && iteration != kProjectionSteps) {
-      // (Where the first try ran out, the rows are only measured: see below.)
-      sunk = HoldDrivenIn() || sunk;
-    }
-    SelectBuiltRows();
-    std::vector<int>& rows = projectRows_;
-    rows.clear();
-    Eigen::VectorXd& g = projectResidual_;
-    g.resize(static_cast<int>(solveRows_.size()));
-    residual = 0;
-    for (int i : solveRows_) {
-      const Row& row = rows_[i];
-      if (row.saturated) continue;
-      if (row.level != Level::Position) {
-        // A drive's coordinate stays where its own goal took it: the correction moves the
-        // other coordinates, so a velocity motor's crank does not fall behind its angle.
-        if (row.oneSided) continue;
-        g[static_cast<int>(rows.size())] = 0;
-        rows.push_back(i);
-        continue;
-      }
-      // A contact brought onto its surface stays held there for the rest of the projection:
-      // let go once it is out, it would be pushed back in by its neighbours, and a pile would
-      // take a step for every contact passed to and fro between them.
-      if (row.oneSided && row.g >= 0 && !HeldInProjection(row)) continue;
-      g[static_cast<int>(rows.size())] = row.g;
-      // A contact within what its projection can reach counts as closed (see `reachable`).
-      const bool reached = row.contact >= 0 && std::abs(row.g) <= row.reachable;
-      if (!reached && std::abs(row.g) > residual) {
-        residual = std::abs(row.g);
-        worstRow = i;
-      }
-      rows.push_back(i);
-    }
-    if (sunk) {
-      SunkRows(sunkRows_);
-      g.conservativeResize(static_cast<int>(rows.size() + sunkRows_.size()));
-      for (int i : sunkRows_) {
-        g[static_cast<int>(rows.size())] = rows_[i].g;
-        if (std::abs(rows_[i].g) > residual) residual = std::abs(rows_[i].g);
-        rows.push_back(i);
-      }
-    }
-    if (residual <= tolerance) break;
-    // The steps ran out short of the constraints, and not on a contact held open by a hair (see
-    // MissedByRows): a step that overshot held contacts it had driven in, and the halvings that
-    // brought the bodies back kept them, so that later steps pull against rows no positions meet
-    // together. Where the steps held contacts, they start again from where they began, each step
-    // undone giving back what it held. Only a projection that would fail tries this: a step that
-    // met contacts nearby keeps them held on the first try, which spares a pile the steps of
-    // passing each contact to and fro between its neighbours.
-    if (iteration == kProjectionSteps) {
-      if (projectionHeld_ == heldAtStart || MissedByRows() <= tolerance) break;
-      giveBackHolds = true;
-      state.head(dofCount_) = projectStart_;
-      bodiesMoved();
-      projectionHeld_ = heldAtStart;
-      sunk = sunkAtStart;
-      stepAfresh();
-      chordReady_ = false;
-      continue;
-    }
-    // The Newton direction always lowers the sum of squared residuals, so that sum decides. On
-    // the second try it is the sum over the rows the last step solved for (the joints' and the
-    // contacts held): a contact that step drove in for the first time joins the next step's rows
-    // rather than undo the step, which would only come back to where it was.
-    const double merit = g.head(static_cast<int>(rows.size())).squaredNorm();
-    const double solvedFor = giveBackHolds ? SolvedForMerit(rows, g) : merit;
-    // On the second try, steps halved to nothing, or that take off less than half of what is
-    // left, hold contacts that no positions close together: those standing open are let go, and
-    // the steps start afresh from here.
-    const bool crawling = solvedFor > 0.5 * previous && solvedFor <= previous;
-    if (giveBackHolds && lastStep.size() == dofCount_ &&
-        ((solvedFor > previous && halvings == kMostHalvings) || crawling) &&
-        LetGoOfOpenHolds(rows)) {
-      stepAfresh();
-      continue;
-    }
-    HoldInProjection(rows);
-    if (solvedFor > previous && halvings < kMostHalvings && lastStep.size() == dofCount_) {
-      // A step that took the bodies far off (nearly dependent rows of a crowd) held the
-      // contacts it met there: kept, they would pull bodies onto neighbours they have come
-      // nowhere near, rows no positions can meet, and the projection would halve its steps to
-      // nothing. A step that only met contacts nearby keeps them held.
-      if (giveBackHolds || merit > kFarOff * previous) projectionHeld_ = heldBeforeStep;
-      lastStep *= 0.5;
-      state.head(dofCount_) -= lastStep;
-      ++halvings;
-      bodiesMoved();
-      continue;
-    }
-    // A step factorises J W J' where the bodies are; later steps keep that factorisation while
-    // the rows are the same and it still gains two digits of the residual per step (the
-    // Jacobian then changes only by the small corrections).
-    const bool slow = merit > 1e-4 * previous;
-    previous = merit;
-    reach = halvings > 0 ? std::ldexp(reach, -halvings) : std::min(1.0, 2 * reach);
-    halvings = 0;
-    const int n = static_cast<int>(rows.size());
-    // The first step may start from the last evaluation's factorisation of the same rows.
-    const bool fresh = iteration == 0 && !(chordReady_ && rows == chordRows_);
-    if (fresh || slow || rows != chordRows_) {
-      Factorise(rows);
-      chordRows_ = rows;
-    }
-    g.conservativeResize(n);
-    Eigen::VectorXd& delta = solveX_;
-    factors_.Solve(g, delta);
-    lastStep.setZero(dofCount_);
-    for (int k = 0; k < n; ++k) {
-      const Row& row = rows_[rows[k]];
-      const double part = reach * delta[k];
-      for (int i = row.begin; i < row.begin + row.count; ++i)
-        lastStep[entries_[i].first] -= invMass_[entries_[i].first] * entries_[i].second * part;
-    }
-    heldBeforeStep = projectionHeld_;
-    state.head(dofCount_) += lastStep;
-    bodiesMoved();
-  }
-  if (residual > tolerance && worstRow >= 0 && rows_[worstRow].contact < 0)
-    warnings_.push_back(Warning{Warning::Kind::Inconsistent, rows_[worstRow].constraint, time});
-  // A row left out as redundant must still hold once the others do; if it does not, the
-  // constraints contradict each other.
-  for (const Row& row : rows_) {
-    if (!row.redundant || !row.candidate || row.level != Level::Position) continue;
-    if (row.oneSided ? row.g >= -kContactGap : std::abs(row.g) <= std::max(tolerance, 1e-9))
-      continue;
-    bool known = false;
-    for (const Warning& w : warnings_)
-      known = known || (w.kind == Warning::Kind::Inconsistent && w.constraint == row.constraint);
-    if (!known) warnings_.push_back(Warning{Warning::Kind::Inconsistent, row.constraint, time});
-  }
-
-  if (moved) {
-    BuildRows(context);
-    SelectBuiltRows();
-  }
-  // The steps ran out on a contact they held at its surface, which the rows around it keep open
-  // by a hair: one-sided, it is met open, and the bodies are on their constraints after all.
-  if (residual > tolerance) residual = std::min(residual, MissedByRows());
-  ResolveImpacts(state);
-  SolveVelocities(state);
-  MoveTo(state);
-  // The rows were built at these positions; only the velocities changed since, if anything did:
-  // a resting pile's impacts and velocity projection often change nothing, and the flags are
-  // then those the first refresh made.
-  flagsStand = flagsStand && flagsVelocities_.size() == dofCount_ &&
-               (dofCount_ == 0 || std::memcmp(flagsVelocities_.data(), state.data() + dofCount_,
-                                              sizeof(double) * dofCount_) == 0);
-  FinishAccept(flagsStand);
-  UpdateSleep(state);
+  const double residual = positions_.Project(view, state, tolerance);
   projectedTime_ = time;
   projectedState_ = state;
   rowsFromProjection_ = true;
   kinematicsProjected_ = onlyPlainPins_;
   return residual;
-}
-
-// The contacts among `rows` held in the projection that stand open beyond what it can reach let
-// go; whether there were any.
-bool Mechanics::LetGoOfOpenHolds(const std::vector<int>& rows) {
-  bool let = false;
-  for (int i : rows) {
-    const Row& row = rows_[i];
-    if (row.contact < 0 || row.friction || row.g <= row.reachable) continue;
-    const ContactKey& key = contactPoints_[row.contact].key;
-    const auto at = std::lower_bound(projectionHeld_.begin(), projectionHeld_.end(), key);
-    if (at == projectionHeld_.end() || *at != key) continue;
-    projectionHeld_.erase(at);
-    let = true;
-  }
-  return let;
-}
-
-// The sum of the squared residuals of the rows among `rows` that the projection solved for in its
-// last step: the joints' and the contacts it holds (not those the step drove in).
-double Mechanics::SolvedForMerit(const std::vector<int>& rows, const Eigen::VectorXd& g) const {
-  double sum = 0;
-  for (size_t k = 0; k < rows.size(); ++k) {
-    const Row& row = rows_[rows[k]];
-    if (row.contact < 0 || HeldInProjection(row))
-      sum += g[static_cast<int>(k)] * g[static_cast<int>(k)];
-  }
-  return sum;
-}
-
-// The most any position row the projection meets misses by where the bodies stand: a one-sided
-// row only by how far it is sunk, a contact not where it is within what its projection can reach
-// (see `reachable`). The sunk points it holds count as the rows it solves.
-double Mechanics::MissedByRows() {
-  double missed = 0;
-  auto miss = [&](const Row& row) {
-    if (row.saturated || row.level != Level::Position) return;
-    const double off = row.oneSided ? std::max(-row.g, 0.0) : std::abs(row.g);
-    if (row.contact >= 0 && off <= row.reachable) return;
-    missed = std::max(missed, off);
-  };
-  for (int i : solveRows_)
-    miss(rows_[i]);
-  SunkRows(sunkRows_);
-  for (int i : sunkRows_)
-    miss(rows_[i]);
-  return missed;
 }
 
 // A fast run's forces hold its contacts to their rounding and the compliance of their rows, not

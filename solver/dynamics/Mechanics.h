@@ -50,6 +50,7 @@
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
 #include "solver/dynamics/impacts/Impacts.h"
+#include "solver/dynamics/projection/PositionProjection.h"
 #include "solver/dynamics/projection/VelocityProjection.h"
 #include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSpans.h"
@@ -412,13 +413,6 @@ class Mechanics {
   }
   // The rate above which a closed contact point counts as opening.
   double OpeningSpeed() const;
-  // The most a position row that the projection meets still misses by (see Project).
-  double MissedByRows();
-  // The sum of the squared residuals g of the rows among `rows` that the projection's last step
-  // solved for.
-  double SolvedForMerit(const std::vector<int>& rows, const Eigen::VectorXd& g) const;
-  // Lets go of the projection's holds among `rows` that stand open; whether there were any.
-  bool LetGoOfOpenHolds(const std::vector<int>& rows);
   // The acceleration that brings a resting contact row, at its rate, back to rest within a
   // frame.
   double RestingDrift(const Row& row, double rate) const;
@@ -513,6 +507,9 @@ class Mechanics {
   // The rows of the solve as the projections read them (ConstraintSolve.cpp).
   class VelocityView;
   VelocityProjection velocities_;
+  // The rows, contacts and solves as the projection of the positions reads them (Mechanics.cpp).
+  class PositionView;
+  PositionProjection positions_;
   // `flagsStand`: the contacts' flags were refreshed at these rows and velocities, and need
   // not be again.
   void FinishAccept(bool flagsStand = false);
@@ -584,9 +581,10 @@ class Mechanics {
   class HeldFrictionView;
   // The contacts a projection has brought onto their surfaces, which it keeps there.
   bool HeldInProjection(const Row& row) const;
-  void HoldInProjection(const std::vector<int>& rows);
-  bool HoldSunkPoints();
-  bool HoldDrivenIn();
+  // The rows of the points a projection holds where it begins, and where its steps drive them
+  // in, into `out`: whether there are any.
+  bool FindSunkPoints(std::vector<int>& out);
+  bool FindDrivenIn(std::vector<int>& out);
   void SunkRows(std::vector<int>& out) const;
   void ResolveImpacts(Eigen::VectorXd& state);
   // The contacts, rows and velocities as the impacts read and write them (ContactRows.cpp).
@@ -690,15 +688,10 @@ class Mechanics {
   Eigen::VectorXd solveB_, solveLower_, solveUpper_, solveX_, free_;  // buffers of Derivative
   std::vector<int> solveRows_;     // active rows that are independent
   bool linearProjection_ = false;  // the last evaluation's rows are all plain equalities
-  std::vector<int> projectRows_, sunkRows_;  // buffers of the projection of the positions
   // The points sunk in where a fast run's projection of the positions began, and how deep.
   std::vector<std::pair<ContactKey, double>> sunkAtStart_;
   // The points touching where a fast run's step began (its projection's), sorted.
   std::vector<ContactKey> touchingBefore_;
-  Eigen::VectorXd projectResidual_, projectStep_;
-  Eigen::VectorXd projectStart_;  // the positions a projection started from
-  // The velocities a projection refreshed the contacts' flags with.
-  Eigen::VectorXd flagsVelocities_;
   std::vector<int> chordRows_;  // the rows the projection's factorisation was made for
   // The present factorisation is that of chordRows_ at the last evaluation's positions, which the
   // projection after a step starts from: they lie within the step's error of the positions it
@@ -914,7 +907,6 @@ class Mechanics {
   std::vector<ContactKey> leaving_;  // within the contact gap at the last state, and opening
   // The points within the contact gap where a projection began, before the joints moved them.
   std::vector<ContactKey> closedBefore_;
-  std::vector<ContactKey> projectionHeld_;  // sorted
   std::vector<std::pair<ContactKey, int>> sliding_;
   std::vector<ContactKey> stoppingSlides_;  // see StopSlidesWithin; sorted
   mutable double slipEventStops_ = 0;  // how fast the slide that set the slip event slows
