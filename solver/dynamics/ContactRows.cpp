@@ -441,9 +441,9 @@ void Mechanics::ListKeptPairs() {
   add(leaving_, contact::Itself{});
   add(closedBefore_, contact::Itself{});
   add(positions_.Held(), contact::Itself{});
-  add(exactImpacts_, contact::Itself{});
+  add(approaches_.ExactImpacts(), contact::Itself{});
   add(rounds_.PointForces(), contact::FirstOf{});
-  add(heldApproaches_, contact::FirstOf{});
+  add(approaches_.Held(), contact::FirstOf{});
   keptPairs_.erase(std::unique(keptPairs_.begin(), keptPairs_.end()), keptPairs_.end());
 }
 
@@ -1339,8 +1339,14 @@ class Mechanics::ImpactView final : public ImpactContacts {
     return Row{r.begin, r.count, r.contact, r.candidate, joint, r.velocityTarget};
   }
   double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.rows_[row]); }
+  // The approach of a fast step's own accelerations: a bounce slower than that would rise and
+  // land again within one step.
   double StepApproach(int row) const override {
-    return mechanics_.StepApproach(mechanics_.rows_[row]);
+    if (!mechanics_.sweptContacts_ || mechanics_.acceleration_.size() != mechanics_.dofCount_)
+      return 0.0;
+    const Mechanics::Row& r = mechanics_.rows_[row];
+    return mechanics_.approaches_.StepApproach(mechanics_.entries_.data(), r.begin, r.count,
+                                               mechanics_.acceleration_);
   }
   bool Struck(size_t point) const override {
     const ContactPoint& p = mechanics_.contactPoints_[point];
@@ -1375,179 +1381,107 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
   // moved the bodies apart.
   contact::KeyCursor closed(closedBefore_);
   ImpactView view(*this, closed);
-  if (!heldApproaches_.empty()) {
-    Impacts::GiveBackHeld(view, heldApproaches_, heldArrivals_, state);
-    heldApproaches_.clear();
-    heldArrivals_.clear();
+  if (!approaches_.Held().empty()) {
+    Impacts::GiveBackHeld(view, approaches_.Held(), approaches_.Arrivals(), state);
+    approaches_.ForgetHeld();
   }
   impacts_.Resolve(view, state);
   closedBefore_.clear();
 }
 
-// The approach that a fast step's own accelerations give the row's point: a bounce slower than
-// that would rise and land again within one step, which a fixed step cannot show, and a ball's
-// last bounces would go on for ever at that speed, each step landing where it left. It rests.
-double Mechanics::StepApproach(const Row& row) const {
-  if (!sweptContacts_ || acceleration_.size() != dofCount_) return 0.0;
-  double rate = 0;
-  for (int i = row.begin; i < row.begin + row.count; ++i)
-    rate += entries_[i].second * acceleration_[entries_[i].first];
-  return std::max(-rate, 0.0) * fastStep_;
-}
-
-// A fast run finds its collisions ahead of the step instead of locating them inside it: every
-// point with a row and not in contact that could close within the step may approach by no more
-// than its gap over the step, and a little more, so that it ends closed (inside what a located
-// collision may overlap). No pair then passes through another,
-// and no step is cut where two bodies meet: a crowd falling onto a pile costs one step where
-// each meeting located in time costs several.
-void Mechanics::HoldApproaches(double step) {
-  heldApproaches_.clear();
-  heldArrivals_.clear();
-  stoppedSlips_.clear();
-  exactImpacts_.clear();
-  if (!sweptContacts_ || !(step > 0)) return;
-  fastStep_ = step;
-  // Bodies in flight, nothing near: no point to hold, no slip to stop.
-  if (NoPairsFound()) return;
-  const double aim = 0.5 * LocatedOverlap();
-  const std::vector<double>* reach = ReachHere();
-  auto rowed = [&](const ContactPoint& p) {
-    const ContactManifold& m = manifolds_[p.manifold];
-    return p.separation <= RowedGap(reach, m.a, m.b);
-  };
-  // A point is held where its own approach closes most of its gap within the step, or where
-  // its bodies could close it were either stopped by something it meets: two bodies falling side
-  // by side close on each other once the one below lands. A point that can do neither is left
-  // out of the projection, which it would only make larger.
-  auto closes = [&](const ContactPoint& p) {
-    const ContactManifold& m = manifolds_[p.manifold];
-    const double rate =
-        m.normal.dot(VelocityAt(m.b, p.point) - VelocityAt(m.a, p.point));
-    return rate * step < -0.5 * (p.separation + aim);
-  };
-  std::vector<char>& meets = meetingBodies_;
-  SetFlags(meets, BodyCount(), 0);
-  // A moving body that touches something takes part in a pile or a crowd.
-  std::vector<char>& engaged = engagedBodies_;
-  SetFlags(engaged, BodyCount(), 0);
-  // What each point is, worked out once for both passes: touching, or else rowed, and then
-  // whether its own approach closes it.
-  enum : char { kApart = 0, kTouching, kRowed, kCloses };
-  std::vector<char>& kinds = approachKinds_;
-  kinds.resize(contactPoints_.size());
-  for (size_t k = 0; k < contactPoints_.size(); ++k) {
-    const ContactPoint& p = contactPoints_[k];
-    char& kind = kinds[k];
-    if (p.row >= 0 && rows_[p.row].candidate)
-      kind = kTouching;
-    else
-      kind = !rowed(p) ? kApart : closes(p) ? kCloses : kRowed;
-    if (kind != kTouching && kind != kCloses) continue;
-    const ContactManifold& m = manifolds_[p.manifold];
-    meets[m.a] = meets[m.b] = 1;
-    if (kind != kTouching) continue;
-    engaged[m.a] = !Immobile(m.a);
-    engaged[m.b] = !Immobile(m.b);
+// The contacts, rows and bodies as holding a fast step's approaches reads them, and the rows it
+// asks for.
+class Mechanics::ApproachView final : public ApproachContacts {
+ public:
+  explicit ApproachView(Mechanics& mechanics)
+      : ApproachContacts(mechanics.sweptContacts_, mechanics.heldByRecord_),
+        mechanics_(mechanics) {}
+  int BodyCount() const override { return mechanics_.BodyCount(); }
+  bool Immobile(int body) const override { return mechanics_.Immobile(body); }
+  double OutlineSpeed(int body) const override {
+    if (mechanics_.bodyKin_[body].dof < 0) return 0.0;
+    const std::vector<double>& v = mechanics_.v_;
+    return Length(v[3 * body], v[3 * body + 1]) +
+           std::abs(v[3 * body + 2]) * mechanics_.Outline(body).reach;
   }
-  // How fast a body's outline moves, as the velocities stand before the projection.
-  // Made once per body (a body in a pile has many points near it), on first asking: most
-  // steps of a small scene ask for none.
-  std::vector<double>& speeds = approachSpeeds_;
-  bool speedsCleared = false;
-  auto speed = [&](int body) {
-    if (!speedsCleared) speeds.assign(static_cast<size_t>(BodyCount()), -1.0);
-    speedsCleared = true;
-    double& known = speeds[static_cast<size_t>(body)];
-    if (known >= 0) return known;
-    known = bodyKin_[body].dof < 0 ? 0.0
-                                   : Length(v_[3 * body], v_[3 * body + 1]) +
-                                         std::abs(v_[3 * body + 2]) * Outline(body).reach;
-    return known;
-  };
-  // The held points of a lone impact, and how many pairs the step holds.
-  std::vector<int>& lone = lonePoints_;
-  lone.clear();
-  int heldPairs = 0;
-  std::pair<int, int> lastPair{kNone, kNone};
-  for (size_t k = 0; k < contactPoints_.size(); ++k) {
-    const ContactPoint& p = contactPoints_[k];
-    const ContactManifold& m = manifolds_[p.manifold];
-    if ((kinds[k] != kRowed && kinds[k] != kCloses) || !MayHoldAhead(m)) continue;
-    const bool stopped = (meets[m.a] || meets[m.b]) &&
-                         p.separation + aim <= step * (speed(m.a) + speed(m.b));
-    if (!stopped && kinds[k] != kCloses) continue;
-    Row& row = p.row >= 0 ? rows_[p.row] : AddNormalRow(static_cast<int>(k), false);
+  double Thickness(int body) const override { return mechanics_.Outline(body).thickness; }
+  bool NoPairsFound() const override { return mechanics_.NoPairsFound(); }
+  double LocatedOverlap() const override { return mechanics_.LocatedOverlap(); }
+  const std::vector<double>* ReachHere() const override { return mechanics_.ReachHere(); }
+  double RowedGap(const std::vector<double>* reach, int a, int b) const override {
+    return mechanics_.RowedGap(reach, a, b);
+  }
+  size_t PointCount() const override { return mechanics_.contactPoints_.size(); }
+  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
+  Point PointAt(size_t k) const override {
+    const ContactPoint& p = mechanics_.contactPoints_[k];
+    return Point{&p.key, p.separation, p.manifold,
+                 p.row >= 0 && mechanics_.rows_[p.row].candidate};
+  }
+  Manifold ManifoldAt(size_t k) const override {
+    const ContactManifold& m = mechanics_.manifolds_[k];
+    return Manifold{&m.key, m.a, m.b, m.frictionRow, m.slide, m.touching};
+  }
+  Row RowAt(int row) const override {
+    const Mechanics::Row& r = mechanics_.rows_[row];
+    return Row{r.contact, r.friction, r.speculative};
+  }
+  double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.rows_[row]); }
+  double ApproachRate(size_t point) const override {
+    const ContactPoint& p = mechanics_.contactPoints_[point];
+    const ContactManifold& m = mechanics_.manifolds_[p.manifold];
+    return m.normal.dot(mechanics_.VelocityAt(m.b, p.point) -
+                        mechanics_.VelocityAt(m.a, p.point));
+  }
+  double ManifoldSlip(size_t manifold) const override {
+    return mechanics_.ManifoldSlip(mechanics_.manifolds_[manifold]);
+  }
+  int TurnedWay(const ContactKey& manifold) const override {
+    return mechanics_.slips_.TurnedWay(manifold);
+  }
+  void HoldPoint(size_t point, double target) override {
+    const ContactPoint& p = mechanics_.contactPoints_[point];
+    Mechanics::Row& row = p.row >= 0 ? mechanics_.rows_[p.row]
+                                     : mechanics_.AddNormalRow(static_cast<int>(point), false);
     row.candidate = true;
     row.speculative = true;
-    row.velocityTarget = -std::max(p.separation + aim, 0.0) / step;
-    if (std::pair{m.a, m.b} != lastPair) ++heldPairs;
-    lastPair = {m.a, m.b};
-    const bool free = !Immobile(m.a) && !Immobile(m.b);
-    if (kinds[k] == kCloses && free && !engaged[m.a] && !engaged[m.b])
-      lone.push_back(static_cast<int>(k));
+    row.velocityTarget = target;
   }
-  // Two free bodies that touch nothing else, meeting where nothing else meets in the step, meet
-  // in an impact of their own, which the hold would meet along the normal where the step began:
-  // an oblique one would leave with neither the direction nor the elasticity of the impact. Their
-  // hold then only keeps them from passing through each other, and the impact is located where
-  // they meet. Where several pairs meet at once (a crowd), the holds settle them in one step.
-  if (heldPairs != 1) return StopSlipsAhead();
-  for (int k : lone) {
-    const ContactPoint& p = contactPoints_[k];
-    const ContactManifold& m = manifolds_[p.manifold];
-    const double depth = 0.1 * std::min(Outline(m.a).thickness, Outline(m.b).thickness);
-    rows_[p.row].velocityTarget = -std::max(p.separation + depth, 0.0) / step;
-    exactImpacts_.push_back(p.key);
+  void AimHeldPoint(size_t point, double target) override {
+    mechanics_.rows_[mechanics_.contactPoints_[point].row].velocityTarget = target;
   }
-  std::sort(exactImpacts_.begin(), exactImpacts_.end());
-  StopSlipsAhead();
+  void HoldSlip(size_t manifold) override {
+    Mechanics::Row& row = mechanics_.rows_[mechanics_.manifolds_[manifold].frictionRow];
+    row.candidate = true;
+    row.speculative = true;
+  }
+
+ private:
+  Mechanics& mechanics_;
+};
+
+// A fast run finds its collisions ahead of the step instead of locating them inside it (see
+// HeldApproaches::Hold): the rows of the points it holds are made here.
+void Mechanics::HoldApproaches(double step) {
+  ApproachView view(*this);
+  approaches_.Hold(view, step);
+}
+
+// The impulses the projection of the velocities just made held the approaching points with,
+// and the bodies they stopped.
+void Mechanics::RememberHeldApproaches() {
+  const ApproachView view(*this);
+  approaches_.Remember(view, velocities_.Rows(), velocitiesSwept_ ? sweeps_.Forces() : solveX_);
 }
 
 void Mechanics::CountTouchingManifolds() {
-  std::vector<int>& touching = touchingManifolds_;
-  touching.assign(BodyCount(), 0);
-  for (const ContactManifold& m : manifolds_) {
-    if (!m.touching) continue;
-    ++touching[m.a];
-    ++touching[m.b];
-  }
+  const ApproachView view(*this);
+  approaches_.CountTouchingManifolds(view);
 }
 
-bool Mechanics::SlidesAlone(const ContactManifold& m) const {
-  if (Immobile(m.a) == Immobile(m.b)) return false;
-  return touchingManifolds_[Immobile(m.a) ? m.b : m.a] == 1;
-}
-
-// A sliding manifold whose kinetic friction would turn its slip back within the step stops
-// slipping in it, where a step cut at the instant it stops would cost several. A body that slides
-// on a fixed one and touches nothing else is the exception: held at the manifold's centre with
-// the normal forces its step began with, it would tip over its edge rather than stop, and its
-// stop is located instead, where static friction then holds it.
-void Mechanics::StopSlipsAhead() {
-  // Where nothing slides (a resting pile, a crowd of balls) there is no slip to stop.
-  if (std::none_of(manifolds_.begin(), manifolds_.end(),
-                   [](const ContactManifold& m) { return m.touching && m.slide != 0; }))
-    return;
-  CountTouchingManifolds();
-  for (const ContactManifold& m : manifolds_) {
-    if (!m.touching || m.slide == 0 || m.frictionRow < 0 || !MayHoldAhead(m) || SlidesAlone(m))
-      continue;
-    // A manifold its evaluation made stick stops here too (StickTurningSlips).
-    if (m.slide * ManifoldSlip(m) > 0 && slips_.TurnedWay(m.key) == 0) continue;
-    Row& row = rows_[m.frictionRow];
-    row.candidate = true;
-    row.speculative = true;
-    stoppedSlips_.push_back(m.key);
-  }
-  std::sort(stoppedSlips_.begin(), stoppedSlips_.end());
-}
-
-// Bodies a record holds (a joint, a spring, a drive) meet as located collisions: what the impulse
-// that held them to their gap passed on through the record is not what it would have carried at
-// the instant they met, and a struck pendulum bob would keep some of its speed.
-bool Mechanics::MayHoldAhead(const ContactManifold& m) const {
-  return !heldByRecord_[m.a] && !heldByRecord_[m.b];
+bool Mechanics::MayStopSlip(const ContactManifold& m) {
+  const ApproachView view(*this);
+  return approaches_.MayStopSlip(view, m.a, m.b);
 }
 
 bool Mechanics::FoundHereAnew(const FoundContacts& found) const {
@@ -1608,33 +1542,6 @@ double Mechanics::RowedGap(const std::vector<double>* reach, int a, int b) const
   return std::max(0.5 * margin_ + further, 2 * contactGap_);
 }
 
-// Whether a fast step stopped the manifold's slip, or struck one of its bodies as it met
-// something: a slip that an impact turned back is no slide coming to rest, to be found in time.
-bool Mechanics::SlipStoppedInStep(const ContactManifold& m) const {
-  if (std::binary_search(stoppedSlips_.begin(), stoppedSlips_.end(), m.key)) return true;
-  return !heldApproaches_.empty() && (stoppedBodies_[m.a] || stoppedBodies_[m.b]);
-}
-
-// The impulses the projection of the velocities just made held the approaching points with,
-// and the bodies they stopped.
-void Mechanics::RememberHeldApproaches() {
-  if (!sweptContacts_) return;
-  SetFlags(stoppedBodies_, BodyCount(), 0);
-  const Eigen::VectorXd& impulses = velocitiesSwept_ ? sweeps_.Forces() : solveX_;
-  const std::vector<int>& rows = velocities_.Rows();
-  for (size_t k = 0; k < rows.size(); ++k) {
-    const Row& row = rows_[rows[k]];
-    const double impulse = impulses[static_cast<int>(k)];
-    if (!row.speculative || row.friction) continue;
-    const ContactPoint& p = contactPoints_[row.contact];
-    heldApproaches_.emplace_back(p.key, impulse);
-    heldArrivals_.emplace_back(p.key, RowRate(row));
-    if (impulse > 0) stoppedBodies_[manifolds_[p.manifold].a] = stoppedBodies_[manifolds_[p.manifold].b] = 1;
-  }
-  std::sort(heldApproaches_.begin(), heldApproaches_.end());
-  std::sort(heldArrivals_.begin(), heldArrivals_.end());
-}
-
 // Two event values: the nearest approach of points not in contact (a collision when it closes),
 // and the slowest slip of sliding manifolds along their direction (they stop when it closes;
 // those a fast step stopped already are left out).
@@ -1647,8 +1554,8 @@ void Mechanics::ContactEventValues(std::vector<double>& values) const {
   // where it went deeper than a located one may.
   const std::vector<char>& flags = PointFlags();
   // An impact of two bodies alone is located where they meet, held or not.
-  contact::KeyCursor held(heldApproaches_, contact::FirstOf{});
-  contact::KeyCursor exact(exactImpacts_);
+  contact::KeyCursor held(approaches_.Held(), contact::FirstOf{});
+  contact::KeyCursor exact(approaches_.ExactImpacts());
   for (size_t k = 0; k < contactPoints_.size(); ++k) {
     const ContactPoint& p = contactPoints_[k];
     const bool leaving = (flags[k] & kPointLeaving) != 0;
@@ -1675,7 +1582,7 @@ void Mechanics::ContactEventValues(std::vector<double>& values) const {
   double slip = 1.0;
   slipEventStops_ = 0;
   for (const ContactManifold& m : manifolds_) {
-    if (!m.touching || m.slide == 0 || SlipStoppedInStep(m)) continue;
+    if (!m.touching || m.slide == 0 || approaches_.SlipStopped(m.key, m.a, m.b)) continue;
     const double value = m.slide * ManifoldSlip(m);
     if (value >= slip) continue;
     slip = value;

@@ -397,7 +397,7 @@ bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& s
 // between moving bodies whose slip its accelerations turn back within a frame sticks instead,
 // for this evaluation and the step after it, which stops the slip as its friction would have
 // early in the step; a body sliding alone on a fixed one is left to slide, its stop is located
-// (StopSlipsAhead). One that then needs all its friction against the slip and more cannot
+// (HeldApproaches::Hold). One that then needs all its friction against the slip and more cannot
 // stop: it slides on. Answers whether any manifold changed, and the solve is to be made again.
 bool Mechanics::StickTurningSlips() {
   if (!sweptContacts_ || !(frameStep_ > 0)) return false;
@@ -425,8 +425,7 @@ bool Mechanics::StickTurningSlips() {
   Eigen::VectorXd& acceleration = turningAcceleration_;
   bool accelerated = false;
   for (ContactManifold& m : manifolds_) {
-    if (!m.touching || m.slide == 0 || m.frictionRow < 0 || !MayHoldAhead(m)) continue;
-    if (SlidesAlone(m)) continue;
+    if (!m.touching || m.slide == 0 || m.frictionRow < 0 || !MayStopSlip(m)) continue;
     if (slips_.CouldNotStick(m.key)) continue;
     if (!accelerated) {
       acceleration = force_;

@@ -37,6 +37,7 @@
 #include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactSet.h"
+#include "solver/dynamics/contacts/HeldApproaches.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
@@ -321,7 +322,7 @@ class Mechanics {
   // Whether the last fast step held the approach of two bodies that touch nothing else: their
   // impact is located where they meet, as an accurate run's is, and leaves with the velocities
   // of the textbook rather than with what a hold along the normal where the step began leaves.
-  bool LocatesImpactExactly() const { return !exactImpacts_.empty(); }
+  bool LocatesImpactExactly() const { return !approaches_.ExactImpacts().empty(); }
   // Overlaps deeper than this are reported.
   void SetOverlapError(double error) { overlapError_ = error; }
   // The sliding manifolds of one point that press, and that the last evaluation slows to rest
@@ -589,19 +590,19 @@ class Mechanics {
   void ResolveImpacts(Eigen::VectorXd& state);
   // The contacts, rows and velocities as the impacts read and write them (ContactRows.cpp).
   class ImpactView;
-  // Collisions found ahead of a fast step (ContactRows.cpp): the points near enough to close
-  // within the step are held to their gap, and the impulses that held them remembered.
+  // Collisions found ahead of a fast step (ContactRows.cpp, the stage itself in
+  // contacts/HeldApproaches.h): the points near enough to close within the step are held to
+  // their gap, and the impulses that held them remembered.
   void HoldApproaches(double step);
-  void StopSlipsAhead();
-  // Counts, per body, the touching manifolds it takes part in (touchingManifolds_).
-  void CountTouchingManifolds();
-  // Whether the manifold joins a fixed body to a moving one that touches nothing else (after
-  // CountTouchingManifolds): a block sliding alone on a slope.
-  bool SlidesAlone(const ContactManifold& m) const;
-  double StepApproach(const Row& row) const;
   void RememberHeldApproaches();
-  bool SlipStoppedInStep(const ContactManifold& m) const;
-  bool MayHoldAhead(const ContactManifold& m) const;
+  // Counts the touching manifolds of each body, then answers whether a fast step may stop a
+  // sliding manifold's slip (see HeldApproaches::MayStopSlip): StickTurningSlips asks them as
+  // holding does.
+  void CountTouchingManifolds();
+  bool MayStopSlip(const ContactManifold& m);
+  // The contacts, rows and bodies as holding reads them, and the rows it asks for
+  // (ContactRows.cpp).
+  class ApproachView;
   // How far apart a contact point of two bodies may be and still have a row.
   double RowedGap(const std::vector<double>* reach, int a, int b) const;
   const std::vector<double>* ReachHere() const;
@@ -956,12 +957,8 @@ class Mechanics {
   Eigen::VectorXd sweepForceBefore_;
   int64_t exactPileSolves_ = 0;
   bool velocitiesSwept_ = false;  // the last projection of the velocities was swept
-  // Each point held to its gap in the last velocity projection of a fast step, with the impulse
-  // that held it, by key, sorted; until the impacts at the step's end have used them.
-  std::vector<std::pair<ContactKey, double>> heldApproaches_;
-  // The rate at which each of those points approached before the projection held it, sorted.
-  std::vector<std::pair<ContactKey, double>> heldArrivals_;
-  std::vector<ContactKey> stoppedSlips_;  // manifolds a fast step stopped sliding, sorted
+  // The approaches a fast step held, and the slips it stopped.
+  HeldApproaches approaches_;
   // FollowConstantSlides: the accelerations that started the last two steps, with their times,
   // and per body whether it slid on fixed bodies alone in each (empty where none did); per body
   // for the step at hand, as FindSlidesAlone found.
@@ -977,22 +974,12 @@ class Mechanics {
   bool FindSlidesAlone();  // into slidesAlone_; whether any body slides on a fixed one
   void RememberSlippedFriction();
   void LetSlippedFrictionGo();
-  std::vector<char> stoppedBodies_;       // per body: a point held in the step stopped it
   std::vector<char> heldByRecord_;        // per body: a record's point is on it
-  // Points held in the last fast step whose bodies touch nothing else, by key, sorted.
-  std::vector<ContactKey> exactImpacts_;
-  std::vector<char> meetingBodies_;       // buffers of HoldApproaches
-  std::vector<char> engagedBodies_;
-  std::vector<double> approachSpeeds_;
-  std::vector<int> lonePoints_;
-  std::vector<int> touchingManifolds_;  // per body, see CountTouchingManifolds
   // Sliding manifolds the last evaluation of a fast run made stick (StickTurningSlips), with the
   // way each slid, and those that could not stick; manifolds whose friction the last evaluation
   // of a fast run held at its bound (RememberSlippedFriction).
   FastRunSlips slips_;
   Eigen::VectorXd turningAcceleration_;  // a buffer of StickTurningSlips
-  double fastStep_ = 0;  // the last step a fast run held its approaches over
-  std::vector<char> approachKinds_;
 };
 
 // Inline: formulas that read one value of a body (its mass) leave the rest uncomputed.

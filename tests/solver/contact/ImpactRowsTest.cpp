@@ -14,6 +14,7 @@
 #include <Eigen/Core>
 
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/contacts/HeldApproaches.h"
 #include "solver/dynamics/impacts/Impacts.h"
 
 namespace yb::dynamics {
@@ -276,6 +277,141 @@ TEST(Impacts, AHeldApproachIsGivenBackNoFasterThanThePointArrived) {
   Impacts::GiveBackHeld(contacts, held, arrivals, cradle.state);
   EXPECT_EQ(cradle.velocity[0], 0);
   EXPECT_DOUBLE_EQ(cradle.velocity[6], -0.02);
+}
+
+// Bodies 0 (fixed) to 4 (free), each 0.2 thick, whose outlines move at `speeds`; the points,
+// manifolds and rows as each case sets them. What the hold asks for is kept: the target each
+// point was held at (NaN where it was not) and the manifolds whose slip it stopped.
+class ApproachScene final : public ApproachContacts {
+ public:
+  struct Near {
+    ContactKey key;
+    double separation;
+    int manifold;
+    double rate;  // how fast its bodies move apart along the normal
+  };
+  struct Pair {
+    ContactKey key;
+    int a, b;
+    int slide;
+    bool touching;
+    double slip;
+  };
+  explicit ApproachScene(const std::vector<char>& records) : ApproachContacts(true, records) {}
+  std::vector<Near> points;
+  std::vector<Pair> manifolds;
+  std::vector<Row> rows;
+  std::vector<double> speeds = std::vector<double>(5, 1.0);
+  std::vector<double> targets;
+  std::vector<char> slipsHeld;
+
+  void Hold(HeldApproaches& approaches, double step) {
+    targets.assign(points.size(), NAN);
+    slipsHeld.assign(manifolds.size(), 0);
+    approaches.Hold(*this, step);
+  }
+  int BodyCount() const override { return 5; }
+  bool Immobile(int body) const override { return body == 0; }
+  double OutlineSpeed(int body) const override { return body == 0 ? 0.0 : speeds[body]; }
+  double Thickness(int) const override { return 0.2; }
+  bool NoPairsFound() const override { return points.empty() && manifolds.empty(); }
+  double LocatedOverlap() const override { return 0.002; }
+  const std::vector<double>* ReachHere() const override { return nullptr; }
+  double RowedGap(const std::vector<double>*, int, int) const override { return 0.1; }
+  size_t PointCount() const override { return points.size(); }
+  size_t ManifoldCount() const override { return manifolds.size(); }
+  Point PointAt(size_t k) const override {
+    return Point{&points[k].key, points[k].separation, points[k].manifold, false};
+  }
+  Manifold ManifoldAt(size_t k) const override {
+    const Pair& m = manifolds[k];
+    return Manifold{&m.key, m.a, m.b, static_cast<int>(k), m.slide, m.touching};
+  }
+  Row RowAt(int row) const override { return rows[row]; }
+  double RowRate(int row) const override { return -1.0 - row; }
+  double ApproachRate(size_t point) const override { return points[point].rate; }
+  double ManifoldSlip(size_t manifold) const override { return manifolds[manifold].slip; }
+  int TurnedWay(const ContactKey&) const override { return 0; }
+  void HoldPoint(size_t point, double target) override { targets[point] = target; }
+  void AimHeldPoint(size_t point, double target) override {
+    ASSERT_FALSE(std::isnan(targets[point]));
+    targets[point] = target;
+  }
+  void HoldSlip(size_t manifold) override { slipsHeld[manifold] = 1; }
+};
+
+TEST(HeldApproaches, ALonePairMeetsWhereItMeetsAndACrowdIsHeldToItsGaps) {
+  const std::vector<char> records(5, 0);
+  ApproachScene scene(records);
+  HeldApproaches approaches;
+  // Bodies 1 and 2 close 0.05 at 10 m/s within a step of 0.01; a point of theirs closing at
+  // 1 m/s could not close even were either stopped.
+  scene.manifolds = {{{12, 0}, 1, 2, 0, false, 0}};
+  scene.points = {{{12, 1}, 0.05, 0, -10}, {{12, 2}, 0.05, 0, -1}};
+  scene.Hold(approaches, 0.01);
+  EXPECT_EQ(approaches.ExactImpacts(), (std::vector<ContactKey>{{12, 1}}));
+  EXPECT_DOUBLE_EQ(scene.targets[0], -(0.05 + 0.02) / 0.01);  // a tenth of the thinner outline
+  EXPECT_TRUE(std::isnan(scene.targets[1]));
+  // Bodies 3 and 4 meet in the same step: both pairs are held to their gaps and an aim's depth.
+  scene.manifolds.push_back({{34, 0}, 3, 4, 0, false, 0});
+  scene.points.push_back({{34, 1}, 0.05, 1, -10});
+  scene.Hold(approaches, 0.01);
+  EXPECT_TRUE(approaches.ExactImpacts().empty());
+  EXPECT_DOUBLE_EQ(scene.targets[0], -(0.05 + 0.001) / 0.01);
+  EXPECT_DOUBLE_EQ(scene.targets[2], -(0.05 + 0.001) / 0.01);
+  // Held by a record, body 4's pair meets as a located collision; the other is alone again.
+  const std::vector<char> holdsFour{0, 0, 0, 0, 1};
+  ApproachScene held(holdsFour);
+  held.manifolds = scene.manifolds;
+  held.points = scene.points;
+  held.Hold(approaches, 0.01);
+  EXPECT_TRUE(std::isnan(held.targets[2]));
+  EXPECT_EQ(approaches.ExactImpacts(), (std::vector<ContactKey>{{12, 1}}));
+}
+
+TEST(HeldApproaches, SlipsTurningBackStopButABodySlidingAloneOnAFixedOneSlides) {
+  const std::vector<char> records(5, 0);
+  ApproachScene scene(records);
+  HeldApproaches approaches;
+  // Body 1 slides on the fixed body 0, its slip already turned back, and touches nothing else.
+  scene.manifolds = {{{1, 0}, 0, 1, 1, true, -0.1}};
+  scene.Hold(approaches, 0.01);
+  EXPECT_EQ(scene.slipsHeld[0], 0);
+  EXPECT_FALSE(approaches.SlipStopped({1, 0}, 0, 1));
+  // Resting on body 2 as well, it is no longer alone: its slip stops within the step. One that
+  // still slides its way does not.
+  scene.manifolds.push_back({{12, 0}, 1, 2, 0, true, 0});
+  scene.manifolds.push_back({{23, 0}, 2, 3, -1, true, -0.1});
+  scene.Hold(approaches, 0.01);
+  EXPECT_EQ(scene.slipsHeld, (std::vector<char>{1, 0, 0}));
+  EXPECT_TRUE(approaches.SlipStopped({1, 0}, 0, 1));
+  EXPECT_FALSE(approaches.SlipStopped({23, 0}, 2, 3));
+}
+
+TEST(HeldApproaches, TheImpulsesThatHeldAreRememberedWithTheBodiesTheyStopped) {
+  const std::vector<char> records(5, 0);
+  ApproachScene scene(records);
+  HeldApproaches approaches;
+  scene.manifolds = {{{34, 0}, 3, 4, 0, false, 0}, {{12, 0}, 1, 2, 0, false, 0}};
+  scene.points = {{{34, 1}, 0.05, 0, -10}, {{12, 1}, 0.05, 1, -10}};
+  scene.Hold(approaches, 0.01);
+  // Row 2 is a friction row held to its slip, row 3 a point's row that holds no approach.
+  scene.rows = {{0, false, true}, {1, false, true}, {0, true, true}, {1, false, false}};
+  approaches.Remember(scene, {0, 1, 2, 3}, Eigen::Vector4d(0, 0.5, 1, 1));
+  using Held = HeldApproaches::HeldByKey;
+  EXPECT_EQ(approaches.Held(), (Held{{{12, 1}, 0.5}, {{34, 1}, 0}}));
+  EXPECT_EQ(approaches.Arrivals(), (Held{{{12, 1}, -2}, {{34, 1}, -1}}));
+  // Only the impulse on bodies 1 and 2 stopped them: a slip of theirs is no slide to locate.
+  EXPECT_TRUE(approaches.SlipStopped({99, 0}, 0, 2));
+  EXPECT_FALSE(approaches.SlipStopped({99, 0}, 0, 3));
+  approaches.ForgetHeld();
+  EXPECT_FALSE(approaches.SlipStopped({99, 0}, 0, 2));
+  // A step's own accelerations close the row (1 on coordinate 0, -1 on 3) at 5 m/s: over the
+  // step of 0.01 held, by 0.05. Opening, they give none.
+  const std::vector<std::pair<int, double>> entries{{0, 1}, {3, -1}};
+  EXPECT_DOUBLE_EQ(approaches.StepApproach(entries.data(), 0, 2, Eigen::Vector4d(-2, 0, 0, 3)),
+                   0.05);
+  EXPECT_EQ(approaches.StepApproach(entries.data(), 0, 2, Eigen::Vector4d(2, 0, 0, -3)), 0);
 }
 
 }  // namespace
