@@ -46,13 +46,6 @@ constexpr size_t kKeptOverListed = 3;
 constexpr double kStaleArea = 2;
 constexpr int kStalePairsChecks = 8;
 
-// How much further than its swept box, in parts of the margin, a search inside the step may
-// find a body and still read only the pairs the step limit listed.
-constexpr double kStepPairsSlack = 0.125;
-
-// A step that the step limit cuts into at most this many parts is cut into equal ones.
-constexpr double kMostEqualParts = 8;
-
 // How little the acceleration of a sliding body may change from one fast step to the next,
 // relative to its size, for it to count as constant: the contact solve's rounding, far below
 // what a spring or a curved floor changes it by in a step.
@@ -398,30 +391,9 @@ void Mechanics::DropStalePairs(size_t listed) {
   for (size_t k = 0; k < grownBoxes_.size(); ++k) {
     if (bodyKin_[colliders_[k]].dof < 0) continue;
     kept += area(grownBoxes_[k]);
-    fresh += area(GrownBox(sweptBoxes_[k], k));
+    fresh += area(GrownBox(stepLimit_.SweptBoxes()[k], k));
   }
   if (kept > kStaleArea * fresh) grownBoxes_.clear();
-}
-
-// Whether every box lies in its swept one grown by the slack of the step's pair list.
-bool Mechanics::InsideSweptBoxes(const std::vector<contact::Box>& boxes) const {
-  if (!stepPairsValid_ || sweptBoxes_.size() != boxes.size()) return false;
-  const double slack = stepPairsSlack_;
-  bool inside = true;
-  for (size_t k = 0; k < boxes.size(); ++k) {
-    const contact::Box& box = boxes[k];
-    const contact::Box& swept = sweptBoxes_[k];
-    inside &= (box.minX >= swept.minX - slack) & (box.minY >= swept.minY - slack) &
-              (box.maxX <= swept.maxX + slack) & (box.maxY <= swept.maxY + slack);
-  }
-  return inside;
-}
-
-// Without branches: a crowd's kept pairs overlap or not in no order a branch could guess.
-bool Mechanics::Overlap(const contact::Box& a, const contact::Box& b, double slack) {
-  const double reach = 2 * slack;
-  return !((a.maxX + reach < b.minX) | (b.maxX + reach < a.minX) | (a.maxY + reach < b.minY) |
-           (b.maxY + reach < a.minY));
 }
 
 // Lists the pairs of bodies that the lists kept between steps hold keys of, for an accurate
@@ -555,12 +527,12 @@ void Mechanics::FindContacts() {
   // box of the step, their swept boxes overlap too, and the step limit listed the pair. Only
   // a search outside them reads the kept pairs, which are brought up to its boxes first (the
   // step limit brings them up to its own).
-  const bool insideStep = InsideSweptBoxes(boxes_);
+  const bool insideStep = stepLimit_.InsideSweptBoxes(boxes_);
   if (!insideStep) {
     const StageTimer timer(contactTimes_.findPairs, timeStages_);
     KeepPairsNear(boxes_);
   }
-  const std::vector<std::pair<int, int>>& pairs = insideStep ? stepSearchPairs_.Pairs() : pairs_;
+  const std::vector<std::pair<int, int>>& pairs = insideStep ? stepLimit_.SearchPairs() : pairs_;
   const StageTimer timer(contactTimes_.narrowPhase, timeStages_);
   // A crowd's kept pairs are near or not in no order a branch could guess: the pairs of two
   // circles further apart than they look are passed over first without branches, and those left
@@ -645,7 +617,7 @@ void Mechanics::FindContacts() {
 void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifold& found) {
   const contact::Box& boxA = boxes_[ka];
   const contact::Box& boxB = boxes_[kb];
-  if (!Overlap(boxA, boxB)) return;
+  if (!StepLimit::Overlap(boxA, boxB)) return;
   if (Immobile(boxA.body) && Immobile(boxB.body)) return;
   const contact::WorldPiece* piecesA = WorldPieces(ka);
   const contact::WorldPiece* piecesB = WorldPieces(kb);
@@ -1659,57 +1631,38 @@ contact::Box Mechanics::OutlineBox(int body) const {
   return box;
 }
 
-// How fast two outlines can close on each other during the step: their relative velocity and
-// each one's turning (bodies falling side by side close at most by their turning). The relative
-// velocity at the end of the step bounds it over the step only with the change along the way
-// counted too: the larger of the relative speeds now and at the end.
-double Mechanics::ClosingSpeed(const StepMotion& a, const StepMotion& b) {
-  const double nowX = b.now[0] - a.now[0], nowY = b.now[1] - a.now[1];
-  const double endX = b.end[0] - a.end[0], endY = b.end[1] - a.end[1];
-  const double relative = std::sqrt(std::max(nowX * nowX + nowY * nowY, endX * endX + endY * endY));
-  return relative + a.turning + b.turning;
-}
-
-// At least ClosingSpeed, without a square root: the length of a vector is at most the sum of
-// its parts' sizes, and the factor covers the rounding of both. Speeds past any a world reaches
-// are given no bound.
-double Mechanics::ClosingSpeedBound(const StepMotion& a, const StepMotion& b) {
-  const double now = std::abs(b.now[0] - a.now[0]) + std::abs(b.now[1] - a.now[1]);
-  const double end = std::abs(b.end[0] - a.end[0]) + std::abs(b.end[1] - a.end[1]);
-  const double relative = std::max(now, end);
-  if (!(relative < 1e150)) return HUGE_VAL;
-  return relative * (1 + 1e-12) + a.turning + b.turning;
-}
-
-// The colliders over the step as the search for the bodies something can meet reads them.
-class Mechanics::TouchableView final : public StepBoxes {
+// The bodies and contacts as the step limit reads them.
+class Mechanics::StepLimitView final : public LimitedBodies {
  public:
-  explicit TouchableView(const Mechanics& mechanics)
-      : StepBoxes(mechanics.stepOutlines_, mechanics.sweptBoxes_, mechanics.stepSpeeds_,
-                  mechanics.stepPairs_),
-        mechanics_(mechanics) {}
+  explicit StepLimitView(const Mechanics& mechanics)
+      : LimitedBodies(mechanics.colliders_), mechanics_(mechanics) {}
+  double Margin() const override { return mechanics_.margin_; }
+  const std::vector<contact::Box>* OutlinesHere() const override {
+    const FoundContacts* here = mechanics_.SearchHere();
+    return here != nullptr ? &here->outlines : nullptr;
+  }
+  const std::vector<double>* ReachHere() const override { return mechanics_.ReachHere(); }
+  int BodyCount() const override { return mechanics_.BodyCount(); }
+  bool Moves(int body) const override { return mechanics_.bodyKin_[body].dof >= 0; }
+  bool Immobile(int body) const override { return mechanics_.Immobile(body); }
+  bool Asleep(int body) const override { return mechanics_.sleep_.Asleep(body); }
+  double OutlineSpeed(int body, double h) const override {
+    return mechanics_.OutlineSpeed(body, h);
+  }
+  StepMotion MotionOver(int body, double h) const override {
+    return mechanics_.MotionOver(body, h);
+  }
+  contact::Box OutlineBox(int body) const override { return mechanics_.OutlineBox(body); }
+  bool OnePiece(int body) const override { return mechanics_.Outline(body).pieces.size() == 1; }
+  int ColliderOf(int body) const override { return mechanics_.colliderOf_[body]; }
+  double Thickness(size_t collider) const override {
+    return mechanics_.colliderOutlines_[collider].thickness;
+  }
   Vector2d Velocity(size_t collider) const override {
     const int i = mechanics_.colliders_[collider];
     if (mechanics_.bodyKin_[i].dof < 0) return Vector2d::Zero();
     return Vector2d(mechanics_.v_[3 * i], mechanics_.v_[3 * i + 1]);
   }
-  bool Overlap(const contact::Box& a, const contact::Box& b) const override {
-    return Mechanics::Overlap(a, b);
-  }
-  bool LeftOut(size_t ka, size_t kb) const override {
-    return mechanics_.LeftOutPair(mechanics_.colliders_[ka], mechanics_.colliders_[kb]);
-  }
-
- private:
-  const Mechanics& mechanics_;
-};
-
-// The colliders where the step starts as the listing of the pairs a search inside it can find
-// near reads them.
-class Mechanics::StepCirclesView final : public StepCircles {
- public:
-  explicit StepCirclesView(const Mechanics& mechanics)
-      : StepCircles(mechanics.stepSpeeds_, mechanics.stepPairs_), mechanics_(mechanics) {}
   Vector2d Centre(size_t collider) const override {
     const int i = mechanics_.colliders_[collider];
     const std::vector<double>& q = mechanics_.q_;
@@ -1720,211 +1673,53 @@ class Mechanics::StepCirclesView final : public StepCircles {
   double Radius(size_t collider) const override {
     return mechanics_.colliderOutlines_[collider].radius;
   }
+  bool Collides(int a, int b) const override { return mechanics_.Collides(a, b); }
+  bool MayCollide(int a, int b) const override { return mechanics_.MayCollide(a, b); }
+  bool AnyLeftOut() const override { return !mechanics_.leftOut_.empty(); }
+  bool IsLeftOut(int body) const override { return mechanics_.isLeftOut_[body] != 0; }
+  bool FastRun() const override { return mechanics_.sweptContacts_; }
+  bool HeldByRecord(int body) const override { return mechanics_.heldByRecord_[body] != 0; }
+  double RowedGap(const std::vector<double>* reach, int a, int b) const override {
+    return mechanics_.RowedGap(reach, a, b);
+  }
+  bool AcrossGaps() const override { return mechanics_.acrossGaps_; }
+  bool SlidesUnderConstantForces(int body) const override {
+    const std::vector<char>& slides = mechanics_.constantSlides_;
+    return static_cast<size_t>(body) < slides.size() && slides[body] != 0;
+  }
+  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
+  std::pair<int, int> ManifoldBodies(size_t manifold) const override {
+    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    return {m.a, m.b};
+  }
+  Vector2d ManifoldNormal(size_t manifold) const override {
+    return mechanics_.manifolds_[manifold].normal;
+  }
+  double ManifoldSeparation(size_t manifold) const override {
+    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    double least = HUGE_VAL;
+    for (int p = m.first; p < m.first + m.count; ++p)
+      least = std::min(least, mechanics_.contactPoints_[p].separation);
+    return least;
+  }
+  double TouchingGap() const override { return mechanics_.RowlessGap(); }
 
  private:
   const Mechanics& mechanics_;
 };
 
-// Only pairs that can meet within the step limit it: each body's box grows by twice the way its
-// outline can travel in the step, and a pair whose grown boxes overlap may close by a tenth of
-// the thinner outline per step (in a fast run, by most of the distance at which points have
-// rows, where that is more). A fast body far from everything, or bodies at rest on each other,
-// leave the step as it is.
+// The step limit's three parts, with the search's kept pairs brought up to the swept boxes
+// between the first two and weighed once the step's pairs are listed.
 double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
-  struct EveryBody {
-    bool& on;
-    EveryBody(bool& flag, bool value) : on(flag) { on = value; }
-    ~EveryBody() { on = false; }
-  } every(limitsEveryBody_, everyBody);
-  double limit = HUGE_VAL;
-  limitingPair_ = {kNone, kNone};
-  stepPairsValid_ = false;
-  if (colliders_.empty() || !(h > 0)) return limit;
-  // Per collider, written in place: the lists keep their length from step to step. A step
-  // nearly always starts where the last search was made, whose outline boxes stand.
-  const FoundContacts* here = SearchHere();
-  const bool boxesHere = here != nullptr && here->outlines.size() == colliders_.size();
-  const size_t count = colliders_.size();
-  if (sweptBoxes_.size() != count) {
-    sweptBoxes_.resize(count);
-    stepOutlines_.resize(count);
-    stepSpeeds_.resize(count);
-    motions_.resize(count);
-  }
-  for (size_t k = 0; k < count; ++k) {
-    const int i = colliders_[k];
-    const double speed = bodyKin_[i].dof >= 0 ? OutlineSpeed(i, h) : 0.0;
-    motions_[k] = MotionOver(i, h);
-    stepSpeeds_[k] = speed;
-    contact::Box box = boxesHere ? here->outlines[k] : OutlineBox(i);
-    stepOutlines_[k] = box;
-    const double grow = margin_ / 2 + 2 * speed * h;
-    box.minX -= grow;
-    box.minY -= grow;
-    box.maxX += grow;
-    box.maxY += grow;
-    sweptBoxes_[k] = box;
-  }
-  // The reach of the search where the bodies are, before the pairs kept for it change.
-  const std::vector<double>* reach = here != nullptr ? &here->reach : nullptr;
-  KeepPairsNear(sweptBoxes_);
-  // The pairs whose swept boxes, grown by the slack, overlap, picked out first without
-  // branches. The searches inside the step find their bodies where the swept boxes say, but
-  // for rounding (a falling body's box of the search meets its swept one exactly) and the
-  // little speed a push adds: the slack lets those searches read these pairs alone.
-  stepPairsSlack_ = kStepPairsSlack * margin_;
-  stepPairs_.resize(pairs_.size());
-  size_t listed = 0;
-  for (const std::pair<int, int>& pair : pairs_) {
-    stepPairs_[listed] = pair;
-    listed += static_cast<size_t>(
-        Overlap(sweptBoxes_[pair.first], sweptBoxes_[pair.second], stepPairsSlack_));
-  }
-  stepPairs_.resize(listed);
-  stepPairsValid_ = true;
-  DropStalePairs(listed);
-  stepSearchPairs_.List(StepCirclesView(*this), margin_, stepPairsSlack_, h);
-  // Which bodies something can meet in the step, found once a pair would limit it.
-  bool touchableFound = false;
-  auto touchable = [&](int ka, int kb) {
-    if (!touchableFound) touchable_.Find(TouchableView(*this), margin_, h);
-    touchableFound = true;
-    return touchable_.Touchable(ka) && touchable_.Touchable(kb);
-  };
-  // A pair that cannot close by what it may within the step asked for, nor within the shortest
-  // step the caller takes, leaves the step as it is whatever else limits it: it is passed over
-  // before the bodies something can meet are found (a box sliding on a slope, a ball rolling
-  // on a floor). The slack keeps the pairs passed over clear of any whose limit rounding could
-  // bring to the step itself.
-  const double cut = std::max(h, shortest) * (1 + 1e-9);
-  touchingPiecesFound_ = false;
-  // Read for every body while some are left out, the step limit of the pairs of the others is
-  // found as well.
-  const bool staying = everyBody && !leftOut_.empty();
-  stayingLimit_ = HUGE_VAL;
-  stayingPair_ = {kNone, kNone};
-  // Those whose swept boxes themselves overlap may limit the step.
-  for (const auto& [ka, kb] : stepPairs_) {
-    if (!Overlap(sweptBoxes_[ka], sweptBoxes_[kb])) continue;
-    if (LeftOutPair(colliders_[ka], colliders_[kb])) continue;
-    const bool stays =
-        staying && isLeftOut_[colliders_[ka]] == 0 && isLeftOut_[colliders_[kb]] == 0;
-    // The limit the pair may lower: a staying pair's is never below the whole one.
-    const double& own = stays ? stayingLimit_ : limit;
-    // Pairs that do not close (a crowd falling together) and pairs that cannot close faster than
-    // the limit so far allows them (every pair may close by a tenth of the thinner outline) leave
-    // the limit as it is, and are seen to without the square root of their closing speed.
-    const double bound = ClosingSpeedBound(motions_[ka], motions_[kb]);
-    if (!(bound > 0)) continue;
-    const double thinner =
-        std::min(colliderOutlines_[ka].thickness, colliderOutlines_[kb].thickness);
-    if (0.1 * thinner >= own * bound) continue;
-    // What any pair may close by within the step asked for is enough (a resting pile's pairs
-    // barely move): the further gap a held pair may close by need not be looked for.
-    if (0.1 * thinner >= cut * bound) continue;
-    const int a = colliders_[ka], b = colliders_[kb];
-    // A fast run holds every pair that has a row to its gap within the step: such a pair need
-    // only not close from beyond the rows into contact within one step. A body sliding on a
-    // fixed one takes such steps too: they follow a slide under constant forces exactly (see
-    // FollowConstantSlides).
-    const bool held = sweptContacts_ && !heldByRecord_[a] && !heldByRecord_[b];
-    double closes = std::max(0.1 * thinner, held ? 0.9 * RowedGap(reach, a, b) : 0.0);
-    if (acrossGaps_) {
-      // The outlines lie inside their boxes: they are at least as far apart as the boxes.
-      const contact::Box& boxA = stepOutlines_[ka];
-      const contact::Box& boxB = stepOutlines_[kb];
-      const double dx = std::max({boxB.minX - boxA.maxX, boxA.minX - boxB.maxX, 0.0});
-      const double dy = std::max({boxB.minY - boxA.maxY, boxA.minY - boxB.maxY, 0.0});
-      closes = std::max(closes, std::hypot(dx, dy) + 0.1 * thinner);
-    }
-    // The bound is at least the closing speed.
-    if (closes >= cut * bound) continue;
-    const double closing = ClosingSpeed(motions_[ka], motions_[kb]);
-    if (!(closing > 0) || closes >= cut * closing || !touchable(ka, kb)) continue;
-    if (closes >= own * closing || !Collides(a, b)) continue;
-    double value = closes / closing;
-    // A fast run's body that slides on a fixed one under constant forces, touching it where
-    // the step starts, may instead close along the normal alone by what any pair may and its
-    // rows hold (not the gap of their boxes: they touch), at the speed it closes along it: a
-    // ball sliding down a wall then limits no step, while one pressed into it still does. A
-    // slide whose forces change with where it is (a box on a spring) keeps the steps its speed
-    // allows, which follow it as a constant-force slide is followed at any step.
-    if (sweptContacts_ && here != nullptr) {
-      const double along = ClosingAlongNormal(ka, kb);
-      if (along < closing) {
-        const double closesAlong =
-            std::max(0.1 * thinner, held ? 0.9 * RowedGap(reach, a, b) : 0.0);
-        if (closesAlong >= cut * along) continue;
-        value = std::max(value, closesAlong / along);
-        if (value >= own) continue;
-      }
-    }
-    // The pair that sets the limit, the thinner body first.
-    const bool aThinner = Outline(a).thickness <= Outline(b).thickness;
-    const std::pair<int, int> pair{aThinner ? a : b, aThinner ? b : a};
-    if (stays) {
-      stayingLimit_ = value;
-      stayingPair_ = pair;
-      if (!(value < limit)) continue;
-    }
-    limit = value;
-    limitingPair_ = pair;
-  }
-  // A limit just short of the step asked for would leave a sliver of it, which costs a whole
-  // step more: the step is cut into equal parts instead, where they are few.
-  auto parts = [&](double limit) {
-    return limit < h && h < kMostEqualParts * limit ? h / std::ceil(h / limit) : limit;
-  };
-  stayingLimit_ = parts(stayingLimit_);
-  return parts(limit);
-}
-
-// Two convex pieces lie on either side of a line across the normal their manifold was found
-// with: a polygon's face holds its whole polygon on one side and the other piece's corners no
-// nearer than their separation, and the nearest point of a polygon to a circle, or of two
-// circles, does the same. Where they touch, a move along that line brings no point of either
-// nearer the other: only their approach along the normal, and what their turning adds, closes
-// them, whatever they slide by. Bodies of several pieces are met piece by piece, and another
-// piece of one may lie ahead of the other along the line: their pairs are left as they are.
-double Mechanics::ClosingAlongNormal(size_t ka, size_t kb) {
-  const int a = colliders_[ka], b = colliders_[kb];
-  if (Immobile(a) == Immobile(b)) return HUGE_VAL;
-  const int sliding = Immobile(a) ? b : a;
-  if (static_cast<size_t>(sliding) >= constantSlides_.size() || constantSlides_[sliding] == 0)
-    return HUGE_VAL;
-  if (Outline(a).pieces.size() != 1 || Outline(b).pieces.size() != 1) return HUGE_VAL;
-  if (!touchingPiecesFound_) {
-    touchingPieces_.clear();
-    for (size_t k = 0; k < manifolds_.size(); ++k) {
-      const ContactManifold& m = manifolds_[k];
-      double least = HUGE_VAL;
-      for (int p = m.first; p < m.first + m.count; ++p)
-        least = std::min(least, contactPoints_[p].separation);
-      if (!(least <= RowlessGap())) continue;
-      touchingPieces_.emplace_back(PairKey(std::min(m.a, m.b), std::max(m.a, m.b)),
-                                  static_cast<int>(k));
-    }
-    std::sort(touchingPieces_.begin(), touchingPieces_.end());
-    touchingPiecesFound_ = true;
-  }
-  const uint64_t key = PairKey(std::min(a, b), std::max(a, b));
-  const auto found = std::lower_bound(touchingPieces_.begin(), touchingPieces_.end(),
-                                      std::pair<uint64_t, int>{key, -1});
-  if (found == touchingPieces_.end() || found->first != key) return HUGE_VAL;
-  const ContactManifold& m = manifolds_[found->second];
-  const StepMotion& from = motions_[colliderOf_[m.a]];
-  const StepMotion& to = motions_[colliderOf_[m.b]];
-  // The approach along the normal changes evenly over the step, as ClosingSpeed takes it.
-  auto approach = [&](const double* va, const double* vb) {
-    return -(m.normal.x() * (vb[0] - va[0]) + m.normal.y() * (vb[1] - va[1]));
-  };
-  const double along = std::max({approach(from.now, to.now), approach(from.end, to.end), 0.0});
-  return along + from.turning + to.turning;
+  const StepLimitView view(*this);
+  if (!stepLimit_.Sweep(view, h)) return HUGE_VAL;
+  KeepPairsNear(stepLimit_.SweptBoxes());
+  DropStalePairs(stepLimit_.ListPairs(view, pairs_, h));
+  return stepLimit_.Limit(view, h, shortest, everyBody);
 }
 
 double Mechanics::StayingLimit() {
-  limitingPair_ = stayingPair_;
-  return stayingLimit_;
+  return stepLimit_.TakeStayingLimit();
 }
 
 // A manifold whose friction an evaluation held at its bound slips over the step that starts from
@@ -2042,9 +1837,10 @@ bool Mechanics::NothingNear(double h) const {
   if (colliders_.empty() || touching_.empty()) return true;
   // Outlines within the margin (a crowd falling together) are among the pairs near, which must
   // not move against each other: they then stand as the first evaluation found them.
-  if (!stepPairsValid_) return false;
-  for (const auto& [ka, kb] : stepPairs_)
-    if (ClosingSpeedBound(MotionOver(colliders_[ka], h), MotionOver(colliders_[kb], h)) > 0)
+  if (!stepLimit_.PairsValid()) return false;
+  for (const auto& [ka, kb] : stepLimit_.Pairs())
+    if (StepLimit::ClosingSpeedBound(MotionOver(colliders_[ka], h), MotionOver(colliders_[kb], h)) >
+        0)
       return false;
   return true;
 }
@@ -2069,44 +1865,7 @@ bool Mechanics::ContactPair(int body, int pair, ContactReport& out) const {
 }
 
 bool Mechanics::StepIsland(std::vector<int>& moving, std::vector<int>& fixed) const {
-  moving.clear();
-  fixed.clear();
-  if (!stepPairsValid_ || limitingPair_.first == kNone) return false;
-  const int first =
-      bodyKin_[limitingPair_.first].dof >= 0 ? limitingPair_.first : limitingPair_.second;
-  if (bodyKin_[first].dof < 0) return false;
-  // The island grows through the pairs whose swept boxes, grown by the slack, meet: those are
-  // all the pairs the searches inside the step may find.
-  std::vector<char>& in = inStepIsland_;
-  SetFlags(in, BodyCount(), 0);
-  in[first] = 1;
-  moving.push_back(first);
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto& [ka, kb] : stepPairs_) {
-      const int a = colliders_[ka], b = colliders_[kb];
-      if (in[a] == in[b] || !MayCollide(a, b)) continue;
-      const int out = in[a] != 0 ? b : a;
-      // A fixed body is listed, never taken in: it joins no two moving ones.
-      if (bodyKin_[out].dof < 0) {
-        fixed.push_back(out);
-        continue;
-      }
-      in[out] = 1;
-      moving.push_back(out);
-      grew = true;
-    }
-  }
-  std::sort(moving.begin(), moving.end());
-  std::sort(fixed.begin(), fixed.end());
-  fixed.erase(std::unique(fixed.begin(), fixed.end()), fixed.end());
-  for (int i : moving)
-    if (sleep_.Asleep(i)) {
-      moving.clear();
-      fixed.clear();
-      return false;
-    }
-  return true;
+  return stepLimit_.Island(StepLimitView(*this), moving, fixed);
 }
 
 void Mechanics::LeaveOut(const std::vector<int>& bodies) {
@@ -2119,7 +1878,7 @@ void Mechanics::LeaveOut(const std::vector<int>& bodies) {
     isLeftOut_[i] = 1;
   // What the searches found was found with other bodies in them.
   ForgetFoundContacts();
-  stepPairsValid_ = false;
+  stepLimit_.ForgetPairs();
 }
 
 void Mechanics::TakeCollisions(const Mechanics& other) {

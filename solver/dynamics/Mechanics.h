@@ -40,8 +40,7 @@
 #include "solver/dynamics/contacts/HeldApproaches.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/Sleep.h"
-#include "solver/dynamics/contacts/StepSearchPairs.h"
-#include "solver/dynamics/contacts/TouchableBodies.h"
+#include "solver/dynamics/contacts/StepLimit.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/DependentRows.h"
 #include "solver/dynamics/factorisation/FactorCache.h"
@@ -302,7 +301,7 @@ class Mechanics {
                             const Eigen::VectorXd& rates, Eigen::VectorXd& result, double h);
   // The pair of bodies that set the last limit, the thinner first (model indices; kNone when no
   // pair limited the step).
-  std::pair<int, int> LimitingPair() const { return limitingPair_; }
+  std::pair<int, int> LimitingPair() const { return stepLimit_.LimitingPair(); }
   // The index among EventValues of the nearest approach of outlines not in contact (it closes
   // when two bodies meet), or kNone without collisions.
   int CollisionEventIndex() const;
@@ -534,8 +533,6 @@ class Mechanics {
   bool Collides(int a, int b) const;
   bool MayCollide(int a, int b) const;  // as the groups and joints say, whatever sleeps
   void KeepPairsNear(const std::vector<contact::Box>& boxes);
-  // Whether the boxes overlap once each is grown by `slack`.
-  static bool Overlap(const contact::Box& a, const contact::Box& b, double slack = 0);
   void FindContacts();
   void AssignSlides();
   void BuildContactRows(ContactRowsFor scope);
@@ -609,27 +606,9 @@ class Mechanics {
   void ContactEventValues(std::vector<double>& values) const;
   void ReportOverlap(double time);
   double OutlineSpeed(int body, double h) const;
-  struct StepMotion {
-    double now[2] = {0, 0}, end[2] = {0, 0};  // velocity at the step's start and end
-    double turning = 0;                        // the outline's speed from turning
-  };
   StepMotion MotionOver(int body, double h) const;
-  static double ClosingSpeed(const StepMotion& a, const StepMotion& b);
-  // Per collider, whether anything can meet it within a step (contacts/TouchableBodies.h).
-  class TouchableView;
-  static double ClosingSpeedBound(const StepMotion& a, const StepMotion& b);
-  // How fast two colliders close along the normal where one slides on the other, fixed, under
-  // constant forces, touching where the step starts; infinite where that says nothing (see
-  // ContactStepLimit).
-  double ClosingAlongNormal(size_t ka, size_t kb);
-  // Per touching manifold, its pair of bodies (the lesser first, as PairKey) and the manifold,
-  // sorted: made by ClosingAlongNormal when a step limit first asks it (touchingPiecesFound_).
-  std::vector<std::pair<uint64_t, int>> touchingPieces_;
-  bool touchingPiecesFound_ = false;
-  std::vector<StepMotion> motions_;  // per collider, buffer of ContactStepLimit
-  TouchableBodies touchable_;
-  std::vector<contact::Box> stepOutlines_;  // per collider, its OutlineBox, from ContactStepLimit
-  std::vector<double> stepSpeeds_;          // likewise its OutlineSpeed over the step (0: fixed)
+  // The bodies and contacts as the step limit reads them (ContactRows.cpp).
+  class StepLimitView;
   contact::Box OutlineBox(int body) const;
   std::vector<contact::Box> fixedBoxes_;  // per collider, its OutlineBox where it is fixed
   // The box of a body whose outline is one circle, placed at `centre`.
@@ -785,20 +764,9 @@ class Mechanics {
   void PlaceWorldPieces(size_t collider);
   // The deepest faces kept between searches for the pairs of colliders that are each one polygon.
   KeptPolygonFaces keptFaces_;
-  std::vector<contact::Box> sweptBoxes_;
-  // The kept pairs whose swept boxes overlap once grown by the slack, in order, as the last
-  // step limit found them: a search whose boxes all lie in their swept ones so grown need look
-  // at no other pair.
-  std::vector<std::pair<int, int>> stepPairs_;
-  // Those of them a search inside the step can find near: a pair of circles whose centres lie
-  // too far apart for any such search is left out, so that a crowd's searches read only the
-  // neighbours that can touch, not every pair of boxes that meet at a corner
-  // (contacts/StepSearchPairs.h).
-  StepSearchPairs stepSearchPairs_;
-  class StepCirclesView;
-  double stepPairsSlack_ = 0;
-  bool stepPairsValid_ = false;
-  bool InsideSweptBoxes(const std::vector<contact::Box>& boxes) const;
+  // The step limit, with the pairs whose swept boxes meet, which a search inside the step reads
+  // alone (contacts/StepLimit.h).
+  StepLimit stepLimit_;
   std::vector<contact::Box> boxes_;         // per collider, grown by half the margin and reach
   // Buffer of a search and a step limit: the kept pairs that may meet, by place in pairs_.
   std::vector<int> nearPairs_;
@@ -929,22 +897,16 @@ class Mechanics {
   HeldFriction heldFriction_;
   ContactStageTimes contactTimes_;
   bool timeStages_ = false;
-  // The bodies left out of the contacts (see LeaveOut), as a list and per body; and whether the
-  // step limit being found reads every body all the same.
+  // The bodies left out of the contacts (see LeaveOut), as a list and per body.
   std::vector<int> leftOut_;
   std::vector<char> isLeftOut_;
-  bool limitsEveryBody_ = false;
-  bool acrossGaps_ = false;                 // see ApproachAcrossGaps
-  mutable std::vector<char> inStepIsland_;  // buffer of StepIsland
-  double stayingLimit_ = HUGE_VAL;          // see StayingLimit
-  std::pair<int, int> stayingPair_{kNone, kNone};
+  bool acrossGaps_ = false;  // see ApproachAcrossGaps
   bool LeftOutPair(int a, int b) const {
-    return !leftOut_.empty() && !limitsEveryBody_ && (isLeftOut_[a] != 0 || isLeftOut_[b] != 0);
+    return !leftOut_.empty() && (isLeftOut_[a] != 0 || isLeftOut_[b] != 0);
   }
   // Which bodies sleep, what they touch and the forces they fell asleep under.
   Sleep sleep_;
   double thinnest_ = HUGE_VAL;
-  std::pair<int, int> limitingPair_{kNone, kNone};
   Eigen::VectorXd baseForce_;
   // Sweeps: whether they are used, and their buffers.
   bool sweptContacts_ = false;
@@ -1025,7 +987,7 @@ inline double Mechanics::OutlineSpeed(int body, double h) const {
 // How a body moves during a step of length h, as far as the closing of outlines goes: its
 // velocity now and at the end of the step (with the acceleration of the last evaluation), and
 // how fast its turning moves its outline.
-inline Mechanics::StepMotion Mechanics::MotionOver(int body, double h) const {
+inline StepMotion Mechanics::MotionOver(int body, double h) const {
   StepMotion motion;
   const int dof = bodyKin_[body].dof;
   if (dof < 0) return motion;

@@ -19,6 +19,7 @@
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Simulation.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
+#include "solver/dynamics/contacts/StepLimit.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
 #include "solver/dynamics/contacts/TouchableBodies.h"
 
@@ -738,6 +739,126 @@ TEST(StepSearchPairs, CirclesBeyondTheirReachOverTheStepAreLeftOut) {
   search.List(row, 0.02, 0.0025, 0.1);
   const std::vector<std::pair<int, int>> near{{0, 1}, {0, 3}, {1, 3}, {2, 3}};
   EXPECT_EQ(search.Pairs(), near);
+}
+
+// Balls along the x axis, each body its own collider (body k + 1 is collider k), with its place,
+// its speed along x, its thickness and whether it is fixed; the step limit sees every pair kept.
+// No search stands where they are, and the run is an accurate one.
+class BallsOnALine final : public LimitedBodies {
+ public:
+  struct Ball {
+    double x, vx, thickness;
+    bool fixed = false;
+  };
+  explicit BallsOnALine(std::vector<Ball> balls)
+      : LimitedBodies(colliders_), balls_(std::move(balls)) {
+    for (int k = 0; k < static_cast<int>(balls_.size()); ++k) {
+      colliders_.push_back(k + 1);
+      for (int other = k + 1; other < static_cast<int>(balls_.size()); ++other)
+        kept.emplace_back(k, other);
+    }
+  }
+  std::vector<std::pair<int, int>> kept;
+  std::vector<char> leftOut;  // per body
+
+  double Margin() const override { return 0.02; }
+  const std::vector<contact::Box>* OutlinesHere() const override { return nullptr; }
+  const std::vector<double>* ReachHere() const override { return nullptr; }
+  int BodyCount() const override { return static_cast<int>(balls_.size()) + 1; }
+  bool Moves(int body) const override { return !Of(body).fixed; }
+  bool Immobile(int body) const override { return Of(body).fixed; }
+  bool Asleep(int) const override { return false; }
+  double OutlineSpeed(int body, double) const override { return std::abs(Of(body).vx); }
+  StepMotion MotionOver(int body, double) const override {
+    StepMotion motion;
+    motion.now[0] = motion.end[0] = Of(body).vx;
+    return motion;
+  }
+  contact::Box OutlineBox(int body) const override {
+    const double x = Of(body).x, r = Of(body).thickness / 2;
+    return {x - r, -r, x + r, r, body};
+  }
+  bool OnePiece(int) const override { return true; }
+  int ColliderOf(int body) const override { return body - 1; }
+  double Thickness(size_t k) const override { return balls_[k].thickness; }
+  Eigen::Vector2d Velocity(size_t k) const override { return {balls_[k].vx, 0}; }
+  Eigen::Vector2d Centre(size_t k) const override { return {balls_[k].x, 0}; }
+  double Radius(size_t k) const override { return balls_[k].thickness / 2; }
+  bool Collides(int a, int b) const override { return !(Immobile(a) && Immobile(b)); }
+  bool MayCollide(int, int) const override { return true; }
+  bool AnyLeftOut() const override { return !leftOut.empty(); }
+  bool IsLeftOut(int body) const override { return !leftOut.empty() && leftOut[body] != 0; }
+  bool FastRun() const override { return false; }
+  bool HeldByRecord(int) const override { return false; }
+  double RowedGap(const std::vector<double>*, int, int) const override { return 0.01; }
+  bool AcrossGaps() const override { return false; }
+  bool SlidesUnderConstantForces(int) const override { return false; }
+  size_t ManifoldCount() const override { return 0; }
+  std::pair<int, int> ManifoldBodies(size_t) const override { return {0, 0}; }
+  Eigen::Vector2d ManifoldNormal(size_t) const override { return {0, 1}; }
+  double ManifoldSeparation(size_t) const override { return HUGE_VAL; }
+  double TouchingGap() const override { return 0.01; }
+
+ private:
+  const Ball& Of(int body) const { return balls_[body - 1]; }
+  std::vector<int> colliders_;
+  std::vector<Ball> balls_;
+};
+
+double LimitOf(StepLimit& limit, BallsOnALine& balls, double h, bool everyBody = false) {
+  if (!limit.Sweep(balls, h)) return HUGE_VAL;
+  limit.ListPairs(balls, balls.kept, h);
+  return limit.Limit(balls, h, 0, everyBody);
+}
+
+// Two pairs closing at once, apart: a ball running into a thinner one limits the step to a
+// tenth of the thinner over their closing speed, and names the thinner first; the other pair's
+// limit, just short of the step, cuts it into equal parts. Leaving a body out passes over its
+// pair, unless every body is read: the limit of the others' pairs is then found beside it.
+TEST(ContactStepLimit, ThePairThatClosesSoonestLimitsAndLeftOutPairsStayApart) {
+  const double h = 0.1;
+  BallsOnALine balls({{0, 5, 1}, {1.05, 0, 0.5}, {10, 2.5, 1}, {11.05, 0, 1, true}});
+  StepLimit limit;
+  EXPECT_DOUBLE_EQ(LimitOf(limit, balls, h), 0.1 * 0.5 / 5);
+  EXPECT_EQ(limit.LimitingPair(), std::make_pair(2, 1));
+  const std::vector<std::pair<int, int>> listed{{0, 1}, {2, 3}};
+  EXPECT_EQ(limit.Pairs(), listed);
+
+  // The island of the limiting pair: the two balls, which meet nothing fixed.
+  std::vector<int> moving, fixed;
+  ASSERT_TRUE(limit.Island(balls, moving, fixed));
+  EXPECT_EQ(moving, std::vector<int>({1, 2}));
+  EXPECT_TRUE(fixed.empty());
+
+  balls.leftOut.assign(balls.BodyCount(), 0);
+  balls.leftOut[1] = 1;
+  EXPECT_DOUBLE_EQ(LimitOf(limit, balls, h), h / 3) << "0.04 is cut into three equal parts";
+  EXPECT_EQ(limit.LimitingPair(), std::make_pair(3, 4));
+  ASSERT_TRUE(limit.Island(balls, moving, fixed));
+  EXPECT_EQ(moving, std::vector<int>({3}));
+  EXPECT_EQ(fixed, std::vector<int>({4}));
+
+  EXPECT_DOUBLE_EQ(LimitOf(limit, balls, h, true), 0.1 * 0.5 / 5);
+  EXPECT_EQ(limit.LimitingPair(), std::make_pair(2, 1));
+  EXPECT_DOUBLE_EQ(limit.TakeStayingLimit(), h / 3);
+  EXPECT_EQ(limit.LimitingPair(), std::make_pair(3, 4));
+}
+
+// A search reads the listed pairs alone while every box lies within its swept one grown by the
+// slack (an eighth of the margin), and not once one box leaves it; nor once the pairs were
+// forgotten.
+TEST(ContactStepLimit, ASearchInsideTheSweptBoxesAndTheirSlackReadsTheListedPairs) {
+  BallsOnALine balls({{0, 5, 1}, {1.05, 0, 0.5}});
+  StepLimit limit;
+  LimitOf(limit, balls, 0.1);
+  std::vector<contact::Box> boxes = limit.SweptBoxes();
+  boxes[1].maxX += 0.002;
+  EXPECT_TRUE(limit.InsideSweptBoxes(boxes));
+  boxes[1].maxX += 0.001;
+  EXPECT_FALSE(limit.InsideSweptBoxes(boxes));
+  boxes = limit.SweptBoxes();
+  limit.ForgetPairs();
+  EXPECT_FALSE(limit.InsideSweptBoxes(boxes));
 }
 
 }  // namespace

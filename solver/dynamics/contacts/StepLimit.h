@@ -1,0 +1,191 @@
+#pragma once
+// The longest step over which no body can pass through another. Only pairs that can meet within
+// the step limit it: each body's box grows by twice the way its outline can travel in the step,
+// and a pair whose grown (swept) boxes overlap may close by a tenth of the thinner outline per
+// step (in a fast run, by most of the distance at which points have rows, where that is more). A
+// fast body far from everything, or bodies at rest on each other, leave the step as it is. The
+// pairs whose swept boxes meet are also all the pairs a search inside the step can find, and the
+// island of bodies a limiting pair can reach within it.
+
+#include <cmath>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include <Eigen/Core>
+
+#include "solver/contact/BroadPhase.h"
+#include "solver/dynamics/Model.h"
+#include "solver/dynamics/contacts/StepSearchPairs.h"
+#include "solver/dynamics/contacts/TouchableBodies.h"
+
+namespace yb::dynamics {
+
+// How a body moves during a step, as far as the closing of outlines goes.
+struct StepMotion {
+  double now[2] = {0, 0}, end[2] = {0, 0};  // velocity at the step's start and end
+  double turning = 0;                       // the outline's speed from turning
+};
+
+// The bodies and contacts the step limit reads: colliders by their places among the colliders,
+// bodies by their indices in the model.
+class LimitedBodies {
+ public:
+  explicit LimitedBodies(const std::vector<int>& colliders) : colliders_(colliders) {}
+  LimitedBodies(const LimitedBodies&) = delete;
+  LimitedBodies& operator=(const LimitedBodies&) = delete;
+  // The body of each collider.
+  const std::vector<int>& Colliders() const { return colliders_; }
+
+  // How near two outlines come before their points are followed.
+  virtual double Margin() const = 0;
+  // Of the search made where the bodies stand, per collider: the box of its outline, and how far
+  // out its points were followed. Null where no search was made there.
+  virtual const std::vector<contact::Box>* OutlinesHere() const = 0;
+  virtual const std::vector<double>* ReachHere() const = 0;
+
+  virtual int BodyCount() const = 0;
+  // Whether the body is free (not fixed); whether it is fixed or asleep; whether it sleeps.
+  virtual bool Moves(int body) const = 0;
+  virtual bool Immobile(int body) const = 0;
+  virtual bool Asleep(int body) const = 0;
+  // How fast any point of the body's outline can move, and how the body moves, during a step of
+  // length h; the box around its outline where it is now.
+  virtual double OutlineSpeed(int body, double h) const = 0;
+  virtual StepMotion MotionOver(int body, double h) const = 0;
+  virtual contact::Box OutlineBox(int body) const = 0;
+  // Whether the body's outline is one convex piece.
+  virtual bool OnePiece(int body) const = 0;
+  // The collider of a body.
+  virtual int ColliderOf(int body) const = 0;
+
+  // Per collider: the thickness of its outline; the velocity of its centre where the step starts
+  // (zero for a fixed one); the centre of its outline in the world, and its radius where the
+  // outline is one circle (negative where it is not).
+  virtual double Thickness(size_t collider) const = 0;
+  virtual Eigen::Vector2d Velocity(size_t collider) const = 0;
+  virtual Eigen::Vector2d Centre(size_t collider) const = 0;
+  virtual double Radius(size_t collider) const = 0;
+
+  // Whether two bodies can collide as they stand (not both fixed or asleep), and whether they may
+  // at all, as the groups and joints say.
+  virtual bool Collides(int a, int b) const = 0;
+  virtual bool MayCollide(int a, int b) const = 0;
+  // Whether any body is left out of the contacts (a world of their own takes their step), and
+  // whether this one is.
+  virtual bool AnyLeftOut() const = 0;
+  virtual bool IsLeftOut(int body) const = 0;
+
+  // Whether the run is a fast one (it holds every pair that has a row to its gap within the
+  // step), and whether a record holds the body (its pairs are not held so).
+  virtual bool FastRun() const = 0;
+  virtual bool HeldByRecord(int body) const = 0;
+  // How far apart a contact point of two bodies may be and still have a row, given the reach of
+  // the search made where they stand (null where none was).
+  virtual double RowedGap(const std::vector<double>* reach, int a, int b) const = 0;
+  // Whether a pair whose outline boxes stand apart may close by that gap too.
+  virtual bool AcrossGaps() const = 0;
+  // Whether the body slides on fixed ones under forces that have not changed since the step
+  // before.
+  virtual bool SlidesUnderConstantForces(int body) const = 0;
+
+  // The contact manifolds found where the step starts: each one's bodies (the normal runs from
+  // the first to the second), its normal, and the least separation of its points; and the
+  // separation within which a point touches.
+  virtual size_t ManifoldCount() const = 0;
+  virtual std::pair<int, int> ManifoldBodies(size_t manifold) const = 0;
+  virtual Eigen::Vector2d ManifoldNormal(size_t manifold) const = 0;
+  virtual double ManifoldSeparation(size_t manifold) const = 0;
+  virtual double TouchingGap() const = 0;
+
+ protected:
+  ~LimitedBodies() = default;
+
+ private:
+  const std::vector<int>& colliders_;
+};
+
+class StepLimit {
+ public:
+  // A step limit for a step of length h is found in three parts, and the search's kept pairs
+  // are brought up to the swept boxes between the first two:
+  // 1. Per collider: its outline's box where the step starts, its speed and motion over the step
+  //    and its box swept over the step. False, with no pairs listed and no limiting pair, where
+  //    nothing can limit the step (no colliders, or no step).
+  bool Sweep(const LimitedBodies& bodies, double h);
+  // 2. The kept pairs (by places among the colliders) whose swept boxes overlap once grown by the
+  //    slack, in order, and of them those a search inside the step can find near. Gives how many
+  //    were listed.
+  size_t ListPairs(const LimitedBodies& bodies, const std::vector<std::pair<int, int>>& kept,
+                   double h);
+  // 3. The limit, for the pairs listed (see Mechanics::ContactStepLimit): `shortest` is the
+  //    shortest step the caller takes, and `everyBody` reads the pairs of the bodies left out as
+  //    well, finding the limit of the others' pairs too (TakeStayingLimit).
+  double Limit(const LimitedBodies& bodies, double h, double shortest, bool everyBody);
+
+  // After a limit for every body while some were left out: the limit of the pairs of the others,
+  // and the pair that set it becomes the limiting pair.
+  double TakeStayingLimit();
+  // The pair of bodies that set the last limit, the thinner first (model indices; kNone when no
+  // pair limited the step).
+  std::pair<int, int> LimitingPair() const { return limitingPair_; }
+  // The moving bodies that can meet the moving body of the limiting pair within the step, one
+  // through another, and the fixed ones any of them may meet (see Mechanics::StepIsland). False,
+  // and nothing found, where no pair set the limit or a body of that island sleeps.
+  bool Island(const LimitedBodies& bodies, std::vector<int>& moving, std::vector<int>& fixed) const;
+
+  // Whether the pairs stand as the last step limit listed them; they no longer do once the
+  // bodies left out change.
+  bool PairsValid() const { return pairsValid_; }
+  void ForgetPairs() { pairsValid_ = false; }
+  // The kept pairs whose swept boxes overlap once grown by the slack, in order: a search whose
+  // boxes all lie in their swept ones so grown need look at no other pair.
+  const std::vector<std::pair<int, int>>& Pairs() const { return pairs_; }
+  // Those of them a search inside the step can find near (contacts/StepSearchPairs.h).
+  const std::vector<std::pair<int, int>>& SearchPairs() const { return searchPairs_.Pairs(); }
+  // Per collider, its box swept over the step.
+  const std::vector<contact::Box>& SweptBoxes() const { return swept_; }
+  // Whether every box lies in its swept one grown by the slack of the pairs listed.
+  bool InsideSweptBoxes(const std::vector<contact::Box>& boxes) const;
+
+  // How fast two outlines can close on each other during the step, and a bound at least as
+  // large found without a square root.
+  static double ClosingSpeed(const StepMotion& a, const StepMotion& b);
+  static double ClosingSpeedBound(const StepMotion& a, const StepMotion& b);
+  // Whether the boxes overlap once each is grown by `slack`. Inline: a crowd's every kept pair is
+  // weighed by it without branches.
+  static bool Overlap(const contact::Box& a, const contact::Box& b, double slack = 0) {
+    const double reach = 2 * slack;
+    return !((a.maxX + reach < b.minX) | (b.maxX + reach < a.minX) | (a.maxY + reach < b.minY) |
+             (b.maxY + reach < a.minY));
+  }
+
+ private:
+  // How fast two colliders close along the normal where one slides on the other, fixed, under
+  // constant forces, touching where the step starts; infinite where that says nothing.
+  double ClosingAlongNormal(const LimitedBodies& bodies, size_t ka, size_t kb);
+
+  // Per collider, as the last Sweep found them: its motion, its outline's box where the step
+  // starts, its outline's speed over the step (0 for a fixed one), and that box swept.
+  std::vector<StepMotion> motions_;
+  std::vector<contact::Box> outlines_;
+  std::vector<double> speeds_;
+  std::vector<contact::Box> swept_;
+  std::vector<std::pair<int, int>> pairs_;
+  double slack_ = 0;
+  bool pairsValid_ = false;
+  // The pairs a search inside the step can find near, and the bodies something can meet in it.
+  StepSearchPairs searchPairs_;
+  TouchableBodies touchable_;
+  // Per touching manifold, its pair of bodies (the lesser first) and the manifold, sorted: made
+  // by ClosingAlongNormal when a limit first asks it.
+  std::vector<std::pair<std::pair<int, int>, int>> touchingPieces_;
+  bool touchingPiecesFound_ = false;
+  std::pair<int, int> limitingPair_{kNone, kNone};
+  // The limit of the pairs of the bodies not left out, and the pair that set it.
+  double stayingLimit_ = HUGE_VAL;
+  std::pair<int, int> stayingPair_{kNone, kNone};
+  mutable std::vector<char> inIsland_;  // buffer of Island
+};
+
+}  // namespace yb::dynamics
