@@ -46,11 +46,6 @@ constexpr size_t kKeptOverListed = 3;
 constexpr double kStaleArea = 2;
 constexpr int kStalePairsChecks = 8;
 
-// How little the acceleration of a sliding body may change from one fast step to the next,
-// relative to its size, for it to count as constant: the contact solve's rounding, far below
-// what a spring or a curved floor changes it by in a step.
-constexpr double kConstantSlide = 1e-9;
-
 // Adds the wall time from its making to its end to a stage's total, when the stages are timed:
 // reading the clock costs a good part of a small world's step.
 class StageTimer {
@@ -1684,8 +1679,7 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   }
   bool AcrossGaps() const override { return mechanics_.acrossGaps_; }
   bool SlidesUnderConstantForces(int body) const override {
-    const std::vector<char>& slides = mechanics_.constantSlides_;
-    return static_cast<size_t>(body) < slides.size() && slides[body] != 0;
+    return mechanics_.constantSlides_.Followed(body);
   }
   size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
   std::pair<int, int> ManifoldBodies(size_t manifold) const override {
@@ -1738,94 +1732,53 @@ void Mechanics::RememberSlippedFriction() {
   });
 }
 
+// The bodies and manifolds as the slides followed in closed form read them.
+class Mechanics::SlidingView final : public SlidingBodies {
+ public:
+  explicit SlidingView(const Mechanics& mechanics) : mechanics_(mechanics) {}
+  int BodyCount() const override { return mechanics_.BodyCount(); }
+  int DofCount() const override { return mechanics_.dofCount_; }
+  int FirstDof(int body) const override { return mechanics_.bodyKin_[body].dof; }
+  bool Immobile(int body) const override { return mechanics_.Immobile(body); }
+  double Reach(int body) const override { return mechanics_.Outline(body).reach; }
+  bool NoPairsFound() const override { return mechanics_.NoPairsFound(); }
+  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
+  Manifold ManifoldAt(size_t k) const override {
+    const ContactManifold& m = mechanics_.manifolds_[k];
+    return Manifold{m.a, m.b, m.touching};
+  }
+  bool Slides(size_t manifold) const override {
+    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    return m.slide != 0 || mechanics_.slips_.Slipped(m.key);
+  }
+
+ private:
+  const Mechanics& mechanics_;
+};
+
 void Mechanics::LetSlippedFrictionGo() {
   if (!slips_.AnySlipped()) return;
-  FindSlidesAlone();
+  const SlidingView view(*this);
+  constantSlides_.FindSlidesAlone(view);
   for (const ContactManifold& m : manifolds_) {
     if (m.frictionRow < 0 || m.slide != 0) continue;
     const int body = Immobile(m.a) ? m.b : m.a;
-    if ((slidesAlone_[body] & kTouchesMoving) != 0 || Immobile(m.a) == Immobile(m.b)) continue;
+    if (constantSlides_.TouchesMoving(body) || Immobile(m.a) == Immobile(m.b)) continue;
     if (slips_.Slipped(m.key)) rows_[m.frictionRow].candidate = false;
   }
-}
-
-// Per body: whether it slides on a fixed body (or begins to in this step), and whether it
-// touches one that moves.
-bool Mechanics::FindSlidesAlone() {
-  SetFlags(slidesAlone_, BodyCount(), 0);
-  bool any = false;
-  for (const ContactManifold& m : manifolds_) {
-    if (!m.touching) continue;
-    const bool fixedA = Immobile(m.a), fixedB = Immobile(m.b);
-    if (!fixedA && !fixedB) {
-      slidesAlone_[m.a] |= kTouchesMoving;
-      slidesAlone_[m.b] |= kTouchesMoving;
-    } else if (fixedA != fixedB && (m.slide != 0 || slips_.Slipped(m.key))) {
-      slidesAlone_[fixedA ? m.b : m.a] |= kSlidesOnFixed;
-      any = true;
-    }
-  }
-  return any;
 }
 
 // A fast step moves the positions by the velocities it ends with: under a constant acceleration
 // a that puts a body h^2 a / 2 further than the motion itself goes at every step, and a block
 // sliding down a slope from rest would stay half a step's travel ahead of its closed form (a part
-// in twice the number of steps taken, per cent after a second of frame-long steps). Where the acceleration of a body that slides
-// on fixed bodies has not changed since its last step, the step moves it as that acceleration
-// does: at the mean of its velocities while it slipped, and at the end velocity for the rest of
-// the step once its slip stopped (the part of the step it slipped is how much of h a its velocity
-// changed). An acceleration that changes with the motion (a spring, a curved floor) is left to
-// the plain step, which keeps such a motion from gaining energy.
+// in twice the number of steps taken, per cent after a second of frame-long steps). Where the
+// acceleration of a body that slides on fixed bodies has not changed since its last step, the
+// step moves it as that acceleration does (see ConstantSlides::Follow).
 void Mechanics::FollowConstantSlides(double time, const Eigen::VectorXd& start,
                                      const Eigen::VectorXd& rates, Eigen::VectorXd& result,
                                      double h) {
-  constantSlides_.clear();
-  if (NoPairsFound() || !(h > 0)) return;
-  const bool any = FindSlidesAlone();
-  const int n = static_cast<int>(dofCount_);
-  // A step from a later state than the last (not a trial of the same step again): the last
-  // one's accelerations and slides become those of the step before.
-  if (time != slideRatesAt_[1]) {
-    std::swap(slideRates_[0], slideRates_[1]);
-    slidBefore_.swap(slidLast_);
-    slideRatesAt_[0] = slideRatesAt_[1];
-    slideRatesAt_[1] = time;
-    slidLast_.clear();
-    if (any) {
-      slideRates_[1] = rates.tail(n);
-      slidLast_ = slidesAlone_;
-    }
-  }
-  if (!any) return;
-  const bool before = slideRatesAt_[0] < time && slidBefore_.size() == slidesAlone_.size();
-  for (int body = 0; body < BodyCount(); ++body) {
-    if (slidesAlone_[body] != kSlidesOnFixed) continue;
-    const int d = bodyKin_[body].dof;
-    const double reach = Outline(body).reach;
-    // A slide that went on from the step before is followed while its acceleration stays as it
-    // was; one that begins here (from rest, or from another contact) is followed for its first
-    // step, which no change of the forces along the way can make much of.
-    const bool went = before && slidBefore_[body] == kSlidesOnFixed;
-    // Rotation counts by how far it moves the outline.
-    const double weight[3] = {1.0, 1.0, reach};
-    double size = 0, change = 0, along = 0, whole = 0;
-    for (int k = 0; k < 3; ++k) {
-      const double a = rates[n + d + k] * weight[k];
-      size += std::abs(a);
-      if (went) change += std::abs(a - slideRates_[0][d + k] * weight[k]);
-      along += (result[n + d + k] - start[n + d + k]) * weight[k] * a;
-      whole += h * a * a;
-    }
-    if (went && change <= kConstantSlide * size) {
-      constantSlides_.resize(BodyCount(), 0);
-      constantSlides_[body] = 1;
-    }
-    if (!(change <= kConstantSlide * size) || !(whole > 0)) continue;
-    const double slipped = std::clamp(along / whole, 0.0, 1.0);
-    for (int k = 0; k < 3; ++k)
-      result[d + k] += 0.5 * slipped * h * (start[n + d + k] - result[n + d + k]);
-  }
+  const SlidingView view(*this);
+  constantSlides_.Follow(view, time, start, rates, result, h);
 }
 
 bool Mechanics::NothingTouches() const {

@@ -35,6 +35,7 @@
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
+#include "solver/dynamics/contacts/ConstantSlides.h"
 #include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/contacts/HeldApproaches.h"
@@ -149,7 +150,7 @@ class Mechanics {
   void RestTo(double time) {
     time_ = time;
     sleep_.SetClock(time);
-    constantSlides_.clear();
+    constantSlides_.ForgetFollowed();
   }
 
   // State of a body's reference point.
@@ -921,19 +922,12 @@ class Mechanics {
   bool velocitiesSwept_ = false;  // the last projection of the velocities was swept
   // The approaches a fast step held, and the slips it stopped.
   HeldApproaches approaches_;
-  // FollowConstantSlides: the accelerations that started the last two steps, with their times,
-  // and per body whether it slid on fixed bodies alone in each (empty where none did); per body
-  // for the step at hand, as FindSlidesAlone found.
-  Eigen::VectorXd slideRates_[2];
-  double slideRatesAt_[2] = {NAN, NAN};
-  std::vector<char> slidBefore_, slidLast_;
-  std::vector<char> slidesAlone_;
-  // Per body, whether the last fast step followed its slide on fixed bodies under the
-  // acceleration of the step before (empty where it followed none): such a slide is the same
-  // at any step, and its step need not be cut short for what it slides by (ClosingAlongNormal).
-  std::vector<char> constantSlides_;
-  static constexpr char kSlidesOnFixed = 1, kTouchesMoving = 2;
-  bool FindSlidesAlone();  // into slidesAlone_; whether any body slides on a fixed one
+  // The slides on fixed bodies that fast steps follow in closed form, and which the last one
+  // followed: such a slide is the same at any step, and its step need not be cut short for what
+  // it slides by (ClosingAlongNormal).
+  ConstantSlides constantSlides_;
+  // The bodies and manifolds as the slides read them (ContactRows.cpp).
+  class SlidingView;
   void RememberSlippedFriction();
   void LetSlippedFrictionGo();
   std::vector<char> heldByRecord_;        // per body: a record's point is on it

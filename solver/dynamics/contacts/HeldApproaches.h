@@ -28,7 +28,7 @@ class ApproachContacts {
   };
   struct Manifold {
     const ContactKey* key;
-    int a, b;  // bodies; the normal runs from a to b
+    int a, b;         // bodies; the normal runs from a to b
     int frictionRow;  // or -1
     int slide;        // the direction of sliding along the tangent, 0 while it sticks
     bool touching;    // one of its points is in contact

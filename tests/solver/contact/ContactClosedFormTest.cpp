@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/contacts/ConstantSlides.h"
 
 namespace yb::dynamics {
 namespace {
@@ -596,6 +597,66 @@ TEST(FarBalls, IslandsSplitOffStopAtTheirWallsAndReportWhatTheyMeet) {
 INSTANTIATE_TEST_SUITE_P(BothModes, FarBall,
                          ::testing::Values(RunMode::Accurate, RunMode::Fast),
                          [](const auto& info) { return std::string(Name(info.param)); });
+
+// Body 0 is fixed; body 1 slides on it alone, bodies 2 and 3 touch each other. The coordinates
+// of bodies 1 to 3 are 0 to 8.
+class SlidingScene final : public SlidingBodies {
+ public:
+  int BodyCount() const override { return 4; }
+  int DofCount() const override { return 9; }
+  int FirstDof(int body) const override { return body == 0 ? -1 : 3 * body - 3; }
+  bool Immobile(int body) const override { return body == 0; }
+  double Reach(int) const override { return 0.5; }
+  bool NoPairsFound() const override { return false; }
+  size_t ManifoldCount() const override { return 2; }
+  Manifold ManifoldAt(size_t k) const override {
+    return k == 0 ? Manifold{0, 1, true} : Manifold{2, 3, true};
+  }
+  bool Slides(size_t) const override { return true; }
+};
+
+// A fast step from rest over h under the acceleration a of every body along x: the plain step
+// moves each body by the end velocity, h^2 a.
+void FastStep(double a, double h, Eigen::VectorXd& start, Eigen::VectorXd& rates,
+              Eigen::VectorXd& result) {
+  start = rates = result = Eigen::VectorXd::Zero(18);
+  for (int d : {0, 3, 6}) {
+    rates[9 + d] = a;
+    result[9 + d] = h * a;
+    result[d] = h * h * a;
+  }
+}
+
+TEST(SlowSlides, ASlideAloneOnAFixedBodyIsFollowedWhileItsAccelerationStays) {
+  const SlidingScene scene;
+  ConstantSlides slides;
+  Eigen::VectorXd start, rates, result;
+  const double h = 0.1;
+  // The first step of a slide moves it by its closed form, h^2 a / 2, and follows none yet; the
+  // bodies that touch a moving one take the plain step.
+  FastStep(2, h, start, rates, result);
+  slides.Follow(scene, 0, start, rates, result, h);
+  EXPECT_DOUBLE_EQ(result[0], 0.01);
+  EXPECT_DOUBLE_EQ(result[3], 0.02);
+  EXPECT_FALSE(slides.Followed(1));
+  EXPECT_TRUE(slides.TouchesMoving(2));
+  EXPECT_FALSE(slides.TouchesMoving(1));
+  // The next step, at the same acceleration, is followed, and a trial of it again still is.
+  for (int trial = 0; trial < 2; ++trial) {
+    FastStep(2, h, start, rates, result);
+    slides.Follow(scene, h, start, rates, result, h);
+    EXPECT_DOUBLE_EQ(result[0], 0.01);
+    EXPECT_TRUE(slides.Followed(1));
+    EXPECT_FALSE(slides.Followed(2));
+  }
+  // An acceleration that changed is left to the plain step.
+  FastStep(3, h, start, rates, result);
+  slides.Follow(scene, 2 * h, start, rates, result, h);
+  EXPECT_DOUBLE_EQ(result[0], 0.03);
+  EXPECT_FALSE(slides.Followed(1));
+  slides.ForgetFollowed();
+  EXPECT_FALSE(slides.Followed(1));
+}
 
 }  // namespace
 }  // namespace yb::dynamics
