@@ -190,7 +190,7 @@ void Mechanics::SetUpContacts() {
   std::sort(joined_.begin(), joined_.end());
   joined_.erase(std::unique(joined_.begin(), joined_.end()), joined_.end());
   SetUpSleep();
-  SetUpWorldPieces();
+  SetUpPieces();
   // A fixed body never moves: its box is found once (a slope's or a floor's, asked for by every
   // search and step limit).
   std::vector<contact::Box> fixed;
@@ -200,22 +200,14 @@ void Mechanics::SetUpContacts() {
   fixedBoxes_ = std::move(fixed);
 }
 
-// Room for every collider's pieces placed in the world, made once: the outlines never change.
-void Mechanics::SetUpWorldPieces() {
-  worldPieceBegin_.assign(1, 0);
-  worldCornerBegin_.assign(1, 0);
-  for (const int i : colliders_) {
-    size_t corners = 0;
-    for (const contact::ConvexPiece& piece : Outline(i).pieces)
-      corners += piece.vertices.size();
-    worldPieceBegin_.push_back(worldPieceBegin_.back() +
-                               static_cast<int>(Outline(i).pieces.size()));
-    worldCornerBegin_.push_back(worldCornerBegin_.back() + static_cast<int>(corners));
-  }
-  worldPieces_.resize(worldPieceBegin_.back());
-  worldCorners_.resize(worldCornerBegin_.back());
-  worldNormals_.resize(worldCornerBegin_.back());
-  placedIn_.assign(colliders_.size(), -1);
+// Room for every collider's pieces placed in the world, and the deepest faces kept for the
+// colliders that are each one polygon: made once, the outlines never change.
+void Mechanics::SetUpPieces() {
+  std::vector<const contact::BodyOutline*> outlines;
+  outlines.reserve(colliders_.size());
+  for (const int i : colliders_)
+    outlines.push_back(&Outline(i));
+  worldPieces_.SetUp(outlines);
   std::vector<int> polygons;
   for (size_t k = 0; k < colliders_.size(); ++k) {
     const auto& pieces = Outline(colliders_[k]).pieces;
@@ -224,30 +216,6 @@ void Mechanics::SetUpWorldPieces() {
     if (polygon) polygons.push_back(static_cast<int>(k));
   }
   keptFaces_.SetUp(colliders_.size(), std::move(polygons));
-}
-
-// Inline: a pile's search asks it of each body in every pair, and finds it placed already in
-// most of them.
-[[gnu::always_inline]] inline const contact::WorldPiece* Mechanics::WorldPieces(size_t collider) {
-  const contact::WorldPiece* const first = worldPieces_.data() + worldPieceBegin_[collider];
-  if (placedIn_[collider] == searches_) return first;
-  PlaceWorldPieces(collider);
-  return first;
-}
-
-void Mechanics::PlaceWorldPieces(size_t collider) {
-  placedIn_[collider] = searches_;
-  contact::WorldPiece* placed = worldPieces_.data() + worldPieceBegin_[collider];
-  const int body = colliders_[collider];
-  int corner = worldCornerBegin_[collider];
-  for (const contact::ConvexPiece& piece : Outline(body).pieces) {
-    const contact::PlacedPiece at{&piece, Vector2d(q_[3 * body], q_[3 * body + 1]),
-                                  bodyKin_[body].cos, bodyKin_[body].sin};
-    // (A circle writes no corners: past the last, where it may stand, nothing is read.)
-    *placed++ = contact::PlaceInWorld(at, worldCorners_.data() + corner,
-                                      worldNormals_.data() + corner);
-    corner += static_cast<int>(piece.vertices.size());
-  }
 }
 
 // The bodies and contacts as sleep reads them.
@@ -614,8 +582,14 @@ void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifol
   const contact::Box& boxB = boxes_[kb];
   if (!StepLimit::Overlap(boxA, boxB)) return;
   if (Immobile(boxA.body) && Immobile(boxB.body)) return;
-  const contact::WorldPiece* piecesA = WorldPieces(ka);
-  const contact::WorldPiece* piecesB = WorldPieces(kb);
+  // Each body's pieces are placed where it stands in this search, by the first pair that meets it.
+  const auto standing = [this](size_t k) {
+    const int body = colliders_[k];
+    return StandingOutline{&Outline(body), Vector2d(q_[3 * body], q_[3 * body + 1]),
+                           bodyKin_[body].cos, bodyKin_[body].sin};
+  };
+  const contact::WorldPiece* piecesA = worldPieces_.Placed(ka, searches_, standing);
+  const contact::WorldPiece* piecesB = worldPieces_.Placed(kb, searches_, standing);
   // Two polygons (a pile's boxes) are met through the faces kept for them, others piece by piece.
   if (colliderOutlines_[ka].cornerReach < 0 || colliderOutlines_[kb].cornerReach < 0) {
     MeetEachPiece(ka, kb, piecesA, piecesB, margin, found);

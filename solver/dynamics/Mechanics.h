@@ -42,6 +42,7 @@
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepLimit.h"
+#include "solver/dynamics/contacts/WorldPieces.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/DependentRows.h"
 #include "solver/dynamics/factorisation/FactorCache.h"
@@ -752,17 +753,9 @@ class Mechanics {
   double contactGap_ = 1e-9;
   double overlapError_ = 1e-3;
   contact::BroadPhase broadPhase_;
-  // Each collider's pieces placed in the world for the search in use: a crowd's search meets a
-  // body in several pairs, and places it once for all of them. Per collider, its first placed
-  // piece (one more entry ends the last) and first corner, and the search that placed it last.
-  std::vector<contact::WorldPiece> worldPieces_;
-  std::vector<int> worldPieceBegin_, worldCornerBegin_;
-  std::vector<Eigen::Vector2d> worldCorners_, worldNormals_;
-  std::vector<int64_t> placedIn_;
-  void SetUpWorldPieces();
-  // The collider's pieces placed where its body stands in this search.
-  const contact::WorldPiece* WorldPieces(size_t collider);
-  void PlaceWorldPieces(size_t collider);
+  // Each collider's pieces placed in the world for the search in use (contacts/WorldPieces.h).
+  WorldPieces worldPieces_;
+  void SetUpPieces();
   // The deepest faces kept between searches for the pairs of colliders that are each one polygon.
   KeptPolygonFaces keptFaces_;
   // The step limit, with the pairs whose swept boxes meet, which a search inside the step reads

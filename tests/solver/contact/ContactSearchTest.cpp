@@ -22,6 +22,7 @@
 #include "solver/dynamics/contacts/StepLimit.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
 #include "solver/dynamics/contacts/TouchableBodies.h"
+#include "solver/dynamics/contacts/WorldPieces.h"
 
 namespace yb::contact {
 namespace {
@@ -415,6 +416,63 @@ TEST(KeptPolygonFaces, EverySearchMeetsThePairsAsTheWholeWayDoes) {
     faces.End();
   }
   EXPECT_GE(met, 11);  // the box on the box and the one beside it meet in every search
+}
+
+// Three colliders (two pieces, one circle, one box) placed by the searches that ask for them: a
+// collider is placed where its body stands when its search first asks, and stays placed there
+// for the rest of that search though the body has moved since; the next search that asks places
+// it anew. Placing one collider leaves the others' pieces as they were.
+TEST(WorldPieces, EachColliderIsPlacedOncePerSearchAndAnewInTheNext) {
+  BodyOutline two, ball, box;
+  two.pieces = {ListedFrom({{0, 0}, {0.4, 0}, {0, 0.3}}, 0),
+                ListedFrom({{-0.2, -0.1}, {0.2, -0.1}, {0.2, 0.1}, {-0.2, 0.1}}, 1)};
+  ConvexPiece circle;
+  circle.circle = true;
+  circle.radius = 0.2;
+  circle.centre = {0.1, -0.05};
+  ball.pieces = {circle};
+  box.pieces = {ListedFrom({{-0.25, -0.25}, {0.25, -0.25}, {0.25, 0.25}, {-0.25, 0.25}}, 0)};
+  const std::vector<const BodyOutline*> outlines{&two, &ball, &box};
+  dynamics::WorldPieces world;
+  world.SetUp(outlines);
+  struct Pose {
+    Eigen::Vector2d at;
+    double angle;
+  };
+  std::vector<Pose> poses{{{0, 0}, 0.3}, {{1, 0.5}, -0.7}, {{-1, 2}, 2.1}};
+  int asked = 0;
+  const auto standingOf = [&](size_t k) {
+    ++asked;
+    return dynamics::StandingOutline{outlines[k], poses[k].at, std::cos(poses[k].angle),
+                                     std::sin(poses[k].angle)};
+  };
+  const auto expectPlacedAt = [&](size_t k, int64_t search, const Pose& pose) {
+    const WorldPiece* placed = world.Placed(k, search, standingOf);
+    for (size_t p = 0; p < outlines[k]->pieces.size(); ++p) {
+      const ConvexPiece& piece = outlines[k]->pieces[p];
+      const Placed alone(piece, pose.at, pose.angle);
+      ASSERT_EQ(placed[p].piece, &piece) << k;
+      EXPECT_EQ(placed[p].centre, alone.world.centre) << k;
+      for (size_t i = 0; i < piece.vertices.size(); ++i) {
+        EXPECT_EQ(placed[p].vertices[i], alone.corners[i]) << k << ' ' << p << ' ' << i;
+        EXPECT_EQ(placed[p].normals[i], alone.normals[i]) << k << ' ' << p << ' ' << i;
+      }
+    }
+  };
+  const std::vector<Pose> first = poses;
+  for (const size_t k : {0, 1, 2, 0, 2})
+    expectPlacedAt(k, 0, first[k]);
+  EXPECT_EQ(asked, 3);
+  poses = {{{0.1, 0}, 0.35}, {{1, 0.4}, -0.6}, {{-1.2, 2}, 2}};
+  expectPlacedAt(0, 0, first[0]);
+  EXPECT_EQ(asked, 3);
+  expectPlacedAt(2, 1, poses[2]);
+  expectPlacedAt(0, 1, poses[0]);
+  EXPECT_EQ(asked, 5);
+  expectPlacedAt(2, 1, poses[2]);
+  EXPECT_EQ(asked, 5);
+  expectPlacedAt(1, 1, poses[1]);
+  EXPECT_EQ(asked, 6);
 }
 
 }  // namespace
