@@ -1553,10 +1553,8 @@ bool Mechanics::HeldInProjection(const Row& row) const {
 
 int Mechanics::CollisionEventIndex() const {
   if (colliders_.empty()) return kNone;
-  int index = static_cast<int>(model_.constraints.size() + oneSidedSlots_.size());
-  for (const Pulley& pulley : pulleys_)
-    index += static_cast<int>(model_.constraints[pulley.constraint].points.size()) - 1;
-  return index;
+  return static_cast<int>(model_.constraints.size() + oneSidedSlots_.size()) +
+         pulleys_.EventCount(model_);
 }
 
 void Mechanics::ReportOverlap(double time) {

@@ -54,6 +54,7 @@
 #include "solver/dynamics/impacts/Impacts.h"
 #include "solver/dynamics/projection/PositionProjection.h"
 #include "solver/dynamics/projection/VelocityProjection.h"
+#include "solver/dynamics/rows/PulleyEvents.h"
 #include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/PileSweeps.h"
@@ -515,8 +516,10 @@ class Mechanics {
   // `flagsStand`: the contacts' flags were refreshed at these rows and velocities, and need
   // not be again.
   void FinishAccept(bool flagsStand = false);
-  void RecordPulleyDirections();
-  std::pair<int, int> PulleySegment(int index) const;
+  // Where the pulleys read a point: its position.
+  auto PointPosition() const {
+    return [this](int point) -> const Eigen::Vector2d& { return pointKin_[point].pos; };
+  }
   double Gap(const Row& row, bool rate) const;
   // Contacts (ContactRows.cpp): find pairs, narrow phase, prepare rows, solve with friction,
   // store what happened; impacts resolved at the state a collision was located at.
@@ -680,15 +683,9 @@ class Mechanics {
   // corrects.
   bool chordReady_ = false;
   std::vector<int> redundant_;
-  // Pulleys (rods through more than two points): per pulley its constraint and where its
-  // segments' directions begin in pulleyDirections_, which holds each segment's direction at the
-  // last accepted state (a segment that turns back along it has run into its pulley point).
-  struct Pulley {
-    int constraint, first;
-  };
-  std::vector<Pulley> pulleys_;
-  std::vector<Eigen::Vector2d> pulleyDirections_;
-  double pulleyReach_ = 0;  // how near a load comes to a pulley point before it counts as there
+  // Pulleys (rods through more than two points): their segments' directions at the last accepted
+  // state and the event values that close as a load reaches a pulley point.
+  PulleyEvents pulleys_;
   // Row slots: per constraint the slot of its first goal's first row, per goal (all records'
   // goals in order) its first slot; and per slot the row flags that outlive a build (in contact,
   // redundant, a limited drive at its limit in the last evaluation).

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/Core>
+
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/rows/PulleyEvents.h"
 #include "tests/solver/dynamics/Scenes.h"
 
 namespace yb::dynamics {
@@ -115,6 +118,63 @@ TEST(Pulley, LoadsBelowTheirPulleysOnASlackRopeFallFreely) {
   const double fall = 0.5 * g * 0.04;
   EXPECT_NEAR(sim.GetMechanics().Body(scene.light).y, -Atwood::kDrop - fall, 1e-10);
   EXPECT_NEAR(sim.GetMechanics().Body(scene.heavy).y, -Atwood::kDrop - fall, 1e-10);
+}
+
+// The pulleys' own event values, over positions given point by point.
+struct PulleyPositions {
+  std::vector<Eigen::Vector2d> at;
+  auto Of() const {
+    return [this](int point) -> const Eigen::Vector2d& { return at[point]; };
+  }
+};
+
+// The values come one per segment of each pulley, after one per constraint; a rod through two
+// points is no pulley.
+TEST(PulleyEvents, EachSegmentOfEachPulleyFollowsTheConstraintsValues) {
+  Atwood scene("hoist");
+  Model& model = scene.model;
+  const int p = model.AddPoint(scene.light, 0, 0), q = model.AddPoint(kBackground, 0, 0);
+  model.AddConstraint(MakeRod({p, q}, 1.0));
+  const int shortRope = model.AddConstraint(MakeRod({p, q, p}, 1.0, RodType::Rope));
+  PulleyPositions positions;
+  for (const Point& point : model.points) positions.at.emplace_back(point.x, point.y);
+  PulleyEvents pulleys;
+  pulleys.SetUp(model, positions.Of());
+  EXPECT_EQ(pulleys.EventCount(model), 5);
+  const std::vector<int> owners{kNone, scene.rope, scene.rope, scene.rope, shortRope, shortRope,
+                                kNone};
+  for (size_t k = 0; k < owners.size(); ++k)
+    EXPECT_EQ(pulleys.PulleyOfEvent(model, static_cast<int>(model.constraints.size() + k) - 1),
+              owners[k])
+        << k;
+  std::vector<double> values{7.0};
+  pulleys.AppendEventValues(model, positions.Of(), values);
+  ASSERT_EQ(values.size(), 6u);
+  EXPECT_EQ(values[0], 7.0);
+  EXPECT_EQ(pulleys.Reached(model, 3 + 2, 0).body, scene.heavy);
+}
+
+// A load's segment closes as the load comes onto its pulley point; accepted there, the segment
+// has no length and keeps its direction, so that it stays closed as the load goes on past.
+TEST(PulleyEvents, ASegmentClosesAtItsPulleyPointAndStaysClosedPastIt) {
+  Atwood scene("hoist");
+  PulleyPositions positions{{{-0.5, -1}, {-0.5, 0}, {0.5, 0}, {0.5, -1}}};
+  PulleyEvents pulleys;
+  pulleys.SetUp(scene.model, positions.Of());
+  std::vector<double> values;
+  pulleys.AppendEventValues(scene.model, positions.Of(), values);
+  EXPECT_GT(values[0], 0.999);
+  positions.at[0] = {-0.5, 0};
+  values.clear();
+  pulleys.AppendEventValues(scene.model, positions.Of(), values);
+  EXPECT_LT(values[0], 0);
+  EXPECT_GT(values[0], -1e-8);
+  pulleys.RecordDirections(scene.model, positions.Of());
+  positions.at[0] = {-0.5, 0.1};
+  values.clear();
+  pulleys.AppendEventValues(scene.model, positions.Of(), values);
+  EXPECT_NEAR(values[0], -0.1, 1e-8);
+  EXPECT_EQ(pulleys.Reached(scene.model, 1, 0).body, scene.light);
 }
 
 // A force that flips with the sign of the velocity (a drag of constant size) holds a body that
