@@ -9,6 +9,7 @@
 #include <string>
 
 #include "solver/dynamics/PlanarMath.h"
+#include "solver/dynamics/forces/FieldForces.h"
 
 namespace yb::dynamics {
 
@@ -450,152 +451,43 @@ void Mechanics::ApplyForceGoal(const Context& context, int c, const Goal& goal, 
   AddPointForce(p0, value * Vector2d(std::cos(angle), std::sin(angle)));
 }
 
-// A body's position in a field formula (self.p, other.p) is its reference point, as everywhere
-// else in formulas: the point the body record places and the user sees. A field on one body
-// alone (a gravity line, air resistance) acts at the centre of mass, as a uniform field does. A
-// field between two bodies measures their distance between reference points, so it acts there,
-// along the line between them, with the torque that follows about the centre of mass: the force
-// then derives from a potential of that distance, and a body whose reference point lies off its
-// centre of mass keeps its energy and angular momentum in orbit.
-void Mechanics::ApplyFieldForces(const Context& context) {
-  for (const Field& field : model_.fields) {
-    if (!field.pairwise && field.direction.IsConstant()) {
-      ApplyFixedDirectionField(context, field);
-      continue;
-    }
-    for (int self : field.members) {
-      const int dof = bodyKin_[self].dof;
-      if (dof < 0) continue;
-      const auto add = [&](const FieldLoad& load) {
-        force_[dof] += load.force.x();
-        force_[dof + 1] += load.force.y();
-        force_[dof + 2] += load.torque;
-      };
-      if (!field.pairwise) {
-        add(LoadOfField(context, field, self, kNone));
-        continue;
-      }
-      const BodyState s = Body(self);
-      const Vector2d arm(s.x - q_[3 * self], s.y - q_[3 * self + 1]);
-      for (int other : field.members) {
-        if (other == self) continue;
-        const BodyState o = Body(other);
-        if (s.x == o.x && s.y == o.y) continue;  // no line between them
-        add(LoadAlong(context.WithSelf(self, other), field, std::atan2(s.y - o.y, s.x - o.x), arm));
-      }
-    }
+// The bodies as the fields read them: a free body's first coordinate, its reference point's
+// state and where its centre of mass lies.
+class Mechanics::FieldView final : public FieldBodies {
+ public:
+  explicit FieldView(const Mechanics& mechanics) : mechanics_(mechanics) {}
+  int Dof(int body) const override { return mechanics_.bodyKin_[body].dof; }
+  BodyState Body(int body) const override { return mechanics_.Body(body); }
+  Vector2d CentreOfMass(int body) const override {
+    return Vector2d(mechanics_.q_[3 * body], mechanics_.q_[3 * body + 1]);
   }
-}
 
-// A field along one fixed direction (a line gravity) loads each member as LoadAlong does, by its
-// goals' values alone: the direction is turned once for all of them, not once a body, which a
-// crowd of a thousand bodies pays for at every evaluation.
-void Mechanics::ApplyFixedDirectionField(const Context& context, const Field& field) {
-  const double angle = field.direction.Constant();
-  const Vector2d along = angle == 0 ? Vector2d(1, 0) : Vector2d(std::cos(angle), std::sin(angle));
-  const Vector2d across = Perp(along);
-  for (int self : field.members) {
-    const int dof = bodyKin_[self].dof;
-    if (dof < 0) continue;
-    Checked(angle, field.name);
-    const Context ctx = context.WithSelf(self);
-    Vector2d force(0, 0);
-    double torque = 0;
-    for (const Goal& goal : field.goals) {
-      if (goal.type != GoalType::Force) continue;
-      const double value = Checked(goal.value(ctx), field.name);
-      if (goal.component == Component::Rotation) {
-        torque += value;
-        continue;
-      }
-      force += value * (goal.component == Component::Y ? across : along);
-    }
-    force_[dof] += force.x();
-    force_[dof + 1] += force.y();
-    force_[dof + 2] += torque;
-  }
-}
-
-Mechanics::FieldLoad Mechanics::LoadAlong(const Context& context, const Field& field, double angle,
-                                          const Vector2d& arm) const {
-  FieldLoad load;
-  // Component X along the angle, Y across it; a field along the axes needs no rotation.
-  const Vector2d along = angle == 0 ? Vector2d(1, 0) : Vector2d(std::cos(angle), std::sin(angle));
-  for (const Goal& goal : field.goals) {
-    if (goal.type != GoalType::Force) continue;
-    const double value = Checked(goal.value(context), field.name);
-    if (goal.component == Component::Rotation) {
-      load.torque += value;
-      continue;
-    }
-    const Vector2d force = value * (goal.component == Component::Y ? Perp(along) : along);
-    load.force += force;
-    load.torque += Cross(arm, force);
-  }
-  return load;
-}
-
-Mechanics::FieldLoad Mechanics::LoadOfField(const Context& context, const Field& field, int self,
-                                            int other) const {
-  if (other == kNone) {
-    const Context ctx = context.WithSelf(self);
-    return LoadAlong(ctx, field, Checked(field.direction(ctx), field.name), Vector2d(0, 0));
-  }
-  const BodyState s = Body(self);
-  const BodyState o = Body(other);
-  if (s.x == o.x && s.y == o.y) return FieldLoad{};
-  return LoadAlong(context.WithSelf(self, other), field, std::atan2(s.y - o.y, s.x - o.x),
-                   Vector2d(s.x - q_[3 * self], s.y - q_[3 * self + 1]));
-}
+ private:
+  const Mechanics& mechanics_;
+};
 
 int Mechanics::FindField(int32_t id) const {
-  if (id == kNone) return kNone;
-  for (size_t f = 0; f < model_.fields.size(); ++f)
-    if (model_.fields[f].id == id) return static_cast<int>(f);
-  return kNone;
+  return FieldForces(model_.fields).Find(id);
 }
 
 int Mechanics::FieldPairCount(int field, int body) const {
-  const Field& record = model_.fields[static_cast<size_t>(field)];
-  if (!record.pairwise) return 0;
-  const auto& members = record.members;
-  if (std::find(members.begin(), members.end(), body) == members.end()) return 0;
-  return static_cast<int>(members.size()) - 1;
+  return FieldForces(model_.fields).PairCount(field, body);
 }
 
 bool Mechanics::FieldPairForce(const Context& context, int field, int body, int pair,
                                Vector2d& out) const {
-  out = Vector2d(0, 0);
-  if (pair < 1 || pair > FieldPairCount(field, body)) return false;
-  const Field& record = model_.fields[static_cast<size_t>(field)];
-  for (int other : record.members) {
-    if (other == body || --pair > 0) continue;
-    out = LoadOfField(context, record, body, other).force;
-    return true;
-  }
-  return false;
+  return FieldForces(model_.fields).PairForce(context, FieldView(*this), field, body, pair, out);
 }
 
 void Mechanics::FieldForce(const Context& context, int field, int body, Vector2d& force,
                            double& torque) const {
-  const Field& record = model_.fields[static_cast<size_t>(field)];
-  force = Vector2d(0, 0);
-  torque = 0;
-  const auto& members = record.members;
-  if (std::find(members.begin(), members.end(), body) == members.end()) return;
-  const auto add = [&](const FieldLoad& load) {
-    force += load.force;
-    torque += load.torque;
-  };
-  if (!record.pairwise) return add(LoadOfField(context, record, body, kNone));
-  for (int other : members)
-    if (other != body) add(LoadOfField(context, record, body, other));
+  FieldForces(model_.fields).Force(context, FieldView(*this), field, body, force, torque);
 }
 
 void Mechanics::AddForces(const Context& context) {
   force_.setZero();
   nextConstraintForce_.assign(constraintForce_.size(), 0.0);
-  ApplyFieldForces(context);
+  FieldForces(model_.fields).Apply(context, FieldView(*this), force_);
   for (const int c : loading_) {
     if (!IsActive(context, c)) continue;
     const Constraint& record = model_.constraints[c];

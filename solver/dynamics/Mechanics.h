@@ -423,17 +423,8 @@ class Mechanics {
   // SelectRows after a build, unless the build kept the rows of the last selection as they were.
   void SelectBuiltRows();
   void ApplyForceGoal(const Context& context, int c, const Goal& goal, double value);
-  void ApplyFieldForces(const Context& context);
-  // The load of a field's goals on body self (from other, kNone for a field on one body): the
-  // force and its torque about self's centre of mass.
-  struct FieldLoad {
-    Eigen::Vector2d force{0, 0};
-    double torque = 0;
-  };
-  FieldLoad LoadOfField(const Context& context, const Field& field, int self, int other) const;
-  void ApplyFixedDirectionField(const Context& context, const Field& field);
-  FieldLoad LoadAlong(const Context& context, const Field& field, double angle,
-                      const Eigen::Vector2d& arm) const;
+  // The bodies as the fields read them (the stage itself in forces/FieldForces.h).
+  class FieldView;
   void AddPointForce(const PointKin& p, const Eigen::Vector2d& force);
   void AddTorque(int body, double torque);
   void FindRedundantRows();
@@ -647,9 +638,6 @@ class Mechanics {
   // for every goal of every evaluation, so the test is inline and the failure out of line.
   static double Checked(double value, const Constraint& record) {
     return std::isfinite(value) ? value : NotANumber(record.name, "a goal of");
-  }
-  static double Checked(double value, const std::string& name) {
-    return std::isfinite(value) ? value : NotANumber(name, "a formula of");
   }
   [[noreturn]] static double NotANumber(const std::string& name, const char* what);
 

@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <Eigen/Core>
 
 #include "solver/dynamics/FormulaValues.h"
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/forces/FieldForces.h"
 #include "solver/formula/FormulaErrors.h"
 #include "tests/solver/dynamics/Scenes.h"
 
@@ -135,6 +141,102 @@ TEST(FormulaValues, FieldPairsAndForcesOfTheFieldsOnEachBody) {
         CompileFormula("constraintforce(7," + b + ").y + constraintforce(9," + b + ").y")(moving);
     EXPECT_NEAR(fx, CompileFormula("body[" + b + "].mass * body[" + b + "].a.x")(moving), 1e-9);
     EXPECT_NEAR(fy, CompileFormula("body[" + b + "].mass * body[" + b + "].a.y")(moving), 1e-9);
+  }
+}
+
+// The bodies a field reads, placed by hand: each one's first coordinate (negative when fixed),
+// reference point and centre of mass.
+class PlacedBodies final : public FieldBodies {
+ public:
+  struct Placed {
+    int dof;
+    Eigen::Vector2d point, centre;
+  };
+  explicit PlacedBodies(std::vector<Placed> placed) : placed_(std::move(placed)) {}
+  int Dof(int body) const override { return placed_[body].dof; }
+  BodyState Body(int body) const override {
+    BodyState s{};
+    s.x = placed_[body].point.x();
+    s.y = placed_[body].point.y();
+    return s;
+  }
+  Eigen::Vector2d CentreOfMass(int body) const override { return placed_[body].centre; }
+
+ private:
+  std::vector<Placed> placed_;
+};
+
+// A constant pull of one newton between every two members: a fixed member pulls but is not
+// loaded, two members on one point have no line between them and leave each other alone, and a
+// reference point off the centre of mass turns its body. The loads are added to the forces there.
+TEST(FieldForces, PairsPullAlongTheLineBetweenReferencePoints) {
+  const Mechanics mechanics{Model{}};
+  const Context context(mechanics, 0.0);
+  const PlacedBodies bodies({{-1, {2, 0}, {2, 0}},
+                             {0, {0, 0}, {0, -1}},
+                             {3, {0, 2}, {0, 2}},
+                             {6, {0, 0}, {0, 0}}});
+  Field pull;
+  pull.pairwise = true;
+  pull.members = {0, 1, 2, 3};
+  pull.goals.push_back(Goal{GoalType::Force, kEquality, Component::X, -1.0});
+  const std::vector<Field> fields{pull};
+  const FieldForces forces(fields);
+  Eigen::VectorXd force = Eigen::VectorXd::Ones(9);
+  forces.Apply(context, bodies, force);
+  const double h = std::sqrt(0.5);
+  const std::vector<double> expected{2, 2, 0, 1 + h, 1 - h - 2, 1, 2, 2, 1};
+  for (int i = 0; i < 9; ++i) EXPECT_NEAR(force[i], expected[i], 1e-12) << i;
+
+  EXPECT_EQ(forces.PairCount(0, 2), 3);
+  Eigen::Vector2d out;
+  ASSERT_TRUE(forces.PairForce(context, bodies, 0, 2, 2, out));  // body 1, after body 0
+  EXPECT_NEAR(out.x(), 0, 1e-15);
+  EXPECT_NEAR(out.y(), -1, 1e-15);
+  EXPECT_FALSE(forces.PairForce(context, bodies, 0, 2, 4, out));
+  double torque = 0;
+  forces.Force(context, bodies, 0, 1, out, torque);
+  EXPECT_NEAR(out.x(), 1, 1e-12);
+  EXPECT_NEAR(out.y(), 1, 1e-12);
+  EXPECT_NEAR(torque, -1, 1e-12);
+}
+
+// A field along a fixed direction loads its members as one whose direction is a formula does,
+// turned once for all of them; a goal that gives no number fails naming the field.
+TEST(FieldForces, AFixedDirectionLoadsAsAFormulaDirectionDoes) {
+  const Mechanics mechanics{Model{}};
+  const Context context(mechanics, 0.0);
+  const PlacedBodies bodies({{-1, {0, 0}, {0, 0}}, {0, {1, 1}, {1, 2}}, {3, {5, 0}, {4, 0}}});
+  Field fixed;
+  fixed.members = {0, 1, 2};
+  fixed.direction = 0.5;
+  fixed.goals = {Goal{GoalType::Force, kEquality, Component::X, -3.0},
+                 Goal{GoalType::Force, kEquality, Component::Y, 2.0},
+                 Goal{GoalType::Force, kEquality, Component::Rotation, 0.25}};
+  fixed.id = 4;
+  Field turned = fixed;
+  turned.direction = Value::Formula([](const Context&) { return 0.5; });
+  const std::vector<Field> fixedFields{fixed}, turnedFields{turned};
+  Eigen::VectorXd a = Eigen::VectorXd::Zero(6), b = Eigen::VectorXd::Zero(6);
+  FieldForces(fixedFields).Apply(context, bodies, a);
+  FieldForces(turnedFields).Apply(context, bodies, b);
+  const double c = std::cos(0.5), s = std::sin(0.5);
+  EXPECT_NEAR(a[0], -3 * c - 2 * s, 1e-15);
+  EXPECT_NEAR(a[1], -3 * s + 2 * c, 1e-15);
+  EXPECT_EQ(a[2], 0.25);  // a field on one body acts at its centre of mass
+  for (int i = 0; i < 6; ++i) EXPECT_DOUBLE_EQ(a[i], b[i]) << i;
+  EXPECT_EQ(FieldForces(fixedFields).Find(4), 0);
+  EXPECT_EQ(FieldForces(fixedFields).Find(kNone), kNone);
+
+  fixed.goals[1].value = Value::Formula([](const Context&) { return NAN; });
+  fixed.name = "wind";
+  const std::vector<Field> failing{fixed};
+  try {
+    FieldForces(failing).Apply(context, bodies, a);
+    FAIL();
+  } catch (const DynamicsError& e) {
+    EXPECT_EQ(e.code, kErrNotANumber);
+    EXPECT_NE(e.message.find("wind"), std::string::npos);
   }
 }
 
