@@ -53,6 +53,7 @@
 #include "solver/dynamics/projection/PositionProjection.h"
 #include "solver/dynamics/projection/VelocityProjection.h"
 #include "solver/dynamics/rows/Row.h"
+#include "solver/dynamics/rows/RowSelection.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/PileSweeps.h"
 #include "solver/dynamics/sweeps/SweepRow.h"
@@ -209,7 +210,7 @@ class Mechanics {
 
   const std::vector<Warning>& Warnings() const { return warnings_; }
   // The rows found redundant when the row set last changed (constraint index per dropped row).
-  const std::vector<int>& RedundantConstraints() const { return redundant_; }
+  const std::vector<int>& RedundantConstraints() const { return selection_.Redundant(); }
 
   // Contacts, as the contact formula functions read them: per body, the pairs of bodies it
   // touches (forces of the last evaluation), or the pairs that struck it since the frame began
@@ -416,8 +417,8 @@ class Mechanics {
   // The acceleration that brings a resting contact row, at its rate, back to rest within a
   // frame.
   double RestingDrift(const Row& row, double rate) const;
-  void SelectRows();
-  // SelectRows after a build, unless the build kept the rows of the last selection as they were.
+  // Selects the rows of the solve after a build, unless the build kept the rows of the last
+  // selection as they were.
   void SelectBuiltRows();
   void ApplyForceGoal(const Context& context, int c, const Goal& goal, double value);
   void ApplyFieldForces(const Context& context);
@@ -433,6 +434,8 @@ class Mechanics {
                       const Eigen::Vector2d& arm) const;
   void AddPointForce(const PointKin& p, const Eigen::Vector2d& force);
   void AddTorque(int body, double torque);
+  // Has the selection flag the redundant rows of its set anew (and their slots), and warns of
+  // their records.
   void FindRedundantRows();
   // Solves (J W J') x = b over the candidate rows with x bounded per row by the bounded solver
   // (see BoundedSolver::Solve); returns x per row. A fast run takes the answer of no multipliers
@@ -662,11 +665,9 @@ class Mechanics {
   LargeVector<Row> rows_;
   int builtRows_ = 0;  // rows made so far by the build in progress
   LargeVector<std::pair<int, double>> entries_;
-  std::vector<int> active_;  // candidate rows of the last solve
-  std::vector<int> lastSignature_;  // (constraint, goal, sub) of each row of the last solve
-  std::vector<int> candidates_;     // buffer of SelectRows
+  // The rows of the solve, selected from the candidate rows after each build.
+  RowSelection selection_;
   Eigen::VectorXd solveB_, solveLower_, solveUpper_, solveX_, free_;  // buffers of Derivative
-  std::vector<int> solveRows_;     // active rows that are independent
   bool linearProjection_ = false;  // the last evaluation's rows are all plain equalities
   // The points sunk in where a fast run's projection of the positions began, and how deep.
   std::vector<std::pair<ContactKey, double>> sunkAtStart_;
@@ -677,7 +678,6 @@ class Mechanics {
   // projection after a step starts from: they lie within the step's error of the positions it
   // corrects.
   bool chordReady_ = false;
-  std::vector<int> redundant_;
   // Pulleys (rods through more than two points): per pulley its constraint and where its
   // segments' directions begin in pulleyDirections_, which holds each segment's direction at the
   // last accepted state (a segment that turns back along it has run into its pulley point).
