@@ -1,5 +1,5 @@
 // The constraint multipliers: the views of the rows that the factorisation
-// and the bounded solve read, the selection of the rows to solve, redundancy, and the projection
+// and the bounded solve read, handing the redundant rows of the selection on, and the projection
 // of the velocities.
 
 #include <algorithm>
@@ -57,85 +57,17 @@ void Mechanics::Factorise(const std::vector<int>& rows, const std::vector<char>*
     throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
 }
 
-void Mechanics::SelectRows() {
-  // Written in place, room for every row made: a pile's rows are selected several times a step.
-  // The buffer only grows, and the solve's list is resized only when its length changes: a
-  // small world's selections would otherwise spend more on sizing than on selecting.
-  if (candidates_.size() < rows_.size()) candidates_.resize(rows_.size());
-  int* const first = candidates_.data();
-  int* candidate = first;
-  // The rows that take part, as (constraint, goal, sub) in order, compared with the last set as
-  // they are read: the set is nearly always the one of the last evaluation.
-  size_t at = 0;
-  bool same = true;
-  bool others = false;  // rows other than contacts' take part
-  for (size_t i = 0; i < rows_.size(); ++i) {
-    const Row& row = rows_[i];
-    if (!row.candidate) continue;
-    *candidate++ = static_cast<int>(i);
-    // Contact rows are never dropped as redundant: their compliance keeps them solvable.
-    if (row.contact >= 0) continue;
-    others = true;
-    if (same && at + 3 <= lastSignature_.size() && lastSignature_[at] == row.constraint &&
-        lastSignature_[at + 1] == row.goal && lastSignature_[at + 2] == row.sub) {
-      at += 3;
-      continue;
-    }
-    if (same) {
-      same = false;
-      lastSignature_.resize(at);
-    }
-    lastSignature_.push_back(row.constraint);
-    lastSignature_.push_back(row.goal);
-    lastSignature_.push_back(row.sub);
-  }
-  const int count = static_cast<int>(candidate - first);
-  if (same && at != lastSignature_.size()) {
-    same = false;
-    lastSignature_.resize(at);
-  }
-  if (!same) {
-    chordReady_ = false;
-    active_.clear();
-    for (int k = 0; k < count; ++k)
-      if (rows_[first[k]].contact < 0) active_.push_back(first[k]);
-    FindRedundantRows();
-  }
-  // A pile's rows are all contacts': none is dropped, and they need not be read again.
-  int solved = count;
-  if (others) {
-    solved = 0;
-    for (int k = 0; k < count; ++k)
-      if (!rows_[first[k]].redundant) first[solved++] = first[k];
-  }
-  if (solveRows_.size() != static_cast<size_t>(solved)) solveRows_.resize(solved);
-  std::copy(first, first + solved, solveRows_.begin());
-}
-
 // Rows that depend on others are dropped from the solve (their multipliers stay zero) and
-// reported; consistent redundant constraints are then still satisfied by the others.
+// reported; consistent redundant constraints are then still satisfied by the others. A row's
+// flag is kept in its slot as well, for the rows built anew in its place.
 void Mechanics::FindRedundantRows() {
-  redundant_.clear();
   for (uint8_t& flags : slotFlags_)
     flags &= ~kRedundant;
-  for (Row& row : rows_)
-    row.redundant = false;
-  std::vector<DependenceRow> rows;
-  rows.reserve(active_.size());
-  for (const int r : active_)
-    rows.push_back({rows_[r].constraint, entries_.data() + rows_[r].begin, rows_[r].count});
-  std::vector<char> dependent;
-  MarkDependentRows(rows, static_cast<int>(model_.constraints.size()), invMass_, dofCount_,
-                    dependent);
-  for (size_t j = 0; j < active_.size(); ++j)
-    if (dependent[j]) SetFlag(rows_[active_[j]], kRedundant, true);
-  for (const Row& row : rows_) {
-    if (!row.redundant) continue;
-    if (std::find(redundant_.begin(), redundant_.end(), row.constraint) != redundant_.end())
-      continue;
-    redundant_.push_back(row.constraint);
-    warnings_.push_back(Warning{Warning::Kind::Redundant, row.constraint, time_});
-  }
+  selection_.FindRedundant(rows_, entries_.data(), invMass_, dofCount_,
+                           static_cast<int>(model_.constraints.size()),
+                           [this](Row& row) { SetFlag(row, kRedundant, true); });
+  for (const int constraint : selection_.Redundant())
+    warnings_.push_back(Warning{Warning::Kind::Redundant, constraint, time_});
 }
 
 void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
@@ -172,7 +104,7 @@ void Mechanics::BoundedView::Factorise(const std::vector<int>& rows,
 class Mechanics::VelocityView final : public ProjectedRows {
  public:
   explicit VelocityView(const Mechanics& mechanics)
-      : ProjectedRows(mechanics.solveRows_, mechanics.entries_.data(), mechanics.invMass_,
+      : ProjectedRows(mechanics.selection_.Rows(), mechanics.entries_.data(), mechanics.invMass_,
                       mechanics.velocity_),
         mechanics_(mechanics) {}
   ProjectedRow Row(int row) const override {
@@ -223,7 +155,7 @@ void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
 }
 
 bool Mechanics::KeepTangentPart(Eigen::VectorXd& estimate) {
-  if (!linearProjection_ || solveRows_.empty()) return linearProjection_;
+  if (!linearProjection_ || selection_.Rows().empty()) return linearProjection_;
   velocities_.KeepTangentPart(VelocityView(*this), factors_, dofCount_, estimate);
   return true;
 }

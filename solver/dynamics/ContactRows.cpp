@@ -1051,7 +1051,7 @@ void Mechanics::ApplyKineticFriction() {
 // rows are built for the projections and the event values too, several times a step, but only
 // the solve of the accelerations reads it.
 void Mechanics::ContactAccelerationTerms() {
-  for (int r : solveRows_) {
+  for (int r : selection_.Rows()) {
     Row& row = rows_[r];
     if (row.contact < 0) continue;
     if (row.friction) {
@@ -1071,7 +1071,7 @@ void Mechanics::ContactAccelerationTerms() {
 void Mechanics::SolveAccelerations() {
   if (NoPairsFound()) {
     ComputeB();
-    SolveBounded(solveRows_, solveB_, solveLower_, solveUpper_, solveX_);
+    SolveBounded(selection_.Rows(), solveB_, solveLower_, solveUpper_, solveX_);
     // Nothing touches but what sleeps: no contact of an earlier evaluation is reported as if
     // it still were.
     touches_ = sleep_.SleepingTouches();
@@ -1081,7 +1081,7 @@ void Mechanics::SolveAccelerations() {
   slips_.BeginSolve();
   ContactAccelerationTerms();
   baseForce_ = force_;
-  if (!SweepsApply(solveRows_)) {
+  if (!SweepsApply(selection_.Rows())) {
     SolveContactRounds();
     while (StickTurningSlips()) {
       SelectBuiltRows();
@@ -1120,7 +1120,7 @@ class Mechanics::RoundView final : public RoundContacts {
   Point PointAt(size_t k) override;
   Manifold ManifoldAt(size_t k) override;
   Row RowAt(int row) override;
-  size_t SolveRowCount() const override { return mechanics_.solveRows_.size(); }
+  size_t SolveRowCount() const override { return mechanics_.selection_.Rows().size(); }
   const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const override {
     return mechanics_.ContactOfSolveRow(i, friction);
   }
@@ -1170,7 +1170,7 @@ void Mechanics::SolveContactRounds() {
 bool Mechanics::SolveHeldFriction(const std::vector<Bound>& start,
                                   const std::vector<char>& kinetic) {
   HeldFrictionView view(*this);
-  if (!heldFriction_.Solve(view, solveRows_, start, solveX_, kinetic,
+  if (!heldFriction_.Solve(view, selection_.Rows(), start, solveX_, kinetic,
                            bounded_.Kept(Keeping::Accelerations), factors_.InUse()))
     return false;
   for (ContactPoint& point : contactPoints_) {
@@ -1230,15 +1230,15 @@ void Mechanics::RoundView::PrepareRound(bool kineticFriction) {
 bool Mechanics::RoundView::SolveRound(std::vector<Bound>& start) {
   Mechanics& m = mechanics_;
   const int64_t pivotsBefore = m.bounded_.Pivots();
-  m.SolveBounded(m.solveRows_, m.solveB_, m.solveLower_, m.solveUpper_, m.solveX_, &start,
+  m.SolveBounded(m.selection_.Rows(), m.solveB_, m.solveLower_, m.solveUpper_, m.solveX_, &start,
                  Pivoting::Exact, Keeping::Accelerations);
-  for (size_t i = 0; i < m.solveRows_.size(); ++i)
-    m.rows_[m.solveRows_[i]].lambda = m.solveX_[static_cast<int>(i)];
+  for (size_t i = 0; i < m.selection_.Rows().size(); ++i)
+    m.rows_[m.selection_.Rows()[i]].lambda = m.solveX_[static_cast<int>(i)];
   return m.bounded_.Pivots() != pivotsBefore;
 }
 
 const Mechanics::ContactKey* Mechanics::ContactOfSolveRow(size_t i, bool& friction) const {
-  const Row& row = rows_[solveRows_[i]];
+  const Row& row = rows_[selection_.Rows()[i]];
   if (row.contact < 0) return nullptr;
   friction = row.friction;
   return row.friction ? &manifolds_[row.contact].key : &contactPoints_[row.contact].key;
@@ -1293,7 +1293,7 @@ class Mechanics::ImpactView final : public ImpactContacts {
     const ContactPoint& p = mechanics_.contactPoints_[point];
     return p.separation <= mechanics_.contactGap_ || closed_.Contains(p.key);
   }
-  const std::vector<int>& SolveRows() const override { return mechanics_.solveRows_; }
+  const std::vector<int>& SolveRows() const override { return mechanics_.selection_.Rows(); }
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                     Eigen::VectorXd& impulse) override {
@@ -1754,11 +1754,11 @@ void Mechanics::FollowConstantSlides(double time, const Eigen::VectorXd& start,
 }
 
 bool Mechanics::NothingTouches() const {
-  return solveRows_.empty() && !sleep_.AnyAsleep() && touching_.empty();
+  return selection_.Rows().empty() && !sleep_.AnyAsleep() && touching_.empty();
 }
 
 bool Mechanics::NothingNear(double h) const {
-  if (!solveRows_.empty() || sleep_.AnyAsleep()) return false;
+  if (!selection_.Rows().empty() || sleep_.AnyAsleep()) return false;
   if (colliders_.empty() || touching_.empty()) return true;
   // Outlines within the margin (a crowd falling together) are among the pairs near, which must
   // not move against each other: they then stand as the first evaluation found them.

@@ -244,7 +244,7 @@ void Mechanics::StartExactly(const std::vector<int>& rows) {
 // sliding manifolds drag by kinetic friction. Answers false, having changed nothing the exact
 // solve starts from, where the sweeps cannot settle.
 bool Mechanics::SweepAccelerations() {
-  const std::vector<int>& rows = solveRows_;
+  const std::vector<int>& rows = selection_.Rows();
   const int n = static_cast<int>(rows.size());
   // Kinetic friction starts from the normal forces the sweeps start from, and follows those
   // found between rounds of sweeps (made to follow them within a sweep, a manifold jammed by
@@ -429,8 +429,8 @@ bool Mechanics::StickTurningSlips() {
     if (slips_.CouldNotStick(m.key)) continue;
     if (!accelerated) {
       acceleration = force_;
-      for (size_t i = 0; i < solveRows_.size(); ++i) {
-        const Row& row = rows_[solveRows_[i]];
+      for (size_t i = 0; i < selection_.Rows().size(); ++i) {
+        const Row& row = rows_[selection_.Rows()[i]];
         for (int k = row.begin; k < row.begin + row.count; ++k)
           acceleration[entries_[k].first] += entries_[k].second * solveX_[static_cast<int>(i)];
       }
@@ -463,9 +463,9 @@ bool Mechanics::StickTurningSlips() {
 // The friction of a manifold made to stick while it still slips acts against the slip only:
 // held the other way, it would drive the slip on for the whole step.
 void Mechanics::BoundTurnedFriction() {
-  const int n = static_cast<int>(solveRows_.size());
+  const int n = static_cast<int>(selection_.Rows().size());
   for (int i = 0; i < n; ++i) {
-    const Row& row = rows_[solveRows_[i]];
+    const Row& row = rows_[selection_.Rows()[i]];
     if (!row.friction) continue;
     const int way = slips_.TurnedWay(manifolds_[row.contact].key);
     if (way == 0) continue;

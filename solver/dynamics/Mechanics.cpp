@@ -555,7 +555,7 @@ void Mechanics::FreeAccelerations(double time, const Eigen::VectorXd& state, Eig
 // The right-hand side of the multipliers' system for the rows to solve: what each row's
 // acceleration must be, less what the applied forces alone would give it.
 void Mechanics::ComputeB() {
-  const int n = static_cast<int>(solveRows_.size());
+  const int n = static_cast<int>(selection_.Rows().size());
   solveB_.resize(n);
   solveLower_.resize(n);
   solveUpper_.resize(n);
@@ -564,7 +564,7 @@ void Mechanics::ComputeB() {
   const double* velocity = velocity_.data();
   const std::pair<int, double>* entries = entries_.data();
   for (int i = 0; i < n; ++i) {
-    const Row& row = rows_[solveRows_[i]];
+    const Row& row = rows_[selection_.Rows()[i]];
     double pushed = 0, rate = 0;
     for (int k = row.begin; k < row.begin + row.count; ++k) {
       pushed += entries[k].second * free[entries[k].first];
@@ -597,7 +597,10 @@ double Mechanics::RestingDrift(const Row& row, double rate) const {
 // set is the same, and so are the rows left out as redundant.
 void Mechanics::SelectBuiltRows() {
   if (onlyPlainPins_ && plainRowsBuilt_ && plainRowsSelected_) return;
-  SelectRows();
+  selection_.Select(rows_, [this] {
+    chordReady_ = false;
+    FindRedundantRows();
+  });
   plainRowsSelected_ = onlyPlainPins_ && plainRowsBuilt_;
 }
 
@@ -625,7 +628,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   }
   SelectBuiltRows();
   SolveAccelerations();
-  const int n = static_cast<int>(solveRows_.size());
+  const int n = static_cast<int>(selection_.Rows().size());
   // Whether the rows are all plain equalities, as they were solved (before saturation is
   // updated below), in the same pass that applies their multipliers.
   bool linear = NoPairsFound() && factors_.InUse() != nullptr && factors_.InUse()->n == n;
@@ -637,7 +640,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   double* pushed = acceleration.data();
   const std::pair<int, double>* entries = entries_.data();
   for (int i = 0; i < n; ++i) {
-    Row& row = rows_[solveRows_[i]];
+    Row& row = rows_[selection_.Rows()[i]];
     // A plain pin's rows are equalities without bounds.
     linear = linear && !row.saturated &&
              (onlyPlainPins_ || (!row.oneSided && row.contact < 0 &&
@@ -655,7 +658,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   RememberSlippedFriction();
   linearProjection_ = linear;
   chordReady_ = linear;
-  if (chordReady_ && chordRows_ != solveRows_) chordRows_ = solveRows_;
+  if (chordReady_ && chordRows_ != selection_.Rows()) chordRows_ = selection_.Rows();
   acceleration.array() *= invMass_.array();
   acceleration_ = acceleration;
   constraintForce_.swap(nextConstraintForce_);
@@ -689,7 +692,7 @@ class Mechanics::PositionView final : public ProjectedPositions {
     return projected;
   }
   const std::pair<int, double>* Entries() const override { return mechanics_.entries_.data(); }
-  const std::vector<int>& SolveRows() const override { return mechanics_.solveRows_; }
+  const std::vector<int>& SolveRows() const override { return mechanics_.selection_.Rows(); }
   void MoveBodies(const Eigen::VectorXd& state) override {
     mechanics_.Unpack(state);
     mechanics_.UpdateKinematics();

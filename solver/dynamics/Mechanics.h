@@ -56,6 +56,7 @@
 #include "solver/dynamics/projection/VelocityProjection.h"
 #include "solver/dynamics/rows/PulleyEvents.h"
 #include "solver/dynamics/rows/Row.h"
+#include "solver/dynamics/rows/RowSelection.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/PileSweeps.h"
 #include "solver/dynamics/sweeps/SweepRow.h"
@@ -212,7 +213,7 @@ class Mechanics {
 
   const std::vector<Warning>& Warnings() const { return warnings_; }
   // The rows found redundant when the row set last changed (constraint index per dropped row).
-  const std::vector<int>& RedundantConstraints() const { return redundant_; }
+  const std::vector<int>& RedundantConstraints() const { return selection_.Redundant(); }
 
   // Contacts, as the contact formula functions read them: per body, the pairs of bodies it
   // touches (forces of the last evaluation), or the pairs that struck it since the frame began
@@ -419,14 +420,16 @@ class Mechanics {
   // The acceleration that brings a resting contact row, at its rate, back to rest within a
   // frame.
   double RestingDrift(const Row& row, double rate) const;
-  void SelectRows();
-  // SelectRows after a build, unless the build kept the rows of the last selection as they were.
+  // Selects the rows of the solve after a build, unless the build kept the rows of the last
+  // selection as they were.
   void SelectBuiltRows();
   void ApplyForceGoal(const Context& context, int c, const Goal& goal, double value);
   // The bodies as the fields read them (the stage itself in forces/FieldForces.h).
   class FieldView;
   void AddPointForce(const PointKin& p, const Eigen::Vector2d& force);
   void AddTorque(int body, double torque);
+  // Has the selection flag the redundant rows of its set anew (and their slots), and warns of
+  // their records.
   void FindRedundantRows();
   // Solves (J W J') x = b over the candidate rows with x bounded per row by the bounded solver
   // (see BoundedSolver::Solve); returns x per row. A fast run takes the answer of no multipliers
@@ -655,11 +658,9 @@ class Mechanics {
   LargeVector<Row> rows_;
   int builtRows_ = 0;  // rows made so far by the build in progress
   LargeVector<std::pair<int, double>> entries_;
-  std::vector<int> active_;  // candidate rows of the last solve
-  std::vector<int> lastSignature_;  // (constraint, goal, sub) of each row of the last solve
-  std::vector<int> candidates_;     // buffer of SelectRows
+  // The rows of the solve, selected from the candidate rows after each build.
+  RowSelection selection_;
   Eigen::VectorXd solveB_, solveLower_, solveUpper_, solveX_, free_;  // buffers of Derivative
-  std::vector<int> solveRows_;     // active rows that are independent
   bool linearProjection_ = false;  // the last evaluation's rows are all plain equalities
   // The points sunk in where a fast run's projection of the positions began, and how deep.
   std::vector<std::pair<ContactKey, double>> sunkAtStart_;
@@ -670,7 +671,6 @@ class Mechanics {
   // projection after a step starts from: they lie within the step's error of the positions it
   // corrects.
   bool chordReady_ = false;
-  std::vector<int> redundant_;
   // Pulleys (rods through more than two points): their segments' directions at the last accepted
   // state and the event values that close as a load reaches a pulley point.
   PulleyEvents pulleys_;
