@@ -22,14 +22,14 @@ using RowFunction = std::function<double(const Eigen::VectorXd& q, Eigen::Vector
 // rows are contacts' with a point key each.
 class FunctionRows final : public ProjectedPositions {
  public:
-  struct Spec {
+  struct Residual {
     RowFunction g;
     bool oneSided = false;
   };
-  FunctionRows(const Eigen::VectorXd& invMass, std::vector<Spec> specs)
+  FunctionRows(const Eigen::VectorXd& invMass, std::vector<Residual> residuals)
       : ProjectedPositions(invMass, static_cast<int>(invMass.size()), false),
-        specs_(std::move(specs)) {
-    for (size_t i = 0; i < specs_.size(); ++i) {
+        residuals_(std::move(residuals)) {
+    for (size_t i = 0; i < residuals_.size(); ++i) {
       solveRows_.push_back(static_cast<int>(i));
       keys_.emplace_back(i, 0);
     }
@@ -42,15 +42,15 @@ class FunctionRows final : public ProjectedPositions {
     rows_.clear();
     entries_.clear();
     Eigen::VectorXd gradient(DofCount());
-    for (size_t i = 0; i < specs_.size(); ++i) {
+    for (size_t i = 0; i < residuals_.size(); ++i) {
       PositionRow row;
       row.begin = static_cast<int>(entries_.size());
-      row.g = specs_[i].g(q_, gradient);
+      row.g = residuals_[i].g(q_, gradient);
       for (int k = 0; k < DofCount(); ++k)
         if (gradient[k] != 0) entries_.emplace_back(k, gradient[k]);
       row.count = static_cast<int>(entries_.size()) - row.begin;
       row.position = true;
-      row.oneSided = row.contact = specs_[i].oneSided;
+      row.oneSided = row.contact = residuals_[i].oneSided;
       if (row.oneSided) row.point = &keys_[i];
       rows_.push_back(row);
     }
@@ -88,7 +88,7 @@ class FunctionRows final : public ProjectedPositions {
   bool flagsStood = false;
 
  private:
-  std::vector<Spec> specs_;
+  std::vector<Residual> residuals_;
   std::vector<int> solveRows_;
   std::vector<ContactKey> keys_;
   std::vector<PositionRow> rows_;
