@@ -22,7 +22,9 @@ class TenFrames {
     w.Gravity(kG).AllCollide(20);
     EngineRun run(w.Finish(0.1));
     EXPECT_EQ(run.readResult, kEngineOk);
-    if (run.readResult == kEngineOk) EXPECT_EQ(run.RunTo(history, 11), kEngineOk);
+    if (run.readResult == kEngineOk) {
+      EXPECT_EQ(run.RunTo(history, 11), kEngineOk);
+    }
   }
   double operator()(int frame, int k) const { return history.Value(frame, kFirstElement + k); }
 
