@@ -58,8 +58,7 @@
 #include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSelection.h"
 #include "solver/dynamics/rows/RowSpans.h"
-#include "solver/dynamics/sweeps/PileSweeps.h"
-#include "solver/dynamics/sweeps/SweepRow.h"
+#include "solver/dynamics/sweeps/SweptSolve.h"
 #include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
@@ -618,20 +617,14 @@ class Mechanics {
   void SolveContactRounds();
   bool StickTurningSlips();
   void BoundTurnedFriction();
-  // Sweeps (ContactSweeps.cpp): projected Gauss-Seidel over the contact rows.
+  // Sweeps (ContactSweeps.cpp, the stage itself in sweeps/SweptSolve.h): projected Gauss-Seidel
+  // over the contact rows.
   bool SweepsApply(const std::vector<int>& rows) const;
   bool SweepsApplyAhead(const std::vector<int>& rows) const;
-  void PrepareSweep(const std::vector<int>& rows);
-  int PrepareAccelerationSweep(const std::vector<int>& rows, double& largest);
-  void RefineWithoutCompliance(const std::vector<int>& rows, const Eigen::VectorXd& b,
-                               const std::vector<Bound>& state, Eigen::VectorXd& x);
   bool SweepAccelerations();
-  void StartExactly(const std::vector<int>& rows);
-  bool FollowKineticFriction(const std::vector<int>& rows, double tolerance);
-  void StoreSweptForces(const std::vector<int>& rows);
   bool SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& state);
-  void CopyToSweep(int index, SweepRow& s) const;
-  // The bodies, manifolds and rows' keys as the sweeps read them (ContactSweeps.cpp).
+  // The rows, contacts and bodies as the sweeps read them, and what they ask of the solve
+  // (ContactSweeps.cpp).
   class SweptView;
   void ComputeB();
   double FrameAngle(const Context& context, const Constraint& record) const;
@@ -891,12 +884,8 @@ class Mechanics {
   // Sweeps: whether they are used, and their buffers.
   bool sweptContacts_ = false;
   bool solveStartHeld_ = false, solvesFromNothing_ = false;
-  // The sweeps, with the rows they sweep and what they found.
-  PileSweeps sweeps_;
-  std::vector<int> sweepNormalRows_;
-  std::vector<Bound> sweepStartBounds_;
-  std::vector<double> sweepPointForce_;
-  Eigen::VectorXd sweepForceBefore_;
+  // The solve of a swept pile, with the rows it sweeps and what it found.
+  SweptSolve sweeps_;
   int64_t exactPileSolves_ = 0;
   bool velocitiesSwept_ = false;  // the last projection of the velocities was swept
   // The approaches a fast step held, and the slips it stopped.

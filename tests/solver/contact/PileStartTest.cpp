@@ -11,6 +11,7 @@
 #include "solver/dynamics/Simulation.h"
 #include "solver/dynamics/sweeps/ContactGradients.h"
 #include "solver/dynamics/sweeps/PileSweeps.h"
+#include "solver/dynamics/sweeps/SweptSolve.h"
 
 namespace yb::dynamics {
 namespace {
@@ -319,6 +320,92 @@ TEST(PileSweeps, GradientsStopApproachingRowsAndLeaveSeparatingOnesFree) {
   ASSERT_TRUE(sweeps.ProjectVelocities(column, 1e-10, 1e-8, 100));
   EXPECT_EQ(sweeps.Measured()[4], 2.0);
   EXPECT_EQ(sweeps.Forces()[2], 0.0);
+}
+
+// The column of Column as the solver holds it: rows, points and manifolds, each point and
+// manifold keyed, the applied forces handed whole. Nothing slides, and the weight carried down
+// holds the column, so no exact start is asked for.
+struct ColumnArrays {
+  std::vector<Row> rows = std::vector<Row>(3);
+  std::vector<ContactPoint> points = std::vector<ContactPoint>(2);
+  std::vector<ContactManifold> manifolds = std::vector<ContactManifold>(2);
+  Eigen::VectorXd force, baseForce;
+  FactorCache factors;
+};
+struct SweptColumn final : ColumnArrays, SweptContacts {
+  explicit SweptColumn(double push)
+      : SweptContacts(SweptArrays{rows, points, manifolds, Column::kEntries.data(),
+                                  Column::kInvMass, force, baseForce}) {
+    force = baseForce = Column::Applied(push);
+    const int begin[] = {0, 1, 2}, count[] = {1, 1, 2}, contact[] = {0, 0, 1};
+    for (int r = 0; r < 3; ++r) {
+      rows[r].begin = begin[r];
+      rows[r].count = count[r];
+      rows[r].contact = contact[r];
+      rows[r].friction = r == 1;
+      rows[r].oneSided = r != 1;
+      rows[r].lower = r == 1 ? -HUGE_VAL : 0.0;
+      rows[r].upper = HUGE_VAL;
+    }
+    points[0] = {.key = {7, 1}, .manifold = 0, .row = 0};
+    points[1] = {.key = {3, 2}, .manifold = 1, .row = 2};
+    for (int k = 0; k < 2; ++k) {
+      ContactManifold& m = manifolds[k];
+      m.a = k;
+      m.b = k + 1;
+      m.key = {9 - k, 0};
+      m.first = k;
+      m.count = 1;
+      m.staticFriction = m.kineticFriction = 0.6;
+      m.touching = true;
+    }
+    manifolds[0].frictionRow = 1;
+  }
+  int BodyCount() const override { return 3; }
+  int BodyDof(int body) const override { return body == 0 ? -1 : 3 * (body - 1); }
+  bool Immobile(int body) const override { return body == 0; }
+  void ApplyKineticFriction() override {}
+  Terms SolveTerms() override {
+    ADD_FAILURE() << "an exact start";
+    return {force, force, force};
+  }
+  void SolveToStart(const std::vector<int>&, const Eigen::VectorXd&, const Eigen::VectorXd&,
+                    const Eigen::VectorXd&, Eigen::VectorXd&, std::vector<Bound>&) override {
+    ADD_FAILURE() << "an exact start";
+  }
+  void Multiply(const std::vector<int>&, const Eigen::VectorXd&, Eigen::VectorXd&) override {
+    ADD_FAILURE() << "an exact start";
+  }
+  FactorCache& Factors() override { return factors; }
+};
+
+// A solve by sweeps writes what it found into the rows, points and manifolds, keeps the forces by
+// key, sorted, for the next solve to start from, and frees where the exact solve's pivoting
+// starts.
+TEST(PileSweeps, ASweptSolveWritesItsForcesBack) {
+  const double weight = (Column::kMassA + Column::kMassB) * g, push = 0.3 * weight;
+  SweptColumn column(push);
+  const std::vector<int> solved = {0, 1, 2};
+  SweptSolve solve;
+  FrictionRounds rounds;
+  rounds.BoundStart().assign(3, Bound::AtLower);
+  Eigen::VectorXd answer;
+  ASSERT_TRUE(solve.Accelerations(column, solved, rounds, 2.5, answer));
+  ASSERT_EQ(answer.size(), 3);
+  EXPECT_NEAR(answer[0], weight, 1e-6);
+  EXPECT_NEAR(answer[1], -push, 1e-6);
+  EXPECT_NEAR(answer[2], Column::kMassB * g, 1e-6);
+  for (int r = 0; r < 3; ++r)
+    EXPECT_EQ(column.rows[r].lambda, answer[r]);
+  EXPECT_EQ(column.points[0].force, answer[0]);
+  EXPECT_EQ(column.points[1].force, answer[2]);
+  EXPECT_EQ(column.manifolds[0].friction, answer[1]);
+  const FrictionRounds::KeptForces points = {{{3, 2}, answer[2]}, {{7, 1}, answer[0]}};
+  EXPECT_EQ(rounds.PointForces(), points);
+  const FrictionRounds::KeptForces frictions = {{{9, 0}, answer[1]}};
+  EXPECT_EQ(rounds.FrictionForces(), frictions);
+  EXPECT_EQ(rounds.BoundStart(), std::vector<Bound>(3, Bound::Free));
+  EXPECT_EQ(solve.ForcesFoundAt(), 2.5);
 }
 
 }  // namespace
