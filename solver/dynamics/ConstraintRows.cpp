@@ -104,7 +104,7 @@ void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
   pinPlans_.clear();
   // The contacts' rows alone are left where they stand: the build at the same positions can
   // take them back as they are.
-  if (!model_.constraints.empty() || colliders_.empty()) {
+  if (!model_.constraints.empty() || colliders_.Empty()) {
     entries_.clear();
     for (int c = 0; c < static_cast<int>(model_.constraints.size()); ++c) {
       if (!IsActive(context, c)) continue;
@@ -115,7 +115,7 @@ void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
     }
     rows_.resize(builtRows_);
   }
-  if (!colliders_.empty()) BuildContactRows(scope);
+  if (!colliders_.Empty()) BuildContactRows(scope);
   plainRowsBuilt_ = onlyPlainPins_;
   if (!onlyPlainPins_) return;
   // Every pin's rows hold both unit entries of each point on a body, and its arm's entry unless

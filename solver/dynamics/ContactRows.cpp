@@ -5,7 +5,6 @@
 // formula functions read.
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -65,27 +64,6 @@ class StageTimer {
   std::chrono::steady_clock::time_point start_;
 };
 
-// Whether two bodies' outlines are made alike: their shapes and centres of mass the same to
-// the bit (a zero's sign included, which a centre of mass passes on to the outline).
-bool SameOutline(const dynamics::Body& a, const dynamics::Body& b) {
-  auto same = [](double x, double y) {
-    return std::bit_cast<uint64_t>(x) == std::bit_cast<uint64_t>(y);
-  };
-  auto sameAll = [&](const std::vector<double>& x, const std::vector<double>& y) {
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); ++i)
-      if (!same(x[i], y[i])) return false;
-    return true;
-  };
-  return a.shape.kind == b.shape.kind && a.shape.curved == b.shape.curved &&
-         same(a.shape.w, b.shape.w) && same(a.shape.h, b.shape.h) && same(a.comX, b.comX) &&
-         same(a.comY, b.comY) && sameAll(a.shape.xs, b.shape.xs) && sameAll(a.shape.ys, b.shape.ys);
-}
-
-uint64_t PairKey(int a, int b) {
-  return static_cast<uint64_t>(a) << 32 | static_cast<uint32_t>(b);
-}
-
 // A pair's coefficient from its two bodies': the geometric mean, so that two equal bodies keep
 // their value and a body without friction or bounce gives none.
 [[gnu::always_inline]] inline double Combined(double a, double b) {
@@ -95,134 +73,45 @@ uint64_t PairKey(int a, int b) {
   return std::sqrt(std::max(0.0, a) * std::max(0.0, b));
 }
 
-bool Listed(const std::vector<int>& members, int body) {
-  return std::find(members.begin(), members.end(), body) != members.end();
-}
-
-// Whether the group lets bodies a and b collide, read as the world's group record reads.
-bool GroupApplies(const CollisionGroup& g, int a, int b) {
-  switch (g.mode) {
-    case 0:
-      if (g.reference == a) return Listed(g.members, b) == g.includes;
-      if (g.reference == b) return Listed(g.members, a) == g.includes;
-      return false;
-    case 1:
-      return (Listed(g.members, a) && Listed(g.members, b)) == g.includes;
-    case 2: {
-      bool listed = false;
-      for (size_t k = 0; k + 1 < g.members.size(); k += 2)
-        listed = listed || (g.members[k] == a && g.members[k + 1] == b) ||
-                 (g.members[k] == b && g.members[k + 1] == a);
-      return listed == g.includes;
-    }
-    default:
-      return false;
-  }
-}
-
-bool JoinsBodies(ConstraintKind kind) {
-  switch (kind) {
-    case ConstraintKind::Pin:
-    case ConstraintKind::Slot:
-    case ConstraintKind::CurvedSlot:
-    case ConstraintKind::Custom:
-    case ConstraintKind::Gear:
-    case ConstraintKind::Rack:
-      return true;
-    default:
-      return false;
-  }
-}
-
 }  // namespace
 
 void Mechanics::SetUpContacts() {
   if (model_.collisionGroups.empty()) return;
-  outlineShapes_.assign(1, contact::BodyOutline{});
-  outlineOf_.assign(BodyCount(), 0);
-  // Bodies of one shape in a row (a stack's boxes, a crowd's balls) share their outline: each
-  // takes the one made last when its shape is the same to the bit.
-  int madeFor = 0;
-  for (int i = 1; i < BodyCount(); ++i) {
-    const dynamics::Body& b = model_.bodies[i];
-    if (madeFor > 0 && SameOutline(model_.bodies[madeFor], b)) {
-      outlineOf_[i] = outlineOf_[madeFor];
-    } else {
-      contact::BodyOutline made = contact::MakeOutline(b.shape, b.comX, b.comY);
-      madeFor = i;
-      if (made.Empty()) continue;
-      outlineOf_[i] = static_cast<int>(outlineShapes_.size());
-      outlineShapes_.push_back(std::move(made));
-    }
-    if (Outline(i).Empty()) continue;
-    colliders_.push_back(i);
+  colliders_.SetUp(model_);
+  for (const int i : colliders_.Bodies())
     thinnest_ = std::min(thinnest_, Outline(i).thickness);
-  }
-  if (colliders_.empty()) return;
-  collidersInARun_ = colliders_.back() - colliders_.front() + 1 == static_cast<int>(colliders_.size());
+  if (colliders_.Empty()) return;
   margin_ = kMargin * thinnest_;
-  colliderOf_.assign(BodyCount(), -1);
-  colliderOutlines_.resize(colliders_.size());
-  for (size_t k = 0; k < colliders_.size(); ++k) {
-    colliderOf_[colliders_[k]] = static_cast<int>(k);
-    const contact::BodyOutline& outline = Outline(colliders_[k]);
-    ColliderOutline& c = colliderOutlines_[k];
-    c.thickness = outline.thickness;
-    const dynamics::Body& body = model_.bodies[colliders_[k]];
-    c.staticFriction = body.staticFriction;
-    c.kineticFriction = body.kineticFriction;
-    c.elasticity = body.elasticity;
-    const auto& pieces = outline.pieces;
-    if (pieces.size() != 1 || !pieces[0].circle || !pieces[0].vertices.empty()) continue;
-    c.centre = pieces[0].centre;
-    c.radius = pieces[0].radius;
-  }
-  // Bodies joined by a joint never collide with each other.
-  for (const Constraint& record : model_.constraints) {
-    if (!JoinsBodies(record.kind)) continue;
-    for (size_t i = 0; i < record.points.size(); ++i)
-      for (size_t j = i + 1; j < record.points.size(); ++j) {
-        const int a = model_.points[record.points[i]].body;
-        const int b = model_.points[record.points[j]].body;
-        if (a != b) joined_.push_back(PairKey(std::min(a, b), std::max(a, b)));
-      }
-  }
-  std::sort(joined_.begin(), joined_.end());
-  joined_.erase(std::unique(joined_.begin(), joined_.end()), joined_.end());
   SetUpSleep();
   SetUpPieces();
   // A fixed body never moves: its box is found once (a slope's or a floor's, asked for by every
   // search and step limit).
   std::vector<contact::Box> fixed;
-  fixed.reserve(colliders_.size());
-  for (const int i : colliders_)
+  fixed.reserve(colliders_.Count());
+  for (const int i : colliders_.Bodies())
     fixed.push_back(OutlineBox(i));
-  fixedBoxes_ = std::move(fixed);
+  colliders_.KeepFixedBoxes(std::move(fixed));
 }
 
 // Room for every collider's pieces placed in the world, and the deepest faces kept for the
 // colliders that are each one polygon: made once, the outlines never change.
 void Mechanics::SetUpPieces() {
   std::vector<const contact::BodyOutline*> outlines;
-  outlines.reserve(colliders_.size());
-  for (const int i : colliders_)
+  outlines.reserve(colliders_.Count());
+  for (const int i : colliders_.Bodies())
     outlines.push_back(&Outline(i));
   worldPieces_.SetUp(outlines);
   std::vector<int> polygons;
-  for (size_t k = 0; k < colliders_.size(); ++k) {
-    const auto& pieces = Outline(colliders_[k]).pieces;
-    const bool polygon = pieces.size() == 1 && !pieces[0].circle;
-    colliderOutlines_[k].cornerReach = polygon ? contact::CornerReach(pieces[0]) : -1;
-    if (polygon) polygons.push_back(static_cast<int>(k));
-  }
-  keptFaces_.SetUp(colliders_.size(), std::move(polygons));
+  for (size_t k = 0; k < colliders_.Count(); ++k)
+    if (colliders_.Collider(k).cornerReach >= 0) polygons.push_back(static_cast<int>(k));
+  keptFaces_.SetUp(colliders_.Count(), std::move(polygons));
 }
 
 // The bodies and contacts as sleep reads them.
 class Mechanics::SleepView final : public SleepBodies {
  public:
   explicit SleepView(Mechanics& mechanics)
-      : SleepBodies(mechanics.colliders_, mechanics.invMass_), mechanics_(mechanics) {}
+      : SleepBodies(mechanics.colliders_.Bodies(), mechanics.invMass_), mechanics_(mechanics) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
   int Dof(int body) const override { return mechanics_.bodyKin_[body].dof; }
   double OutlineSpeed(int body) const override {
@@ -284,14 +173,7 @@ void Mechanics::UpdateSleep(Eigen::VectorXd& state) {
 }
 
 bool Mechanics::Collides(int a, int b) const {
-  return !(Immobile(a) && Immobile(b)) && MayCollide(a, b);
-}
-
-bool Mechanics::MayCollide(int a, int b) const {
-  if (std::binary_search(joined_.begin(), joined_.end(), PairKey(a, b))) return false;
-  for (const CollisionGroup& g : model_.collisionGroups)
-    if (GroupApplies(g, a, b)) return true;
-  return false;
+  return !(Immobile(a) && Immobile(b)) && colliders_.MayCollide(a, b);
 }
 
 // The pairs of colliders whose boxes may overlap, kept from search to search: afterwards every
@@ -318,7 +200,7 @@ void Mechanics::KeepPairsNear(const std::vector<contact::Box>& boxes) {
     grownBoxes_[k] = GrownBox(boxes[k], k);
   broadPhase_.FindPairs(grownBoxes_, pairs_);
   std::erase_if(pairs_, [&](const std::pair<int, int>& p) {
-    return !MayCollide(colliders_[p.first], colliders_[p.second]);
+    return !colliders_.MayCollide(colliders_.Body(p.first), colliders_.Body(p.second));
   });
   stalePairsWait_ = 0;
 }
@@ -328,7 +210,7 @@ void Mechanics::KeepPairsNear(const std::vector<contact::Box>& boxes) {
 // frames to come (a crowd falling together then keeps its pairs for a few frames, and its boxes
 // grow further only below).
 contact::Box Mechanics::GrownBox(const contact::Box& box, size_t k) const {
-  const int body = colliders_[k];
+  const int body = colliders_.Body(k);
   const bool moves = bodyKin_[body].dof >= 0;
   const double speed = moves ? OutlineSpeed(body, 0.0) : 0.0;
   const double grow = margin_ / 2 + 0.5 * speed * frameStep_;
@@ -352,7 +234,7 @@ void Mechanics::DropStalePairs(size_t listed) {
   auto area = [](const contact::Box& b) { return (b.maxX - b.minX) * (b.maxY - b.minY); };
   double kept = 0, fresh = 0;
   for (size_t k = 0; k < grownBoxes_.size(); ++k) {
-    if (bodyKin_[colliders_[k]].dof < 0) continue;
+    if (bodyKin_[colliders_.Body(k)].dof < 0) continue;
     kept += area(grownBoxes_[k]);
     fresh += area(GrownBox(stepLimit_.SweptBoxes()[k], k));
   }
@@ -390,7 +272,7 @@ void Mechanics::ListKeptPairs() {
 
 // Find pairs and narrow phase: every pair of pieces of colliding bodies closer than the margin.
 void Mechanics::FindContacts() {
-  if (colliders_.empty()) {
+  if (colliders_.Empty()) {
     contactPoints_.clear();
     manifolds_.clear();
     return;
@@ -434,16 +316,16 @@ void Mechanics::FindContacts() {
   takeUp(found_[0]);
   std::vector<double>& foundAt = found_[0].at;
   foundAt.clear();
-  ReserveAtLeast(foundAt, 3 * colliders_.size());
-  for (int i : colliders_)
+  ReserveAtLeast(foundAt, 3 * colliders_.Count());
+  for (int i : colliders_.Bodies())
     foundAt.insert(foundAt.end(), {q_[3 * i], q_[3 * i + 1], q_[3 * i + 2]});
   hereAnswers_[hereNext_] = HereAnswer{found_[0].search, moves_, true};
   hereNext_ ^= 1;
   std::vector<double>& reach = found_[0].reach;
-  reach.assign(colliders_.size(), 0.0);
+  reach.assign(colliders_.Count(), 0.0);
   if (sweptContacts_)
-    for (size_t k = 0; k < colliders_.size(); ++k) {
-      const int i = colliders_[k];
+    for (size_t k = 0; k < colliders_.Count(); ++k) {
+      const int i = colliders_.Body(k);
       if (bodyKin_[i].dof < 0) continue;
       reach[k] = std::min(OutlineSpeed(i, 0.0) * frameStep_, kMostFastReach * thinnest_);
     }
@@ -456,14 +338,14 @@ void Mechanics::FindContacts() {
     // Each box is written member by member to both its places: a whole box copied from one
     // just written reads its body with the padding after it in one load, which waits for the
     // store of the body to finish.
-    boxes_.resize(colliders_.size());
-    searched_.resize(colliders_.size());
+    boxes_.resize(colliders_.Count());
+    searched_.resize(colliders_.Count());
     std::vector<contact::Box>& outlines = found_[0].outlines;
-    outlines.resize(colliders_.size());
-    for (size_t k = 0; k < colliders_.size(); ++k) {
-      const int i = colliders_[k];
+    outlines.resize(colliders_.Count());
+    for (size_t k = 0; k < colliders_.Count(); ++k) {
+      const int i = colliders_.Body(k);
       SearchedCollider& c = searched_[k];
-      const ColliderOutline& outline = colliderOutlines_[k];
+      const ColliderOutline& outline = colliders_.Collider(k);
       c.radius = outline.radius;
       c.reach = reach[k];
       c.extent = outline.radius >= 0 ? outline.radius + reach[k] + margin_ / 2 : HUGE_VAL;
@@ -517,7 +399,7 @@ void Mechanics::FindContacts() {
   // The bodies a world of their own moves meet nothing here.
   if (!leftOut_.empty()) {
     const auto kept = std::remove_if(nearPairs_.begin(), nearPairs_.begin() + near, [&](int k) {
-      return LeftOutPair(colliders_[pairs[k].first], colliders_[pairs[k].second]);
+      return LeftOutPair(colliders_.Body(pairs[k].first), colliders_.Body(pairs[k].second));
     });
     near = static_cast<size_t>(kept - nearPairs_.begin());
   }
@@ -548,7 +430,7 @@ void Mechanics::FindContacts() {
   ListKeptPairs();
   contact::KeyCursor<uint64_t> kept(keptPairs_);
   keptFaces_.Start([this](int k) {
-    const int i = colliders_[k];
+    const int i = colliders_.Body(k);
     return KeptPose{Vector2d(q_[3 * i], q_[3 * i + 1]), bodyKin_[i].angle};
   });
   for (size_t n = 0; n < near; ++n) {
@@ -556,10 +438,11 @@ void Mechanics::FindContacts() {
     const SearchedCollider& ca = searched_[ka];
     const SearchedCollider& cb = searched_[kb];
     if (ca.radius >= 0 && cb.radius >= 0) {
-      if (distances[n] < 0 || (Immobile(colliders_[ka]) && Immobile(colliders_[kb]))) continue;
+      if (distances[n] < 0 || (Immobile(colliders_.Body(ka)) && Immobile(colliders_.Body(kb))))
+        continue;
       // The gap as MeetCircles makes it.
       const double separation = distances[n] - ca.radius - cb.radius;
-      if (LeftFar(colliders_[ka], colliders_[kb], separation, kept)) {
+      if (LeftFar(colliders_.Body(ka), colliders_.Body(kb), separation, kept)) {
         farPairs_.leastGap = std::min(farPairs_.leastGap, separation);
         ++farPairs_.count;
         continue;
@@ -584,19 +467,19 @@ void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifol
   if (Immobile(boxA.body) && Immobile(boxB.body)) return;
   // Each body's pieces are placed where it stands in this search, by the first pair that meets it.
   const auto standing = [this](size_t k) {
-    const int body = colliders_[k];
+    const int body = colliders_.Body(k);
     return StandingOutline{&Outline(body), Vector2d(q_[3 * body], q_[3 * body + 1]),
                            bodyKin_[body].cos, bodyKin_[body].sin};
   };
   const contact::WorldPiece* piecesA = worldPieces_.Placed(ka, searches_, standing);
   const contact::WorldPiece* piecesB = worldPieces_.Placed(kb, searches_, standing);
   // Two polygons (a pile's boxes) are met through the faces kept for them, others piece by piece.
-  if (colliderOutlines_[ka].cornerReach < 0 || colliderOutlines_[kb].cornerReach < 0) {
+  if (colliders_.Collider(ka).cornerReach < 0 || colliders_.Collider(kb).cornerReach < 0) {
     MeetEachPiece(ka, kb, piecesA, piecesB, margin, found);
     return;
   }
-  if (keptFaces_.Meet(ka, kb, *piecesA, *piecesB, colliderOutlines_[ka].cornerReach,
-                      colliderOutlines_[kb].cornerReach, margin, found))
+  if (keptFaces_.Meet(ka, kb, *piecesA, *piecesB, colliders_.Collider(ka).cornerReach,
+                      colliders_.Collider(kb).cornerReach, margin, found))
     AddManifold(ka, kb, 0, 0, found);
 }
 
@@ -606,8 +489,8 @@ void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifol
                                                 const contact::WorldPiece* piecesA,
                                                 const contact::WorldPiece* piecesB, double margin,
                                                 contact::Manifold& found) {
-  const size_t countA = Outline(colliders_[ka]).pieces.size();
-  const size_t countB = Outline(colliders_[kb]).pieces.size();
+  const size_t countA = Outline(colliders_.Body(ka)).pieces.size();
+  const size_t countB = Outline(colliders_.Body(kb)).pieces.size();
   for (size_t pa = 0; pa < countA; ++pa)
     for (size_t pb = 0; pb < countB; ++pb)
       if (contact::CollidePlaced(piecesA[pa], piecesB[pb], margin, found))
@@ -619,9 +502,9 @@ void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifol
 // first and written over costs as much again.
 [[gnu::always_inline]] inline void Mechanics::AddManifold(int ka, int kb, size_t pa, size_t pb,
                                                         const contact::Manifold& found) {
-  const ColliderOutline& ca = colliderOutlines_[ka];
-  const ColliderOutline& cb = colliderOutlines_[kb];
-  const int a = colliders_[ka], b = colliders_[kb];
+  const ColliderOutline& ca = colliders_.Collider(ka);
+  const ColliderOutline& cb = colliders_.Collider(kb);
+  const int a = colliders_.Body(ka), b = colliders_.Body(kb);
   const int index = static_cast<int>(manifolds_.size());
   const ContactKey key{PairKey(a, b),
                        static_cast<uint64_t>(pa) << 42 | static_cast<uint64_t>(pb) << 21};
@@ -965,7 +848,7 @@ double Mechanics::SlipEventStopSpeed(double distance) const {
 
 // After a step: which points touch (closed and not opening), and which manifolds slide.
 void Mechanics::RefreshContactFlags() {
-  if (colliders_.empty()) return;
+  if (colliders_.Empty()) return;
   touching_.clear();
   leaving_.clear();
   ReserveAtLeast(touching_, contactPoints_.size());
@@ -1433,11 +1316,11 @@ bool Mechanics::FoundHereAnew(const FoundContacts& found) const {
 }
 
 bool Mechanics::FoundHereNow(const FoundContacts& found) const {
-  if (found.at.size() != 3 * colliders_.size()) return false;
+  if (found.at.size() != 3 * colliders_.Count()) return false;
   // Where the colliders are a run of bodies, their positions lie together as a search keeps
   // them, and are compared in one sweep without a branch, which a crowd's are many to make.
-  if (collidersInARun_) {
-    const double* here = &q_[3 * colliders_.front()];
+  if (colliders_.InARun()) {
+    const double* here = &q_[3 * colliders_.Bodies().front()];
     // Most searches asked are made where every body has moved since: a short stretch without a
     // branch answers those, and only a stretch that matches leads on to the next.
     constexpr size_t kStretch = 48;
@@ -1451,8 +1334,8 @@ bool Mechanics::FoundHereNow(const FoundContacts& found) const {
     }
     return true;
   }
-  for (size_t k = 0; k < colliders_.size(); ++k) {
-    const int i = colliders_[k];
+  for (size_t k = 0; k < colliders_.Count(); ++k) {
+    const int i = colliders_.Body(k);
     if (found.at[3 * k] != q_[3 * i] || found.at[3 * k + 1] != q_[3 * i + 1] ||
         found.at[3 * k + 2] != q_[3 * i + 2])
       return false;
@@ -1469,7 +1352,7 @@ const std::vector<double>* Mechanics::ReachHere() const {
 
 const Mechanics::FoundContacts* Mechanics::SearchHere() const {
   for (const FoundContacts& found : found_)
-    if (found.search == loadedSearch_ && found.reach.size() == colliders_.size() &&
+    if (found.search == loadedSearch_ && found.reach.size() == colliders_.Count() &&
         FoundHere(found))
       return &found;
   return nullptr;
@@ -1478,7 +1361,7 @@ const Mechanics::FoundContacts* Mechanics::SearchHere() const {
 // How far apart the points of two bodies may be and still have a row: half the margin, and the
 // further reach of a fast run's moving bodies in the search made where they are.
 double Mechanics::RowedGap(const std::vector<double>* reach, int a, int b) const {
-  const int ka = colliderOf_[a], kb = colliderOf_[b];
+  const int ka = colliders_.Of(a), kb = colliders_.Of(b);
   const double further = reach != nullptr && ka >= 0 && kb >= 0 ? (*reach)[ka] + (*reach)[kb] : 0;
   return std::max(0.5 * margin_ + further, 2 * contactGap_);
 }
@@ -1552,7 +1435,7 @@ bool Mechanics::HeldInProjection(const Row& row) const {
 }
 
 int Mechanics::CollisionEventIndex() const {
-  if (colliders_.empty()) return kNone;
+  if (colliders_.Empty()) return kNone;
   return static_cast<int>(model_.constraints.size() + oneSidedSlots_.size()) +
          pulleys_.EventCount(model_);
 }
@@ -1576,13 +1459,15 @@ contact::Box Mechanics::CircleBox(const Vector2d& centre, double r, int body) {
 
 // The box around a body's outline where it is now (a long floor's box is no taller than it).
 contact::Box Mechanics::OutlineBox(int body) const {
-  const int k = colliderOf_.empty() ? -1 : colliderOf_[body];
-  if (k >= 0 && static_cast<size_t>(k) < fixedBoxes_.size() && bodyKin_[body].dof < 0)
-    return fixedBoxes_[k];
+  const int k = colliders_.Empty() ? -1 : colliders_.Of(body);
+  const std::vector<contact::Box>& fixedBoxes = colliders_.FixedBoxes();
+  if (k >= 0 && static_cast<size_t>(k) < fixedBoxes.size() && bodyKin_[body].dof < 0)
+    return fixedBoxes[k];
   const contact::PlacedPiece placed{nullptr, Vector2d(q_[3 * body], q_[3 * body + 1]),
                                     bodyKin_[body].cos, bodyKin_[body].sin};
-  if (k >= 0 && colliderOutlines_[k].radius >= 0)
-    return CircleBox(placed.World(colliderOutlines_[k].centre), colliderOutlines_[k].radius, body);
+  if (k >= 0 && colliders_.Collider(k).radius >= 0)
+    return CircleBox(placed.World(colliders_.Collider(k).centre), colliders_.Collider(k).radius,
+                     body);
   contact::Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, body};
   auto add = [&](const Vector2d& p, double r) {
     box.minX = std::min(box.minX, p.x() - r);
@@ -1602,7 +1487,7 @@ contact::Box Mechanics::OutlineBox(int body) const {
 class Mechanics::StepLimitView final : public LimitedBodies {
  public:
   explicit StepLimitView(const Mechanics& mechanics)
-      : LimitedBodies(mechanics.colliders_), mechanics_(mechanics) {}
+      : LimitedBodies(mechanics.colliders_.Bodies()), mechanics_(mechanics) {}
   double Margin() const override { return mechanics_.margin_; }
   const std::vector<contact::Box>* OutlinesHere() const override {
     const FoundContacts* here = mechanics_.SearchHere();
@@ -1621,27 +1506,27 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   }
   contact::Box OutlineBox(int body) const override { return mechanics_.OutlineBox(body); }
   bool OnePiece(int body) const override { return mechanics_.Outline(body).pieces.size() == 1; }
-  int ColliderOf(int body) const override { return mechanics_.colliderOf_[body]; }
+  int ColliderOf(int body) const override { return mechanics_.colliders_.Of(body); }
   double Thickness(size_t collider) const override {
-    return mechanics_.colliderOutlines_[collider].thickness;
+    return mechanics_.colliders_.Collider(collider).thickness;
   }
   Vector2d Velocity(size_t collider) const override {
-    const int i = mechanics_.colliders_[collider];
+    const int i = mechanics_.colliders_.Body(collider);
     if (mechanics_.bodyKin_[i].dof < 0) return Vector2d::Zero();
     return Vector2d(mechanics_.v_[3 * i], mechanics_.v_[3 * i + 1]);
   }
   Vector2d Centre(size_t collider) const override {
-    const int i = mechanics_.colliders_[collider];
+    const int i = mechanics_.colliders_.Body(collider);
     const std::vector<double>& q = mechanics_.q_;
     const BodyKin& kin = mechanics_.bodyKin_[i];
     return contact::PlacedPiece{nullptr, Vector2d(q[3 * i], q[3 * i + 1]), kin.cos, kin.sin}
-        .World(mechanics_.colliderOutlines_[collider].centre);
+        .World(mechanics_.colliders_.Collider(collider).centre);
   }
   double Radius(size_t collider) const override {
-    return mechanics_.colliderOutlines_[collider].radius;
+    return mechanics_.colliders_.Collider(collider).radius;
   }
   bool Collides(int a, int b) const override { return mechanics_.Collides(a, b); }
-  bool MayCollide(int a, int b) const override { return mechanics_.MayCollide(a, b); }
+  bool MayCollide(int a, int b) const override { return mechanics_.colliders_.MayCollide(a, b); }
   bool AnyLeftOut() const override { return !mechanics_.leftOut_.empty(); }
   bool IsLeftOut(int body) const override { return mechanics_.isLeftOut_[body] != 0; }
   bool FastRun() const override { return mechanics_.sweptContacts_; }
@@ -1759,13 +1644,13 @@ bool Mechanics::NothingTouches() const {
 
 bool Mechanics::NothingNear(double h) const {
   if (!selection_.Rows().empty() || sleep_.AnyAsleep()) return false;
-  if (colliders_.empty() || touching_.empty()) return true;
+  if (colliders_.Empty() || touching_.empty()) return true;
   // Outlines within the margin (a crowd falling together) are among the pairs near, which must
   // not move against each other: they then stand as the first evaluation found them.
   if (!stepLimit_.PairsValid()) return false;
   for (const auto& [ka, kb] : stepLimit_.Pairs())
-    if (StepLimit::ClosingSpeedBound(MotionOver(colliders_[ka], h), MotionOver(colliders_[kb], h)) >
-        0)
+    if (StepLimit::ClosingSpeedBound(MotionOver(colliders_.Body(ka), h),
+                                     MotionOver(colliders_.Body(kb), h)) > 0)
       return false;
   return true;
 }

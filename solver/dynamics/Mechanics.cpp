@@ -140,7 +140,7 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
   velocity_ = State().tail(dofCount_);
   UpdateKinematics();
   SetUpContacts();
-  onlyPlainPins_ = colliders_.empty();
+  onlyPlainPins_ = colliders_.Empty();
   for (size_t c = 0; c < n; ++c)
     onlyPlainPins_ = onlyPlainPins_ && plainPin_[c] && model_.constraints[c].activation.IsConstant();
   for (size_t c = 0; c < n; ++c) {
@@ -177,7 +177,7 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
     }
   }
   RefreshContacts();
-  stateFreeEvents_ = pulleys_.Empty() && oneSidedSlots_.empty() && colliders_.empty();
+  stateFreeEvents_ = pulleys_.Empty() && oneSidedSlots_.empty() && colliders_.Empty();
   for (const Constraint& record : model_.constraints)
     stateFreeEvents_ = stateFreeEvents_ && record.activation.IsConstant();
 }
@@ -877,7 +877,7 @@ void Mechanics::EventValues(double time, const Eigen::VectorXd& state,
                 model_.constraints[c]));
   pulleys_.AppendEventValues(model_, PointPosition(), values);
   // The rows are needed only for the gaps of one-sided rows and contacts.
-  if (oneSidedSlots_.empty() && colliders_.empty()) return;
+  if (oneSidedSlots_.empty() && colliders_.Empty()) return;
   // Without one-sided records, the contacts alone have gaps: they need no rows.
   if (!current && oneSidedSlots_.empty())
     FindContactGaps();
@@ -897,7 +897,7 @@ void Mechanics::EventValues(double time, const Eigen::VectorXd& state,
     else
       values.push_back(Gap(rows_[row], false));
   }
-  if (!colliders_.empty()) ContactEventValues(values);
+  if (!colliders_.Empty()) ContactEventValues(values);
 }
 
 }  // namespace yb::dynamics

@@ -35,6 +35,7 @@
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/SparseLdl.h"
+#include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ConstantSlides.h"
 #include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactSet.h"
@@ -228,7 +229,7 @@ class Mechanics {
   bool ContactPair(int body, int pair, ContactReport& out) const;
   int CollisionPairCount(int body) const;
   bool CollisionPair(int body, int pair, ContactReport& out) const;
-  bool HasContacts() const { return !colliders_.empty(); }
+  bool HasContacts() const { return !colliders_.Empty(); }
 
   // Fields, as the field formula functions read them, at the present state: the force a field
   // puts on a body, and, for a field between bodies, the pairs of a member body (the field's
@@ -529,7 +530,6 @@ class Mechanics {
   void UpdateSleep(Eigen::VectorXd& state);
   class SleepView;
   bool Collides(int a, int b) const;
-  bool MayCollide(int a, int b) const;  // as the groups and joints say, whatever sleeps
   void KeepPairsNear(const std::vector<contact::Box>& boxes);
   void FindContacts();
   void AssignSlides();
@@ -608,7 +608,6 @@ class Mechanics {
   // The bodies and contacts as the step limit reads them (ContactRows.cpp).
   class StepLimitView;
   contact::Box OutlineBox(int body) const;
-  std::vector<contact::Box> fixedBoxes_;  // per collider, its OutlineBox where it is fixed
   // The box of a body whose outline is one circle, placed at `centre`.
   static contact::Box CircleBox(const Eigen::Vector2d& centre, double r, int body);
   // Sets gamma of the contact rows to solve, from the velocities where they were built.
@@ -714,17 +713,11 @@ class Mechanics {
   std::vector<std::unique_ptr<CubicSpline>> curves_;
   Eigen::VectorXd heldForce_, standingForce_;  // buffers of ForcesStand
   std::vector<SplineFoot> feet_, pendingFeet_;
-  // Contacts: the outline of every body that may collide, the pairs joined by a constraint
-  // (which never collide), and per step the points and manifolds found with the pair
-  // bookkeeping that outlives a step (which points touch, which manifolds slide and which way).
-  // Bodies of one outline share it (a crowd's boxes or balls are all alike): each body names
-  // its outline by place in outlineShapes_, whose first is the empty one.
-  std::vector<contact::BodyOutline> outlineShapes_;
-  std::vector<int> outlineOf_;
-  const contact::BodyOutline& Outline(int body) const { return outlineShapes_[outlineOf_[body]]; }
-  std::vector<int> colliders_;
-  bool collidersInARun_ = false;  // colliders_ holds every body from its first to its last
-  std::vector<uint64_t> joined_;
+  // Contacts: which bodies collide and with what outline (contacts/Colliders.h), and per step
+  // the points and manifolds found with the pair bookkeeping that outlives a step (which points
+  // touch, which manifolds slide and which way).
+  Colliders colliders_;
+  const contact::BodyOutline& Outline(int body) const { return colliders_.Outline(body); }
   double margin_ = 0;  // how near two outlines come before their points are followed
   // How near two outlines are when they touch: the contact gap, or the tolerance the last
   // projection brought positions within, when that is larger.
@@ -757,17 +750,6 @@ class Mechanics {
   // Per near pair of a search where both bodies are one circle, the distance of their centres
   // where they are near, else -1.
   std::vector<double> circleDistances_;
-  // Per collider, what the searches and step limits read of its outline for every pair: where
-  // it is one circle (in the body frame), and its thickness; and its body's coefficients, which
-  // each manifold found combines.
-  struct ColliderOutline {
-    Eigen::Vector2d centre{0, 0};
-    double radius = -1;  // below zero where the outline is not one circle
-    double thickness = 0;
-    double staticFriction = 0, kineticFriction = 0, elasticity = 0;
-    double cornerReach = -1;  // below zero where the outline is not one polygon
-  };
-  std::vector<ColliderOutline> colliderOutlines_;
   void AddManifold(int a, int b, size_t pa, size_t pb, const contact::Manifold& found);
   void MeetPieces(size_t ka, size_t kb, double margin, contact::Manifold& found);
   void MeetEachPiece(size_t ka, size_t kb, const contact::WorldPiece* piecesA,
@@ -818,7 +800,6 @@ class Mechanics {
   // Counts the changes of where the bodies stand (and forgotten searches): whatever writes the
   // positions other than Unpack counts its change itself.
   int64_t moves_ = 0;
-  std::vector<int> colliderOf_;  // per body, its place in colliders_, or -1
   int64_t searches_ = 0;
   int64_t loadedSearch_ = 0;  // the search contactPoints_ and manifolds_ hold
   void ForgetFoundContacts() {
