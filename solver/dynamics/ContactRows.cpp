@@ -1580,11 +1580,14 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   bool Moves(int body) const override { return mechanics_.bodyKin_[body].dof >= 0; }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   bool Asleep(int body) const override { return mechanics_.sleep_.Asleep(body); }
-  double OutlineSpeed(int body, double h) const override {
-    return mechanics_.OutlineSpeed(body, h);
-  }
-  StepMotion MotionOver(int body, double h) const override {
-    return mechanics_.MotionOver(body, h);
+  void MotionsOver(double h, std::vector<double>& speeds,
+                   std::vector<StepMotion>& motions) const override {
+    const std::vector<int>& colliders = mechanics_.colliders_;
+    for (size_t k = 0; k < colliders.size(); ++k) {
+      const int i = colliders[k];
+      speeds[k] = mechanics_.bodyKin_[i].dof >= 0 ? mechanics_.OutlineSpeed(i, h) : 0.0;
+      motions[k] = mechanics_.MotionOver(i, h);
+    }
   }
   contact::Box OutlineBox(int body) const override { return mechanics_.OutlineBox(body); }
   bool OnePiece(int body) const override { return mechanics_.Outline(body).pieces.size() == 1; }
