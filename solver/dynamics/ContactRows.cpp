@@ -997,12 +997,9 @@ void Mechanics::SolveAccelerations() {
 // The contacts, the rows and their solve as the friction rounds read them.
 class Mechanics::RoundView final : public RoundContacts {
  public:
-  explicit RoundView(Mechanics& mechanics) : mechanics_(mechanics) {}
-  size_t PointCount() const override { return mechanics_.contactPoints_.size(); }
-  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
-  Point PointAt(size_t k) override;
-  Manifold ManifoldAt(size_t k) override;
-  Row RowAt(int row) override;
+  explicit RoundView(Mechanics& mechanics)
+      : RoundContacts(mechanics.contactPoints_, mechanics.manifolds_, mechanics.rows_),
+        mechanics_(mechanics) {}
   size_t SolveRowCount() const override { return mechanics_.selection_.Rows().size(); }
   const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const override {
     return mechanics_.ContactOfSolveRow(i, friction);
@@ -1086,22 +1083,6 @@ void Mechanics::HeldFrictionView::Multiply(const std::vector<int>& rows, const E
   }
   const RowSpans::Held spans(mechanics_.rowSpans_, rows, mechanics_.SpanOfRow());
   mechanics_.MulJWJt(rows, x, out);
-}
-
-Mechanics::RoundView::Point Mechanics::RoundView::PointAt(size_t k) {
-  ContactPoint& p = mechanics_.contactPoints_[k];
-  return Point{&p.key, &p.force, p.manifold, p.row};
-}
-
-Mechanics::RoundView::Manifold Mechanics::RoundView::ManifoldAt(size_t k) {
-  ContactManifold& m = mechanics_.manifolds_[k];
-  return Manifold{&m.key,       &m.friction, m.first,    m.count,           m.frictionRow,
-                  m.slide,      m.touching,  m.staticFriction, m.kineticFriction};
-}
-
-Mechanics::RoundView::Row Mechanics::RoundView::RowAt(int row) {
-  Mechanics::Row& r = mechanics_.rows_[row];
-  return Row{r.candidate, r.lambda, &r.lower, &r.upper};
 }
 
 void Mechanics::RoundView::PrepareRound(bool kineticFriction) {
@@ -1218,7 +1199,8 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
 class Mechanics::ApproachView final : public ApproachContacts {
  public:
   explicit ApproachView(Mechanics& mechanics)
-      : ApproachContacts(mechanics.sweptContacts_, mechanics.heldByRecord_),
+      : ApproachContacts(mechanics.sweptContacts_, mechanics.heldByRecord_,
+                         mechanics.contactPoints_, mechanics.manifolds_, mechanics.rows_),
         mechanics_(mechanics) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
@@ -1234,21 +1216,6 @@ class Mechanics::ApproachView final : public ApproachContacts {
   const std::vector<double>* ReachHere() const override { return mechanics_.ReachHere(); }
   double RowedGap(const std::vector<double>* reach, int a, int b) const override {
     return mechanics_.RowedGap(reach, a, b);
-  }
-  size_t PointCount() const override { return mechanics_.contactPoints_.size(); }
-  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
-  Point PointAt(size_t k) const override {
-    const ContactPoint& p = mechanics_.contactPoints_[k];
-    return Point{&p.key, p.separation, p.manifold,
-                 p.row >= 0 && mechanics_.rows_[p.row].candidate};
-  }
-  Manifold ManifoldAt(size_t k) const override {
-    const ContactManifold& m = mechanics_.manifolds_[k];
-    return Manifold{&m.key, m.a, m.b, m.frictionRow, m.slide, m.touching};
-  }
-  Row RowAt(int row) const override {
-    const Mechanics::Row& r = mechanics_.rows_[row];
-    return Row{r.contact, r.friction, r.speculative};
   }
   double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.rows_[row]); }
   double ApproachRate(size_t point) const override {
@@ -1498,11 +1465,14 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   bool Moves(int body) const override { return mechanics_.bodyKin_[body].dof >= 0; }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   bool Asleep(int body) const override { return mechanics_.sleep_.Asleep(body); }
-  double OutlineSpeed(int body, double h) const override {
-    return mechanics_.OutlineSpeed(body, h);
-  }
-  StepMotion MotionOver(int body, double h) const override {
-    return mechanics_.MotionOver(body, h);
+  void MotionsOver(double h, std::vector<double>& speeds,
+                   std::vector<StepMotion>& motions) const override {
+    const std::vector<int>& colliders = mechanics_.colliders_;
+    for (size_t k = 0; k < colliders.size(); ++k) {
+      const int i = colliders[k];
+      speeds[k] = mechanics_.bodyKin_[i].dof >= 0 ? mechanics_.OutlineSpeed(i, h) : 0.0;
+      motions[k] = mechanics_.MotionOver(i, h);
+    }
   }
   contact::Box OutlineBox(int body) const override { return mechanics_.OutlineBox(body); }
   bool OnePiece(int body) const override { return mechanics_.Outline(body).pieces.size() == 1; }
@@ -1592,18 +1562,14 @@ void Mechanics::RememberSlippedFriction() {
 // The bodies and manifolds as the slides followed in closed form read them.
 class Mechanics::SlidingView final : public SlidingBodies {
  public:
-  explicit SlidingView(const Mechanics& mechanics) : mechanics_(mechanics) {}
+  explicit SlidingView(const Mechanics& mechanics)
+      : SlidingBodies(mechanics.manifolds_), mechanics_(mechanics) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
   int DofCount() const override { return mechanics_.dofCount_; }
   int FirstDof(int body) const override { return mechanics_.bodyKin_[body].dof; }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   double Reach(int body) const override { return mechanics_.Outline(body).reach; }
   bool NoPairsFound() const override { return mechanics_.NoPairsFound(); }
-  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
-  Manifold ManifoldAt(size_t k) const override {
-    const ContactManifold& m = mechanics_.manifolds_[k];
-    return Manifold{m.a, m.b, m.touching};
-  }
   bool Slides(size_t manifold) const override {
     const ContactManifold& m = mechanics_.manifolds_[manifold];
     return m.slide != 0 || mechanics_.slips_.Slipped(m.key);

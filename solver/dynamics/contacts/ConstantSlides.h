@@ -11,9 +11,13 @@
 
 #include <Eigen/Core>
 
+#include "solver/dynamics/LargeBuffer.h"
+#include "solver/dynamics/contacts/ContactSet.h"
+
 namespace yb::dynamics {
 
-// What the slides read of the bodies and of the contact manifolds (by index).
+// What the slides read of the bodies and of the contact manifolds (by index). The manifolds are
+// handed over whole and read in place: every fast step reads each of them.
 class SlidingBodies {
  public:
   struct Manifold {
@@ -21,7 +25,7 @@ class SlidingBodies {
     bool touching;  // one of its points is in contact
   };
 
-  SlidingBodies() = default;
+  explicit SlidingBodies(const LargeVector<ContactManifold>& manifolds) : manifolds_(manifolds) {}
   SlidingBodies(const SlidingBodies&) = delete;
   SlidingBodies& operator=(const SlidingBodies&) = delete;
 
@@ -36,14 +40,20 @@ class SlidingBodies {
   virtual double Reach(int body) const = 0;
   // Whether the search in use found no pair at all, far or near.
   virtual bool NoPairsFound() const = 0;
-  virtual size_t ManifoldCount() const = 0;
-  virtual Manifold ManifoldAt(size_t k) const = 0;
+  size_t ManifoldCount() const { return manifolds_.size(); }
+  Manifold ManifoldAt(size_t k) const {
+    const ContactManifold& m = manifolds_[k];
+    return Manifold{m.a, m.b, m.touching};
+  }
   // Whether the manifold slides, or its friction, which the last evaluation held at its bound,
   // slips over the step.
   virtual bool Slides(size_t manifold) const = 0;
 
  protected:
   ~SlidingBodies() = default;
+
+ private:
+  const LargeVector<ContactManifold>& manifolds_;
 };
 
 class ConstantSlides {

@@ -11,12 +11,16 @@
 
 #include <Eigen/Core>
 
+#include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/contacts/ContactKey.h"
+#include "solver/dynamics/contacts/ContactSet.h"
+#include "solver/dynamics/rows/Row.h"
 
 namespace yb::dynamics {
 
 // What holding reads of the contacts (points and manifolds, by index), of the rows (by their
-// index among all rows) and of the bodies, and the rows it asks for.
+// index among all rows) and of the bodies, and the rows it asks for. The points, manifolds and
+// rows are handed over whole and read in place: a pile's hold reads every point at every step.
 class ApproachContacts {
  public:
   using ContactKey = dynamics::ContactKey;
@@ -40,9 +44,16 @@ class ApproachContacts {
   };
 
   // `fastRun`: the contacts are those of a fast run, which holds its approaches; `heldByRecord`:
-  // per body, whether a record's point is on it.
-  ApproachContacts(bool fastRun, const std::vector<char>& heldByRecord)
-      : fastRun_(fastRun), heldByRecord_(heldByRecord) {}
+  // per body, whether a record's point is on it. The rows grow as HoldPoint makes them.
+  ApproachContacts(bool fastRun, const std::vector<char>& heldByRecord,
+                   const LargeVector<ContactPoint>& points,
+                   const LargeVector<ContactManifold>& manifolds,
+                   const LargeVector<dynamics::Row>& rows)
+      : fastRun_(fastRun),
+        heldByRecord_(heldByRecord),
+        points_(points),
+        manifolds_(manifolds),
+        rows_(rows) {}
   ApproachContacts(const ApproachContacts&) = delete;
   ApproachContacts& operator=(const ApproachContacts&) = delete;
 
@@ -64,11 +75,20 @@ class ApproachContacts {
   // or null; and with it, how far apart a point of two bodies may be and still have a row.
   virtual const std::vector<double>* ReachHere() const = 0;
   virtual double RowedGap(const std::vector<double>* reach, int a, int b) const = 0;
-  virtual size_t PointCount() const = 0;
-  virtual size_t ManifoldCount() const = 0;
-  virtual Point PointAt(size_t k) const = 0;
-  virtual Manifold ManifoldAt(size_t k) const = 0;
-  virtual Row RowAt(int row) const = 0;
+  size_t PointCount() const { return points_.size(); }
+  size_t ManifoldCount() const { return manifolds_.size(); }
+  Point PointAt(size_t k) const {
+    const ContactPoint& p = points_[k];
+    return Point{&p.key, p.separation, p.manifold, p.row >= 0 && rows_[p.row].candidate};
+  }
+  Manifold ManifoldAt(size_t k) const {
+    const ContactManifold& m = manifolds_[k];
+    return Manifold{&m.key, m.a, m.b, m.frictionRow, m.slide, m.touching};
+  }
+  Row RowAt(int row) const {
+    const dynamics::Row& r = rows_[row];
+    return Row{r.contact, r.friction, r.speculative};
+  }
   // J v of the row.
   virtual double RowRate(int row) const = 0;
   // The rate at which the point's bodies move apart along its manifold's normal (below zero
@@ -94,6 +114,9 @@ class ApproachContacts {
  private:
   bool fastRun_;
   const std::vector<char>& heldByRecord_;
+  const LargeVector<ContactPoint>& points_;
+  const LargeVector<ContactManifold>& manifolds_;
+  const LargeVector<dynamics::Row>& rows_;
 };
 
 class HeldApproaches {

@@ -97,14 +97,11 @@ bool StepLimit::Sweep(const LimitedBodies& bodies, double h) {
     motions_.resize(count);
   }
   const double margin = bodies.Margin();
+  bodies.MotionsOver(h, speeds_, motions_);
   for (size_t k = 0; k < count; ++k) {
-    const int i = colliders[k];
-    const double speed = bodies.Moves(i) ? bodies.OutlineSpeed(i, h) : 0.0;
-    motions_[k] = bodies.MotionOver(i, h);
-    speeds_[k] = speed;
-    contact::Box box = boxesHere ? (*here)[k] : bodies.OutlineBox(i);
+    contact::Box box = boxesHere ? (*here)[k] : bodies.OutlineBox(colliders[k]);
     outlines_[k] = box;
-    const double grow = margin / 2 + 2 * speed * h;
+    const double grow = margin / 2 + 2 * speeds_[k] * h;
     box.minX -= grow;
     box.minY -= grow;
     box.maxX += grow;

@@ -49,10 +49,12 @@ class LimitedBodies {
   virtual bool Moves(int body) const = 0;
   virtual bool Immobile(int body) const = 0;
   virtual bool Asleep(int body) const = 0;
-  // How fast any point of the body's outline can move, and how the body moves, during a step of
-  // length h; the box around its outline where it is now.
-  virtual double OutlineSpeed(int body, double h) const = 0;
-  virtual StepMotion MotionOver(int body, double h) const = 0;
+  // Per collider, how fast any point of its outline can move during a step of length h (0 for a
+  // fixed body) and how its body moves, written into `speeds` and `motions` (as long as the
+  // colliders) at once: every step limit reads every collider.
+  virtual void MotionsOver(double h, std::vector<double>& speeds,
+                           std::vector<StepMotion>& motions) const = 0;
+  // The box around the body's outline where it is now.
   virtual contact::Box OutlineBox(int body) const = 0;
   // Whether the body's outline is one convex piece.
   virtual bool OnePiece(int body) const = 0;

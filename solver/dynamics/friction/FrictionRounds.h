@@ -12,16 +12,20 @@
 
 #include <Eigen/Core>
 
+#include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/contacts/ContactKey.h"
+#include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/friction/ForceMixing.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/friction/CarriedBounds.h"
 #include "solver/dynamics/friction/RoundSettling.h"
+#include "solver/dynamics/rows/Row.h"
 
 namespace yb::dynamics {
 
 // What the rounds read and write of the contacts (points and manifolds, by index) and of the rows
-// (by their index among all rows), and the solves they ask for.
+// (by their index among all rows), and the solves they ask for. The points, manifolds and rows are
+// handed over whole and read in place: a pile's rounds read each of them at every round.
 class RoundContacts {
  public:
   using ContactKey = dynamics::ContactKey;
@@ -47,15 +51,27 @@ class RoundContacts {
     double* upper;
   };
 
-  RoundContacts() = default;
+  RoundContacts(LargeVector<ContactPoint>& points, LargeVector<ContactManifold>& manifolds,
+                LargeVector<dynamics::Row>& rows)
+      : points_(points), manifolds_(manifolds), rows_(rows) {}
   RoundContacts(const RoundContacts&) = delete;
   RoundContacts& operator=(const RoundContacts&) = delete;
 
-  virtual size_t PointCount() const = 0;
-  virtual size_t ManifoldCount() const = 0;
-  virtual Point PointAt(size_t k) = 0;
-  virtual Manifold ManifoldAt(size_t k) = 0;
-  virtual Row RowAt(int row) = 0;
+  size_t PointCount() const { return points_.size(); }
+  size_t ManifoldCount() const { return manifolds_.size(); }
+  Point PointAt(size_t k) {
+    ContactPoint& p = points_[k];
+    return Point{&p.key, &p.force, p.manifold, p.row};
+  }
+  Manifold ManifoldAt(size_t k) {
+    ContactManifold& m = manifolds_[k];
+    return Manifold{&m.key,  &m.friction, m.first,          m.count,          m.frictionRow,
+                    m.slide, m.touching,  m.staticFriction, m.kineticFriction};
+  }
+  Row RowAt(int row) {
+    dynamics::Row& r = rows_[row];
+    return Row{r.candidate, r.lambda, &r.lower, &r.upper};
+  }
   // How many rows the solve has, and the key of the contact row i of it stands for with whether
   // it is its friction; null for a row that is no contact's.
   virtual size_t SolveRowCount() const = 0;
@@ -73,6 +89,11 @@ class RoundContacts {
 
  protected:
   ~RoundContacts() = default;
+
+ private:
+  LargeVector<ContactPoint>& points_;
+  LargeVector<ContactManifold>& manifolds_;
+  LargeVector<dynamics::Row>& rows_;
 };
 
 class FrictionRounds {

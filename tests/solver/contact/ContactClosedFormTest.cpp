@@ -600,18 +600,26 @@ INSTANTIATE_TEST_SUITE_P(BothModes, FarBall,
 
 // Body 0 is fixed; body 1 slides on it alone, bodies 2 and 3 touch each other. The coordinates
 // of bodies 1 to 3 are 0 to 8.
-class SlidingScene final : public SlidingBodies {
+struct SlidingManifolds {
+  LargeVector<ContactManifold> manifolds = LargeVector<ContactManifold>(2);
+  SlidingManifolds() {
+    for (ContactManifold& m : manifolds)
+      m.touching = true;
+    manifolds[0].b = 1;
+    manifolds[1].a = 2;
+    manifolds[1].b = 3;
+  }
+};
+
+class SlidingScene final : private SlidingManifolds, public SlidingBodies {
  public:
+  SlidingScene() : SlidingBodies(manifolds) {}
   int BodyCount() const override { return 4; }
   int DofCount() const override { return 9; }
   int FirstDof(int body) const override { return body == 0 ? -1 : 3 * body - 3; }
   bool Immobile(int body) const override { return body == 0; }
   double Reach(int) const override { return 0.5; }
   bool NoPairsFound() const override { return false; }
-  size_t ManifoldCount() const override { return 2; }
-  Manifold ManifoldAt(size_t k) const override {
-    return k == 0 ? Manifold{0, 1, true} : Manifold{2, 3, true};
-  }
   bool Slides(size_t) const override { return true; }
 };
 

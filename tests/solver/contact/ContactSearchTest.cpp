@@ -826,11 +826,13 @@ class BallsOnALine final : public LimitedBodies {
   bool Moves(int body) const override { return !Of(body).fixed; }
   bool Immobile(int body) const override { return Of(body).fixed; }
   bool Asleep(int) const override { return false; }
-  double OutlineSpeed(int body, double) const override { return std::abs(Of(body).vx); }
-  StepMotion MotionOver(int body, double) const override {
-    StepMotion motion;
-    motion.now[0] = motion.end[0] = Of(body).vx;
-    return motion;
+  void MotionsOver(double, std::vector<double>& speeds,
+                   std::vector<StepMotion>& motions) const override {
+    for (size_t k = 0; k < balls_.size(); ++k) {
+      speeds[k] = balls_[k].fixed ? 0.0 : std::abs(balls_[k].vx);
+      motions[k] = StepMotion{};
+      motions[k].now[0] = motions[k].end[0] = balls_[k].vx;
+    }
   }
   contact::Box OutlineBox(int body) const override {
     const double x = Of(body).x, r = Of(body).thickness / 2;

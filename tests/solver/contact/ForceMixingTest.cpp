@@ -150,24 +150,35 @@ TEST(RoundSettling, SettlesAtTheRoundingTheStalledRoundsShowed) {
 }
 
 // One point pressed by a fixed normal force under a manifold whose friction must supply `demand`:
-// each round's solve holds the friction within its row's bounds.
-class OnePointContact final : public RoundContacts {
+// each round's solve holds the friction within its row's bounds. Row 0 is the point's normal row,
+// row 1 the manifold's friction row.
+struct OnePointArrays {
+  LargeVector<ContactPoint> points = LargeVector<ContactPoint>(1);
+  LargeVector<ContactManifold> manifolds = LargeVector<ContactManifold>(1);
+  LargeVector<Row> rows = LargeVector<Row>(2);
+};
+
+class OnePointContact final : private OnePointArrays, public RoundContacts {
  public:
   double pressure = 10, demand = 0;
   int solves = 0;
-  double force = 0, friction = 0, lower = -1e300, upper = 1e300;
-  double normalLambda = 0, frictionLambda = 0;
   ContactKey key{1, 2};
+  double& force = points[0].force;
+  double& friction = manifolds[0].friction;
+  double& lower = rows[1].lower;
+  double& upper = rows[1].upper;
 
-  size_t PointCount() const override { return 1; }
-  size_t ManifoldCount() const override { return 1; }
-  Point PointAt(size_t) override { return Point{&key, &force, 0, 0}; }
-  Manifold ManifoldAt(size_t) override {
-    return Manifold{&key, &friction, 0, 1, 1, 0, true, 0.5, 0.4};
-  }
-  Row RowAt(int row) override {
-    if (row == 0) return Row{true, normalLambda, &normalLower_, &normalUpper_};
-    return Row{true, frictionLambda, &lower, &upper};
+  OnePointContact() : RoundContacts(points, manifolds, rows) {
+    points[0].key = key;
+    points[0].row = 0;
+    ContactManifold& m = manifolds[0];
+    m.key = key;
+    m.count = 1;
+    m.frictionRow = 1;
+    m.touching = true;
+    m.staticFriction = 0.5;
+    m.kineticFriction = 0.4;
+    rows[0].lower = 0;
   }
   size_t SolveRowCount() const override { return 2; }
   const ContactKey* ContactOfSolveRow(size_t i, bool& isFriction) const override {
@@ -177,17 +188,14 @@ class OnePointContact final : public RoundContacts {
   void PrepareRound(bool) override {}
   bool SolveRound(std::vector<Bound>& start) override {
     ++solves;
-    normalLambda = pressure;
-    frictionLambda = std::clamp(demand, lower, upper);
+    rows[0].lambda = pressure;
+    rows[1].lambda = std::clamp(demand, lower, upper);
     start.assign(2, Bound::Free);
     return false;
   }
   bool PredictHeldFriction(const std::vector<Bound>&, const std::vector<char>&) override {
     return false;
   }
-
- private:
-  double normalLower_ = 0, normalUpper_ = 1e300;
 };
 
 TEST(FrictionRounds, StickWithinTheStaticBoundAndSlideKineticallyBeyondIt) {

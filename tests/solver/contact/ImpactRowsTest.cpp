@@ -280,9 +280,16 @@ TEST(Impacts, AHeldApproachIsGivenBackNoFasterThanThePointArrived) {
 }
 
 // Bodies 0 (fixed) to 4 (free), each 0.2 thick, whose outlines move at `speeds`; the points,
-// manifolds and rows as each case sets them. What the hold asks for is kept: the target each
-// point was held at (NaN where it was not) and the manifolds whose slip it stopped.
-class ApproachScene final : public ApproachContacts {
+// manifolds and rows as each case sets them, laid out as the solver's own before each hold. What
+// the hold asks for is kept: the target each point was held at (NaN where it was not) and the
+// manifolds whose slip it stopped.
+struct ApproachArrays {
+  LargeVector<ContactPoint> pointArray;
+  LargeVector<ContactManifold> manifoldArray;
+  LargeVector<dynamics::Row> rowArray;
+};
+
+class ApproachScene final : private ApproachArrays, public ApproachContacts {
  public:
   struct Near {
     ContactKey key;
@@ -297,7 +304,8 @@ class ApproachScene final : public ApproachContacts {
     bool touching;
     double slip;
   };
-  explicit ApproachScene(const std::vector<char>& records) : ApproachContacts(true, records) {}
+  explicit ApproachScene(const std::vector<char>& records)
+      : ApproachContacts(true, records, pointArray, manifoldArray, rowArray) {}
   std::vector<Near> points;
   std::vector<Pair> manifolds;
   std::vector<Row> rows;
@@ -306,9 +314,15 @@ class ApproachScene final : public ApproachContacts {
   std::vector<char> slipsHeld;
 
   void Hold(HeldApproaches& approaches, double step) {
+    Lay();
     targets.assign(points.size(), NAN);
     slipsHeld.assign(manifolds.size(), 0);
     approaches.Hold(*this, step);
+  }
+  void Remember(HeldApproaches& approaches, const std::vector<int>& solved,
+                const Eigen::VectorXd& impulses) {
+    Lay();
+    approaches.Remember(*this, solved, impulses);
   }
   int BodyCount() const override { return 5; }
   bool Immobile(int body) const override { return body == 0; }
@@ -318,16 +332,6 @@ class ApproachScene final : public ApproachContacts {
   double LocatedOverlap() const override { return 0.002; }
   const std::vector<double>* ReachHere() const override { return nullptr; }
   double RowedGap(const std::vector<double>*, int, int) const override { return 0.1; }
-  size_t PointCount() const override { return points.size(); }
-  size_t ManifoldCount() const override { return manifolds.size(); }
-  Point PointAt(size_t k) const override {
-    return Point{&points[k].key, points[k].separation, points[k].manifold, false};
-  }
-  Manifold ManifoldAt(size_t k) const override {
-    const Pair& m = manifolds[k];
-    return Manifold{&m.key, m.a, m.b, static_cast<int>(k), m.slide, m.touching};
-  }
-  Row RowAt(int row) const override { return rows[row]; }
   double RowRate(int row) const override { return -1.0 - row; }
   double ApproachRate(size_t point) const override { return points[point].rate; }
   double ManifoldSlip(size_t manifold) const override { return manifolds[manifold].slip; }
@@ -338,6 +342,34 @@ class ApproachScene final : public ApproachContacts {
     targets[point] = target;
   }
   void HoldSlip(size_t manifold) override { slipsHeld[manifold] = 1; }
+
+ private:
+  // Each manifold's friction row is its own index; no point has a row.
+  void Lay() {
+    pointArray.assign(points.size(), ContactPoint{});
+    for (size_t k = 0; k < points.size(); ++k) {
+      pointArray[k].key = points[k].key;
+      pointArray[k].separation = points[k].separation;
+      pointArray[k].manifold = points[k].manifold;
+    }
+    manifoldArray.assign(manifolds.size(), ContactManifold{});
+    for (size_t k = 0; k < manifolds.size(); ++k) {
+      const Pair& m = manifolds[k];
+      ContactManifold& laid = manifoldArray[k];
+      laid.key = m.key;
+      laid.a = m.a;
+      laid.b = m.b;
+      laid.frictionRow = static_cast<int>(k);
+      laid.slide = m.slide;
+      laid.touching = m.touching;
+    }
+    rowArray.assign(rows.size(), dynamics::Row{});
+    for (size_t k = 0; k < rows.size(); ++k) {
+      rowArray[k].contact = rows[k].contact;
+      rowArray[k].friction = rows[k].friction;
+      rowArray[k].speculative = rows[k].speculative;
+    }
+  }
 };
 
 TEST(HeldApproaches, ALonePairMeetsWhereItMeetsAndACrowdIsHeldToItsGaps) {
@@ -397,7 +429,7 @@ TEST(HeldApproaches, TheImpulsesThatHeldAreRememberedWithTheBodiesTheyStopped) {
   scene.Hold(approaches, 0.01);
   // Row 2 is a friction row held to its slip, row 3 a point's row that holds no approach.
   scene.rows = {{0, false, true}, {1, false, true}, {0, true, true}, {1, false, false}};
-  approaches.Remember(scene, {0, 1, 2, 3}, Eigen::Vector4d(0, 0.5, 1, 1));
+  scene.Remember(approaches, {0, 1, 2, 3}, Eigen::Vector4d(0, 0.5, 1, 1));
   using Held = HeldApproaches::HeldByKey;
   EXPECT_EQ(approaches.Held(), (Held{{{12, 1}, 0.5}, {{34, 1}, 0}}));
   EXPECT_EQ(approaches.Arrivals(), (Held{{{12, 1}, -2}, {{34, 1}, -1}}));
