@@ -1467,7 +1467,7 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   bool Asleep(int body) const override { return mechanics_.sleep_.Asleep(body); }
   void MotionsOver(double h, std::vector<double>& speeds,
                    std::vector<StepMotion>& motions) const override {
-    const std::vector<int>& colliders = mechanics_.colliders_;
+    const std::vector<int>& colliders = mechanics_.colliders_.Bodies();
     for (size_t k = 0; k < colliders.size(); ++k) {
       const int i = colliders[k];
       speeds[k] = mechanics_.bodyKin_[i].dof >= 0 ? mechanics_.OutlineSpeed(i, h) : 0.0;
