@@ -125,7 +125,8 @@ void Colliders::SetUp(const Model& model) {
 }
 
 bool Colliders::MayCollide(int a, int b) const {
-  if (std::binary_search(joined_.begin(), joined_.end(), PairKey(a, b))) return false;
+  const uint64_t pair = PairKey(std::min(a, b), std::max(a, b));
+  if (std::binary_search(joined_.begin(), joined_.end(), pair)) return false;
   for (const CollisionGroup& g : groups_)
     if (GroupApplies(g, a, b)) return true;
   return false;

@@ -53,7 +53,7 @@ class Colliders {
   // Per collider, its box where its body is fixed; empty until kept.
   const std::vector<contact::Box>& FixedBoxes() const { return fixedBoxes_; }
 
-  // Whether bodies a and b (a below b) may collide as the groups and joints say, whatever sleeps
+  // Whether bodies a and b (either way round) may collide as the groups and joints say, whatever sleeps
   // or is fixed.
   bool MayCollide(int a, int b) const;
 

@@ -87,6 +87,7 @@ TEST(Colliders, JointsKeepTheirBodiesApartWhateverTheGroupsSay) {
   Colliders colliders;
   colliders.SetUp(model);
   EXPECT_FALSE(colliders.MayCollide(1, 3));
+  EXPECT_FALSE(colliders.MayCollide(3, 1));
   EXPECT_TRUE(colliders.MayCollide(1, 2));
   EXPECT_TRUE(colliders.MayCollide(2, 3));
 }
