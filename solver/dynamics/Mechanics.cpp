@@ -673,24 +673,11 @@ class Mechanics::PositionView final : public ProjectedPositions {
  public:
   PositionView(Mechanics& mechanics, double time)
       : ProjectedPositions(mechanics.invMass_, mechanics.dofCount_,
-                           mechanics.sweptContacts_ && mechanics.frameStep_ > 0),
+                           mechanics.sweptContacts_ && mechanics.frameStep_ > 0, mechanics.rows_,
+                           mechanics.contactPoints_),
         mechanics_(mechanics),
         context_(mechanics, time),
         time_(time) {}
-  PositionRow Row(int row) const override {
-    const Mechanics::Row& r = mechanics_.rows_[row];
-    PositionRow projected;
-    projected.begin = r.begin;
-    projected.count = r.count;
-    if (r.contact >= 0 && !r.friction) projected.point = &mechanics_.contactPoints_[r.contact].key;
-    projected.g = r.g;
-    projected.reachable = r.reachable;
-    projected.contact = r.contact >= 0;
-    projected.position = r.level == Level::Position;
-    projected.oneSided = r.oneSided;
-    projected.saturated = r.saturated;
-    return projected;
-  }
   const std::pair<int, double>* Entries() const override { return mechanics_.entries_.data(); }
   const std::vector<int>& SolveRows() const override { return mechanics_.selection_.Rows(); }
   void MoveBodies(const Eigen::VectorXd& state) override {

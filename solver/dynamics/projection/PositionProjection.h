@@ -13,7 +13,10 @@
 
 #include <Eigen/Core>
 
+#include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/contacts/ContactKey.h"
+#include "solver/dynamics/contacts/ContactSet.h"
+#include "solver/dynamics/rows/Row.h"
 
 namespace yb::dynamics {
 
@@ -31,12 +34,20 @@ struct PositionRow {
 };
 
 // What the projection of the positions reads of the rows (by their index among all rows) and
-// asks of the rest of the solver at each of its steps.
+// asks of the rest of the solver at each of its steps. The rows and the contact points are
+// handed over whole and read in place (each step reads every row of the solve several times);
+// the lists are read as each step's build left them.
 class ProjectedPositions {
  public:
   // `holdsDrivenIn`: each step holds the points it drove in (a fast run with a frame step).
-  ProjectedPositions(const Eigen::VectorXd& invMass, int dofCount, bool holdsDrivenIn)
-      : invMass_(invMass), dofCount_(dofCount), holdsDrivenIn_(holdsDrivenIn) {}
+  ProjectedPositions(const Eigen::VectorXd& invMass, int dofCount, bool holdsDrivenIn,
+                     const LargeVector<dynamics::Row>& rows,
+                     const LargeVector<ContactPoint>& points)
+      : invMass_(invMass),
+        dofCount_(dofCount),
+        holdsDrivenIn_(holdsDrivenIn),
+        rows_(rows),
+        points_(points) {}
   ProjectedPositions(const ProjectedPositions&) = delete;
   ProjectedPositions& operator=(const ProjectedPositions&) = delete;
   // Per coordinate.
@@ -44,7 +55,20 @@ class ProjectedPositions {
   int DofCount() const { return dofCount_; }
   bool HoldsDrivenIn() const { return holdsDrivenIn_; }
 
-  virtual PositionRow Row(int row) const = 0;
+  PositionRow Row(int row) const {
+    const dynamics::Row& r = rows_[row];
+    PositionRow projected;
+    projected.begin = r.begin;
+    projected.count = r.count;
+    if (r.contact >= 0 && !r.friction) projected.point = &points_[r.contact].key;
+    projected.g = r.g;
+    projected.reachable = r.reachable;
+    projected.contact = r.contact >= 0;
+    projected.position = r.level == RowLevel::Position;
+    projected.oneSided = r.oneSided;
+    projected.saturated = r.saturated;
+    return projected;
+  }
   // Every row's Jacobian entries (coordinate, value), as the last build made them.
   virtual const std::pair<int, double>* Entries() const = 0;
   // The rows of the last selection: active and independent.
@@ -91,6 +115,8 @@ class ProjectedPositions {
   const Eigen::VectorXd& invMass_;
   int dofCount_;
   bool holdsDrivenIn_;
+  const LargeVector<dynamics::Row>& rows_;
+  const LargeVector<ContactPoint>& points_;
 };
 
 class PositionProjection {

@@ -336,7 +336,17 @@ class ApproachScene final : private ApproachArrays, public ApproachContacts {
   double ApproachRate(size_t point) const override { return points[point].rate; }
   double ManifoldSlip(size_t manifold) const override { return manifolds[manifold].slip; }
   int TurnedWay(const ContactKey&) const override { return 0; }
-  void HoldPoint(size_t point, double target) override { targets[point] = target; }
+  // As the solver does, a point held without a row gets one: the list of rows may move while
+  // the hold reads it.
+  void HoldPoint(size_t point, double target) override {
+    targets[point] = target;
+    ContactPoint& p = pointArray[point];
+    if (p.row < 0) {
+      p.row = static_cast<int>(rowArray.size());
+      rowArray.emplace_back().contact = static_cast<int>(point);
+    }
+    rowArray[p.row].speculative = true;
+  }
   void AimHeldPoint(size_t point, double target) override {
     ASSERT_FALSE(std::isnan(targets[point]));
     targets[point] = target;
@@ -344,7 +354,7 @@ class ApproachScene final : private ApproachArrays, public ApproachContacts {
   void HoldSlip(size_t manifold) override { slipsHeld[manifold] = 1; }
 
  private:
-  // Each manifold's friction row is its own index; no point has a row.
+  // Each manifold's friction row is its own index; no point has a row until it is held.
   void Lay() {
     pointArray.assign(points.size(), ContactPoint{});
     for (size_t k = 0; k < points.size(); ++k) {

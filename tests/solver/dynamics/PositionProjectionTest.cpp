@@ -18,41 +18,47 @@ namespace {
 // A residual and its gradient at the positions.
 using RowFunction = std::function<double(const Eigen::VectorXd& q, Eigen::VectorXd& gradient)>;
 
+// The rows and points as the solver lays them out; row i stands for point i where it is one-sided.
+struct FunctionRowLists {
+  LargeVector<Row> rows;
+  LargeVector<ContactPoint> points;
+};
+
 // Rows built from functions of the positions, each solved by a dense factorisation; one-sided
 // rows are contacts' with a point key each.
-class FunctionRows final : public ProjectedPositions {
+class FunctionRows final : private FunctionRowLists, public ProjectedPositions {
  public:
   struct Residual {
     RowFunction g;
     bool oneSided = false;
   };
   FunctionRows(const Eigen::VectorXd& invMass, std::vector<Residual> residuals)
-      : ProjectedPositions(invMass, static_cast<int>(invMass.size()), false),
+      : ProjectedPositions(invMass, static_cast<int>(invMass.size()), false, rows, points),
         residuals_(std::move(residuals)) {
+    points.resize(residuals_.size());
     for (size_t i = 0; i < residuals_.size(); ++i) {
       solveRows_.push_back(static_cast<int>(i));
-      keys_.emplace_back(i, 0);
+      points[i].key = ContactKey(i, 0);
     }
   }
-  PositionRow Row(int row) const override { return rows_[row]; }
   const std::pair<int, double>* Entries() const override { return entries_.data(); }
   const std::vector<int>& SolveRows() const override { return solveRows_; }
   void MoveBodies(const Eigen::VectorXd& state) override { q_ = state.head(DofCount()); }
   void BuildRows() override {
-    rows_.clear();
+    rows.clear();
     entries_.clear();
     Eigen::VectorXd gradient(DofCount());
     for (size_t i = 0; i < residuals_.size(); ++i) {
-      PositionRow row;
+      dynamics::Row row;
       row.begin = static_cast<int>(entries_.size());
       row.g = residuals_[i].g(q_, gradient);
       for (int k = 0; k < DofCount(); ++k)
         if (gradient[k] != 0) entries_.emplace_back(k, gradient[k]);
       row.count = static_cast<int>(entries_.size()) - row.begin;
-      row.position = true;
-      row.oneSided = row.contact = residuals_[i].oneSided;
-      if (row.oneSided) row.point = &keys_[i];
-      rows_.push_back(row);
+      row.level = RowLevel::Position;
+      row.oneSided = residuals_[i].oneSided;
+      row.contact = row.oneSided ? static_cast<int>(i) : -1;
+      rows.push_back(row);
     }
   }
   void SelectRows() override {}
@@ -65,7 +71,7 @@ class FunctionRows final : public ProjectedPositions {
   void Factorise(const std::vector<int>& rows) override {
     Eigen::MatrixXd j = Eigen::MatrixXd::Zero(static_cast<int>(rows.size()), DofCount());
     for (size_t r = 0; r < rows.size(); ++r) {
-      const PositionRow& row = rows_[rows[r]];
+      const dynamics::Row& row = this->rows[rows[r]];
       for (int e = row.begin; e < row.begin + row.count; ++e)
         j(static_cast<int>(r), entries_[e].first) = entries_[e].second;
     }
@@ -81,7 +87,7 @@ class FunctionRows final : public ProjectedPositions {
   void ProjectVelocities(Eigen::VectorXd&) override {}
   void Accept(Eigen::VectorXd&, bool flagsStand) override { flagsStood = flagsStand; }
 
-  const ContactKey& Key(int row) const { return keys_[row]; }
+  const ContactKey& Key(int row) const { return points[row].key; }
 
   int refreshes = 0;
   int warned = -2;
@@ -90,8 +96,6 @@ class FunctionRows final : public ProjectedPositions {
  private:
   std::vector<Residual> residuals_;
   std::vector<int> solveRows_;
-  std::vector<ContactKey> keys_;
-  std::vector<PositionRow> rows_;
   std::vector<std::pair<int, double>> entries_;
   std::vector<int> factorised_;
   Eigen::LDLT<Eigen::MatrixXd> factors_;
