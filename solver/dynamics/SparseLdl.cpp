@@ -227,10 +227,10 @@ void SparseLdl::AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper,
       laidOutPlace_[p] = blockBegin_[s] + static_cast<int>(Column(i - first, rows)) + r;
     }
   }
-  laidOutCount_ = blockBegin_[supernodes];
+  LayOutMatrixPlaces();
   // The first factorisation makes every block whole from its values without reading the
   // blocks: they are left unset until then.
-  block_.resize(laidOutCount_);
+  block_.resize(blockBegin_[supernodes]);
   factorised_ = false;
   remake_.assign(supernodes, 1);
   nextRow_.assign(supernodes, 0);
@@ -248,6 +248,38 @@ void SparseLdl::AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper,
   value_.shrink_to_fit();
 }
 
+// A factor by supernodes lays out only the matrix's own places, in the order of their places in
+// the blocks: a pile's factor fills in four places for every one of the matrix, and a layout
+// holding them all would be written whole (tens of megabytes of zeros) only to be copied into
+// the blocks. Each entry's place in the blocks (in laidOutPlace_ on entry) becomes its rank
+// among them, and the blocks' places are kept by rank. A place in the blocks is reached by one
+// entry at most, so a bit per place finds the ranks.
+void SparseLdl::LayOutMatrixPlaces() {
+  const int supernodes = static_cast<int>(superStart_.size()) - 1;
+  const size_t places = static_cast<size_t>(blockBegin_[supernodes]);
+  std::vector<uint64_t> reached((places + 63) / 64, 0);
+  for (const int place : laidOutPlace_)
+    reached[place >> 6] |= uint64_t{1} << (place & 63);
+  std::vector<int> rankBefore(reached.size() + 1, 0);
+  for (size_t w = 0; w < reached.size(); ++w)
+    rankBefore[w + 1] = rankBefore[w] + std::popcount(reached[w]);
+  blockPlace_.resize(rankBefore.back());
+  for (int& place : laidOutPlace_) {
+    const uint64_t below = (uint64_t{1} << (place & 63)) - 1;
+    const int rank = rankBefore[place >> 6] + std::popcount(reached[place >> 6] & below);
+    blockPlace_[rank] = place;
+    place = rank;
+  }
+  // Where each block's places begin among them: its first place's rank.
+  laidOutBegin_.assign(supernodes + 1, 0);
+  for (int s = 0, rank = 0; s <= supernodes; ++s) {
+    while (rank < static_cast<int>(blockPlace_.size()) && blockPlace_[rank] < blockBegin_[s])
+      ++rank;
+    laidOutBegin_[s] = rank;
+  }
+  laidOutCount_ = static_cast<int>(blockPlace_.size());
+}
+
 bool SparseLdl::Factorise(const double* values) {
   if (laidOut_.size() != static_cast<size_t>(LaidOutCount())) laidOut_.assign(LaidOutCount(), 0.0);
   // The layout still holds the last call's values: what differs marks its block.
@@ -262,8 +294,8 @@ bool SparseLdl::Factorise(const double* values) {
 }
 
 int SparseLdl::SupernodeOfPlace(int place) const {
-  return static_cast<int>(std::upper_bound(blockBegin_.begin(), blockBegin_.end(), place) -
-                          blockBegin_.begin()) -
+  return static_cast<int>(std::upper_bound(laidOutBegin_.begin(), laidOutBegin_.end(), place) -
+                          laidOutBegin_.begin()) -
          1;
 }
 
@@ -430,7 +462,10 @@ YB_WIDE_VECTORS bool SparseLdl::FactoriseSupernodes(const double* values,
       remake_[superOf_[rowIndex_[superRows_[s] + columns]]] = 1;
     if (!remake_[s]) continue;
     ++supernodesMade_;
-    std::copy(values + blockBegin_[s], values + blockBegin_[s + 1], block_.begin() + blockBegin_[s]);
+    // The places only L fills in start at zero.
+    std::fill(block_.begin() + blockBegin_[s], block_.begin() + blockBegin_[s + 1], 0.0);
+    for (int k = laidOutBegin_[s]; k < laidOutBegin_[s + 1]; ++k)
+      block_[blockPlace_[k]] = values[k];
   }
   // Until this one ends, block_ holds no whole factorisation.
   factorised_ = false;

@@ -36,9 +36,10 @@ class SparseLdl {
   bool Factorise(const double* values);
   // The matrix's values laid out as the factorisation reads them: row by row of L, each entry
   // where L's entry of the same place comes in its row (the places L fills in hold zero), then
-  // the diagonal; for a factor made by supernodes, each entry where L's entry of its place is in
-  // its column's block. A caller that assembles straight into this layout spares the
-  // factorisation spreading every column out first.
+  // the diagonal; for a factor made by supernodes, the matrix's own places alone, in the order
+  // of L's entries of their places in the blocks (the blocks of the supernodes one after the
+  // other). A caller that assembles straight into this layout spares the factorisation
+  // spreading every column out first.
   int LaidOutCount() const { return laidOutCount_; }
   // Where each entry of the analysed matrix's compressed storage goes in that layout.
   const LargeVector<int>& LaidOutPlaces() const { return laidOutPlace_; }
@@ -48,10 +49,10 @@ class SparseLdl {
   // tree: the rest come out as before, to the bit. Without `changed`, or after a refused
   // factorisation, every block is made.
   bool FactoriseLaidOut(const double* values, const std::vector<char>* changed = nullptr);
-  // The supernode whose block holds a place of the layout, and where supernode s's block ends
-  // (for a caller that walks the places in order).
+  // The supernode whose block holds a place of the layout, and where supernode s's places end
+  // in it (for a caller that walks the places in order).
   int SupernodeOfPlace(int place) const;
-  int BlockEnd(int s) const { return blockBegin_[s + 1]; }
+  int LaidOutEnd(int s) const { return laidOutBegin_[s + 1]; }
   // Supernodes the last factorisation made, and those it had (for the tests and the benches).
   int SupernodesMade() const { return supernodesMade_; }
   int Supernodes() const { return supernodal_ ? static_cast<int>(superStart_.size()) - 1 : 0; }
@@ -83,6 +84,7 @@ class SparseLdl {
   };
   void AnalyseRows(const Eigen::SparseMatrix<double>& upper, const std::vector<int>& parent);
   void AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper, const std::vector<int>& parent);
+  void LayOutMatrixPlaces();
   bool FactoriseSupernodes(const double* values, const std::vector<char>* changed);
   void FetchRowsFrom(int s, int from) const;
   template <bool kPair>
@@ -131,6 +133,10 @@ class SparseLdl {
   mutable std::vector<double> gathered_, dots_;
   mutable std::vector<char> reached_;  // per supernode, while SolveForwardSparse gathers them
   LargeVector<int> laidOutPlace_;  // per entry of the matrix: where it is laid out
+  // By supernodes: per place of the layout, where it is in the blocks, and per supernode, where
+  // its places begin in the layout.
+  LargeVector<int> blockPlace_;
+  std::vector<int> laidOutBegin_;
   LargeVector<double> laidOut_;    // the values of Factorise(), laid out
   std::vector<int> rowBegin_;      // per row of L: where its entries begin in rows_
   std::vector<Entry> rows_;        // by row, columns in the order of elimination

@@ -663,7 +663,7 @@ bool HoldAndCompare(FactorPattern& p, double* values, const std::vector<char>* h
     if (value != factored[group]) {
       changed = true;
       if (blocks) {
-        while (slots[group] >= p.ldl.BlockEnd(block))
+        while (slots[group] >= p.ldl.LaidOutEnd(block))
           ++block;
         p.changedBlocks[block] = 1;
       }
@@ -763,10 +763,11 @@ void GroupProducts(FactorPattern& p, const LargeVector<int>& rowOf) {
   // Where the products' places lie: the dense matrix, or the layout the factorisation reads.
   const size_t places =
       p.dense ? static_cast<size_t>(p.n) * p.n : static_cast<size_t>(p.ldl.LaidOutCount());
-  // The places reached, a bit each. A pile's products reach a fifth of its layout's places (the
-  // rest are L's fill), and its layout is megabytes: what is kept per place reached is indexed
-  // by the place's rank among them, the places reached before its word and before it in its
-  // word, so that no array the size of the layout is written for a few of its places.
+  // The places reached, a bit each. A factor made row by row lays out L's fill as well, which
+  // no product reaches, and a dense pattern's places are every pair of rows: what is kept per
+  // place reached is indexed by the place's rank among them, the places reached before its word
+  // and before it in its word, so that no array the size of the layout is written for a few of
+  // its places.
   std::vector<uint64_t> reachedBits((places + 63) / 64, 0);
   for (const auto& product : p.products)
     reachedBits[product.slot >> 6] |= uint64_t{1} << (product.slot & 63);

@@ -54,9 +54,9 @@ struct FactorPattern {
   std::vector<int> denseOrder, first, last;
   std::vector<double> work;
   // sparse: the matrix laid out as `ldl` reads it. Every factorisation assembles it whole
-  // first, and only the places L fills in, which nothing writes, keep their zero. Each pattern
-  // reads it only while its own factorisation is made, so patterns planned alike (CopyPlan)
-  // share one: a pile's is tens of megabytes.
+  // first; the places L fills in, where they are laid out (a small factor's), keep their zero.
+  // Each pattern reads it only while its own factorisation is made, so patterns planned alike
+  // (CopyPlan) share one: a pile's is megabytes.
   std::shared_ptr<LargeVector<double>> laidOut;
   double* LaidOut() const { return laidOut != nullptr ? laidOut->data() : nullptr; }
   std::vector<int> order;             // sparse: the place of each row in the ordering
