@@ -116,10 +116,13 @@ void SparseLdl::Analyse(const Eigen::SparseMatrix<double>& upper, Method method)
   work_.assign(n_, 0.0);
   rowBegin_.assign(n_ + 1, 0);
   rows_.clear();
+  // Made anew: copies made before keep the one they share.
+  auto analysed = std::make_shared<Analysed>();
   if (supernodal_)
-    AnalyseSupernodes(upper, parent);
+    AnalyseSupernodes(upper, parent, *analysed);
   else
-    AnalyseRows(upper, parent);
+    AnalyseRows(upper, parent, *analysed);
+  analysed_ = std::move(analysed);
   // Laid out by Factorise only for a caller that does not lay its values out itself.
   laidOut_.clear();
 }
@@ -127,14 +130,15 @@ void SparseLdl::Analyse(const Eigen::SparseMatrix<double>& upper, Method method)
 // Every row's pattern, reached from the matrix's entries along the tree, in the order the
 // factorisation visits it (each column before the columns it updates).
 void SparseLdl::AnalyseRows(const Eigen::SparseMatrix<double>& upper,
-                            const std::vector<int>& parent) {
+                            const std::vector<int>& parent, Analysed& out) {
   const int* ap = upper.outerIndexPtr();
   const int* ai = upper.innerIndexPtr();
   index_.assign(columnBegin_[n_], 0);
   value_.assign(columnBegin_[n_], 0.0);
   rows_.reserve(columnBegin_[n_]);
   std::vector<int> flag(n_), count(n_, 0), pattern(n_), where(n_);
-  laidOutPlace_.assign(ap[n_], 0);
+  LargeVector<int>& laidOutPlace = out.laidOutPlace;
+  laidOutPlace.assign(ap[n_], 0);
   for (int k = 0; k < n_; ++k) {
     int top = n_;
     flag[k] = k;
@@ -160,7 +164,7 @@ void SparseLdl::AnalyseRows(const Eigen::SparseMatrix<double>& upper,
     // The matrix's entries of this column lie in the row's pattern: each is laid out where L's
     // entry of its place is, and the diagonal after all of L's entries.
     for (int p = ap[k]; p < ap[k + 1]; ++p)
-      laidOutPlace_[p] = ai[p] == k ? columnBegin_[n_] + k : where[ai[p]];
+      laidOutPlace[p] = ai[p] == k ? columnBegin_[n_] + k : where[ai[p]];
   }
   laidOutCount_ = static_cast<int>(rows_.size()) + n_;
 }
@@ -171,7 +175,7 @@ void SparseLdl::AnalyseRows(const Eigen::SparseMatrix<double>& upper,
 // pattern: a block's rows below it are those of its last column, and only the last columns'
 // patterns are written, reached along the tree of supernodes rather than column by column.
 void SparseLdl::AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper,
-                                  const std::vector<int>& parent) {
+                                  const std::vector<int>& parent, Analysed& out) {
   auto count = [&](int j) { return columnBegin_[j + 1] - columnBegin_[j]; };
   superStart_.clear();
   superOf_.assign(n_, 0);
@@ -186,7 +190,7 @@ void SparseLdl::AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper,
   superRows_.assign(supernodes + 1, 0);
   blockBegin_.assign(supernodes + 1, 0);
   // The supernode above each in the tree (-1 for a root), and where the next row found below
-  // its block goes in rowIndex_.
+  // its block goes in rowIndex.
   std::vector<int> superParent(supernodes), next(supernodes);
   int widest = 0;
   for (int s = 0; s < supernodes; ++s) {
@@ -199,11 +203,12 @@ void SparseLdl::AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper,
     superParent[s] = parent[last] == -1 ? -1 : superOf_[parent[last]];
     next[s] = superRows_[s] + columns;
   }
-  // Every place of rowIndex_ is written below.
-  rowIndex_.resize(superRows_[supernodes]);
+  // Every place of rowIndex is written below.
+  LargeVector<int>& rowIndex = out.rowIndex;
+  rowIndex.resize(superRows_[supernodes]);
   for (int s = 0; s < supernodes; ++s)
     for (int j = superStart_[s]; j < superStart_[s + 1]; ++j)
-      rowIndex_[superRows_[s] + j - superStart_[s]] = j;
+      rowIndex[superRows_[s] + j - superStart_[s]] = j;
   // Row k of L holds the last column of every supernode on the tree's paths from the matrix's
   // entries of column k up to k's own supernode (a path enters a supernode anywhere but leaves
   // it by its last column). Rows reach each block in ascending order, as its rows are kept.
@@ -211,23 +216,24 @@ void SparseLdl::AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper,
   // of a block that k is below is where row k was just written.
   const int* ap = upper.outerIndexPtr();
   const int* ai = upper.innerIndexPtr();
-  laidOutPlace_.resize(ap[n_]);
+  LargeVector<int>& laidOutPlace = out.laidOutPlace;
+  laidOutPlace.resize(ap[n_]);
   std::vector<int> flag(supernodes, -1);
   for (int k = 0; k < n_; ++k) {
     const int own = superOf_[k];
     for (int p = ap[k]; p < ap[k + 1]; ++p)
       for (int s = superOf_[ai[p]]; s != own && flag[s] != k; s = superParent[s]) {
         flag[s] = k;
-        rowIndex_[next[s]++] = k;
+        rowIndex[next[s]++] = k;
       }
     for (int p = ap[k]; p < ap[k + 1]; ++p) {
       const int i = ai[p], s = superOf_[i], first = superStart_[s];
       const int rows = superRows_[s + 1] - superRows_[s];
       const int r = s == own ? k - first : next[s] - 1 - superRows_[s];
-      laidOutPlace_[p] = blockBegin_[s] + static_cast<int>(Column(i - first, rows)) + r;
+      laidOutPlace[p] = blockBegin_[s] + static_cast<int>(Column(i - first, rows)) + r;
     }
   }
-  LayOutMatrixPlaces();
+  LayOutMatrixPlaces(out);
   // The first factorisation makes every block whole from its values without reading the
   // blocks: they are left unset until then.
   block_.resize(blockBegin_[supernodes]);
@@ -251,41 +257,43 @@ void SparseLdl::AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper,
 // A factor by supernodes lays out only the matrix's own places, in the order of their places in
 // the blocks: a pile's factor fills in four places for every one of the matrix, and a layout
 // holding them all would be written whole (tens of megabytes of zeros) only to be copied into
-// the blocks. Each entry's place in the blocks (in laidOutPlace_ on entry) becomes its rank
+// the blocks. Each entry's place in the blocks (in laidOutPlace on entry) becomes its rank
 // among them, and the blocks' places are kept by rank. A place in the blocks is reached by one
 // entry at most, so a bit per place finds the ranks.
-void SparseLdl::LayOutMatrixPlaces() {
+void SparseLdl::LayOutMatrixPlaces(Analysed& out) {
   const int supernodes = static_cast<int>(superStart_.size()) - 1;
   const size_t places = static_cast<size_t>(blockBegin_[supernodes]);
   std::vector<uint64_t> reached((places + 63) / 64, 0);
-  for (const int place : laidOutPlace_)
+  for (const int place : out.laidOutPlace)
     reached[place >> 6] |= uint64_t{1} << (place & 63);
   std::vector<int> rankBefore(reached.size() + 1, 0);
   for (size_t w = 0; w < reached.size(); ++w)
     rankBefore[w + 1] = rankBefore[w] + std::popcount(reached[w]);
-  blockPlace_.resize(rankBefore.back());
-  for (int& place : laidOutPlace_) {
+  LargeVector<int>& blockPlace = out.blockPlace;
+  blockPlace.resize(rankBefore.back());
+  for (int& place : out.laidOutPlace) {
     const uint64_t below = (uint64_t{1} << (place & 63)) - 1;
     const int rank = rankBefore[place >> 6] + std::popcount(reached[place >> 6] & below);
-    blockPlace_[rank] = place;
+    blockPlace[rank] = place;
     place = rank;
   }
   // Where each block's places begin among them: its first place's rank.
   laidOutBegin_.assign(supernodes + 1, 0);
   for (int s = 0, rank = 0; s <= supernodes; ++s) {
-    while (rank < static_cast<int>(blockPlace_.size()) && blockPlace_[rank] < blockBegin_[s])
+    while (rank < static_cast<int>(blockPlace.size()) && blockPlace[rank] < blockBegin_[s])
       ++rank;
     laidOutBegin_[s] = rank;
   }
-  laidOutCount_ = static_cast<int>(blockPlace_.size());
+  laidOutCount_ = static_cast<int>(blockPlace.size());
 }
 
 bool SparseLdl::Factorise(const double* values) {
   if (laidOut_.size() != static_cast<size_t>(LaidOutCount())) laidOut_.assign(LaidOutCount(), 0.0);
   // The layout still holds the last call's values: what differs marks its block.
   changed_.assign(Supernodes(), 0);
-  for (size_t p = 0; p < laidOutPlace_.size(); ++p) {
-    const int place = laidOutPlace_[p];
+  const LargeVector<int>& laidOutPlace = analysed_->laidOutPlace;
+  for (size_t p = 0; p < laidOutPlace.size(); ++p) {
+    const int place = laidOutPlace[p];
     if (laidOut_[place] == values[p]) continue;
     laidOut_[place] = values[p];
     if (supernodal_) changed_[SupernodeOfPlace(place)] = 1;
@@ -450,6 +458,8 @@ template <bool kPair>
 YB_WIDE_VECTORS bool SparseLdl::FactoriseSupernodes(const double* values,
                                                     const std::vector<char>* changed) {
   const int supernodes = static_cast<int>(superStart_.size()) - 1;
+  const int* rowIndex = analysed_->rowIndex.data();
+  const int* blockPlace = analysed_->blockPlace.data();
   const bool whole = !factorised_ || changed == nullptr;
   for (int s = 0; s < supernodes; ++s)
     remake_[s] = whole || (*changed)[s] ? 1 : 0;
@@ -459,13 +469,13 @@ YB_WIDE_VECTORS bool SparseLdl::FactoriseSupernodes(const double* values,
   for (int s = 0; s < supernodes; ++s) {
     const int columns = superStart_[s + 1] - superStart_[s];
     if (remake_[s] && superRows_[s + 1] - superRows_[s] > columns)
-      remake_[superOf_[rowIndex_[superRows_[s] + columns]]] = 1;
+      remake_[superOf_[rowIndex[superRows_[s] + columns]]] = 1;
     if (!remake_[s]) continue;
     ++supernodesMade_;
     // The places only L fills in start at zero.
     std::fill(block_.begin() + blockBegin_[s], block_.begin() + blockBegin_[s + 1], 0.0);
     for (int k = laidOutBegin_[s]; k < laidOutBegin_[s + 1]; ++k)
-      block_[blockPlace_[k]] = values[k];
+      block_[blockPlace[k]] = values[k];
   }
   // Until this one ends, block_ holds no whole factorisation.
   factorised_ = false;
@@ -473,7 +483,7 @@ YB_WIDE_VECTORS bool SparseLdl::FactoriseSupernodes(const double* values,
   double* d = d_.data();
   double* w = update_.data();
   auto wait = [&](int s, int row) {
-    const int at = superOf_[rowIndex_[superRows_[s] + row]];
+    const int at = superOf_[rowIndex[superRows_[s] + row]];
     nextRow_[s] = row;
     nextWaiting_[s] = firstWaiting_[at];
     firstWaiting_[at] = s;
@@ -481,14 +491,14 @@ YB_WIDE_VECTORS bool SparseLdl::FactoriseSupernodes(const double* values,
   for (int s = 0; s < supernodes; ++s) {
     const int first = superStart_[s], last = superStart_[s + 1] - 1;
     const int columns = last - first + 1, rows = superRows_[s + 1] - superRows_[s];
-    const int* rowsOf = rowIndex_.data() + superRows_[s];
+    const int* rowsOf = rowIndex + superRows_[s];
     double* block = block_.data() + blockBegin_[s];
     if (!remake_[s]) {
       // Only the waiting lists move on, as they would.
       for (int u = firstWaiting_[s]; u != -1;) {
         const int next = nextWaiting_[u];
         const int uRows = superRows_[u + 1] - superRows_[u];
-        const int* uRowsOf = rowIndex_.data() + superRows_[u];
+        const int* uRowsOf = rowIndex + superRows_[u];
         int end = nextRow_[u];
         while (end < uRows && uRowsOf[end] <= last)
           ++end;
@@ -505,7 +515,7 @@ YB_WIDE_VECTORS bool SparseLdl::FactoriseSupernodes(const double* values,
       if (next != -1) FetchRowsFrom(next, nextRow_[next]);
       const int uFirst = superStart_[u], uColumns = superStart_[u + 1] - uFirst;
       const int uRows = superRows_[u + 1] - superRows_[u];
-      const int* uRowsOf = rowIndex_.data() + superRows_[u];
+      const int* uRowsOf = rowIndex + superRows_[u];
       const double* uBlock = block_.data() + blockBegin_[u];
       const int begin = nextRow_[u];
       int end = begin;
@@ -594,6 +604,7 @@ void SparseLdl::Solve(double* const* xs, int count) const {
 YB_WIDE_VECTORS void SparseLdl::SolveForwardSparse(double* x, const std::vector<int>& rows,
                                                    std::vector<int>& reach) const {
   const int supernodes = static_cast<int>(superStart_.size()) - 1;
+  const int* rowIndex = analysed_->rowIndex.data();
   reached_.resize(supernodes, 0);
   reach.clear();
   // A block's parent is the supernode of its first row below its own columns.
@@ -602,7 +613,7 @@ YB_WIDE_VECTORS void SparseLdl::SolveForwardSparse(double* x, const std::vector<
       reached_[s] = 1;
       reach.push_back(s);
       const int columns = superStart_[s + 1] - superStart_[s];
-      s = superRows_[s + 1] - superRows_[s] > columns ? superOf_[rowIndex_[superRows_[s] + columns]]
+      s = superRows_[s + 1] - superRows_[s] > columns ? superOf_[rowIndex[superRows_[s] + columns]]
                                                       : -1;
     }
   std::sort(reach.begin(), reach.end());
@@ -612,7 +623,7 @@ YB_WIDE_VECTORS void SparseLdl::SolveForwardSparse(double* x, const std::vector<
     const int first = superStart_[s], columns = superStart_[s + 1] - first;
     const int below = superRows_[s + 1] - superRows_[s] - columns;
     const int blockRows = columns + below;
-    const int* rowsOf = rowIndex_.data() + superRows_[s] + columns;
+    const int* rowsOf = rowIndex + superRows_[s] + columns;
     const double* block = block_.data() + blockBegin_[s];
     double* own = x + first;
     for (int t = 0; t < columns; ++t) {
@@ -812,6 +823,7 @@ template <int kColumns>
 // direction it walks: that took a sixth off a pile's solves.
 YB_WIDE_VECTORS void SparseLdl::SolveSupernodes(double* const* xs, int count) const {
   const int supernodes = static_cast<int>(superStart_.size()) - 1;
+  const int* rowIndex = analysed_->rowIndex.data();
   double* g = gathered_.data();
   double* dots = dots_.data();
   const double* const factor = block_.data();
@@ -819,7 +831,7 @@ YB_WIDE_VECTORS void SparseLdl::SolveSupernodes(double* const* xs, int count) co
   for (int s = 0; s < supernodes; ++s) {
     const int first = superStart_[s], columns = superStart_[s + 1] - first;
     const int rows = superRows_[s + 1] - superRows_[s];
-    const int* rowsOf = rowIndex_.data() + superRows_[s] + columns;
+    const int* rowsOf = rowIndex + superRows_[s] + columns;
     const double* block = factor + blockBegin_[s];
     FetchUpTo(factor, fetched, std::min<size_t>(blockBegin_[s] + kFetchedAhead, block_.size()));
     for (int v = 0; v < count; ++v) {
@@ -848,7 +860,7 @@ YB_WIDE_VECTORS void SparseLdl::SolveSupernodes(double* const* xs, int count) co
   for (int s = supernodes - 1; s >= 0; --s) {
     const int first = superStart_[s], columns = superStart_[s + 1] - first;
     const int rows = superRows_[s + 1] - superRows_[s];
-    const int* rowsOf = rowIndex_.data() + superRows_[s] + columns;
+    const int* rowsOf = rowIndex + superRows_[s] + columns;
     const size_t begin = blockBegin_[s];
     const double* block = factor + begin;
     fetched = std::min(fetched, begin);

@@ -8,6 +8,7 @@
 // diagonal are stored as one dense block, and the factorisation and the solves run over the
 // blocks' contiguous columns rather than entry by entry through index lists.
 
+#include <memory>
 #include <vector>
 
 #include <Eigen/SparseCore>
@@ -42,7 +43,7 @@ class SparseLdl {
   // spreading every column out first.
   int LaidOutCount() const { return laidOutCount_; }
   // Where each entry of the analysed matrix's compressed storage goes in that layout.
-  const LargeVector<int>& LaidOutPlaces() const { return laidOutPlace_; }
+  const LargeVector<int>& LaidOutPlaces() const { return analysed_->laidOutPlace; }
   // Factorises values given in that layout (with zero in the places only L fills in). A factor
   // made by supernodes makes again only the blocks that `changed` marks (per supernode: whether
   // any of its values differ from those of the last factorisation), and those above them in the
@@ -82,9 +83,19 @@ class SparseLdl {
   struct Entry {
     int column, place;
   };
-  void AnalyseRows(const Eigen::SparseMatrix<double>& upper, const std::vector<int>& parent);
-  void AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper, const std::vector<int>& parent);
-  void LayOutMatrixPlaces();
+  // The largest of what the analysis makes, which the factorisations and the solves only read:
+  // a copy of the factorisation (a pattern planned alike, with the factor it holds) shares them
+  // rather than copying a pile's megabytes. By supernodes: the rows of every block (where each
+  // begins is in superRows_), and per place of the layout, where it is in the blocks. Per entry
+  // of the matrix: where it is laid out.
+  struct Analysed {
+    LargeVector<int> rowIndex, blockPlace, laidOutPlace;
+  };
+  void AnalyseRows(const Eigen::SparseMatrix<double>& upper, const std::vector<int>& parent,
+                   Analysed& out);
+  void AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper, const std::vector<int>& parent,
+                         Analysed& out);
+  void LayOutMatrixPlaces(Analysed& out);
   bool FactoriseSupernodes(const double* values, const std::vector<char>* changed);
   void FetchRowsFrom(int s, int from) const;
   template <bool kPair>
@@ -113,12 +124,12 @@ class SparseLdl {
   int n_ = 0;
   int laidOutCount_ = 0;
   bool supernodal_ = false;
-  // The supernodes: the columns of each (the first of every one, then n), the rows of its
-  // block (its own columns, then those below them, ascending; where each begins in rowIndex_)
-  // and where its block begins in block_. A block holds its rows by its columns, each column
-  // from its diagonal down (a solve reads the whole factor from memory, and reads no more).
+  // The supernodes: the columns of each (the first of every one, then n), where the rows of
+  // its block (its own columns, then those below them, ascending) begin in the analysis's
+  // rowIndex, and where its block begins in block_. A block holds its rows by its columns, each
+  // column from its diagonal down (a solve reads the whole factor from memory, and no more).
   std::vector<int> superStart_, superOf_, superRows_, blockBegin_;
-  LargeVector<int> rowIndex_;
+  std::shared_ptr<const Analysed> analysed_;
   LargeVector<double> block_;
   // Whether block_ holds a factorisation whole (not a refused one's remains). Per supernode:
   // whether it is made again, and whether Factorise() found its values changed.
@@ -132,11 +143,7 @@ class SparseLdl {
   std::vector<double> update_;
   mutable std::vector<double> gathered_, dots_;
   mutable std::vector<char> reached_;  // per supernode, while SolveForwardSparse gathers them
-  LargeVector<int> laidOutPlace_;  // per entry of the matrix: where it is laid out
-  // By supernodes: per place of the layout, where it is in the blocks, and per supernode, where
-  // its places begin in the layout.
-  LargeVector<int> blockPlace_;
-  std::vector<int> laidOutBegin_;
+  std::vector<int> laidOutBegin_;  // by supernodes: where each one's places begin in the layout
   LargeVector<double> laidOut_;    // the values of Factorise(), laid out
   std::vector<int> rowBegin_;      // per row of L: where its entries begin in rows_
   std::vector<Entry> rows_;        // by row, columns in the order of elimination

@@ -574,8 +574,9 @@ void CopyPlan(const FactorPattern& from, FactorPattern& to) {
     to.last = from.last;
     to.work = from.work;
     to.order = from.order;
-    // The factorisation `from` holds comes along: a factorisation of the same values then finds
-    // every block as it was, and makes none of them again.
+    // The factorisation `from` holds comes along (its blocks copied, what its analysis made
+    // shared): a factorisation of the same values then finds every block as it was, and makes
+    // none of them again.
     to.ldl = from.ldl;
     to.matrix.resize(from.matrix.rows(), from.matrix.cols());
     to.laidOut = from.laidOut;

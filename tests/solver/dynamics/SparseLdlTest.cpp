@@ -202,11 +202,14 @@ TEST(SparseLdl, ValuesLaidOutFactoriseAsTheCompressedMatrixDoes) {
 // A factorisation analysed again for another pattern of the same size factorises that one's
 // values as a new one does: nothing laid out for the pattern before (a larger one, whose places
 // now include the new one's fill) stays in the values.
+// A copy made for the pattern before (which shares what its analysis made) still solves as it
+// did.
 TEST(SparseLdl, AnalysedAgainFactorisesAsANewOneDoes) {
   const std::vector<std::pair<int, int>> patterns[] = {Arrow(36), Grid(6), Band(36), Arrow(36)};
   for (const SparseLdl::Method method : kMethods) {
     SCOPED_TRACE(MethodName(method));
-    SparseLdl reused;
+    SparseLdl reused, copy;
+    Eigen::VectorXd solvedByCopy;
     unsigned seed = 5;
     for (const auto& pattern : patterns) {
       const Eigen::SparseMatrix<double> upper = Upper(Random(36, pattern, ++seed), pattern);
@@ -216,10 +219,16 @@ TEST(SparseLdl, AnalysedAgainFactorisesAsANewOneDoes) {
       ASSERT_TRUE(fresh.Factorise(upper.valuePtr()));
       ASSERT_TRUE(reused.Factorise(upper.valuePtr()));
       EXPECT_EQ(reused.Pivots(), fresh.Pivots());
-      Eigen::VectorXd x = Eigen::VectorXd::LinSpaced(36, -2, 3), y = x;
+      Eigen::VectorXd x = Eigen::VectorXd::LinSpaced(36, -2, 3), y = x, z = x;
       fresh.Solve(x.data());
       reused.Solve(y.data());
       EXPECT_EQ(x, y);
+      if (copy.Size() > 0) {
+        copy.Solve(z.data());
+        EXPECT_EQ(z, solvedByCopy);
+      }
+      copy = reused;
+      solvedByCopy = y;
     }
   }
 }
