@@ -175,7 +175,9 @@ TEST(SparseLdl, ValuesLaidOutFactoriseAsTheCompressedMatrixDoes) {
       laidOut.Analyse(first, method);
       ASSERT_EQ(laidOut.LaidOutPlaces().size(), static_cast<size_t>(first.nonZeros()));
       // A factor by supernodes lays out no place that only L fills in.
-      if (laidOut.BySupernodes()) EXPECT_EQ(laidOut.LaidOutCount(), first.nonZeros());
+      if (laidOut.BySupernodes()) {
+        EXPECT_EQ(laidOut.LaidOutCount(), first.nonZeros());
+      }
       for (unsigned seed = 3; seed <= 4; ++seed) {
         const Eigen::SparseMatrix<double> upper = Upper(Random(n, pattern, seed), pattern);
         std::vector<double> values(laidOut.LaidOutCount(), 0.0);
