@@ -14,14 +14,6 @@ namespace yb::dynamics {
 
 using namespace detail;
 
-namespace {
-
-// How near the friction of a manifold made to stick must come to its bound against the slip,
-// relative to that bound, to count as held there (what the friction rounds settle to).
-constexpr double kTurnedAtBound = 1e-6;
-
-}  // namespace
-
 // The rows, contacts and bodies of a swept pile as the sweeps read them, and what they ask of
 // the solve.
 class Mechanics::SweptView final : public SweptContacts {
@@ -75,91 +67,6 @@ bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& s
     return false;
   velocitiesSwept_ = true;
   return true;
-}
-
-// A fast step moves by the accelerations of its first evaluation for the whole step: the kinetic
-// friction of a manifold that slips slowly would turn its slip back many times over, and what
-// the projection of the velocities then took back out of it would tip the bodies. A manifold
-// between moving bodies whose slip its accelerations turn back within a frame sticks instead,
-// for this evaluation and the step after it, which stops the slip as its friction would have
-// early in the step; a body sliding alone on a fixed one is left to slide, its stop is located
-// (HeldApproaches::Hold). One that then needs all its friction against the slip and more cannot
-// stop: it slides on. Answers whether any manifold changed, and the solve is to be made again.
-bool Mechanics::StickTurningSlips() {
-  if (!sweptContacts_ || !(frameStep_ > 0)) return false;
-  bool sliding = false;
-  for (const ContactManifold& m : manifolds_)
-    sliding = sliding || (m.touching && m.slide != 0 && m.frictionRow >= 0);
-  if (!sliding && !slips_.AnyTurned()) return false;
-  CountTouchingManifolds();
-  bool changed = false;
-  for (ContactManifold& m : manifolds_) {
-    if (m.slide != 0 || m.frictionRow < 0 || !slips_.AnyTurned()) continue;
-    const int way = slips_.TurnedWay(m.key);
-    if (way == 0) continue;
-    Row& row = rows_[m.frictionRow];
-    const double limit = way > 0 ? -row.lower : row.upper;
-    if (!(-way * row.lambda >= limit * (1 - kTurnedAtBound))) continue;
-    m.slide = way;
-    row.candidate = false;
-    slips_.CannotStick(m.key);
-    changed = true;
-  }
-  if (!sliding) return changed;
-  // The accelerations of the solve, made at the first slip that may turn: a body sliding alone
-  // on a fixed one (a block on a slope) needs none.
-  Eigen::VectorXd& acceleration = turningAcceleration_;
-  bool accelerated = false;
-  for (ContactManifold& m : manifolds_) {
-    if (!m.touching || m.slide == 0 || m.frictionRow < 0 || !MayStopSlip(m)) continue;
-    if (slips_.CouldNotStick(m.key)) continue;
-    if (!accelerated) {
-      acceleration = force_;
-      for (size_t i = 0; i < selection_.Rows().size(); ++i) {
-        const Row& row = rows_[selection_.Rows()[i]];
-        for (int k = row.begin; k < row.begin + row.count; ++k)
-          acceleration[entries_[k].first] += entries_[k].second * solveX_[static_cast<int>(i)];
-      }
-      acceleration.array() *= invMass_.array();
-      accelerated = true;
-    }
-    Row& row = rows_[m.frictionRow];
-    double turn = 0, reach = 0;
-    for (int k = row.begin; k < row.begin + row.count; ++k) {
-      turn += entries_[k].second * acceleration[entries_[k].first];
-      reach += entries_[k].second * entries_[k].second * invMass_[entries_[k].first];
-    }
-    // Rounds that did not settle left the sliding manifolds without friction: what their kinetic
-    // friction alone would turn is counted in.
-    if (m.friction == 0) {
-      double normal = 0;
-      for (int k = m.first; k < m.first + m.count; ++k)
-        normal += contactPoints_[k].force;
-      turn -= m.slide * m.kineticFriction * normal * reach;
-    }
-    if (m.slide * (RowRate(row) + frameStep_ * turn) > 0) continue;
-    slips_.Turn(m.key, m.slide);
-    m.slide = 0;
-    row.candidate = true;
-    changed = true;
-  }
-  return changed;
-}
-
-// The friction of a manifold made to stick while it still slips acts against the slip only:
-// held the other way, it would drive the slip on for the whole step.
-void Mechanics::BoundTurnedFriction() {
-  const int n = static_cast<int>(selection_.Rows().size());
-  for (int i = 0; i < n; ++i) {
-    const Row& row = rows_[selection_.Rows()[i]];
-    if (!row.friction) continue;
-    const int way = slips_.TurnedWay(manifolds_[row.contact].key);
-    if (way == 0) continue;
-    if (way > 0)
-      solveUpper_[i] = std::min(solveUpper_[i], 0.0);
-    else
-      solveLower_[i] = std::max(solveLower_[i], 0.0);
-  }
 }
 
 // A fast step may leave a point sunk in by up to its overlap and opening, too slowly to be out of

@@ -614,8 +614,11 @@ class Mechanics {
   void ContactAccelerationTerms();
   void SolveAccelerations();
   void SolveContactRounds();
+  // Makes a fast run's slowly slipping manifolds stick, or lets them slide on (FastRunSlips):
+  // whether any changed, and the solve is to be made again.
   bool StickTurningSlips();
-  void BoundTurnedFriction();
+  // The solve of the accelerations as that reads it (Mechanics.cpp).
+  class TurningView;
   // Sweeps (ContactSweeps.cpp, the stage itself in sweeps/SweptSolve.h): projected Gauss-Seidel
   // over the contact rows.
   bool SweepsApply(const std::vector<int>& rows) const;
@@ -884,7 +887,6 @@ class Mechanics {
   // way each slid, and those that could not stick; manifolds whose friction the last evaluation
   // of a fast run held at its bound (RememberSlippedFriction).
   FastRunSlips slips_;
-  Eigen::VectorXd turningAcceleration_;  // a buffer of StickTurningSlips
 };
 
 // Inline: formulas that read one value of a body (its mass) leave the rest uncomputed.
