@@ -728,9 +728,10 @@ class Mechanics::PositionView final : public ProjectedPositions {
     mechanics_.ReportOverlap(time_);
     mechanics_.RememberClosedContacts();
   }
-  bool SunkPoints(std::vector<int>& rows) override { return mechanics_.FindSunkPoints(rows); }
-  bool DrivenIn(std::vector<int>& rows) override { return mechanics_.FindDrivenIn(rows); }
-  void SunkRows(std::vector<int>& rows) const override { mechanics_.SunkRows(rows); }
+  SunkContacts Contacts() const override {
+    return {mechanics_.rows_,     mechanics_.contactPoints_, mechanics_.leaving_,
+            mechanics_.velocity_, mechanics_.contactGap_,    mechanics_.frameStep_};
+  }
   const std::vector<int>& FactorisedRows() const override { return mechanics_.chordRows_; }
   bool FactorisationStands() const override { return mechanics_.chordReady_; }
   void Factorise(const std::vector<int>& rows) override {

@@ -575,13 +575,6 @@ class Mechanics {
   // solve and their contacts as held friction reads them (ContactRows.cpp).
   class RoundView;
   class HeldFrictionView;
-  // The contacts a projection has brought onto their surfaces, which it keeps there.
-  bool HeldInProjection(const Row& row) const;
-  // The rows of the points a projection holds where it begins, and where its steps drive them
-  // in, into `out`: whether there are any.
-  bool FindSunkPoints(std::vector<int>& out);
-  bool FindDrivenIn(std::vector<int>& out);
-  void SunkRows(std::vector<int>& out) const;
   void ResolveImpacts(Eigen::VectorXd& state);
   // The contacts, rows and velocities as the impacts read and write them (ContactRows.cpp).
   class ImpactView;
@@ -657,8 +650,6 @@ class Mechanics {
   RowSelection selection_;
   Eigen::VectorXd solveB_, solveLower_, solveUpper_, solveX_, free_;  // buffers of Derivative
   bool linearProjection_ = false;  // the last evaluation's rows are all plain equalities
-  // The points sunk in where a fast run's projection of the positions began, and how deep.
-  std::vector<std::pair<ContactKey, double>> sunkAtStart_;
   // The points touching where a fast run's step began (its projection's), sorted.
   std::vector<ContactKey> touchingBefore_;
   std::vector<int> chordRows_;  // the rows the projection's factorisation was made for

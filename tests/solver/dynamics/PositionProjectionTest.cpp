@@ -57,9 +57,7 @@ class FunctionRows final : public ProjectedPositions {
   }
   void SelectRows() override {}
   void RefreshContacts() override { ++refreshes; }
-  bool SunkPoints(std::vector<int>&) override { return false; }
-  bool DrivenIn(std::vector<int>&) override { return false; }
-  void SunkRows(std::vector<int>& rows) const override { rows.clear(); }
+  SunkContacts Contacts() const override { return {{}, {}, leaving_, q_, 0.0, 0.0}; }
   const std::vector<int>& FactorisedRows() const override { return factorised_; }
   bool FactorisationStands() const override { return false; }
   void Factorise(const std::vector<int>& rows) override {
@@ -90,7 +88,7 @@ class FunctionRows final : public ProjectedPositions {
  private:
   std::vector<Residual> residuals_;
   std::vector<int> solveRows_;
-  std::vector<ContactKey> keys_;
+  std::vector<ContactKey> keys_, leaving_;
   std::vector<PositionRow> rows_;
   std::vector<std::pair<int, double>> entries_;
   std::vector<int> factorised_;
