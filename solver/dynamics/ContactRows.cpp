@@ -1396,11 +1396,6 @@ bool Mechanics::Returning(const ContactPoint& p) const {
   return m.normal.dot(VelocityAt(m.b, p.point) - VelocityAt(m.a, p.point)) < 0;
 }
 
-bool Mechanics::HeldInProjection(const Row& row) const {
-  if (row.contact < 0 || row.friction) return false;
-  return positions_.Holds(contactPoints_[row.contact].key);
-}
-
 int Mechanics::CollisionEventIndex() const {
   if (colliders_.Empty()) return kNone;
   return static_cast<int>(model_.constraints.size() + oneSidedSlots_.size()) +

@@ -574,7 +574,31 @@ void Mechanics::ComputeB() {
     solveLower_[i] = row.lower;
     solveUpper_[i] = row.upper;
   }
-  if (slips_.AnyTurned()) BoundTurnedFriction();
+  if (slips_.AnyTurned())
+    slips_.BoundTurned(rows_, manifolds_, selection_.Rows(), solveLower_, solveUpper_);
+}
+
+// The solve of the accelerations as a fast run's slips turn, and the held approaches it asks
+// whether a fast step may stop a slip.
+class Mechanics::TurningView final : public TurningContacts {
+ public:
+  explicit TurningView(Mechanics& mechanics)
+      : TurningContacts(TurningArrays{
+            mechanics.rows_, mechanics.contactPoints_, mechanics.manifolds_,
+            mechanics.entries_.data(), mechanics.selection_.Rows(), mechanics.solveX_,
+            mechanics.velocity_, mechanics.invMass_, mechanics.force_, mechanics.frameStep_}),
+        mechanics_(mechanics) {}
+  void CountTouchingManifolds() override { mechanics_.CountTouchingManifolds(); }
+  bool MayStopSlip(const ContactManifold& m) override { return mechanics_.MayStopSlip(m); }
+
+ private:
+  Mechanics& mechanics_;
+};
+
+bool Mechanics::StickTurningSlips() {
+  if (!sweptContacts_ || !(frameStep_ > 0)) return false;
+  TurningView view(*this);
+  return slips_.StickTurning(view);
 }
 
 // A resting contact that drifts (a point opening or closing, a sticking manifold slipping, at the
@@ -691,9 +715,10 @@ class Mechanics::PositionView final : public ProjectedPositions {
     mechanics_.ReportOverlap(time_);
     mechanics_.RememberClosedContacts();
   }
-  bool SunkPoints(std::vector<int>& rows) override { return mechanics_.FindSunkPoints(rows); }
-  bool DrivenIn(std::vector<int>& rows) override { return mechanics_.FindDrivenIn(rows); }
-  void SunkRows(std::vector<int>& rows) const override { mechanics_.SunkRows(rows); }
+  SunkContacts Contacts() const override {
+    return {mechanics_.rows_,     mechanics_.contactPoints_, mechanics_.leaving_,
+            mechanics_.velocity_, mechanics_.contactGap_,    mechanics_.frameStep_};
+  }
   const std::vector<int>& FactorisedRows() const override { return mechanics_.chordRows_; }
   bool FactorisationStands() const override { return mechanics_.chordReady_; }
   void Factorise(const std::vector<int>& rows) override {

@@ -575,13 +575,6 @@ class Mechanics {
   // solve and their contacts as held friction reads them (ContactRows.cpp).
   class RoundView;
   class HeldFrictionView;
-  // The contacts a projection has brought onto their surfaces, which it keeps there.
-  bool HeldInProjection(const Row& row) const;
-  // The rows of the points a projection holds where it begins, and where its steps drive them
-  // in, into `out`: whether there are any.
-  bool FindSunkPoints(std::vector<int>& out);
-  bool FindDrivenIn(std::vector<int>& out);
-  void SunkRows(std::vector<int>& out) const;
   void ResolveImpacts(Eigen::VectorXd& state);
   // The contacts, rows and velocities as the impacts read and write them (ContactRows.cpp).
   class ImpactView;
@@ -614,8 +607,11 @@ class Mechanics {
   void ContactAccelerationTerms();
   void SolveAccelerations();
   void SolveContactRounds();
+  // Makes a fast run's slowly slipping manifolds stick, or lets them slide on (FastRunSlips):
+  // whether any changed, and the solve is to be made again.
   bool StickTurningSlips();
-  void BoundTurnedFriction();
+  // The solve of the accelerations as that reads it (Mechanics.cpp).
+  class TurningView;
   // Sweeps (ContactSweeps.cpp, the stage itself in sweeps/SweptSolve.h): projected Gauss-Seidel
   // over the contact rows.
   bool SweepsApply(const std::vector<int>& rows) const;
@@ -654,8 +650,6 @@ class Mechanics {
   RowSelection selection_;
   Eigen::VectorXd solveB_, solveLower_, solveUpper_, solveX_, free_;  // buffers of Derivative
   bool linearProjection_ = false;  // the last evaluation's rows are all plain equalities
-  // The points sunk in where a fast run's projection of the positions began, and how deep.
-  std::vector<std::pair<ContactKey, double>> sunkAtStart_;
   // The points touching where a fast run's step began (its projection's), sorted.
   std::vector<ContactKey> touchingBefore_;
   std::vector<int> chordRows_;  // the rows the projection's factorisation was made for
@@ -884,7 +878,6 @@ class Mechanics {
   // way each slid, and those that could not stick; manifolds whose friction the last evaluation
   // of a fast run held at its bound (RememberSlippedFriction).
   FastRunSlips slips_;
-  Eigen::VectorXd turningAcceleration_;  // a buffer of StickTurningSlips
 };
 
 // Inline: formulas that read one value of a body (its mass) leave the rest uncomputed.

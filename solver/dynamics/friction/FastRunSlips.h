@@ -3,16 +3,55 @@
 // fast step moves by the accelerations of its first evaluation for the whole step: a slow slip
 // that its kinetic friction would turn back within the step is made to stick instead, for the
 // evaluation and the step after it, and a manifold held at its friction bound where a step
-// starts slips over that step.
+// starts slips over that step. The decisions are made over the solve's rows and contacts, handed
+// whole (TurningArrays); whether a fast step may stop a slip is asked of TurningContacts.
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
+#include <Eigen/Core>
+
 #include "solver/dynamics/contacts/ContactKey.h"
+#include "solver/dynamics/contacts/ContactSet.h"
+#include "solver/dynamics/rows/Row.h"
 
 namespace yb::dynamics {
+
+// The solve of a fast run's accelerations as the turning of its slips reads and writes it.
+struct TurningArrays {
+  std::span<Row> rows;  // all rows, by their index
+  std::span<const ContactPoint> points;
+  std::span<ContactManifold> manifolds;
+  const std::pair<int, double>* entries;  // every row's Jacobian entries (coordinate, value)
+  const std::vector<int>& solveRows;      // the rows of the solve, by their index among all
+  const Eigen::VectorXd& solveX;          // its multipliers, per row of the solve
+  const Eigen::VectorXd& velocity;        // per coordinate
+  const Eigen::VectorXd& invMass;         // per coordinate
+  const Eigen::VectorXd& force;           // the applied forces, per coordinate
+  double frameStep;
+};
+
+// The arrays, and what the turning asks of the held approaches (HeldApproaches::MayStopSlip).
+class TurningContacts {
+ public:
+  explicit TurningContacts(const TurningArrays& arrays) : arrays_(arrays) {}
+  TurningContacts(const TurningContacts&) = delete;
+  TurningContacts& operator=(const TurningContacts&) = delete;
+  const TurningArrays& Arrays() const { return arrays_; }
+  // Counts the touching manifolds of each body, which MayStopSlip reads.
+  virtual void CountTouchingManifolds() = 0;
+  // Whether a fast step may stop the slip of a sliding manifold.
+  virtual bool MayStopSlip(const ContactManifold& m) = 0;
+
+ protected:
+  ~TurningContacts() = default;
+
+ private:
+  TurningArrays arrays_;
+};
 
 class FastRunSlips {
  public:
@@ -42,6 +81,16 @@ class FastRunSlips {
     return std::binary_search(unturned_.begin(), unturned_.end(), key);
   }
 
+  // Makes stick the sliding manifolds whose slip the accelerations of the solve turn back within
+  // a frame, and lets those made to stick that cannot slide on: whether any manifold changed,
+  // and the solve is to be made again.
+  bool StickTurning(TurningContacts& contacts);
+  // Bounds the friction of the manifolds made to stick against their slip only, in the bounds
+  // `lower` and `upper` of the rows of the solve.
+  void BoundTurned(std::span<const Row> rows, std::span<const ContactManifold> manifolds,
+                   const std::vector<int>& solveRows, Eigen::VectorXd& lower,
+                   Eigen::VectorXd& upper) const;
+
   // The manifolds whose friction the last evaluation held at its bound, given in any order.
   template <class Keys>
   void SetSlipped(Keys&& keys) {
@@ -58,10 +107,18 @@ class FastRunSlips {
   std::vector<std::pair<ContactKey, int>>::const_iterator Find(const ContactKey& key) const {
     return std::lower_bound(turned_.begin(), turned_.end(), std::make_pair(key, -2));
   }
+  // Lets slide on the manifolds made to stick that need all their friction against the slip
+  // and more; whether any.
+  bool SlideOnAtBound(const TurningArrays& arrays);
+  // Makes stick the slips the accelerations turn back within a frame; whether any.
+  bool StickTurned(TurningContacts& contacts);
+  // The accelerations of the solve, into acceleration_.
+  void Accelerate(const TurningArrays& arrays);
 
   std::vector<std::pair<ContactKey, int>> turned_;  // sorted, with the way each slid
   std::vector<ContactKey> unturned_;                // sorted
   std::vector<ContactKey> slipped_;                 // sorted
+  Eigen::VectorXd acceleration_;                    // a buffer of StickTurned
 };
 
 }  // namespace yb::dynamics

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "solver/contact/KeyCursor.h"
+
 namespace yb::dynamics {
 
 namespace {
@@ -16,6 +18,15 @@ constexpr int kMostHalvings = 20;
 // A projection's Newton step after which the sum of squared residuals is more than this many times
 // what it was before went far off, rather than merely meeting new contacts on the way.
 constexpr double kFarOff = 1e4;
+
+// J v of the row.
+double RowRate(const Row& row, const std::pair<int, double>* entries,
+               const Eigen::VectorXd& velocity) {
+  double rate = 0;
+  for (int i = row.begin; i < row.begin + row.count; ++i)
+    rate += entries[i].second * velocity[entries[i].first];
+  return rate;
+}
 
 }  // namespace
 
@@ -104,7 +115,7 @@ void PositionProjection::Measure(ProjectedPositions& view, const Eigen::VectorXd
 // (a fast run's), are held.
 void PositionProjection::HoldSunk(ProjectedPositions& view, int iteration) {
   if (iteration == 0) {
-    sunk_ = view.SunkPoints(sunkRows_);
+    sunk_ = FindSunk(view, sunkRows_);
     if (sunk_) Hold(view, sunkRows_);
     heldAtStart_ = held_;
     sunkAtStart_ = sunk_;
@@ -112,9 +123,61 @@ void PositionProjection::HoldSunk(ProjectedPositions& view, int iteration) {
   }
   // (Where the first try ran out, the rows are only measured: see TryAgain.)
   if (!view.HoldsDrivenIn() || iteration == kProjectionSteps) return;
-  if (!view.DrivenIn(sunkRows_)) return;
+  if (!FindDrivenIn(view, sunkRows_)) return;
   Hold(view, sunkRows_);
   sunk_ = true;
+}
+
+// A fast step may leave a point sunk in by up to its overlap and opening, too slowly to be out of
+// it within a frame: it counts as opening, so no solve takes part in it, yet the projection of
+// the positions must still bring it out. Left out, it would be pressed further in at every
+// step by the bodies the projection moves off their other contacts, while its neighbours took
+// its load.
+bool PositionProjection::FindSunk(const ProjectedPositions& view, std::vector<int>& sunk) {
+  sunkDepths_.clear();
+  const SunkContacts contacts = view.Contacts();
+  // A point sunk in and not touching is one of those the flags found leaving.
+  if (!view.HoldsDrivenIn() || contacts.leaving.empty()) return false;
+  sunk.clear();
+  for (const ContactPoint& p : contacts.points) {
+    if (p.row < 0) continue;
+    const Row& row = contacts.rows[p.row];
+    if (row.candidate || row.g >= -contacts.gap) continue;
+    sunkDepths_.emplace_back(p.key, row.g);
+    if (RowRate(row, view.Entries(), contacts.velocity) * contacts.frameStep >= -row.g) continue;
+    sunk.push_back(p.row);
+  }
+  if (sunkDepths_.empty()) return false;
+  contact::SortKept(sunkDepths_);
+  return !sunk.empty();
+}
+
+// The points the projection's own steps have driven in (apart where it began, or deeper than
+// they were), held from then on as the sunk ones are: it moves the bodies to bring their other
+// contacts onto their surfaces, and would otherwise push them into one it had not yet met.
+bool PositionProjection::FindDrivenIn(const ProjectedPositions& view,
+                                      std::vector<int>& driven) const {
+  const SunkContacts contacts = view.Contacts();
+  if (contacts.points.empty()) return false;
+  driven.clear();
+  contact::KeyCursor before(sunkDepths_, contact::FirstOf{});
+  for (const ContactPoint& p : contacts.points) {
+    if (p.row < 0) continue;
+    const Row& row = contacts.rows[p.row];
+    if (row.candidate || row.g >= -contacts.gap || HeldPoint(contacts, row)) continue;
+    if (before.Contains(p.key) && row.g >= contact::ValueOr0(before, p.key) - contacts.gap)
+      continue;
+    driven.push_back(p.row);
+  }
+  return !driven.empty();
+}
+
+void PositionProjection::FindSunkRows(const ProjectedPositions& view) {
+  const SunkContacts contacts = view.Contacts();
+  sunkRows_.clear();
+  for (const ContactPoint& p : contacts.points)
+    if (p.row >= 0 && !contacts.rows[p.row].candidate && HeldPoint(contacts, contacts.rows[p.row]))
+      sunkRows_.push_back(p.row);
 }
 
 void PositionProjection::GatherRows(const ProjectedPositions& view) {
@@ -147,7 +210,7 @@ void PositionProjection::GatherRows(const ProjectedPositions& view) {
     rows_.push_back(i);
   }
   if (!sunk_) return;
-  view.SunkRows(sunkRows_);
+  FindSunkRows(view);
   g_.conservativeResize(static_cast<int>(rows_.size() + sunkRows_.size()));
   for (int i : sunkRows_) {
     const double g = view.Row(i).g;
@@ -306,7 +369,7 @@ double PositionProjection::MissedByRows(const ProjectedPositions& view) {
   };
   for (int i : view.SolveRows())
     miss(view.Row(i));
-  view.SunkRows(sunkRows_);
+  FindSunkRows(view);
   for (int i : sunkRows_)
     miss(view.Row(i));
   return missed;

@@ -4,10 +4,12 @@
 // the later ones shortened after a halving and let grow back, and a second try from where the
 // steps began where the first held contacts no positions close together. The contacts it brings
 // onto their surfaces it holds there for the rest of the projection. Each step builds and
-// selects the rows, the first refreshes the contacts and holds the points sunk in, and the
-// factorisation of J W J' and its solves are asked for through ProjectedPositions, which also
-// resolves the impacts and projects the velocities at the end.
+// selects the rows, the first refreshes the contacts and holds the points sunk in (found among
+// the contacts handed whole, SunkContacts), and the factorisation of J W J' and its solves are
+// asked for through ProjectedPositions, which also resolves the impacts and projects the
+// velocities at the end.
 
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,17 @@ struct PositionRow {
   bool position = false;  // a position row (else a velocity or acceleration row)
   bool oneSided = false;
   bool saturated = false;
+};
+
+// The contacts as the projection finds the points sunk in among them, where the rows stand.
+struct SunkContacts {
+  std::span<const Row> rows;  // all rows, by their index
+  std::span<const ContactPoint> points;
+  // The points within the contact gap at the last state and opening, sorted.
+  const std::vector<ContactKey>& leaving;
+  const Eigen::VectorXd& velocity;  // per coordinate
+  double gap;                       // the contact gap
+  double frameStep;
 };
 
 // What the projection of the positions reads of the rows (by their index among all rows) and
@@ -81,13 +94,8 @@ class ProjectedPositions {
   // Where the projection begins: refreshes which contacts touch, reports overlaps and
   // remembers the points closed before the steps move the bodies.
   virtual void RefreshContacts() = 0;
-  // The rows of the points sunk in and opening too slowly to be out within a frame (where the
-  // projection begins), or of those its own steps drove in (after a step), none of them held
-  // yet: whether there are any, which the projection then holds. `rows` is the buffer written.
-  virtual bool SunkPoints(std::vector<int>& rows) = 0;
-  virtual bool DrivenIn(std::vector<int>& rows) = 0;
-  // The rows of the held points that no solve takes part in.
-  virtual void SunkRows(std::vector<int>& rows) const = 0;
+  // The contacts' points and rows as the last build left them.
+  virtual SunkContacts Contacts() const = 0;
   // The rows the factorisation in use was made for, and whether it is that of the last
   // evaluation's positions, which the first step may start from.
   virtual const std::vector<int>& FactorisedRows() const = 0;
@@ -136,6 +144,16 @@ class PositionProjection {
   // solves for with their residuals.
   void Measure(ProjectedPositions& view, const Eigen::VectorXd& state, int iteration);
   void HoldSunk(ProjectedPositions& view, int iteration);
+  // The rows of the points sunk in and opening too slowly to be out within a frame (where the
+  // projection begins), or of those its own steps drove in (after a step), none of them held
+  // yet, into `rows`: whether there are any.
+  bool FindSunk(const ProjectedPositions& view, std::vector<int>& rows);
+  bool FindDrivenIn(const ProjectedPositions& view, std::vector<int>& rows) const;
+  // The rows of the held points that no solve takes part in, into sunkRows_.
+  void FindSunkRows(const ProjectedPositions& view);
+  bool HeldPoint(const SunkContacts& contacts, const Row& row) const {
+    return row.contact >= 0 && !row.friction && Holds(contacts.points[row.contact].key);
+  }
   void GatherRows(const ProjectedPositions& view);
   bool Held(const PositionRow& row) const { return row.point != nullptr && Holds(*row.point); }
   // Where the first try ran out: starts again from where the steps began; false where it
@@ -176,6 +194,8 @@ class PositionProjection {
   // Points sunk in and opening slowly, or driven in by the projection itself, are held; and
   // whether they were where the steps began.
   bool sunk_ = false, sunkAtStart_ = false;
+  // The points sunk in where a fast run's projection began, and how deep, sorted.
+  std::vector<std::pair<ContactKey, double>> sunkDepths_;
   // Whether a step undone for making the residuals worse gives back every contact it held.
   bool giveBackHolds_ = false;
 };

@@ -63,9 +63,7 @@ class FunctionRows final : private FunctionRowLists, public ProjectedPositions {
   }
   void SelectRows() override {}
   void RefreshContacts() override { ++refreshes; }
-  bool SunkPoints(std::vector<int>&) override { return false; }
-  bool DrivenIn(std::vector<int>&) override { return false; }
-  void SunkRows(std::vector<int>& rows) const override { rows.clear(); }
+  SunkContacts Contacts() const override { return {{}, {}, leaving_, q_, 0.0, 0.0}; }
   const std::vector<int>& FactorisedRows() const override { return factorised_; }
   bool FactorisationStands() const override { return false; }
   void Factorise(const std::vector<int>& rows) override {
@@ -96,6 +94,7 @@ class FunctionRows final : private FunctionRowLists, public ProjectedPositions {
  private:
   std::vector<Residual> residuals_;
   std::vector<int> solveRows_;
+  std::vector<ContactKey> leaving_;
   std::vector<std::pair<int, double>> entries_;
   std::vector<int> factorised_;
   Eigen::LDLT<Eigen::MatrixXd> factors_;
