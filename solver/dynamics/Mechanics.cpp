@@ -716,8 +716,8 @@ class Mechanics::PositionView final : public ProjectedPositions {
     mechanics_.RememberClosedContacts();
   }
   SunkContacts Contacts() const override {
-    return {mechanics_.rows_,     mechanics_.contactPoints_, mechanics_.leaving_,
-            mechanics_.velocity_, mechanics_.contactGap_,    mechanics_.frameStep_};
+    return {mechanics_.leaving_, mechanics_.velocity_, mechanics_.contactGap_,
+            mechanics_.frameStep_};
   }
   const std::vector<int>& FactorisedRows() const override { return mechanics_.chordRows_; }
   bool FactorisationStands() const override { return mechanics_.chordReady_; }

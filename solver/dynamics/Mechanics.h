@@ -410,10 +410,7 @@ class Mechanics {
   void SetFlag(Row& row, RowFlag flag, bool on);
   // J v of the row: asked of every contact row several times a step, it is made in place.
   double RowRate(const Row& row) const {
-    double rate = 0;
-    for (int i = row.begin; i < row.begin + row.count; ++i)
-      rate += entries_[i].second * velocity_[entries_[i].first];
-    return rate;
+    return dynamics::RowRate(row, entries_.data(), velocity_);
   }
   // The rate above which a closed contact point counts as opening.
   double OpeningSpeed() const;

@@ -15,15 +15,6 @@ namespace {
 // relative to that bound, to count as held there (what the friction rounds settle to).
 constexpr double kTurnedAtBound = 1e-6;
 
-// J v of the row.
-double RowRate(const Row& row, const std::pair<int, double>* entries,
-               const Eigen::VectorXd& velocity) {
-  double rate = 0;
-  for (int i = row.begin; i < row.begin + row.count; ++i)
-    rate += entries[i].second * velocity[entries[i].first];
-  return rate;
-}
-
 }  // namespace
 
 // A fast step moves by the accelerations of its first evaluation for the whole step: the kinetic

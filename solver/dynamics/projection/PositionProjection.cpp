@@ -19,15 +19,6 @@ constexpr int kMostHalvings = 20;
 // what it was before went far off, rather than merely meeting new contacts on the way.
 constexpr double kFarOff = 1e4;
 
-// J v of the row.
-double RowRate(const Row& row, const std::pair<int, double>* entries,
-               const Eigen::VectorXd& velocity) {
-  double rate = 0;
-  for (int i = row.begin; i < row.begin + row.count; ++i)
-    rate += entries[i].second * velocity[entries[i].first];
-  return rate;
-}
-
 }  // namespace
 
 bool PositionProjection::Holds(const ContactKey& point) const {
@@ -139,9 +130,9 @@ bool PositionProjection::FindSunk(const ProjectedPositions& view, std::vector<in
   // A point sunk in and not touching is one of those the flags found leaving.
   if (!view.HoldsDrivenIn() || contacts.leaving.empty()) return false;
   sunk.clear();
-  for (const ContactPoint& p : contacts.points) {
+  for (const ContactPoint& p : view.Points()) {
     if (p.row < 0) continue;
-    const Row& row = contacts.rows[p.row];
+    const Row& row = view.Rows()[p.row];
     if (row.candidate || row.g >= -contacts.gap) continue;
     sunkDepths_.emplace_back(p.key, row.g);
     if (RowRate(row, view.Entries(), contacts.velocity) * contacts.frameStep >= -row.g) continue;
@@ -158,13 +149,13 @@ bool PositionProjection::FindSunk(const ProjectedPositions& view, std::vector<in
 bool PositionProjection::FindDrivenIn(const ProjectedPositions& view,
                                       std::vector<int>& driven) const {
   const SunkContacts contacts = view.Contacts();
-  if (contacts.points.empty()) return false;
+  if (view.Points().empty()) return false;
   driven.clear();
   contact::KeyCursor before(sunkDepths_, contact::FirstOf{});
-  for (const ContactPoint& p : contacts.points) {
+  for (const ContactPoint& p : view.Points()) {
     if (p.row < 0) continue;
-    const Row& row = contacts.rows[p.row];
-    if (row.candidate || row.g >= -contacts.gap || HeldPoint(contacts, row)) continue;
+    const Row& row = view.Rows()[p.row];
+    if (row.candidate || row.g >= -contacts.gap || HeldPoint(view, row)) continue;
     if (before.Contains(p.key) && row.g >= contact::ValueOr0(before, p.key) - contacts.gap)
       continue;
     driven.push_back(p.row);
@@ -175,8 +166,8 @@ bool PositionProjection::FindDrivenIn(const ProjectedPositions& view,
 void PositionProjection::FindSunkRows(const ProjectedPositions& view) {
   const SunkContacts contacts = view.Contacts();
   sunkRows_.clear();
-  for (const ContactPoint& p : contacts.points)
-    if (p.row >= 0 && !contacts.rows[p.row].candidate && HeldPoint(contacts, contacts.rows[p.row]))
+  for (const ContactPoint& p : view.Points())
+    if (p.row >= 0 && !view.Rows()[p.row].candidate && HeldPoint(view, view.Rows()[p.row]))
       sunkRows_.push_back(p.row);
 }
 

@@ -5,11 +5,10 @@
 // steps began where the first held contacts no positions close together. The contacts it brings
 // onto their surfaces it holds there for the rest of the projection. Each step builds and
 // selects the rows, the first refreshes the contacts and holds the points sunk in (found among
-// the contacts handed whole, SunkContacts), and the factorisation of J W J' and its solves are
+// the rows and points read in place), and the factorisation of J W J' and its solves are
 // asked for through ProjectedPositions, which also resolves the impacts and projects the
 // velocities at the end.
 
-#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,10 +34,8 @@ struct PositionRow {
   bool saturated = false;
 };
 
-// The contacts as the projection finds the points sunk in among them, where the rows stand.
+// What the projection reads, besides the rows and points, to find the points sunk in.
 struct SunkContacts {
-  std::span<const Row> rows;  // all rows, by their index
-  std::span<const ContactPoint> points;
   // The points within the contact gap at the last state and opening, sorted.
   const std::vector<ContactKey>& leaving;
   const Eigen::VectorXd& velocity;  // per coordinate
@@ -68,6 +65,9 @@ class ProjectedPositions {
   int DofCount() const { return dofCount_; }
   bool HoldsDrivenIn() const { return holdsDrivenIn_; }
 
+  // Every row, by its index, and the contacts' points, as the last build left them.
+  const LargeVector<dynamics::Row>& Rows() const { return rows_; }
+  const LargeVector<ContactPoint>& Points() const { return points_; }
   PositionRow Row(int row) const {
     const dynamics::Row& r = rows_[row];
     PositionRow projected;
@@ -151,8 +151,8 @@ class PositionProjection {
   bool FindDrivenIn(const ProjectedPositions& view, std::vector<int>& rows) const;
   // The rows of the held points that no solve takes part in, into sunkRows_.
   void FindSunkRows(const ProjectedPositions& view);
-  bool HeldPoint(const SunkContacts& contacts, const Row& row) const {
-    return row.contact >= 0 && !row.friction && Holds(contacts.points[row.contact].key);
+  bool HeldPoint(const ProjectedPositions& view, const Row& row) const {
+    return row.contact >= 0 && !row.friction && Holds(view.Points()[row.contact].key);
   }
   void GatherRows(const ProjectedPositions& view);
   bool Held(const PositionRow& row) const { return row.point != nullptr && Holds(*row.point); }

@@ -5,6 +5,9 @@
 // list for all rows.
 
 #include <cstdint>
+#include <utility>
+
+#include <Eigen/Core>
 
 #include "solver/dynamics/Model.h"
 
@@ -44,5 +47,14 @@ struct Row {
   // tiny part of the bodies' size, far below anything seen, is what they are held to.
   double reachable = 0;
 };
+
+// J v of the row, from the entries (coordinate, value) of all the rows.
+inline double RowRate(const Row& row, const std::pair<int, double>* entries,
+                      const Eigen::VectorXd& velocity) {
+  double rate = 0;
+  for (int i = row.begin; i < row.begin + row.count; ++i)
+    rate += entries[i].second * velocity[entries[i].first];
+  return rate;
+}
 
 }  // namespace yb::dynamics

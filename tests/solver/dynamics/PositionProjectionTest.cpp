@@ -63,7 +63,7 @@ class FunctionRows final : private FunctionRowLists, public ProjectedPositions {
   }
   void SelectRows() override {}
   void RefreshContacts() override { ++refreshes; }
-  SunkContacts Contacts() const override { return {{}, {}, leaving_, q_, 0.0, 0.0}; }
+  SunkContacts Contacts() const override { return {leaving_, q_, 0.0, 0.0}; }
   const std::vector<int>& FactorisedRows() const override { return factorised_; }
   bool FactorisationStands() const override { return false; }
   void Factorise(const std::vector<int>& rows) override {
