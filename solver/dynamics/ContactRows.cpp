@@ -35,16 +35,6 @@ constexpr double kReachable = 1e-10;
 constexpr double kMargin = 0.25;
 constexpr double kMostFastReach = 0.5;
 
-// The frames of travel ahead of a moving body that the pairs kept for it reach.
-constexpr double kFramesAhead = 4;
-
-// Kept pairs counted stale, once more than this many times those a step lists, where the
-// moving bodies' kept boxes cover more than this many times boxes grown for their speeds now;
-// and the step limits between two looks at the boxes.
-constexpr size_t kKeptOverListed = 3;
-constexpr double kStaleArea = 2;
-constexpr int kStalePairsChecks = 8;
-
 // Adds the wall time from its making to its end to a stage's total, when the stages are timed:
 // reading the clock costs a good part of a small world's step.
 class StageTimer {
@@ -176,69 +166,25 @@ bool Mechanics::Collides(int a, int b) const {
   return !(Immobile(a) && Immobile(b)) && colliders_.MayCollide(a, b);
 }
 
-// The pairs of colliders whose boxes may overlap, kept from search to search: afterwards every
-// pair of the boxes given (one per collider) that overlap and may collide is among pairs_. Each
-// collider's box is held grown by half the way it travels in a frame (and by the margin), and
-// ahead of it by kFramesAhead frames of its travel; the pairs of those grown boxes that may
-// collide are found again only once a box given has left its grown one, so that the many
-// searches and step limits of a frame, and the frames of a pile at rest, cost no broad phase.
-// Pairs are those of colliders by their place in colliders_, in ascending order, as a broad
-// phase of the boxes themselves gives them.
+// Afterwards every pair of the boxes given (one per collider) that overlap and may collide is
+// among the kept pairs, by place in colliders_, in ascending order.
 void Mechanics::KeepPairsNear(const std::vector<contact::Box>& boxes) {
-  bool inside = grownBoxes_.size() == boxes.size();
-  // Without a branch per box: nearly always every box is inside, and all of them are read.
-  const size_t compared = inside ? boxes.size() : 0;
-  for (size_t k = 0; k < compared; ++k) {
-    const contact::Box& box = boxes[k];
-    const contact::Box& grown = grownBoxes_[k];
-    inside &= (box.minX >= grown.minX) & (box.minY >= grown.minY) & (box.maxX <= grown.maxX) &
-              (box.maxY <= grown.maxY);
-  }
-  if (inside) return;
-  grownBoxes_.resize(boxes.size());
-  for (size_t k = 0; k < boxes.size(); ++k)
-    grownBoxes_[k] = GrownBox(boxes[k], k);
-  broadPhase_.FindPairs(grownBoxes_, pairs_);
-  std::erase_if(pairs_, [&](const std::pair<int, int>& p) {
-    return !colliders_.MayCollide(colliders_.Body(p.first), colliders_.Body(p.second));
-  });
-  stalePairsWait_ = 0;
+  search_.KeepPairsNear(boxes, colliders_, margin_, frameStep_,
+                        [this](size_t k) { return KeptMotionOf(k); });
 }
 
-// The box the pairs are kept for of collider k whose box is given: grown by half the way its
-// body travels in a frame, and ahead of a moving body further by the way it travels in the
-// frames to come (a crowd falling together then keeps its pairs for a few frames, and its boxes
-// grow further only below).
-contact::Box Mechanics::GrownBox(const contact::Box& box, size_t k) const {
-  const int body = colliders_.Body(k);
-  const bool moves = bodyKin_[body].dof >= 0;
-  const double speed = moves ? OutlineSpeed(body, 0.0) : 0.0;
-  const double grow = margin_ / 2 + 0.5 * speed * frameStep_;
-  const double aheadX = moves ? kFramesAhead * v_[3 * body] * frameStep_ : 0.0;
-  const double aheadY = moves ? kFramesAhead * v_[3 * body + 1] * frameStep_ : 0.0;
-  return contact::Box{box.minX - (grow + std::max(-aheadX, 0.0)),
-                      box.minY - (grow + std::max(-aheadY, 0.0)),
-                      box.maxX + (grow + std::max(aheadX, 0.0)),
-                      box.maxY + (grow + std::max(aheadY, 0.0)), static_cast<int>(k)};
-}
-
-// A crowd that has slowed down keeps the pairs of the boxes grown for the speed it had: a
-// thousand balls landed in a heap keep four times the pairs their steps list, and every step
-// limit passes over them all. Where the kept pairs are many more than the step listed, and the
-// moving bodies' kept boxes cover much more than boxes grown for their speeds now would, the
-// pairs are found anew at the next step. The boxes are weighed only every few steps: a crowd
-// stepping far below a frame keeps many more pairs than its steps list, and rightly.
 void Mechanics::DropStalePairs(size_t listed) {
-  if (pairs_.size() <= kKeptOverListed * listed || ++stalePairsWait_ < kStalePairsChecks) return;
-  stalePairsWait_ = 0;
-  auto area = [](const contact::Box& b) { return (b.maxX - b.minX) * (b.maxY - b.minY); };
-  double kept = 0, fresh = 0;
-  for (size_t k = 0; k < grownBoxes_.size(); ++k) {
-    if (bodyKin_[colliders_.Body(k)].dof < 0) continue;
-    kept += area(grownBoxes_[k]);
-    fresh += area(GrownBox(stepLimit_.SweptBoxes()[k], k));
-  }
-  if (kept > kStaleArea * fresh) grownBoxes_.clear();
+  search_.DropStalePairs(listed, stepLimit_.SweptBoxes(), margin_, frameStep_,
+                         [this](size_t k) { return KeptMotionOf(k); });
+}
+
+KeptMotion Mechanics::KeptMotionOf(size_t collider) const {
+  const int body = colliders_.Body(collider);
+  if (bodyKin_[body].dof < 0) return KeptMotion{};
+  return KeptMotion{.moves = true,
+                    .speed = OutlineSpeed(body, 0.0),
+                    .vx = v_[3 * body],
+                    .vy = v_[3 * body + 1]};
 }
 
 // Lists the pairs of bodies that the lists kept between steps hold keys of, for an accurate
@@ -377,7 +323,8 @@ void Mechanics::FindContacts() {
     const StageTimer timer(contactTimes_.findPairs, timeStages_);
     KeepPairsNear(boxes_);
   }
-  const std::vector<std::pair<int, int>>& pairs = insideStep ? stepLimit_.SearchPairs() : pairs_;
+  const std::vector<std::pair<int, int>>& pairs =
+      insideStep ? stepLimit_.SearchPairs() : search_.Pairs();
   const StageTimer timer(contactTimes_.narrowPhase, timeStages_);
   // A crowd's kept pairs are near or not in no order a branch could guess: the pairs of two
   // circles further apart than they look are passed over first without branches, and those left
@@ -1565,7 +1512,7 @@ double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
   const StepLimitView view(*this);
   if (!stepLimit_.Sweep(view, h)) return HUGE_VAL;
   KeepPairsNear(stepLimit_.SweptBoxes());
-  DropStalePairs(stepLimit_.ListPairs(view, pairs_, h));
+  DropStalePairs(stepLimit_.ListPairs(view, search_.Pairs(), h));
   return stepLimit_.Limit(view, h, shortest, everyBody);
 }
 
