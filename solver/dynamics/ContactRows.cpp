@@ -284,13 +284,12 @@ void Mechanics::FindContacts() {
     // Each box is written member by member to both its places: a whole box copied from one
     // just written reads its body with the padding after it in one load, which waits for the
     // store of the body to finish.
-    boxes_.resize(colliders_.Count());
-    searched_.resize(colliders_.Count());
+    search_.Size(colliders_.Count());
     std::vector<contact::Box>& outlines = found_[0].outlines;
     outlines.resize(colliders_.Count());
     for (size_t k = 0; k < colliders_.Count(); ++k) {
       const int i = colliders_.Body(k);
-      SearchedCollider& c = searched_[k];
+      SearchedCollider& c = search_.Searched(k);
       const ColliderOutline& outline = colliders_.Collider(k);
       c.radius = outline.radius;
       c.reach = reach[k];
@@ -306,7 +305,7 @@ void Mechanics::FindContacts() {
         own = OutlineBox(i);
       }
       const double grow = margin_ / 2 + reach[k];
-      contact::Box& box = boxes_[k];
+      contact::Box& box = search_.BoxOf(k);
       box.minX = own.minX - grow;
       box.minY = own.minY - grow;
       box.maxX = own.maxX + grow;
@@ -318,55 +317,16 @@ void Mechanics::FindContacts() {
   // box of the step, their swept boxes overlap too, and the step limit listed the pair. Only
   // a search outside them reads the kept pairs, which are brought up to its boxes first (the
   // step limit brings them up to its own).
-  const bool insideStep = stepLimit_.InsideSweptBoxes(boxes_);
+  const bool insideStep = stepLimit_.InsideSweptBoxes(search_.Boxes());
   if (!insideStep) {
     const StageTimer timer(contactTimes_.findPairs, timeStages_);
-    KeepPairsNear(boxes_);
+    KeepPairsNear(search_.Boxes());
   }
   const std::vector<std::pair<int, int>>& pairs =
       insideStep ? stepLimit_.SearchPairs() : search_.Pairs();
   const StageTimer timer(contactTimes_.narrowPhase, timeStages_);
-  // A crowd's kept pairs are near or not in no order a branch could guess: the pairs of two
-  // circles further apart than they look are passed over first without branches, and those left
-  // are met one by one.
-  nearPairs_.resize(pairs.size());
-  size_t near = 0;
-  for (size_t k = 0; k < pairs.size(); ++k) {
-    const SearchedCollider& ca = searched_[pairs[k].first];
-    const SearchedCollider& cb = searched_[pairs[k].second];
-    const double dx = cb.centre.x() - ca.centre.x(), dy = cb.centre.y() - ca.centre.y();
-    // As generous as the meeting of circles itself, which decides: the sum's rounding in
-    // whatever order lies far inside the allowance. A pair with a piece that is not one circle
-    // has an infinite reach, and is kept.
-    const double reach = ca.extent + cb.extent;
-    const bool apart = dx * dx + dy * dy > reach * reach * (1 + 1e-12);
-    nearPairs_[near] = static_cast<int>(k);
-    near += static_cast<size_t>(!apart);
-  }
-  // The bodies a world of their own moves meet nothing here.
-  if (!leftOut_.empty()) {
-    const auto kept = std::remove_if(nearPairs_.begin(), nearPairs_.begin() + near, [&](int k) {
-      return LeftOutPair(colliders_.Body(pairs[k].first), colliders_.Body(pairs[k].second));
-    });
-    near = static_cast<size_t>(kept - nearPairs_.begin());
-  }
-  // Two bodies that are each one circle, as a crowd of balls is, meet without placing pieces,
-  // and their distance alone tells whether they are near: their boxes need not be read. Their
-  // distances are found in a pass of their own, before any manifold is added: with nothing else
-  // in the way, the square roots of many pairs run side by side. A pair not near has none.
-  std::vector<double>& distances = circleDistances_;
-  distances.resize(near);
-  for (size_t n = 0; n < near; ++n) {
-    const auto [ka, kb] = pairs[nearPairs_[n]];
-    const SearchedCollider& ca = searched_[ka];
-    const SearchedCollider& cb = searched_[kb];
-    distances[n] = -1;
-    if (ca.radius < 0 || cb.radius < 0) continue;
-    const double margin = margin_ + ca.reach + cb.reach;
-    double distance;
-    if (contact::CirclesNear(ca.centre, ca.radius, cb.centre, cb.radius, margin, distance))
-      distances[n] = distance;
-  }
+  const size_t near =
+      search_.FindNear(pairs, colliders_, leftOut_.empty() ? nullptr : &isLeftOut_, margin_);
   // Room for a manifold per near pair at once, and for the two points a pair of polygons may
   // give: the lists of a crowd are long, and grown one by one they would be moved many times
   // over, each move onto memory not yet written. Room a crowd of balls leaves unused is never
@@ -381,20 +341,21 @@ void Mechanics::FindContacts() {
     return KeptPose{Vector2d(q_[3 * i], q_[3 * i + 1]), bodyKin_[i].angle};
   });
   for (size_t n = 0; n < near; ++n) {
-    const auto [ka, kb] = pairs[nearPairs_[n]];
-    const SearchedCollider& ca = searched_[ka];
-    const SearchedCollider& cb = searched_[kb];
+    const auto [ka, kb] = pairs[search_.NearPair(n)];
+    const SearchedCollider& ca = search_.Searched(ka);
+    const SearchedCollider& cb = search_.Searched(kb);
+    const double distance = search_.CircleDistance(n);
     if (ca.radius >= 0 && cb.radius >= 0) {
-      if (distances[n] < 0 || (Immobile(colliders_.Body(ka)) && Immobile(colliders_.Body(kb))))
+      if (distance < 0 || (Immobile(colliders_.Body(ka)) && Immobile(colliders_.Body(kb))))
         continue;
       // The gap as MeetCircles makes it.
-      const double separation = distances[n] - ca.radius - cb.radius;
+      const double separation = distance - ca.radius - cb.radius;
       if (LeftFar(colliders_.Body(ka), colliders_.Body(kb), separation, kept)) {
         farPairs_.leastGap = std::min(farPairs_.leastGap, separation);
         ++farPairs_.count;
         continue;
       }
-      contact::MeetCircles(ca.centre, ca.radius, cb.centre, cb.radius, distances[n], found);
+      contact::MeetCircles(ca.centre, ca.radius, cb.centre, cb.radius, distance, found);
       AddManifold(ka, kb, 0, 0, found);
       continue;
     }
@@ -408,8 +369,8 @@ void Mechanics::FindContacts() {
 // one circle: the manifold of each pair of pieces closer than the margin is added. Apart from
 // FindContacts, so that the pairs of circles a crowd's search meets run through it alone.
 void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifold& found) {
-  const contact::Box& boxA = boxes_[ka];
-  const contact::Box& boxB = boxes_[kb];
+  const contact::Box& boxA = search_.Boxes()[ka];
+  const contact::Box& boxB = search_.Boxes()[kb];
   if (!StepLimit::Overlap(boxA, boxB)) return;
   if (Immobile(boxA.body) && Immobile(boxB.body)) return;
   // Each body's pieces are placed where it stands in this search, by the first pair that meets it.

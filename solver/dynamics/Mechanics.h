@@ -744,24 +744,6 @@ class Mechanics {
   // The step limit, with the pairs whose swept boxes meet, which a search inside the step reads
   // alone (contacts/StepLimit.h).
   StepLimit stepLimit_;
-  std::vector<contact::Box> boxes_;         // per collider, grown by half the margin and reach
-  // Buffer of a search: the pairs it reads (the kept ones, or the step's inside a step) that may
-  // meet, by place in that list.
-  std::vector<int> nearPairs_;
-  // Per collider in a search, what its pairs read, held together so that a crowd's many pairs
-  // read little memory: where a body that is one circle has its centre, and its coefficients.
-  struct SearchedCollider {
-    Eigen::Vector2d centre{0, 0};
-    double radius = -1;  // below zero where the outline is not one circle
-    double reach = 0;    // how far the search looks beyond the margin for it
-    // Its radius, reach and half the margin, which the first pass over the pairs adds up for a
-    // pair of circles; infinite where the outline is not one circle, whose pairs it keeps.
-    double extent = HUGE_VAL;
-  };
-  std::vector<SearchedCollider> searched_;
-  // Per near pair of a search where both bodies are one circle, the distance of their centres
-  // where they are near, else -1.
-  std::vector<double> circleDistances_;
   void AddManifold(int a, int b, size_t pa, size_t pb, const contact::Manifold& found);
   void MeetPieces(size_t ka, size_t kb, double margin, contact::Manifold& found);
   void MeetEachPiece(size_t ka, size_t kb, const contact::WorldPiece* piecesA,

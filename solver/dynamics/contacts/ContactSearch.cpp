@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "solver/contact/NarrowPhase.h"
+
 namespace yb::dynamics {
 
 namespace {
@@ -15,6 +17,54 @@ constexpr size_t kKeptOverListed = 3;
 constexpr int kStalePairsChecks = 8;
 
 }  // namespace
+
+size_t ContactSearch::FindNear(const std::vector<std::pair<int, int>>& pairs,
+                               const Colliders& colliders, const std::vector<char>* isLeftOut,
+                               double margin) {
+  // A crowd's kept pairs are near or not in no order a branch could guess: the pairs of two
+  // circles further apart than they look are passed over first without branches, and those left
+  // are met one by one.
+  nearPairs_.resize(pairs.size());
+  size_t near = 0;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    const SearchedCollider& ca = searched_[pairs[k].first];
+    const SearchedCollider& cb = searched_[pairs[k].second];
+    const double dx = cb.centre.x() - ca.centre.x(), dy = cb.centre.y() - ca.centre.y();
+    // As generous as the meeting of circles itself, which decides: the sum's rounding in
+    // whatever order lies far inside the allowance. A pair with a piece that is not one circle
+    // has an infinite reach, and is kept.
+    const double reach = ca.extent + cb.extent;
+    const bool apart = dx * dx + dy * dy > reach * reach * (1 + 1e-12);
+    nearPairs_[near] = static_cast<int>(k);
+    near += static_cast<size_t>(!apart);
+  }
+  // The bodies a world of their own moves meet nothing here.
+  if (isLeftOut != nullptr) {
+    const std::vector<char>& out = *isLeftOut;
+    const auto kept = std::remove_if(nearPairs_.begin(), nearPairs_.begin() + near, [&](int k) {
+      return out[colliders.Body(pairs[k].first)] != 0 || out[colliders.Body(pairs[k].second)] != 0;
+    });
+    near = static_cast<size_t>(kept - nearPairs_.begin());
+  }
+  // Two bodies that are each one circle, as a crowd of balls is, meet without placing pieces,
+  // and their distance alone tells whether they are near: their boxes need not be read. Their
+  // distances are found in a pass of their own, before any manifold is added: with nothing else
+  // in the way, the square roots of many pairs run side by side. A pair not near has none.
+  std::vector<double>& distances = circleDistances_;
+  distances.resize(near);
+  for (size_t n = 0; n < near; ++n) {
+    const auto [ka, kb] = pairs[nearPairs_[n]];
+    const SearchedCollider& ca = searched_[ka];
+    const SearchedCollider& cb = searched_[kb];
+    distances[n] = -1;
+    if (ca.radius < 0 || cb.radius < 0) continue;
+    const double reach = margin + ca.reach + cb.reach;
+    double distance;
+    if (contact::CirclesNear(ca.centre, ca.radius, cb.centre, cb.radius, reach, distance))
+      distances[n] = distance;
+  }
+  return near;
+}
 
 bool ContactSearch::InsideGrownBoxes(const std::vector<contact::Box>& boxes) const {
   bool inside = grownBoxes_.size() == boxes.size();

@@ -1,13 +1,18 @@
 #pragma once
-// The pairs of colliders a search for contacts reads, kept from search to search: each
+// What a search for contacts reads of the colliders and their pairs: per collider its box and
+// what its pairs read, and of the pairs it is handed those that may meet. And the pairs
+// themselves, kept from search to search: each
 // collider's box is held grown by half the way it travels in a frame (and by the margin), and
 // ahead of it by a few frames of its travel; the pairs of those grown boxes that may collide are
 // found again only once a box given has left its grown one, so that the many searches and step
 // limits of a frame, and the frames of a pile at rest, cost no broad phase.
 
+#include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
+
+#include <Eigen/Core>
 
 #include "solver/contact/BroadPhase.h"
 #include "solver/dynamics/contacts/Colliders.h"
@@ -23,8 +28,41 @@ struct KeptMotion {
   double vx = 0, vy = 0;
 };
 
+// Per collider in a search, what its pairs read, held together so that a crowd's many pairs
+// read little memory: where a body that is one circle has its centre, and its coefficients.
+struct SearchedCollider {
+  Eigen::Vector2d centre{0, 0};
+  double radius = -1;  // below zero where the outline is not one circle
+  double reach = 0;    // how far the search looks beyond the margin for it
+  // Its radius, reach and half the margin, which the first pass over the pairs adds up for a
+  // pair of circles; infinite where the outline is not one circle, whose pairs it keeps.
+  double extent = HUGE_VAL;
+};
+
 class ContactSearch {
  public:
+  // Room for the colliders of a search, each written by the search in place: its box, grown by
+  // half the margin and its reach, and what its pairs read.
+  void Size(size_t colliders) {
+    boxes_.resize(colliders);
+    searched_.resize(colliders);
+  }
+  contact::Box& BoxOf(size_t k) { return boxes_[k]; }
+  SearchedCollider& Searched(size_t k) { return searched_[k]; }
+  const SearchedCollider& Searched(size_t k) const { return searched_[k]; }
+  const std::vector<contact::Box>& Boxes() const { return boxes_; }
+
+  // Of the pairs handed (the kept ones, or the step's inside a step), by place among the
+  // colliders, those that may meet: not two circles further apart than their extents, nor a pair
+  // with a body left out (`isLeftOut` per body, null where none is). Gives how many; the n-th is
+  // NearPair(n), by place in `pairs`, with CircleDistance(n).
+  size_t FindNear(const std::vector<std::pair<int, int>>& pairs, const Colliders& colliders,
+                  const std::vector<char>* isLeftOut, double margin);
+  int NearPair(size_t n) const { return nearPairs_[n]; }
+  // Where both bodies of the n-th near pair are one circle, the distance of their centres where
+  // they are near, else -1.
+  double CircleDistance(size_t n) const { return circleDistances_[n]; }
+
   // Afterwards every pair of the boxes given (one per collider) that overlap and may collide is
   // among the kept pairs. `motionOf(k)` gives collider k's KeptMotion; it is asked only where
   // the pairs are found again.
@@ -76,6 +114,11 @@ class ContactSearch {
   void FindKeptPairs(const Colliders& colliders);
   bool StaleCheckDue(size_t listed);
 
+  std::vector<contact::Box> boxes_;  // per collider, grown by half the margin and reach
+  std::vector<SearchedCollider> searched_;
+  // The pairs handed to the last FindNear that may meet, by place in that list.
+  std::vector<int> nearPairs_;
+  std::vector<double> circleDistances_;  // per near pair
   contact::BroadPhase broadPhase_;
   std::vector<contact::Box> grownBoxes_;    // those the kept pairs were found from
   std::vector<std::pair<int, int>> pairs_;  // kept pairs, by place among the colliders

@@ -1016,5 +1016,38 @@ TEST(ContactSearch, PairsKeptForASpeedLostAreDroppedEveryFewSteps) {
   EXPECT_TRUE(search.Pairs().empty());
 }
 
+
+// Of the pairs handed, those of circles further apart than their extents and those with a body
+// left out are passed over; the near ones keep their order, and a pair of two circles has the
+// distance of their centres, a pair with another outline none.
+TEST(ContactSearch, NearPairsLeaveOutCirclesApartAndBodiesLeftOut) {
+  const Model model = RowOfBalls(4);
+  Colliders colliders;
+  colliders.SetUp(model);
+  ContactSearch search;
+  search.Size(4);
+  const double margin = 0.1;
+  const double x[4] = {0, 1.05, 2.2, 3.1};
+  for (size_t k = 0; k < 4; ++k) {
+    SearchedCollider& c = search.Searched(k);
+    c.centre = Eigen::Vector2d(x[k], 0);
+    c.radius = 0.5;
+    c.extent = c.radius + margin / 2;
+  }
+  search.Searched(3).radius = -1;  // not one circle: never passed over by its extent
+  search.Searched(3).extent = HUGE_VAL;
+  const std::vector<std::pair<int, int>> pairs = {{0, 1}, {0, 2}, {1, 2}, {2, 3}};
+  ASSERT_EQ(search.FindNear(pairs, colliders, nullptr, margin), 2u);
+  EXPECT_EQ(search.NearPair(0), 0);
+  EXPECT_EQ(search.NearPair(1), 3);
+  EXPECT_NEAR(search.CircleDistance(0), 1.05, 1e-12);
+  EXPECT_EQ(search.CircleDistance(1), -1);
+
+  std::vector<char> leftOut(model.bodies.size(), 0);
+  leftOut[colliders.Body(1)] = 1;
+  ASSERT_EQ(search.FindNear(pairs, colliders, &leftOut, margin), 1u);
+  EXPECT_EQ(search.NearPair(0), 3);
+}
+
 }  // namespace
 }  // namespace yb::dynamics
