@@ -35,16 +35,6 @@ constexpr double kReachable = 1e-10;
 constexpr double kMargin = 0.25;
 constexpr double kMostFastReach = 0.5;
 
-// The frames of travel ahead of a moving body that the pairs kept for it reach.
-constexpr double kFramesAhead = 4;
-
-// Kept pairs counted stale, once more than this many times those a step lists, where the
-// moving bodies' kept boxes cover more than this many times boxes grown for their speeds now;
-// and the step limits between two looks at the boxes.
-constexpr size_t kKeptOverListed = 3;
-constexpr double kStaleArea = 2;
-constexpr int kStalePairsChecks = 8;
-
 // Adds the wall time from its making to its end to a stage's total, when the stages are timed:
 // reading the clock costs a good part of a small world's step.
 class StageTimer {
@@ -176,69 +166,25 @@ bool Mechanics::Collides(int a, int b) const {
   return !(Immobile(a) && Immobile(b)) && colliders_.MayCollide(a, b);
 }
 
-// The pairs of colliders whose boxes may overlap, kept from search to search: afterwards every
-// pair of the boxes given (one per collider) that overlap and may collide is among pairs_. Each
-// collider's box is held grown by half the way it travels in a frame (and by the margin), and
-// ahead of it by kFramesAhead frames of its travel; the pairs of those grown boxes that may
-// collide are found again only once a box given has left its grown one, so that the many
-// searches and step limits of a frame, and the frames of a pile at rest, cost no broad phase.
-// Pairs are those of colliders by their place in colliders_, in ascending order, as a broad
-// phase of the boxes themselves gives them.
+// Afterwards every pair of the boxes given (one per collider) that overlap and may collide is
+// among the kept pairs, by place in colliders_, in ascending order.
 void Mechanics::KeepPairsNear(const std::vector<contact::Box>& boxes) {
-  bool inside = grownBoxes_.size() == boxes.size();
-  // Without a branch per box: nearly always every box is inside, and all of them are read.
-  const size_t compared = inside ? boxes.size() : 0;
-  for (size_t k = 0; k < compared; ++k) {
-    const contact::Box& box = boxes[k];
-    const contact::Box& grown = grownBoxes_[k];
-    inside &= (box.minX >= grown.minX) & (box.minY >= grown.minY) & (box.maxX <= grown.maxX) &
-              (box.maxY <= grown.maxY);
-  }
-  if (inside) return;
-  grownBoxes_.resize(boxes.size());
-  for (size_t k = 0; k < boxes.size(); ++k)
-    grownBoxes_[k] = GrownBox(boxes[k], k);
-  broadPhase_.FindPairs(grownBoxes_, pairs_);
-  std::erase_if(pairs_, [&](const std::pair<int, int>& p) {
-    return !colliders_.MayCollide(colliders_.Body(p.first), colliders_.Body(p.second));
-  });
-  stalePairsWait_ = 0;
+  search_.KeepPairsNear(boxes, colliders_, margin_, frameStep_,
+                        [this](size_t k) { return KeptMotionOf(k); });
 }
 
-// The box the pairs are kept for of collider k whose box is given: grown by half the way its
-// body travels in a frame, and ahead of a moving body further by the way it travels in the
-// frames to come (a crowd falling together then keeps its pairs for a few frames, and its boxes
-// grow further only below).
-contact::Box Mechanics::GrownBox(const contact::Box& box, size_t k) const {
-  const int body = colliders_.Body(k);
-  const bool moves = bodyKin_[body].dof >= 0;
-  const double speed = moves ? OutlineSpeed(body, 0.0) : 0.0;
-  const double grow = margin_ / 2 + 0.5 * speed * frameStep_;
-  const double aheadX = moves ? kFramesAhead * v_[3 * body] * frameStep_ : 0.0;
-  const double aheadY = moves ? kFramesAhead * v_[3 * body + 1] * frameStep_ : 0.0;
-  return contact::Box{box.minX - (grow + std::max(-aheadX, 0.0)),
-                      box.minY - (grow + std::max(-aheadY, 0.0)),
-                      box.maxX + (grow + std::max(aheadX, 0.0)),
-                      box.maxY + (grow + std::max(aheadY, 0.0)), static_cast<int>(k)};
-}
-
-// A crowd that has slowed down keeps the pairs of the boxes grown for the speed it had: a
-// thousand balls landed in a heap keep four times the pairs their steps list, and every step
-// limit passes over them all. Where the kept pairs are many more than the step listed, and the
-// moving bodies' kept boxes cover much more than boxes grown for their speeds now would, the
-// pairs are found anew at the next step. The boxes are weighed only every few steps: a crowd
-// stepping far below a frame keeps many more pairs than its steps list, and rightly.
 void Mechanics::DropStalePairs(size_t listed) {
-  if (pairs_.size() <= kKeptOverListed * listed || ++stalePairsWait_ < kStalePairsChecks) return;
-  stalePairsWait_ = 0;
-  auto area = [](const contact::Box& b) { return (b.maxX - b.minX) * (b.maxY - b.minY); };
-  double kept = 0, fresh = 0;
-  for (size_t k = 0; k < grownBoxes_.size(); ++k) {
-    if (bodyKin_[colliders_.Body(k)].dof < 0) continue;
-    kept += area(grownBoxes_[k]);
-    fresh += area(GrownBox(stepLimit_.SweptBoxes()[k], k));
-  }
-  if (kept > kStaleArea * fresh) grownBoxes_.clear();
+  search_.DropStalePairs(listed, stepLimit_.SweptBoxes(), margin_, frameStep_,
+                         [this](size_t k) { return KeptMotionOf(k); });
+}
+
+KeptMotion Mechanics::KeptMotionOf(size_t collider) const {
+  const int body = colliders_.Body(collider);
+  if (bodyKin_[body].dof < 0) return KeptMotion{};
+  return KeptMotion{.moves = true,
+                    .speed = OutlineSpeed(body, 0.0),
+                    .vx = v_[3 * body],
+                    .vy = v_[3 * body + 1]};
 }
 
 // Lists the pairs of bodies that the lists kept between steps hold keys of, for an accurate
@@ -338,13 +284,12 @@ void Mechanics::FindContacts() {
     // Each box is written member by member to both its places: a whole box copied from one
     // just written reads its body with the padding after it in one load, which waits for the
     // store of the body to finish.
-    boxes_.resize(colliders_.Count());
-    searched_.resize(colliders_.Count());
+    search_.Size(colliders_.Count());
     std::vector<contact::Box>& outlines = found_[0].outlines;
     outlines.resize(colliders_.Count());
     for (size_t k = 0; k < colliders_.Count(); ++k) {
       const int i = colliders_.Body(k);
-      SearchedCollider& c = searched_[k];
+      SearchedCollider& c = search_.Searched(k);
       const ColliderOutline& outline = colliders_.Collider(k);
       c.radius = outline.radius;
       c.reach = reach[k];
@@ -360,7 +305,7 @@ void Mechanics::FindContacts() {
         own = OutlineBox(i);
       }
       const double grow = margin_ / 2 + reach[k];
-      contact::Box& box = boxes_[k];
+      contact::Box& box = search_.BoxOf(k);
       box.minX = own.minX - grow;
       box.minY = own.minY - grow;
       box.maxX = own.maxX + grow;
@@ -372,54 +317,16 @@ void Mechanics::FindContacts() {
   // box of the step, their swept boxes overlap too, and the step limit listed the pair. Only
   // a search outside them reads the kept pairs, which are brought up to its boxes first (the
   // step limit brings them up to its own).
-  const bool insideStep = stepLimit_.InsideSweptBoxes(boxes_);
+  const bool insideStep = stepLimit_.InsideSweptBoxes(search_.Boxes());
   if (!insideStep) {
     const StageTimer timer(contactTimes_.findPairs, timeStages_);
-    KeepPairsNear(boxes_);
+    KeepPairsNear(search_.Boxes());
   }
-  const std::vector<std::pair<int, int>>& pairs = insideStep ? stepLimit_.SearchPairs() : pairs_;
+  const std::vector<std::pair<int, int>>& pairs =
+      insideStep ? stepLimit_.SearchPairs() : search_.Pairs();
   const StageTimer timer(contactTimes_.narrowPhase, timeStages_);
-  // A crowd's kept pairs are near or not in no order a branch could guess: the pairs of two
-  // circles further apart than they look are passed over first without branches, and those left
-  // are met one by one.
-  nearPairs_.resize(pairs.size());
-  size_t near = 0;
-  for (size_t k = 0; k < pairs.size(); ++k) {
-    const SearchedCollider& ca = searched_[pairs[k].first];
-    const SearchedCollider& cb = searched_[pairs[k].second];
-    const double dx = cb.centre.x() - ca.centre.x(), dy = cb.centre.y() - ca.centre.y();
-    // As generous as the meeting of circles itself, which decides: the sum's rounding in
-    // whatever order lies far inside the allowance. A pair with a piece that is not one circle
-    // has an infinite reach, and is kept.
-    const double reach = ca.extent + cb.extent;
-    const bool apart = dx * dx + dy * dy > reach * reach * (1 + 1e-12);
-    nearPairs_[near] = static_cast<int>(k);
-    near += static_cast<size_t>(!apart);
-  }
-  // The bodies a world of their own moves meet nothing here.
-  if (!leftOut_.empty()) {
-    const auto kept = std::remove_if(nearPairs_.begin(), nearPairs_.begin() + near, [&](int k) {
-      return LeftOutPair(colliders_.Body(pairs[k].first), colliders_.Body(pairs[k].second));
-    });
-    near = static_cast<size_t>(kept - nearPairs_.begin());
-  }
-  // Two bodies that are each one circle, as a crowd of balls is, meet without placing pieces,
-  // and their distance alone tells whether they are near: their boxes need not be read. Their
-  // distances are found in a pass of their own, before any manifold is added: with nothing else
-  // in the way, the square roots of many pairs run side by side. A pair not near has none.
-  std::vector<double>& distances = circleDistances_;
-  distances.resize(near);
-  for (size_t n = 0; n < near; ++n) {
-    const auto [ka, kb] = pairs[nearPairs_[n]];
-    const SearchedCollider& ca = searched_[ka];
-    const SearchedCollider& cb = searched_[kb];
-    distances[n] = -1;
-    if (ca.radius < 0 || cb.radius < 0) continue;
-    const double margin = margin_ + ca.reach + cb.reach;
-    double distance;
-    if (contact::CirclesNear(ca.centre, ca.radius, cb.centre, cb.radius, margin, distance))
-      distances[n] = distance;
-  }
+  const size_t near =
+      search_.FindNear(pairs, colliders_, leftOut_.empty() ? nullptr : &isLeftOut_, margin_);
   // Room for a manifold per near pair at once, and for the two points a pair of polygons may
   // give: the lists of a crowd are long, and grown one by one they would be moved many times
   // over, each move onto memory not yet written. Room a crowd of balls leaves unused is never
@@ -434,20 +341,21 @@ void Mechanics::FindContacts() {
     return KeptPose{Vector2d(q_[3 * i], q_[3 * i + 1]), bodyKin_[i].angle};
   });
   for (size_t n = 0; n < near; ++n) {
-    const auto [ka, kb] = pairs[nearPairs_[n]];
-    const SearchedCollider& ca = searched_[ka];
-    const SearchedCollider& cb = searched_[kb];
+    const auto [ka, kb] = pairs[search_.NearPair(n)];
+    const SearchedCollider& ca = search_.Searched(ka);
+    const SearchedCollider& cb = search_.Searched(kb);
+    const double distance = search_.CircleDistance(n);
     if (ca.radius >= 0 && cb.radius >= 0) {
-      if (distances[n] < 0 || (Immobile(colliders_.Body(ka)) && Immobile(colliders_.Body(kb))))
+      if (distance < 0 || (Immobile(colliders_.Body(ka)) && Immobile(colliders_.Body(kb))))
         continue;
       // The gap as MeetCircles makes it.
-      const double separation = distances[n] - ca.radius - cb.radius;
+      const double separation = distance - ca.radius - cb.radius;
       if (LeftFar(colliders_.Body(ka), colliders_.Body(kb), separation, kept)) {
         farPairs_.leastGap = std::min(farPairs_.leastGap, separation);
         ++farPairs_.count;
         continue;
       }
-      contact::MeetCircles(ca.centre, ca.radius, cb.centre, cb.radius, distances[n], found);
+      contact::MeetCircles(ca.centre, ca.radius, cb.centre, cb.radius, distance, found);
       AddManifold(ka, kb, 0, 0, found);
       continue;
     }
@@ -461,8 +369,8 @@ void Mechanics::FindContacts() {
 // one circle: the manifold of each pair of pieces closer than the margin is added. Apart from
 // FindContacts, so that the pairs of circles a crowd's search meets run through it alone.
 void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifold& found) {
-  const contact::Box& boxA = boxes_[ka];
-  const contact::Box& boxB = boxes_[kb];
+  const contact::Box& boxA = search_.Boxes()[ka];
+  const contact::Box& boxB = search_.Boxes()[kb];
   if (!StepLimit::Overlap(boxA, boxB)) return;
   if (Immobile(boxA.body) && Immobile(boxB.body)) return;
   // Each body's pieces are placed where it stands in this search, by the first pair that meets it.
@@ -1530,7 +1438,7 @@ double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
   const StepLimitView view(*this);
   if (!stepLimit_.Sweep(view, h)) return HUGE_VAL;
   KeepPairsNear(stepLimit_.SweptBoxes());
-  DropStalePairs(stepLimit_.ListPairs(view, pairs_, h));
+  DropStalePairs(stepLimit_.ListPairs(view, search_.Pairs(), h));
   return stepLimit_.Limit(view, h, shortest, everyBody);
 }
 

@@ -38,6 +38,7 @@
 #include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ConstantSlides.h"
 #include "solver/dynamics/contacts/ContactKey.h"
+#include "solver/dynamics/contacts/ContactSearch.h"
 #include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/contacts/HeldApproaches.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
@@ -527,7 +528,12 @@ class Mechanics {
   void UpdateSleep(Eigen::VectorXd& state);
   class SleepView;
   bool Collides(int a, int b) const;
+  // Brings the kept pairs of the search (contacts/ContactSearch.h) up to the boxes given, one
+  // per collider; and weighs them against the pairs a step listed.
   void KeepPairsNear(const std::vector<contact::Box>& boxes);
+  void DropStalePairs(size_t listed);
+  // How a collider's body moves now, as the boxes its pairs are kept for read it.
+  KeptMotion KeptMotionOf(size_t collider) const;
   void FindContacts();
   void AssignSlides();
   void BuildContactRows(ContactRowsFor scope);
@@ -714,7 +720,6 @@ class Mechanics {
   // projection brought positions within, when that is larger.
   double contactGap_ = 1e-9;
   double overlapError_ = 1e-3;
-  contact::BroadPhase broadPhase_;
   // Each collider's pieces placed in the world for the search in use (contacts/WorldPieces.h).
   WorldPieces worldPieces_;
   void SetUpPieces();
@@ -723,33 +728,12 @@ class Mechanics {
   // The step limit, with the pairs whose swept boxes meet, which a search inside the step reads
   // alone (contacts/StepLimit.h).
   StepLimit stepLimit_;
-  std::vector<contact::Box> boxes_;         // per collider, grown by half the margin and reach
-  // Buffer of a search: the pairs it reads (the kept ones, or the step's inside a step) that may
-  // meet, by place in that list.
-  std::vector<int> nearPairs_;
-  // Per collider in a search, what its pairs read, held together so that a crowd's many pairs
-  // read little memory: where a body that is one circle has its centre, and its coefficients.
-  struct SearchedCollider {
-    Eigen::Vector2d centre{0, 0};
-    double radius = -1;  // below zero where the outline is not one circle
-    double reach = 0;    // how far the search looks beyond the margin for it
-    // Its radius, reach and half the margin, which the first pass over the pairs adds up for a
-    // pair of circles; infinite where the outline is not one circle, whose pairs it keeps.
-    double extent = HUGE_VAL;
-  };
-  std::vector<SearchedCollider> searched_;
-  // Per near pair of a search where both bodies are one circle, the distance of their centres
-  // where they are near, else -1.
-  std::vector<double> circleDistances_;
   void AddManifold(int a, int b, size_t pa, size_t pb, const contact::Manifold& found);
   void MeetPieces(size_t ka, size_t kb, double margin, contact::Manifold& found);
   void MeetEachPiece(size_t ka, size_t kb, const contact::WorldPiece* piecesA,
                      const contact::WorldPiece* piecesB, double margin, contact::Manifold& found);
-  std::vector<contact::Box> grownBoxes_;    // those the kept pairs were found from
-  std::vector<std::pair<int, int>> pairs_;  // kept pairs, by place in colliders_
-  contact::Box GrownBox(const contact::Box& box, size_t k) const;
-  void DropStalePairs(size_t listed);
-  int stalePairsWait_ = 0;  // step limits since the kept boxes were found or last weighed
+  // The pairs of colliders the searches read, kept from search to search.
+  ContactSearch search_;
   LargeVector<ContactPoint> contactPoints_;
   LargeVector<ContactManifold> manifolds_;
   using FarPairs = dynamics::FarPairs;

@@ -18,6 +18,7 @@
 #include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/contacts/ContactSearch.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/StepLimit.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
@@ -919,6 +920,135 @@ TEST(ContactStepLimit, ASearchInsideTheSweptBoxesAndTheirSlackReadsTheListedPair
   boxes = limit.SweptBoxes();
   limit.ForgetPairs();
   EXPECT_FALSE(limit.InsideSweptBoxes(boxes));
+}
+
+
+// A row of balls of radius 0.5, 1.5 apart, every pair free to collide but the first two, which a
+// pin joins.
+Model RowOfBalls(int count) {
+  Model model;
+  for (int i = 0; i < count; ++i) {
+    Body ball;
+    ball.x = 1.5 * i;
+    ball.shape.kind = Shape::Kind::Circle;
+    ball.shape.w = ball.shape.h = 1;
+    model.AddBody(ball);
+  }
+  CollisionGroup all;
+  all.mode = 1;
+  all.includes = false;
+  model.collisionGroups.push_back(all);
+  model.AddConstraint(MakePin(model.AddPoint(1, 0, 0), model.AddPoint(2, 0, 0)));
+  return model;
+}
+
+std::vector<contact::Box> BallBoxes(const std::vector<double>& x) {
+  std::vector<contact::Box> boxes;
+  for (size_t k = 0; k < x.size(); ++k)
+    boxes.push_back({x[k] - 0.5, -0.5, x[k] + 0.5, 0.5, static_cast<int>(k)});
+  return boxes;
+}
+
+// However the boxes move, the kept pairs hold every pair of them that overlaps and may collide,
+// and never the pair a joint joins.
+TEST(ContactSearch, KeptPairsHoldEveryOverlappingPairThatMayCollide) {
+  const Model model = RowOfBalls(12);
+  Colliders colliders;
+  colliders.SetUp(model);
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> speed(-3, 3);
+  std::vector<double> x(12), vx(12);
+  for (size_t k = 0; k < x.size(); ++k) {
+    x[k] = 1.5 * static_cast<double>(k);
+    vx[k] = speed(random);
+  }
+  ContactSearch search;
+  const double margin = 0.1, frame = 0.1;
+  for (int step = 0; step < 60; ++step) {
+    for (size_t k = 0; k < x.size(); ++k)
+      x[k] += vx[k] * frame;
+    const std::vector<contact::Box> boxes = BallBoxes(x);
+    search.KeepPairsNear(boxes, colliders, margin, frame, [&](size_t k) {
+      return KeptMotion{.moves = true, .speed = std::abs(vx[k]), .vx = vx[k], .vy = 0};
+    });
+    const auto& pairs = search.Pairs();
+    EXPECT_TRUE(std::is_sorted(pairs.begin(), pairs.end()));
+    EXPECT_EQ(std::count(pairs.begin(), pairs.end(), std::make_pair(0, 1)), 0);
+    for (int a = 0; a < 12; ++a)
+      for (int b = a + 1; b < 12; ++b) {
+        const bool overlap = std::abs(x[a] - x[b]) < 1 - 1e-9;
+        if (!overlap || (a == 0 && b == 1)) continue;
+        EXPECT_TRUE(std::binary_search(pairs.begin(), pairs.end(), std::make_pair(a, b)))
+            << "step " << step << ": " << a << ", " << b;
+      }
+  }
+}
+
+// Pairs kept for a speed since lost are found anew only where they are many more than the step
+// listed, and then at the eighth step limit since they were found.
+TEST(ContactSearch, PairsKeptForASpeedLostAreDroppedEveryFewSteps) {
+  const Model model = RowOfBalls(12);
+  Colliders colliders;
+  colliders.SetUp(model);
+  std::vector<double> x(12);
+  for (size_t k = 0; k < x.size(); ++k)
+    x[k] = 1.5 * static_cast<double>(k);
+  const std::vector<contact::Box> boxes = BallBoxes(x);
+  const double margin = 0.1, frame = 0.1;
+  auto fast = [](size_t) { return KeptMotion{.moves = true, .speed = 20, .vx = 20, .vy = 0}; };
+  auto still = [](size_t) { return KeptMotion{.moves = true}; };
+
+  ContactSearch search;
+  search.KeepPairsNear(boxes, colliders, margin, frame, fast);
+  const size_t kept = search.Pairs().size();
+  ASSERT_GT(kept, 20u);
+  // As many listed as kept: never stale.
+  for (int step = 0; step < 20; ++step) {
+    search.DropStalePairs(kept, boxes, margin, frame, still);
+    search.KeepPairsNear(boxes, colliders, margin, frame, still);
+  }
+  EXPECT_EQ(search.Pairs().size(), kept);
+  for (int step = 1; step < 8; ++step) {
+    search.DropStalePairs(1, boxes, margin, frame, still);
+    search.KeepPairsNear(boxes, colliders, margin, frame, still);
+    ASSERT_EQ(search.Pairs().size(), kept) << "step " << step;
+  }
+  search.DropStalePairs(1, boxes, margin, frame, still);
+  search.KeepPairsNear(boxes, colliders, margin, frame, still);
+  EXPECT_TRUE(search.Pairs().empty());
+}
+
+
+// Of the pairs handed, those of circles further apart than their extents and those with a body
+// left out are passed over; the near ones keep their order, and a pair of two circles has the
+// distance of their centres, a pair with another outline none.
+TEST(ContactSearch, NearPairsLeaveOutCirclesApartAndBodiesLeftOut) {
+  const Model model = RowOfBalls(4);
+  Colliders colliders;
+  colliders.SetUp(model);
+  ContactSearch search;
+  search.Size(4);
+  const double margin = 0.1;
+  const double x[4] = {0, 1.05, 2.2, 3.1};
+  for (size_t k = 0; k < 4; ++k) {
+    SearchedCollider& c = search.Searched(k);
+    c.centre = Eigen::Vector2d(x[k], 0);
+    c.radius = 0.5;
+    c.extent = c.radius + margin / 2;
+  }
+  search.Searched(3).radius = -1;  // not one circle: never passed over by its extent
+  search.Searched(3).extent = HUGE_VAL;
+  const std::vector<std::pair<int, int>> pairs = {{0, 1}, {0, 2}, {1, 2}, {2, 3}};
+  ASSERT_EQ(search.FindNear(pairs, colliders, nullptr, margin), 2u);
+  EXPECT_EQ(search.NearPair(0), 0);
+  EXPECT_EQ(search.NearPair(1), 3);
+  EXPECT_NEAR(search.CircleDistance(0), 1.05, 1e-12);
+  EXPECT_EQ(search.CircleDistance(1), -1);
+
+  std::vector<char> leftOut(model.bodies.size(), 0);
+  leftOut[colliders.Body(1)] = 1;
+  ASSERT_EQ(search.FindNear(pairs, colliders, &leftOut, margin), 1u);
+  EXPECT_EQ(search.NearPair(0), 3);
 }
 
 }  // namespace
