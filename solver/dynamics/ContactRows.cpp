@@ -223,51 +223,13 @@ void Mechanics::FindContacts() {
     manifolds_.clear();
     return;
   }
-  // The evaluations, projections and event values of a step come back to the same positions
-  // again and again: what was found there is still what is there. The trial steps that locate
-  // a collision go to and fro between the step's start and its trial ends, so the search before
-  // the last is kept too.
-  auto foundHere = [&](const FoundContacts& found) { return FoundHere(found); };
-  // The points and manifolds of the search in use are held in contactPoints_ and manifolds_
-  // alone, and go back to its place when another is taken up: what a build or a solve writes
-  // into them is made anew by the next one, so they need no copy kept as found.
-  auto takeUp = [&](FoundContacts& found) {
-    if (loadedSearch_ == found.search) return;
-    for (FoundContacts& other : found_)
-      if (other.search == loadedSearch_) {
-        other.points.swap(contactPoints_);
-        other.manifolds.swap(manifolds_);
-        std::swap(other.far, farPairs_);
-      }
-    contactPoints_.swap(found.points);
-    manifolds_.swap(found.manifolds);
-    std::swap(found.far, farPairs_);
-    loadedSearch_ = found.search;
-  };
-  bool here = foundHere(found_[0]);
-  if (!here && foundHere(found_[1])) {
-    swap(found_[0], found_[1]);
-    here = true;
-  }
-  if (here) {
-    takeUp(found_[0]);
+  // What was found where the bodies stand is still what is there.
+  if (kept_.TakeUpHere(colliders_, q_, Held())) {
     AssignSlides();
     return;
   }
-  swap(found_[0], found_[1]);
-  // The oldest search gives way to this one.
-  found_[0].search = ++searches_;
-  found_[0].points.clear();
-  found_[0].manifolds.clear();
-  takeUp(found_[0]);
-  std::vector<double>& foundAt = found_[0].at;
-  foundAt.clear();
-  ReserveAtLeast(foundAt, 3 * colliders_.Count());
-  for (int i : colliders_.Bodies())
-    foundAt.insert(foundAt.end(), {q_[3 * i], q_[3 * i + 1], q_[3 * i + 2]});
-  hereAnswers_[hereNext_] = HereAnswer{found_[0].search, moves_, true};
-  hereNext_ ^= 1;
-  std::vector<double>& reach = found_[0].reach;
+  FoundContacts& searched = kept_.StartSearch(colliders_, q_, Held());
+  std::vector<double>& reach = searched.reach;
   reach.assign(colliders_.Count(), 0.0);
   if (sweptContacts_)
     for (size_t k = 0; k < colliders_.Count(); ++k) {
@@ -285,7 +247,7 @@ void Mechanics::FindContacts() {
     // just written reads its body with the padding after it in one load, which waits for the
     // store of the body to finish.
     search_.Size(colliders_.Count());
-    std::vector<contact::Box>& outlines = found_[0].outlines;
+    std::vector<contact::Box>& outlines = searched.outlines;
     outlines.resize(colliders_.Count());
     for (size_t k = 0; k < colliders_.Count(); ++k) {
       const int i = colliders_.Body(k);
@@ -379,8 +341,8 @@ void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifol
     return StandingOutline{&Outline(body), Vector2d(q_[3 * body], q_[3 * body + 1]),
                            bodyKin_[body].cos, bodyKin_[body].sin};
   };
-  const contact::WorldPiece* piecesA = worldPieces_.Placed(ka, searches_, standing);
-  const contact::WorldPiece* piecesB = worldPieces_.Placed(kb, searches_, standing);
+  const contact::WorldPiece* piecesA = worldPieces_.Placed(ka, kept_.Searches(), standing);
+  const contact::WorldPiece* piecesB = worldPieces_.Placed(kb, kept_.Searches(), standing);
   // Two polygons (a pile's boxes) are met through the faces kept for them, others piece by piece.
   if (colliders_.Collider(ka).cornerReach < 0 || colliders_.Collider(kb).cornerReach < 0) {
     MeetEachPiece(ka, kb, piecesA, piecesB, margin, found);
@@ -547,7 +509,7 @@ bool Mechanics::PointKeysApart() const {
 }
 
 const std::vector<char>& Mechanics::MakePointFlags() const {
-  pointFlagsSearch_ = loadedSearch_;
+  pointFlagsSearch_ = kept_.InUse();
   pointFlagsRefresh_ = flagRefreshes_;
   // Where no point touches or leaves (a world's first build), nothing is looked up.
   if (touching_.empty() && leaving_.empty()) {
@@ -654,7 +616,7 @@ void Mechanics::BuildContactRows(ContactRowsFor scope) {
   }
   rows_.resize(builtRows_);
   ContactRowsMade& made = contactRowsMade_;
-  made.search = firstRow == 0 ? loadedSearch_ : -1;
+  made.search = firstRow == 0 ? kept_.InUse() : -1;
   made.points.swap(rowedPoints_);
   made.rows = rows_.size();
   made.entries = entries_.size();
@@ -666,7 +628,7 @@ void Mechanics::BuildContactRows(ContactRowsFor scope) {
 // the velocity terms and which rows take part are made anew. False when they do not stand.
 bool Mechanics::RestoreContactRows(int firstRow) {
   const ContactRowsMade& made = contactRowsMade_;
-  if (firstRow != 0 || made.search != loadedSearch_ || rows_.size() < made.rows ||
+  if (firstRow != 0 || made.search != kept_.InUse() || rows_.size() < made.rows ||
       entries_.size() < made.entries || made.points != rowedPoints_)
     return false;
   static const Row defaults;
@@ -796,12 +758,12 @@ void Mechanics::RefreshContactFlags() {
   contact::SortKept(touching_);
   contact::SortKept(leaving_);
   ++flagRefreshes_;
-  if (keysApartSearch_ != loadedSearch_) {
+  if (keysApartSearch_ != kept_.InUse()) {
     keysApart_ = PointKeysApart();
-    keysApartSearch_ = loadedSearch_;
+    keysApartSearch_ = kept_.InUse();
   }
   const bool keysApart = keysApart_;
-  pointFlagsSearch_ = keysApart ? loadedSearch_ : -1;
+  pointFlagsSearch_ = keysApart ? kept_.InUse() : -1;
   pointFlagsRefresh_ = keysApart ? flagRefreshes_ : -1;
   sliding_.clear();
   contact::KeyCursor stopping(stoppingSlides_);
@@ -1183,54 +1145,11 @@ bool Mechanics::MayStopSlip(const ContactManifold& m) {
   return approaches_.MayStopSlip(view, m.a, m.b);
 }
 
-bool Mechanics::FoundHereAnew(const FoundContacts& found) const {
-  HereAnswer& answer = hereAnswers_[hereNext_];
-  hereNext_ ^= 1;
-  answer = HereAnswer{found.search, moves_, FoundHereNow(found)};
-  return answer.here;
-}
-
-bool Mechanics::FoundHereNow(const FoundContacts& found) const {
-  if (found.at.size() != 3 * colliders_.Count()) return false;
-  // Where the colliders are a run of bodies, their positions lie together as a search keeps
-  // them, and are compared in one sweep without a branch, which a crowd's are many to make.
-  if (colliders_.InARun()) {
-    const double* here = &q_[3 * colliders_.Bodies().front()];
-    // Most searches asked are made where every body has moved since: a short stretch without a
-    // branch answers those, and only a stretch that matches leads on to the next.
-    constexpr size_t kStretch = 48;
-    const size_t size = found.at.size();
-    for (size_t begin = 0; begin < size; begin += kStretch) {
-      const size_t end = std::min(size, begin + kStretch);
-      bool same = true;
-      for (size_t k = begin; k < end; ++k)
-        same &= found.at[k] == here[k];
-      if (!same) return false;
-    }
-    return true;
-  }
-  for (size_t k = 0; k < colliders_.Count(); ++k) {
-    const int i = colliders_.Body(k);
-    if (found.at[3 * k] != q_[3 * i] || found.at[3 * k + 1] != q_[3 * i + 1] ||
-        found.at[3 * k + 2] != q_[3 * i + 2])
-      return false;
-  }
-  return true;
-}
-
 // How far out each collider's points were followed by the search made where the bodies are,
 // or null where none was.
 const std::vector<double>* Mechanics::ReachHere() const {
   const FoundContacts* here = SearchHere();
   return here != nullptr ? &here->reach : nullptr;
-}
-
-const Mechanics::FoundContacts* Mechanics::SearchHere() const {
-  for (const FoundContacts& found : found_)
-    if (found.search == loadedSearch_ && found.reach.size() == colliders_.Count() &&
-        FoundHere(found))
-      return &found;
-  return nullptr;
 }
 
 // How far apart the points of two bodies may be and still have a row: half the margin, and the

@@ -257,7 +257,7 @@ void Mechanics::Unpack(const Eigen::VectorXd& state) {
       v_[3 * i + k] = state[dofCount_ + dof + k];
     }
   }
-  if (moved) ++moves_;
+  if (moved) kept_.Moved();
   velocity_ = state.tail(dofCount_);
 }
 

@@ -42,6 +42,7 @@
 #include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/contacts/HeldApproaches.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
+#include "solver/dynamics/contacts/KeptSearches.h"
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepLimit.h"
 #include "solver/dynamics/contacts/WorldPieces.h"
@@ -753,35 +754,12 @@ class Mechanics {
   // near it wakes), and not among the kept pairs (read by the cursor).
   bool LeftFar(int a, int b, double separation, contact::KeyCursor<uint64_t>& kept) const;
   using FoundContacts = dynamics::FoundContacts;
-  FoundContacts found_[2];
-  // Answered in place where the answer of one of the last two asks still stands.
-  bool FoundHere(const FoundContacts& found) const {
-    for (const HereAnswer& answer : hereAnswers_)
-      if (answer.search == found.search && answer.moves == moves_) return answer.here;
-    return FoundHereAnew(found);
-  }
-  bool FoundHereAnew(const FoundContacts& found) const;
+  // The last search and the one before it, one of them in use (contacts/KeptSearches.h).
+  KeptSearches kept_;
+  HeldSearch Held() { return HeldSearch{contactPoints_, manifolds_, farPairs_}; }
   // The search in use, where it was made where the bodies stand; null where it was not.
-  const FoundContacts* SearchHere() const;
-  bool FoundHereNow(const FoundContacts& found) const;
-  // The last answers of FoundHere, each with the search it was asked of and the count of
-  // moves when it was given: a step asks it many times where the bodies stand still.
-  struct HereAnswer {
-    int64_t search = -1, moves = -1;
-    bool here = false;
-  };
-  mutable HereAnswer hereAnswers_[2];
-  mutable int hereNext_ = 0;
-  // Counts the changes of where the bodies stand (and forgotten searches): whatever writes the
-  // positions other than Unpack counts its change itself.
-  int64_t moves_ = 0;
-  int64_t searches_ = 0;
-  int64_t loadedSearch_ = 0;  // the search contactPoints_ and manifolds_ hold
-  void ForgetFoundContacts() {
-    ++moves_;
-    found_[0].at.clear();
-    found_[1].at.clear();
-  }
+  const FoundContacts* SearchHere() const { return kept_.SearchHere(colliders_, q_); }
+  void ForgetFoundContacts() { kept_.Forget(); }
   std::vector<ContactKey> touching_;
   // Per point of the search in use, whether it is among touching_ (1) or leaving_ (2): worked
   // out once per search and refresh of those lists, where the builds of a step ask again and
@@ -790,7 +768,7 @@ class Mechanics {
   // The builds and event values of a step ask many times between two searches or refreshes:
   // those asks are answered in place.
   const std::vector<char>& PointFlags() const {
-    if (pointFlagsSearch_ == loadedSearch_ && pointFlagsRefresh_ == flagRefreshes_ &&
+    if (pointFlagsSearch_ == kept_.InUse() && pointFlagsRefresh_ == flagRefreshes_ &&
         pointFlags_.size() == contactPoints_.size())
       return pointFlags_;
     return MakePointFlags();

@@ -3,7 +3,7 @@
 // and an evaluation kept across a frame's collisions as one made anew; the points of two
 // nearly parallel faces keep their names whichever face they are measured from, two boxes
 // meet only where a face of one lies over the other, and the deepest faces kept between searches
-// meet each pair as the whole way does.
+// meet each pair as the whole way does; a kept search is taken up only where it was made.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "solver/dynamics/Simulation.h"
 #include "solver/dynamics/contacts/ContactSearch.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
+#include "solver/dynamics/contacts/KeptSearches.h"
 #include "solver/dynamics/contacts/StepLimit.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
 #include "solver/dynamics/contacts/TouchableBodies.h"
@@ -1049,6 +1050,66 @@ TEST(ContactSearch, NearPairsLeaveOutCirclesApartAndBodiesLeftOut) {
   leftOut[colliders.Body(1)] = 1;
   ASSERT_EQ(search.FindNear(pairs, colliders, &leftOut, margin), 1u);
   EXPECT_EQ(search.NearPair(0), 3);
+}
+
+
+// The separation of the one point a search held in use was given, or -1 where it holds none.
+double HeldMark(const LargeVector<ContactPoint>& points) {
+  return points.size() == 1 ? points[0].separation : -1;
+}
+
+// A kept search is taken up only where every collider stands where it was made, with the lists
+// it left behind, whichever of the two it is and whether or not the colliders are a run of
+// bodies; the oldest gives way to a new one, and a forgotten one is never taken up.
+TEST(KeptSearches, TakeUpOnlyWhereMadeWithTheListsLeftBehind) {
+  Model gapped = RowOfBalls(4);
+  gapped.bodies[1].shape.kind = Shape::Kind::None;
+  for (const Model& model : {RowOfBalls(4), gapped}) {
+    Colliders colliders;
+    colliders.SetUp(model);
+    LargeVector<ContactPoint> points;
+    LargeVector<ContactManifold> manifolds;
+    FarPairs far;
+    const HeldSearch held{points, manifolds, far};
+    KeptSearches kept;
+    std::vector<double> q(3 * model.bodies.size(), 0.0);
+    // Moves collider 2 to x and makes a search there unless one was made there.
+    auto searchAt = [&](double x, double mark) {
+      q[3 * static_cast<size_t>(colliders.Body(2))] = x;
+      kept.Moved();
+      if (kept.TakeUpHere(colliders, q, held)) return true;
+      FoundContacts& searched = kept.StartSearch(colliders, q, held);
+      searched.reach.assign(colliders.Count(), 0.0);
+      EXPECT_TRUE(points.empty());
+      points.push_back(ContactPoint{.separation = mark});
+      far.count = static_cast<int>(mark);
+      return false;
+    };
+    EXPECT_FALSE(searchAt(1, 1));
+    EXPECT_FALSE(searchAt(2, 2));
+    EXPECT_TRUE(searchAt(1, 0));
+    EXPECT_EQ(kept.InUse(), 1);
+    EXPECT_EQ(HeldMark(points), 1);
+    EXPECT_EQ(far.count, 1);
+    EXPECT_TRUE(searchAt(2, 0));
+    EXPECT_EQ(HeldMark(points), 2);
+    ASSERT_NE(kept.SearchHere(colliders, q), nullptr);
+    // A third search takes the place of the first, the older one.
+    EXPECT_FALSE(searchAt(3, 3));
+    EXPECT_EQ(kept.Searches(), 3);
+    EXPECT_FALSE(searchAt(1, 4));
+    EXPECT_TRUE(searchAt(3, 0));
+    EXPECT_EQ(HeldMark(points), 3);
+    // A change of the other two positions of a collider tells as well.
+    q[3 * static_cast<size_t>(colliders.Body(0)) + 2] = 0.5;
+    kept.Moved();
+    EXPECT_EQ(kept.SearchHere(colliders, q), nullptr);
+    EXPECT_FALSE(kept.TakeUpHere(colliders, q, held));
+    q[3 * static_cast<size_t>(colliders.Body(0)) + 2] = 0;
+    kept.Forget();
+    EXPECT_FALSE(kept.TakeUpHere(colliders, q, held));
+    EXPECT_EQ(kept.SearchHere(colliders, q), nullptr);
+  }
 }
 
 }  // namespace
