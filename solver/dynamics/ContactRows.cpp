@@ -54,15 +54,6 @@ class StageTimer {
   std::chrono::steady_clock::time_point start_;
 };
 
-// A pair's coefficient from its two bodies': the geometric mean, so that two equal bodies keep
-// their value and a body without friction or bounce gives none.
-[[gnu::always_inline]] inline double Combined(double a, double b) {
-  // The root of a square is the number itself, short of overflow and underflow: equal bodies, as
-  // a crowd's are, need no root taken for every pair found.
-  if (a == b && a >= 1e-150 && a <= 1e150) return a;
-  return std::sqrt(std::max(0.0, a) * std::max(0.0, b));
-}
-
 }  // namespace
 
 void Mechanics::SetUpContacts() {
@@ -210,12 +201,6 @@ void Mechanics::ListKeptPairs() {
   keptPairs_.erase(std::unique(keptPairs_.begin(), keptPairs_.end()), keptPairs_.end());
 }
 
-[[gnu::always_inline]] inline bool Mechanics::LeftFar(int a, int b, double separation,
-                                                      contact::KeyCursor<uint64_t>& kept) const {
-  return !sweptContacts_ && separation > RowlessGap() && !Immobile(a) && !Immobile(b) &&
-         !kept.Contains(PairKey(a, b));
-}
-
 // Find pairs and narrow phase: every pair of pieces of colliding bodies closer than the margin.
 void Mechanics::FindContacts() {
   if (colliders_.Empty()) {
@@ -298,6 +283,15 @@ void Mechanics::FindContacts() {
   contact::Manifold found;
   ListKeptPairs();
   contact::KeyCursor<uint64_t> kept(keptPairs_);
+  const auto immobile = [this](int body) { return Immobile(body); };
+  // Each body's pieces are placed where it stands in this search, by the first pair that meets it.
+  const auto standing = [this](size_t k) {
+    const int body = colliders_.Body(k);
+    return StandingOutline{&Outline(body), Vector2d(q_[3 * body], q_[3 * body + 1]),
+                           bodyKin_[body].cos, bodyKin_[body].sin};
+  };
+  PairMeeting meeting(colliders_, search_.Boxes(), worldPieces_, keptFaces_, kept_.Searches(),
+                      manifolds_, contactPoints_);
   keptFaces_.Start([this](int k) {
     const int i = colliders_.Body(k);
     return KeptPose{Vector2d(q_[3 * i], q_[3 * i + 1]), bodyKin_[i].angle};
@@ -312,102 +306,20 @@ void Mechanics::FindContacts() {
         continue;
       // The gap as MeetCircles makes it.
       const double separation = distance - ca.radius - cb.radius;
-      if (LeftFar(colliders_.Body(ka), colliders_.Body(kb), separation, kept)) {
+      if (PairMeeting::LeftFar(colliders_.Body(ka), colliders_.Body(kb), separation, sweptContacts_,
+                               RowlessGap(), immobile, kept)) {
         farPairs_.leastGap = std::min(farPairs_.leastGap, separation);
         ++farPairs_.count;
         continue;
       }
       contact::MeetCircles(ca.centre, ca.radius, cb.centre, cb.radius, distance, found);
-      AddManifold(ka, kb, 0, 0, found);
+      meeting.Add(ka, kb, 0, 0, found);
       continue;
     }
-    MeetPieces(ka, kb, margin_ + ca.reach + cb.reach, found);
+    meeting.MeetPieces(ka, kb, margin_ + ca.reach + cb.reach, immobile, standing, found);
   }
   keptFaces_.End();
   AssignSlides();
-}
-
-// The pieces of the colliders at places ka and kb in colliders_, of which one at least is not
-// one circle: the manifold of each pair of pieces closer than the margin is added. Apart from
-// FindContacts, so that the pairs of circles a crowd's search meets run through it alone.
-void Mechanics::MeetPieces(size_t ka, size_t kb, double margin, contact::Manifold& found) {
-  const contact::Box& boxA = search_.Boxes()[ka];
-  const contact::Box& boxB = search_.Boxes()[kb];
-  if (!StepLimit::Overlap(boxA, boxB)) return;
-  if (Immobile(boxA.body) && Immobile(boxB.body)) return;
-  // Each body's pieces are placed where it stands in this search, by the first pair that meets it.
-  const auto standing = [this](size_t k) {
-    const int body = colliders_.Body(k);
-    return StandingOutline{&Outline(body), Vector2d(q_[3 * body], q_[3 * body + 1]),
-                           bodyKin_[body].cos, bodyKin_[body].sin};
-  };
-  const contact::WorldPiece* piecesA = worldPieces_.Placed(ka, kept_.Searches(), standing);
-  const contact::WorldPiece* piecesB = worldPieces_.Placed(kb, kept_.Searches(), standing);
-  // Two polygons (a pile's boxes) are met through the faces kept for them, others piece by piece.
-  if (colliders_.Collider(ka).cornerReach < 0 || colliders_.Collider(kb).cornerReach < 0) {
-    MeetEachPiece(ka, kb, piecesA, piecesB, margin, found);
-    return;
-  }
-  if (keptFaces_.Meet(ka, kb, *piecesA, *piecesB, colliders_.Collider(ka).cornerReach,
-                      colliders_.Collider(kb).cornerReach, margin, found))
-    AddManifold(ka, kb, 0, 0, found);
-}
-
-// As MeetPieces, every piece of the one against every piece of the other. Apart, so that the
-// way a pile's boxes take is laid out alone.
-[[gnu::noinline]] void Mechanics::MeetEachPiece(size_t ka, size_t kb,
-                                                const contact::WorldPiece* piecesA,
-                                                const contact::WorldPiece* piecesB, double margin,
-                                                contact::Manifold& found) {
-  const size_t countA = Outline(colliders_.Body(ka)).pieces.size();
-  const size_t countB = Outline(colliders_.Body(kb)).pieces.size();
-  for (size_t pa = 0; pa < countA; ++pa)
-    for (size_t pb = 0; pb < countB; ++pb)
-      if (contact::CollidePlaced(piecesA[pa], piecesB[pb], margin, found))
-        AddManifold(ka, kb, pa, pb, found);
-}
-
-// A manifold found between pieces pa and pb of the colliders ka and kb, with its points. Each is
-// appended whole, every member given: a crowd's searches append thousands, and a default made
-// first and written over costs as much again.
-[[gnu::always_inline]] inline void Mechanics::AddManifold(int ka, int kb, size_t pa, size_t pb,
-                                                        const contact::Manifold& found) {
-  const ColliderOutline& ca = colliders_.Collider(ka);
-  const ColliderOutline& cb = colliders_.Collider(kb);
-  const int a = colliders_.Body(ka), b = colliders_.Body(kb);
-  const int index = static_cast<int>(manifolds_.size());
-  const ContactKey key{PairKey(a, b),
-                       static_cast<uint64_t>(pa) << 42 | static_cast<uint64_t>(pb) << 21};
-  Vector2d centre = found.points[0].point;
-  if (found.count == 2) centre = found.points[0].point / 2 + found.points[1].point / 2;
-  manifolds_.push_back(ContactManifold{.a = a,
-                                       .b = b,
-                                       .key = key,
-                                       .first = static_cast<int>(contactPoints_.size()),
-                                       .count = found.count,
-                                       .normal = found.normal,
-                                       .centre = centre,
-                                       .staticFriction =
-                                           Combined(ca.staticFriction, cb.staticFriction),
-                                       .kineticFriction =
-                                           Combined(ca.kineticFriction, cb.kineticFriction),
-                                       .elasticity = Combined(ca.elasticity, cb.elasticity),
-                                       .friction = 0,
-                                       .frictionRow = -1,
-                                       .slide = 0,
-                                       .touching = false});
-  for (int k = 0; k < found.count; ++k) {
-    const contact::ManifoldPoint& p = found.points[k];
-    contactPoints_.push_back(ContactPoint{.key = {key.first, key.second |
-                                                                 static_cast<uint64_t>(p.feature)},
-                                          .point = p.point,
-                                          .separation = p.separation,
-                                          .radiusA = p.radiusA,
-                                          .radiusB = p.radiusB,
-                                          .force = 0,
-                                          .manifold = index,
-                                          .row = -1});
-  }
 }
 
 // The direction each manifold slid in at the last accepted state, 0 when it stuck or is new.

@@ -43,6 +43,7 @@
 #include "solver/dynamics/contacts/HeldApproaches.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/KeptSearches.h"
+#include "solver/dynamics/contacts/PairMeeting.h"
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepLimit.h"
 #include "solver/dynamics/contacts/WorldPieces.h"
@@ -729,10 +730,6 @@ class Mechanics {
   // The step limit, with the pairs whose swept boxes meet, which a search inside the step reads
   // alone (contacts/StepLimit.h).
   StepLimit stepLimit_;
-  void AddManifold(int a, int b, size_t pa, size_t pb, const contact::Manifold& found);
-  void MeetPieces(size_t ka, size_t kb, double margin, contact::Manifold& found);
-  void MeetEachPiece(size_t ka, size_t kb, const contact::WorldPiece* piecesA,
-                     const contact::WorldPiece* piecesB, double margin, contact::Manifold& found);
   // The pairs of colliders the searches read, kept from search to search.
   ContactSearch search_;
   LargeVector<ContactPoint> contactPoints_;
@@ -749,10 +746,6 @@ class Mechanics {
   // whatever such a list holds of a pair, it is found as a record.
   std::vector<uint64_t> keptPairs_;
   void ListKeptPairs();
-  // Whether an accurate search may leave a pair of two circles, `separation` apart, as a far
-  // pair: beyond the rowless gap, neither body asleep or fixed (whose island an awake body
-  // near it wakes), and not among the kept pairs (read by the cursor).
-  bool LeftFar(int a, int b, double separation, contact::KeyCursor<uint64_t>& kept) const;
   using FoundContacts = dynamics::FoundContacts;
   // The last search and the one before it, one of them in use (contacts/KeptSearches.h).
   KeptSearches kept_;
