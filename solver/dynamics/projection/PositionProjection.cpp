@@ -164,7 +164,6 @@ bool PositionProjection::FindDrivenIn(const ProjectedPositions& view,
 }
 
 void PositionProjection::FindSunkRows(const ProjectedPositions& view) {
-  const SunkContacts contacts = view.Contacts();
   sunkRows_.clear();
   for (const ContactPoint& p : view.Points())
     if (p.row >= 0 && !view.Rows()[p.row].candidate && HeldPoint(view, view.Rows()[p.row]))

@@ -1081,7 +1081,9 @@ TEST(KeptSearches, TakeUpOnlyWhereMadeWithTheListsLeftBehind) {
       FoundContacts& searched = kept.StartSearch(colliders, q, held);
       searched.reach.assign(colliders.Count(), 0.0);
       EXPECT_TRUE(points.empty());
-      points.push_back(ContactPoint{.separation = mark});
+      ContactPoint marked;
+      marked.separation = mark;
+      points.push_back(marked);
       far.count = static_cast<int>(mark);
       return false;
     };
