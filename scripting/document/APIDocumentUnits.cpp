@@ -54,12 +54,14 @@ APIResult TAPIDocument::GetUnitSystem(Str63* name) {
 
 APIResult TAPIDocument::SetUnitSystem(const Str63& name) {
   TAPICallContext context(this, "");
-  if (TQVDoc* document = CheckedDocument(context))
-    if (TWorldUnitHandler* units = HandlerOf(*document))
+  if (TQVDoc* document = CheckedDocument(context)) {
+    if (TWorldUnitHandler* units = HandlerOf(*document)) {
       if (const int16_t code = ParseUnitSystemName(name.Chars()); code >= 0)
         units->SetIndexProperty(kTagUnitSystem, code);
       else
         RefuseWord(context, name.Chars());
+    }
+  }
   return context.Result();
 }
 

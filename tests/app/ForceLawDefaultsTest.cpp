@@ -66,8 +66,9 @@ TEST_F(ForceLawDefaultsTest, EveryForceLawTemplateActsFromTheStart) {
       EXPECT_EQ(spring->RestValue().GetValue(), 0.0);
       EXPECT_EQ(spring->GetExponent(), 1);
     }
-    if (auto* damped = dynamic_cast<TLDampSpring*>(law))
+    if (auto* damped = dynamic_cast<TLDampSpring*>(law)) {
       EXPECT_EQ(damped->DampingProperty().GetValue(), 10.0);
+    }
   }
   Made made = FromTemplate(2506, world);
   auto* force = dynamic_cast<TForce*>(made.constraint);

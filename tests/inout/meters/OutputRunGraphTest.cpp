@@ -68,7 +68,9 @@ TEST_F(OutputRunGraphTest, ARecordedRunIsRedrawnAtItsValuesWithTheShownFrameMark
       SCOPED_TRACE(f);
       const POINT p = at(f);
       EXPECT_GT(p.x, at(static_cast<int16_t>(f - 1)).x + 3);
-      if (f != 3) EXPECT_EQ(canvas.At(p.x - 1, p.y - 1), kRed);
+      if (f != 3) {
+        EXPECT_EQ(canvas.At(p.x - 1, p.y - 1), kRed);
+      }
     }
     // The shown frame's marker is framed in black around its sample.
     const POINT shown = at(3);

@@ -181,7 +181,7 @@ class TMenuThing : public TThing, public TMenuProperties {
     return 1;
   }
   void SetMenuProperty(uint32_t tag, const Str255& text) override {
-    if (tag == MakeTag("menu")) SetColourProperty(kColour, RGB16Color{0, 0, text.Length()});
+    if (tag == MakeTag("menu")) SetColourProperty(kColour, RGB16Color{0, 0, static_cast<uint16_t>(text.Length())});
   }
   void ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback blockCallback,
                             ObjectCallback objectCallback, void* blockContext,
