@@ -30,6 +30,16 @@ void Mechanics::MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x,
                      out);
 }
 
+class Mechanics::FactorisedRows final : public FactorRows {
+ public:
+  FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows);
+  const RowSpan* Spans() const override;
+
+ private:
+  Mechanics& mechanics_;
+  mutable const RowSpan* spans_ = nullptr;
+};
+
 Mechanics::FactorisedRows::FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows)
     : FactorRows(rows, mechanics.entries_.data(), mechanics.invMass_), mechanics_(mechanics) {
   pins = {mechanics.onlyPlainPins_, mechanics.entryLayout_, mechanics.entryValues_};
@@ -69,6 +79,32 @@ void Mechanics::FindRedundantRows() {
   for (const int constraint : selection_.Redundant())
     warnings_.push_back(Warning{Warning::Kind::Redundant, constraint, time_});
 }
+
+class Mechanics::BoundedView final : public BoundedRows {
+ public:
+  explicit BoundedView(Mechanics& mechanics);
+  RowSpan Span(int row) const override {
+    const Row& r = mechanics_.rows_[row];
+    return RowSpan{r.begin, r.count, r.compliance};
+  }
+  bool IsContact(int row) const override { return mechanics_.rows_[row].contact >= 0; }
+  double FrictionCoefficient(int row) const override;
+  void HoldSpans(const std::vector<int>& rows) override;
+  void ReleaseSpans() override { mechanics_.rowSpans_.Release(); }
+  const RowSpan* Spans(const std::vector<int>& rows) override {
+    return mechanics_.SpansOf(rows);
+  }
+  void Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x,
+                Eigen::VectorXd& out) override {
+    mechanics_.MulJWJt(rows, x, out);
+  }
+  void Factorise(const std::vector<int>& rows, const std::vector<char>* held,
+                 const KeptFactorisation* keeper, bool direct) override;
+  void FactorisedAlone() override { mechanics_.chordReady_ = false; }
+
+ private:
+  Mechanics& mechanics_;
+};
 
 void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                              const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,

@@ -440,31 +440,7 @@ class Mechanics {
                     Keeping keeping = Keeping::None);
   // The rows of a bounded solve as the solver reads them, and the products and factorisations
   // it asks for.
-  class BoundedView final : public BoundedRows {
-   public:
-    explicit BoundedView(Mechanics& mechanics);
-    RowSpan Span(int row) const override {
-      const Row& r = mechanics_.rows_[row];
-      return RowSpan{r.begin, r.count, r.compliance};
-    }
-    bool IsContact(int row) const override { return mechanics_.rows_[row].contact >= 0; }
-    double FrictionCoefficient(int row) const override;
-    void HoldSpans(const std::vector<int>& rows) override;
-    void ReleaseSpans() override { mechanics_.rowSpans_.Release(); }
-    const RowSpan* Spans(const std::vector<int>& rows) override {
-      return mechanics_.SpansOf(rows);
-    }
-    void Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x,
-                  Eigen::VectorXd& out) override {
-      mechanics_.MulJWJt(rows, x, out);
-    }
-    void Factorise(const std::vector<int>& rows, const std::vector<char>* held,
-                   const KeptFactorisation* keeper, bool direct) override;
-    void FactorisedAlone() override { mechanics_.chordReady_ = false; }
-
-   private:
-    Mechanics& mechanics_;
-  };
+  class BoundedView;
   void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out);
   // The spans of the rows as the products and factorisations of a solve read them, those of the
   // bounded solve under way held for all its products (see RowSpans).
@@ -488,15 +464,7 @@ class Mechanics {
   void FactoriseTiny(const std::vector<int>& rows, const std::vector<char>* held);
   // The rows of a factorisation as the cache reads them: their spans, gathered when first asked
   // (see SpansOf), and the entries.
-  class FactorisedRows final : public FactorRows {
-   public:
-    FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows);
-    const RowSpan* Spans() const override;
-
-   private:
-    Mechanics& mechanics_;
-    mutable const RowSpan* spans_ = nullptr;
-  };
+  class FactorisedRows;
   FactorCache factors_;
   BoundedSolver bounded_{factors_};
   void RefreshContacts();
