@@ -168,10 +168,14 @@ bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* hel
   // The entries the factorisation was made of give its matrix again: an evaluation where the
   // last projection left the bodies, whose velocities alone have changed, needs no assembly.
   if (held == nullptr && p.entriesHeldNone && p.entries == flat_) return true;
-  // A dense pattern's products are grouped by place when it is assembled a second time, or
-  // with rows held: many small piles are factorised once (a short run, a fast step's pile) and
-  // their first assembly takes the products as they were made.
-  if (!p.grouped && (held != nullptr || !fresh)) GroupProducts(p, RowsOfEntries(p));
+  // A pattern's products are grouped by place when it is assembled a second time, or with rows
+  // held: many row sets are factorised once (a short run, a fast step's pile, a projection step
+  // whose contacts came or went) and their first assembly takes the products as they were made.
+  // A factor made by supernodes compares its values by place, and a plan of plain pins' rows
+  // reads the groups.
+  const bool groupNow = held != nullptr || !fresh ||
+                        (!dense && (p.ldl.BySupernodes() || rows.pins.onlyPlainPins));
+  if (!p.grouped && groupNow) GroupProducts(p, RowsOfEntries(p));
   // Products are grouped by their place, so each sum stays in a register; places that no
   // product reaches keep the zero they were given when the pattern was made.
   double* values = dense ? p.matrix.data() : p.LaidOut();

@@ -18,6 +18,9 @@ namespace yb::dynamics {
 
 namespace {
 
+// The products beyond which a sparse pattern's are grouped as it is planned.
+constexpr size_t kGroupedWhenPlanned = size_t{1} << 16;
+
 // The plan of CholeskyInPlace that factorises the matrix whole, in its own order: no plan.
 void PlanWhole(std::vector<int>& order, std::vector<int>& first, std::vector<int>& last) {
   order.clear();
@@ -547,9 +550,9 @@ void PlanPattern(FactorPattern& p, const LargeVector<int>& structure, int n, boo
   }
   const LargeVector<int> rowOf = RowsOfEntries(p);
   PlanSparse(p, n, rowOf);
-  GroupProducts(p, rowOf);
-  // Grouped, the products are read only by place: a pile's list is the largest of its plan.
-  LargeVector<FactorPattern::Product>().swap(p.products);
+  // A pile's pattern is assembled again and again, and its products are the largest part of its
+  // plan: they are grouped at once and given back. A smaller pattern's wait, as a dense one's do.
+  if (p.products.size() > kGroupedWhenPlanned) GroupProducts(p, rowOf);
   p.laidOut = std::make_shared<LargeVector<double>>(p.ldl.LaidOutCount(), 0.0);
   p.permuted.resize(n);
 }
@@ -621,7 +624,9 @@ void Assemble(const FactorPattern& p, const double* weighted, const double* flat
 // place sets it, as there.
 void AssembleUngrouped(const FactorPattern& p, const double* weighted, const double* flat,
                        double* values) {
-  std::vector<char> reached(static_cast<size_t>(p.n) * p.n, 0);
+  const size_t places =
+      p.dense ? static_cast<size_t>(p.n) * p.n : static_cast<size_t>(p.ldl.LaidOutCount());
+  std::vector<char> reached(places, 0);
   for (const auto& product : p.products) {
     const double value = weighted[product.a] * flat[product.b];
     if (reached[product.slot]) {
@@ -837,6 +842,8 @@ void GroupProducts(FactorPattern& p, const LargeVector<int>& rowOf) {
   p.grouping = std::move(grouping);
   p.grouped = true;
   p.placesOfRowBegin.clear();
+  // Grouped, a sparse pattern's products are read only by place.
+  if (!p.dense) LargeVector<FactorPattern::Product>().swap(p.products);
 }
 
 // Solves with the pattern's factorisation; b and x may be the same vector.

@@ -83,7 +83,7 @@ struct FactorPattern {
   LargeVector<double> assembled;
   LargeVector<double> assembledFrom;
   bool keepsAssembled = false;  // once a bounded solve has held rows of the pattern
-  bool grouped = false;         // the products are grouped by place (a dense one's wait)
+  bool grouped = false;  // the products are grouped by place (at the second assembly)
   Eigen::VectorXd permuted;      // the right-hand side in the factor's order, solved in place
   int64_t lastUse = 0;
 };

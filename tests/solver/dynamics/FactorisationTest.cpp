@@ -444,6 +444,24 @@ TEST(Factorisation, APatternSolvesTheSystemOfTheEntriesItIsGivenWithHeldRowsAsId
     }
 }
 
+// A sparse pattern's first assembly, as a dense one's, takes its products as they were made,
+// and later ones take them grouped by place: both lay out the same values to the bit (a chain's
+// diagonal places each sum six products).
+TEST(Factorisation, FirstAndGroupedSparseAssembliesAgreeToTheBit) {
+  const ChainRows chain;
+  FactorPattern p;
+  PlanPattern(p, chain.structure, ChainRows::kRows, false, chain.invMass);
+  ASSERT_FALSE(p.grouped);
+  const int places = p.ldl.LaidOutCount();
+  AssembleUngrouped(p, chain.weighted.data(), chain.flat.data(), p.LaidOut());
+  const std::vector<double> first(p.LaidOut(), p.LaidOut() + places);
+  GroupProducts(p, RowsOfEntries(p));
+  std::fill(p.LaidOut(), p.LaidOut() + places, -1.0);
+  Assemble(p, chain.weighted.data(), chain.flat.data(), p.LaidOut());
+  for (int k = 0; k < places; ++k)
+    if (first[k] != 0) ASSERT_EQ(p.LaidOut()[k], first[k]) << "place " << k;
+}
+
 // What a kept factorisation reads of its rows, here a matrix.
 class MatrixRows final : public RowSystem {
  public:
