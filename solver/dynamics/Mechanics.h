@@ -59,6 +59,7 @@
 #include "solver/dynamics/projection/PositionProjection.h"
 #include "solver/dynamics/projection/VelocityProjection.h"
 #include "solver/dynamics/rows/PulleyEvents.h"
+#include "solver/dynamics/rows/RecordOutputs.h"
 #include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSelection.h"
 #include "solver/dynamics/rows/RowSpans.h"
@@ -674,15 +675,8 @@ class Mechanics {
   std::vector<int> rowOfSlot_;      // buffer of EventValues
   bool stateFreeEvents_ = false;    // no event value depends on the state
   std::vector<Warning> warnings_;
-  std::vector<double> gearReference_;    // per constraint: the no-slip coordinate at the start
-  std::vector<double> angleUnwrap_;      // per constraint: last line angle for gears
-  std::vector<double> constraintForce_;  // per constraint, three components
-  std::vector<double> nextConstraintForce_;
-  std::vector<double> coordinate_, rate_;  // per constraint
-  std::vector<double> turn_, turnRate_;    // per constraint
-  std::vector<int> measured_;              // the records whose coordinate and rate mean something
-  std::vector<int> loading_;               // the records with goals that load the bodies
-  std::vector<int> driveLimit_;  // per record: its goal that limits its drive's force, or kNone
+  // What each record reports after an evaluation, and the no-slip records' references.
+  RecordOutputs outputs_;
   std::vector<char> plainPin_;   // per record: a pin whose rows take the short path
   // Every record a plain pin whose activation is a constant, and nothing collides: the rows then
   // change only with the positions, and their velocity terms with the velocities.
