@@ -344,7 +344,7 @@ double Mechanics::ValueMovedAlong(const Context& context, const Constraint& reco
 // curve's frame is -k t t' / (1 - k d) for the curvature k, which gives the velocity-product term.
 double Mechanics::CurveDistance(const Context& context, int c, const PointKin& origin,
                                 const PointKin& point, RowBuilder& b, bool keepFoot) {
-  const CubicSpline& curve = *curves_[c];
+  const CubicSpline& curve = curvedSlots_.Curve(c);
   const Constraint& record = model_.constraints[c];
   const int frameBody = FrameBody(record);
   const double angle = FrameAngle(context, record);
@@ -354,8 +354,7 @@ double Mechanics::CurveDistance(const Context& context, int c, const PointKin& o
   const Vector2d q(cs * d.x() + sn * d.y(), -sn * d.x() + cs * d.y());
   const Vector2d rdd(cs * dd.x() + sn * dd.y(), -sn * dd.x() + cs * dd.y());
   const Vector2d qdot = rdd - w * Perp(q);
-  const SplineFoot foot = curve.Nearest({q.x(), q.y()}, 1e-9, &feet_[c]);
-  if (keepFoot) pendingFeet_[c] = foot;
+  const SplineFoot foot = curvedSlots_.Nearest(c, {q.x(), q.y()}, keepFoot);
   SplinePoint tangent;
   curve.At(foot.t, &tangent);
   Vector2d t(tangent.x, tangent.y);

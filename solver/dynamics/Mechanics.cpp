@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <numbers>
 #include <string>
 
@@ -81,22 +80,7 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
     invMass_[dof + 2] = 1.0 / model_.bodies[i].moment;
   }
   const size_t n = model_.constraints.size();
-  curves_.resize(n);
-  feet_.assign(n, SplineFoot{});
-  pendingFeet_ = feet_;
-  for (size_t c = 0; c < n; ++c) {
-    const Constraint& record = model_.constraints[c];
-    if (record.kind != ConstraintKind::CurvedSlot) continue;
-    std::vector<double> xy;
-    for (size_t i = 0; i < record.curveX.size(); ++i) {
-      xy.push_back(record.curveX[i]);
-      xy.push_back(record.curveY[i]);
-    }
-    curves_[c] = std::make_unique<CubicSpline>();
-    if (!curves_[c]->Build(xy.data(), static_cast<int32_t>(record.curveX.size()),
-                           record.closedCurve))
-      throw DynamicsError{kErrBadModel, "a curved slot needs two distinct points"};
-  }
+  curvedSlots_.SetUp(model_);
   int slots = 0;
   for (size_t c = 0; c < n; ++c) {
     const Constraint& record = model_.constraints[c];
@@ -814,7 +798,7 @@ void Mechanics::FinishAccept(bool flagsStand) {
     const Vector2d d = pointKin_[record.points[1]].pos - pointKin_[record.points[0]].pos;
     outputs_.FollowLineAngle(c, std::atan2(d.y(), d.x()));
   }
-  feet_ = pendingFeet_;
+  curvedSlots_.Accept();
   pulleys_.RecordDirections(model_, PointPosition());
   if (!flagsStand) RefreshContacts();
 }
@@ -831,7 +815,7 @@ void Mechanics::AcceptState(double time, const Eigen::VectorXd& state) {
   time_ = time;
   MoveTo(state);
   const Context context(*this, time);
-  pendingFeet_ = feet_;
+  curvedSlots_.ForgetKept();
   BuildRows(context);
   FinishAccept();
 }

@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,13 +57,13 @@
 #include "solver/dynamics/impacts/Impacts.h"
 #include "solver/dynamics/projection/PositionProjection.h"
 #include "solver/dynamics/projection/VelocityProjection.h"
+#include "solver/dynamics/rows/CurvedSlots.h"
 #include "solver/dynamics/rows/PulleyEvents.h"
 #include "solver/dynamics/rows/RecordOutputs.h"
 #include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSelection.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/SweptSolve.h"
-#include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
 
@@ -701,11 +700,9 @@ class Mechanics {
   // has moved them since.
   bool standing_ = false;
   Eigen::VectorXd standingState_;
-  // Curved slots: the curve, and where the slider's foot was at the last accepted state (the
-  // search for the nearest point starts there so the slider does not jump between branches).
-  std::vector<std::unique_ptr<CubicSpline>> curves_;
+  // Curved slots: each one's curve and where its slider's foot was at the last accepted state.
+  CurvedSlots curvedSlots_;
   Eigen::VectorXd heldForce_, standingForce_;  // buffers of ForcesStand
-  std::vector<SplineFoot> feet_, pendingFeet_;
   // Contacts: which bodies collide and with what outline (contacts/Colliders.h), and per step
   // the points and manifolds found with the pair bookkeeping that outlives a step (which points
   // touch, which manifolds slide and which way).
