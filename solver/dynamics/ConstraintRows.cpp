@@ -2,7 +2,6 @@
 // and the velocity-product term of its second derivative.
 
 #include <cmath>
-#include <numbers>
 
 #include "solver/dynamics/Mechanics.h"
 #include "solver/dynamics/PlanarMath.h"
@@ -133,9 +132,9 @@ void Mechanics::AddGoalRows(const Context& context, int c) {
   if (record.kind == ConstraintKind::Expression) return AddExpressionRows(context, c);
   // A force goal marked as a limit bounds the drive's multiplier instead of loading the bodies.
   const double forceLimit =
-      driveLimit_[c] == kNone
+      outputs_.DriveLimit(c) == kNone
           ? kInfinity
-          : std::abs(Checked(record.goals[driveLimit_[c]].value(context), record));
+          : std::abs(Checked(record.goals[outputs_.DriveLimit(c)].value(context), record));
 
   // The record's frame, once for all its goals.
   bool framed = false;
@@ -238,7 +237,7 @@ void Mechanics::AddGoalRows(const Context& context, int c) {
         const double d2 = d.squaredNorm();
         if (d2 == 0) throw DynamicsError{kErrSingular, "gear centres coincide"};
         double phi = std::atan2(d.y(), d.x());
-        phi = angleUnwrap_[c] + std::remainder(phi - angleUnwrap_[c], 2 * std::numbers::pi);
+        phi = outputs_.Unwrapped(c, phi);
         RowBuilder b(entries_);
         b.AddAngle(p0.dof, rhoA);
         b.AddAngle(p1.dof, rhoB);
@@ -345,7 +344,7 @@ double Mechanics::ValueMovedAlong(const Context& context, const Constraint& reco
 // curve's frame is -k t t' / (1 - k d) for the curvature k, which gives the velocity-product term.
 double Mechanics::CurveDistance(const Context& context, int c, const PointKin& origin,
                                 const PointKin& point, RowBuilder& b, bool keepFoot) {
-  const CubicSpline& curve = *curves_[c];
+  const CubicSpline& curve = curvedSlots_.Curve(c);
   const Constraint& record = model_.constraints[c];
   const int frameBody = FrameBody(record);
   const double angle = FrameAngle(context, record);
@@ -355,8 +354,7 @@ double Mechanics::CurveDistance(const Context& context, int c, const PointKin& o
   const Vector2d q(cs * d.x() + sn * d.y(), -sn * d.x() + cs * d.y());
   const Vector2d rdd(cs * dd.x() + sn * dd.y(), -sn * dd.x() + cs * dd.y());
   const Vector2d qdot = rdd - w * Perp(q);
-  const SplineFoot foot = curve.Nearest({q.x(), q.y()}, 1e-9, &feet_[c]);
-  if (keepFoot) pendingFeet_[c] = foot;
+  const SplineFoot foot = curvedSlots_.Nearest(c, {q.x(), q.y()}, keepFoot);
   SplinePoint tangent;
   curve.At(foot.t, &tangent);
   Vector2d t(tangent.x, tangent.y);
@@ -504,7 +502,7 @@ Mechanics::Row& Mechanics::AddPositionRow(RowBuilder& b, const Context& context,
                                           int goalIndex, double quantity) {
   Row& row = NewRow(b, c, goalIndex, goal.component);
   const bool noSlip = record.kind == ConstraintKind::Gear || record.kind == ConstraintKind::Rack;
-  const double value = noSlip ? gearReference_[c] : Checked(goal.value(context), record);
+  const double value = noSlip ? outputs_.GearReference(c) : Checked(goal.value(context), record);
   row.oneSided = goal.marking != kEquality && !noSlip;
   row.candidate = !row.oneSided || (slotFlags_[row.slot] & kContact) != 0;
   switch (goal.type) {

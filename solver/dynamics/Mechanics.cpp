@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <numbers>
 #include <string>
 
@@ -81,22 +80,7 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
     invMass_[dof + 2] = 1.0 / model_.bodies[i].moment;
   }
   const size_t n = model_.constraints.size();
-  curves_.resize(n);
-  feet_.assign(n, SplineFoot{});
-  pendingFeet_ = feet_;
-  for (size_t c = 0; c < n; ++c) {
-    const Constraint& record = model_.constraints[c];
-    if (record.kind != ConstraintKind::CurvedSlot) continue;
-    std::vector<double> xy;
-    for (size_t i = 0; i < record.curveX.size(); ++i) {
-      xy.push_back(record.curveX[i]);
-      xy.push_back(record.curveY[i]);
-    }
-    curves_[c] = std::make_unique<CubicSpline>();
-    if (!curves_[c]->Build(xy.data(), static_cast<int32_t>(record.curveX.size()),
-                           record.closedCurve))
-      throw DynamicsError{kErrBadModel, "a curved slot needs two distinct points"};
-  }
+  curvedSlots_.SetUp(model_);
   int slots = 0;
   for (size_t c = 0; c < n; ++c) {
     const Constraint& record = model_.constraints[c];
@@ -108,34 +92,10 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
   }
   slotFlags_.assign(slots, 0);
   rowOfSlot_.assign(slots, -1);
-  gearReference_.assign(n, 0.0);
-  angleUnwrap_.assign(n, 0.0);
-  constraintForce_.assign(3 * n, 0.0);
-  coordinate_.assign(n, 0.0);
-  rate_.assign(n, 0.0);
-  turn_.assign(n, 0.0);
-  turnRate_.assign(n, 0.0);
+  outputs_.SetUp(model_);
   for (size_t c = 0; c < n; ++c) {
     const Constraint& record = model_.constraints[c];
-    // Only force, torque and power goals load the bodies; limits bound drives instead.
-    bool loads = false;
-    for (const Goal& goal : record.goals)
-      loads = loads || (goal.marking == kEquality &&
-                        (goal.type == GoalType::Force || goal.type == GoalType::Power));
-    if (loads) loading_.push_back(static_cast<int>(c));
-    // A force goal marked as a limit bounds a kinematic drive's multiplier (the last such goal).
-    bool kinematicDrive = false;
-    for (const Goal& goal : record.goals)
-      kinematicDrive = kinematicDrive || (IsKinematic(goal.type) && goal.marking == kEquality);
     plainPin_.push_back(IsPlainPin(record));
-    driveLimit_.push_back(kNone);
-    for (size_t g = 0; g < record.goals.size() && kinematicDrive; ++g)
-      if (record.goals[g].type == GoalType::Force && record.goals[g].marking != kEquality)
-        driveLimit_.back() = static_cast<int>(g);
-    const bool measured = record.kind == ConstraintKind::Rotational ||
-                          record.kind == ConstraintKind::Linear ||
-                          record.kind == ConstraintKind::Rod;
-    if (measured && record.points.size() >= 2) measured_.push_back(static_cast<int>(c));
   }
   velocity_ = State().tail(dofCount_);
   UpdateKinematics();
@@ -148,7 +108,7 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
     if (record.kind == ConstraintKind::Gear) {
       const Vector2d d = pointKin_[record.points[1]].pos - pointKin_[record.points[0]].pos;
       if (d.norm() == 0) throw DynamicsError{kErrBadModel, "gear centres coincide"};
-      angleUnwrap_[c] = std::atan2(d.y(), d.x());
+      outputs_.StartLineAngle(c, std::atan2(d.y(), d.x()));
     }
   }
   pulleys_.SetUp(model_, PointPosition());
@@ -160,7 +120,7 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
     if (row.contact >= 0) continue;
     const Constraint& record = model_.constraints[row.constraint];
     if (record.kind == ConstraintKind::Gear || record.kind == ConstraintKind::Rack)
-      gearReference_[row.constraint] = row.g;
+      outputs_.SetGearReference(row.constraint, row.g);
   }
   // One-sided rows whose closing gap the integrator locates (a curved slot's is not).
   for (size_t c = 0; c < n; ++c) {
@@ -316,32 +276,32 @@ void Mechanics::UpdateKinematics() {
     pk.omega = omega;
   }
   // Coordinates and rates of two-ended records, which force laws read.
-  for (const int c : measured_) {
+  for (const int c : outputs_.Measured()) {
     const Constraint& record = model_.constraints[c];
-    coordinate_[c] = rate_[c] = 0;
+    double coordinate = 0, rate = 0;
     if (record.kind == ConstraintKind::Rotational) {
       const PointKin& a = pointKin_[record.points[0]];
       const PointKin& b = pointKin_[record.points[1]];
-      coordinate_[c] = b.angle - a.angle;
-      rate_[c] = b.omega - a.omega;
+      coordinate = b.angle - a.angle;
+      rate = b.omega - a.omega;
     } else if (record.kind == ConstraintKind::Linear || record.kind == ConstraintKind::Rod) {
       for (size_t k = 1; k < record.points.size(); ++k) {
         const PointKin& a = pointKin_[record.points[k - 1]];
         const PointKin& b = pointKin_[record.points[k]];
         const Vector2d d = b.pos - a.pos;
         const double length = d.norm();
-        coordinate_[c] += length;
-        if (length > 0) rate_[c] += d.dot(b.vel - a.vel) / length;
+        coordinate += length;
+        if (length > 0) rate += d.dot(b.vel - a.vel) / length;
       }
     }
+    outputs_.SetMeasure(c, coordinate, rate);
   }
   for (size_t c = 0; c < model_.constraints.size(); ++c) {
     const std::vector<int>& points = model_.constraints[c].points;
     if (points.size() < 2) continue;
     const PointKin& first = pointKin_[points.front()];
     const PointKin& last = pointKin_[points.back()];
-    turn_[c] = last.angle - first.angle;
-    turnRate_[c] = last.omega - first.omega;
+    outputs_.SetTurn(c, last.angle - first.angle, last.omega - first.omega);
   }
 }
 
@@ -379,28 +339,23 @@ Eigen::Vector2d Mechanics::PointVelocity(int point) const {
 }
 
 double Mechanics::ConstraintForce(int constraint, Component component) const {
-  if (constraint < 0 || constraint >= static_cast<int>(model_.constraints.size())) return 0.0;
-  return constraintForce_[3 * constraint + static_cast<int>(component)];
+  return outputs_.Force(constraint, component);
 }
 
 double Mechanics::ConstraintCoordinate(int constraint) const {
-  if (constraint < 0 || constraint >= static_cast<int>(coordinate_.size())) return 0.0;
-  return coordinate_[constraint];
+  return outputs_.Coordinate(constraint);
 }
 
 double Mechanics::ConstraintRate(int constraint) const {
-  if (constraint < 0 || constraint >= static_cast<int>(rate_.size())) return 0.0;
-  return rate_[constraint];
+  return outputs_.Rate(constraint);
 }
 
 double Mechanics::ConstraintTurn(int constraint) const {
-  if (constraint < 0 || constraint >= static_cast<int>(turn_.size())) return 0.0;
-  return turn_[constraint];
+  return outputs_.Turn(constraint);
 }
 
 double Mechanics::ConstraintTurnRate(int constraint) const {
-  if (constraint < 0 || constraint >= static_cast<int>(turnRate_.size())) return 0.0;
-  return turnRate_[constraint];
+  return outputs_.TurnRate(constraint);
 }
 
 double Mechanics::NotANumber(const std::string& name, const char* what) {
@@ -421,7 +376,7 @@ void Mechanics::AddTorque(int body, double torque) {
 
 void Mechanics::ApplyForceGoal(const Context& context, int c, const Goal& goal, double value) {
   const Constraint& record = model_.constraints[c];
-  nextConstraintForce_[3 * c + static_cast<int>(goal.component)] += value;
+  outputs_.AddForce(c, goal.component, value);
   const PointKin& p0 = pointKin_[record.points[0]];
   const bool twoEnded = record.points.size() >= 2;
   if (goal.component == Component::Rotation) {
@@ -486,9 +441,9 @@ void Mechanics::FieldForce(const Context& context, int field, int body, Vector2d
 
 void Mechanics::AddForces(const Context& context) {
   force_.setZero();
-  nextConstraintForce_.assign(constraintForce_.size(), 0.0);
+  outputs_.StartForces();
   FieldForces(model_.fields).Apply(context, FieldView(*this), force_);
-  for (const int c : loading_) {
+  for (const int c : outputs_.Loading()) {
     if (!IsActive(context, c)) continue;
     const Constraint& record = model_.constraints[c];
     const Context ctx = context.WithConstraint(c);
@@ -504,7 +459,7 @@ void Mechanics::AddForces(const Context& context) {
         // The force that delivers the power at the present rate, within the drive's limit; at
         // rest without a limit a power drive cannot start, so it gives no force.
         const double power = Checked(goal.value(ctx), record);
-        const double rate = rate_[c];
+        const double rate = outputs_.Rate(c);
         double f = rate != 0 ? power / rate : (forceLimit < kInfinity ? forceLimit : 0.0);
         if (rate == 0 && power < 0) f = -f;
         f = std::clamp(f, -forceLimit, forceLimit);
@@ -520,7 +475,7 @@ bool Mechanics::ForcesStand(const Eigen::VectorXd& state, double time,
   Unpack(state);
   UpdateKinematics();
   heldForce_ = force_;
-  std::vector<double> reported = nextConstraintForce_;
+  std::vector<double> reported = outputs_.SummedForces();
   AddForces(Context(*this, time));
   standingForce_ = force_;
   bool stand = true;
@@ -531,7 +486,7 @@ bool Mechanics::ForcesStand(const Eigen::VectorXd& state, double time,
     stand = force_ == standingForce_;
   }
   force_.swap(heldForce_);
-  nextConstraintForce_.swap(reported);
+  outputs_.RestoreSummedForces(reported);
   time_ = was;
   return stand;
 }
@@ -542,13 +497,13 @@ void Mechanics::FreeAccelerations(double time, const Eigen::VectorXd& state, Eig
   UpdateKinematics();
   heldForce_.swap(force_);
   force_.resize(dofCount_);
-  std::vector<double> reported = nextConstraintForce_;
+  std::vector<double> reported = outputs_.SummedForces();
   time_ = time;
   AddForces(Context(*this, time));
   out = force_;
   out.array() *= invMass_.array();
   force_.swap(heldForce_);
-  nextConstraintForce_.swap(reported);
+  outputs_.RestoreSummedForces(reported);
   time_ = was;
 }
 
@@ -677,7 +632,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
     const bool saturated = !row.oneSided && (multiplier <= row.lower || multiplier >= row.upper);
     if (saturated != row.saturated) SetFlag(row, kSaturated, saturated);
     if (row.contact >= 0) continue;
-    nextConstraintForce_[3 * row.constraint + static_cast<int>(row.component)] += multiplier;
+    outputs_.AddForce(row.constraint, row.component, multiplier);
   }
   RememberSlippedFriction();
   linearProjection_ = linear;
@@ -685,7 +640,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   if (chordReady_ && chordRows_ != selection_.Rows()) chordRows_ = selection_.Rows();
   acceleration.array() *= invMass_.array();
   acceleration_ = acceleration;
-  constraintForce_.swap(nextConstraintForce_);
+  outputs_.PublishForces();
   // A value that is no number leaves one in the sum of every value times zero.
   if ((derivative.array() * 0.0).sum() != 0)
     throw DynamicsError{kErrNotANumber, "the accelerations gave no number"};
@@ -841,10 +796,9 @@ void Mechanics::FinishAccept(bool flagsStand) {
     const Constraint& record = model_.constraints[c];
     if (record.kind != ConstraintKind::Gear) continue;
     const Vector2d d = pointKin_[record.points[1]].pos - pointKin_[record.points[0]].pos;
-    angleUnwrap_[c] +=
-        std::remainder(std::atan2(d.y(), d.x()) - angleUnwrap_[c], 2 * std::numbers::pi);
+    outputs_.FollowLineAngle(c, std::atan2(d.y(), d.x()));
   }
-  feet_ = pendingFeet_;
+  curvedSlots_.Accept();
   pulleys_.RecordDirections(model_, PointPosition());
   if (!flagsStand) RefreshContacts();
 }
@@ -861,7 +815,7 @@ void Mechanics::AcceptState(double time, const Eigen::VectorXd& state) {
   time_ = time;
   MoveTo(state);
   const Context context(*this, time);
-  pendingFeet_ = feet_;
+  curvedSlots_.ForgetKept();
   BuildRows(context);
   FinishAccept();
 }

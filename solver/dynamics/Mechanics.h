@@ -13,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,12 +57,13 @@
 #include "solver/dynamics/impacts/Impacts.h"
 #include "solver/dynamics/projection/PositionProjection.h"
 #include "solver/dynamics/projection/VelocityProjection.h"
+#include "solver/dynamics/rows/CurvedSlots.h"
 #include "solver/dynamics/rows/PulleyEvents.h"
+#include "solver/dynamics/rows/RecordOutputs.h"
 #include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSelection.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/SweptSolve.h"
-#include "solver/geometry/CubicSpline.h"
 
 namespace yb::dynamics {
 
@@ -642,15 +642,8 @@ class Mechanics {
   std::vector<int> rowOfSlot_;      // buffer of EventValues
   bool stateFreeEvents_ = false;    // no event value depends on the state
   std::vector<Warning> warnings_;
-  std::vector<double> gearReference_;    // per constraint: the no-slip coordinate at the start
-  std::vector<double> angleUnwrap_;      // per constraint: last line angle for gears
-  std::vector<double> constraintForce_;  // per constraint, three components
-  std::vector<double> nextConstraintForce_;
-  std::vector<double> coordinate_, rate_;  // per constraint
-  std::vector<double> turn_, turnRate_;    // per constraint
-  std::vector<int> measured_;              // the records whose coordinate and rate mean something
-  std::vector<int> loading_;               // the records with goals that load the bodies
-  std::vector<int> driveLimit_;  // per record: its goal that limits its drive's force, or kNone
+  // What each record reports after an evaluation, and the no-slip records' references.
+  RecordOutputs outputs_;
   std::vector<char> plainPin_;   // per record: a pin whose rows take the short path
   // Every record a plain pin whose activation is a constant, and nothing collides: the rows then
   // change only with the positions, and their velocity terms with the velocities.
@@ -675,11 +668,9 @@ class Mechanics {
   // has moved them since.
   bool standing_ = false;
   Eigen::VectorXd standingState_;
-  // Curved slots: the curve, and where the slider's foot was at the last accepted state (the
-  // search for the nearest point starts there so the slider does not jump between branches).
-  std::vector<std::unique_ptr<CubicSpline>> curves_;
+  // Curved slots: each one's curve and where its slider's foot was at the last accepted state.
+  CurvedSlots curvedSlots_;
   Eigen::VectorXd heldForce_, standingForce_;  // buffers of ForcesStand
-  std::vector<SplineFoot> feet_, pendingFeet_;
   // Contacts: which bodies collide and with what outline (contacts/Colliders.h), and per step
   // the points and manifolds found with the pair bookkeeping that outlives a step (which points
   // touch, which manifolds slide and which way).
