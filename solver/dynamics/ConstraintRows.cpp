@@ -85,9 +85,9 @@ void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
     int made = 0;
     for (size_t r = 0; r < rows_.size(); ++r) {
       Row& row = rows_[r];
-      const uint8_t flags = slotFlags_[row.slot];
-      row.redundant = (flags & kRedundant) != 0;
-      row.saturated = (flags & kSaturated) != 0;
+      const uint8_t flags = slots_.Flags(row.slot);
+      row.redundant = (flags & RowSlots::kRedundant) != 0;
+      row.saturated = (flags & RowSlots::kSaturated) != 0;
       row.lambda = 0;
       made += SetPlainPinRow(row, pinPlans_[r], out, made);
     }
@@ -402,8 +402,8 @@ Mechanics::Row& Mechanics::NewRow(int begin, int count, int c, int goalIndex,
   row.constraint = c;
   row.goal = goalIndex;
   row.sub = sub;
-  row.slot = goalSlot_[goalOffset_[c] + goalIndex] + sub;
-  const uint8_t flags = slotFlags_[row.slot];
+  row.slot = slots_.Slot(c, goalIndex) + sub;
+  const uint8_t flags = slots_.Flags(row.slot);
   row.component = component;
   row.level = Level::Position;
   row.oneSided = false;
@@ -414,8 +414,8 @@ Mechanics::Row& Mechanics::NewRow(int begin, int count, int c, int goalIndex,
   row.velocityTarget = 0;
   row.gamma = 0;
   row.lambda = 0;
-  row.redundant = (flags & kRedundant) != 0;
-  row.saturated = (flags & kSaturated) != 0;
+  row.redundant = (flags & RowSlots::kRedundant) != 0;
+  row.saturated = (flags & RowSlots::kSaturated) != 0;
   row.contact = -1;
   row.friction = false;
   row.compliance = 0;
@@ -506,7 +506,7 @@ Mechanics::Row& Mechanics::AddPositionRow(RowBuilder& b, const Context& context,
   const bool noSlip = record.kind == ConstraintKind::Gear || record.kind == ConstraintKind::Rack;
   const double value = noSlip ? gearReference_[c] : Checked(goal.value(context), record);
   row.oneSided = goal.marking != kEquality && !noSlip;
-  row.candidate = !row.oneSided || (slotFlags_[row.slot] & kContact) != 0;
+  row.candidate = !row.oneSided || (slots_.Flags(row.slot) & RowSlots::kContact) != 0;
   switch (goal.type) {
     case GoalType::Position:
       row.level = Level::Position;

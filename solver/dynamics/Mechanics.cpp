@@ -97,17 +97,7 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
                            record.closedCurve))
       throw DynamicsError{kErrBadModel, "a curved slot needs two distinct points"};
   }
-  int slots = 0;
-  for (size_t c = 0; c < n; ++c) {
-    const Constraint& record = model_.constraints[c];
-    goalOffset_.push_back(static_cast<int>(goalSlot_.size()));
-    for (const Goal& goal : record.goals) {
-      goalSlot_.push_back(slots);
-      slots += RowsOfGoal(record, goal);
-    }
-  }
-  slotFlags_.assign(slots, 0);
-  rowOfSlot_.assign(slots, -1);
+  slots_.SetUp(model_.constraints);
   gearReference_.assign(n, 0.0);
   angleUnwrap_.assign(n, 0.0);
   constraintForce_.assign(3 * n, 0.0);
@@ -162,59 +152,11 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
     if (record.kind == ConstraintKind::Gear || record.kind == ConstraintKind::Rack)
       gearReference_[row.constraint] = row.g;
   }
-  // One-sided rows whose closing gap the integrator locates (a curved slot's is not).
-  for (size_t c = 0; c < n; ++c) {
-    const Constraint& record = model_.constraints[c];
-    if (record.kind == ConstraintKind::Gear || record.kind == ConstraintKind::Rack ||
-        record.kind == ConstraintKind::CurvedSlot)
-      continue;
-    for (size_t gi = 0; gi < record.goals.size(); ++gi) {
-      const Goal& goal = record.goals[gi];
-      if (goal.marking == kEquality) continue;
-      const int first = goalSlot_[goalOffset_[c] + gi];
-      for (int k = 0; k < RowsOfGoal(record, goal); ++k)
-        oneSidedSlots_.push_back(first + k);
-    }
-  }
+  slots_.FindOneSided(model_.constraints);
   RefreshContacts();
-  stateFreeEvents_ = pulleys_.Empty() && oneSidedSlots_.empty() && colliders_.Empty();
+  stateFreeEvents_ = pulleys_.Empty() && slots_.OneSided().empty() && colliders_.Empty();
   for (const Constraint& record : model_.constraints)
     stateFreeEvents_ = stateFreeEvents_ && record.activation.IsConstant();
-}
-
-// How many rows a goal makes: one per point after the primary for goals held point by point,
-// one for goals on the record as a whole; none for loads.
-int Mechanics::RowsOfGoal(const Constraint& record, const Goal& goal) {
-  if (!IsKinematic(goal.type)) return 0;
-  const int perPoint = static_cast<int>(record.points.size()) - 1;
-  switch (record.kind) {
-    case ConstraintKind::Pin:
-    case ConstraintKind::Slot:
-    case ConstraintKind::Custom:
-    case ConstraintKind::CurvedSlot:
-      return perPoint;
-    case ConstraintKind::Linear:
-      return goal.component == Component::X ? 1 : perPoint;
-    case ConstraintKind::Rotational:
-    case ConstraintKind::Rod:
-    case ConstraintKind::Gear:
-    case ConstraintKind::Rack:
-    case ConstraintKind::Expression:
-      return 1;
-    case ConstraintKind::Force:
-      return 0;
-  }
-  return 0;
-}
-
-void Mechanics::SetFlag(Row& row, RowFlag flag, bool on) {
-  if (row.slot >= 0) {
-    uint8_t& flags = slotFlags_[row.slot];
-    flags = on ? flags | flag : flags & ~flag;
-  }
-  if (flag == kContact) row.candidate = !row.oneSided || on;
-  if (flag == kRedundant) row.redundant = on;
-  if (flag == kSaturated) row.saturated = on;
 }
 
 Eigen::VectorXd Mechanics::State() const {
@@ -675,7 +617,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
       pushed[entries[k].first] += entries[k].second * multiplier;
     row.lambda = multiplier;
     const bool saturated = !row.oneSided && (multiplier <= row.lower || multiplier >= row.upper);
-    if (saturated != row.saturated) SetFlag(row, kSaturated, saturated);
+    if (saturated != row.saturated) slots_.Set(row, RowSlots::kSaturated, saturated);
     if (row.contact >= 0) continue;
     nextConstraintForce_[3 * row.constraint + static_cast<int>(row.component)] += multiplier;
   }
@@ -817,15 +759,14 @@ bool Mechanics::AtRest() const {
 
 // A one-sided row that the records do not make at present (an inactive record) is not in contact.
 void Mechanics::RefreshContacts() {
-  for (int slot : oneSidedSlots_)
-    slotFlags_[slot] &= ~kContact;
+  slots_.ClearOneSided(RowSlots::kContact);
   RefreshContactFlags();
   for (Row& row : rows_) {
     if (!row.oneSided || row.contact >= 0) continue;
     const bool touching = row.level == Level::Position
                               ? row.g <= kContactGap && Gap(row, true) <= kContactSpeed
                               : Gap(row, false) <= kContactSpeed;
-    SetFlag(row, kContact, touching);
+    slots_.Set(row, RowSlots::kContact, touching);
   }
 }
 
@@ -889,26 +830,13 @@ void Mechanics::EventValues(double time, const Eigen::VectorXd& state,
                 model_.constraints[c]));
   pulleys_.AppendEventValues(model_, PointPosition(), values);
   // The rows are needed only for the gaps of one-sided rows and contacts.
-  if (oneSidedSlots_.empty() && colliders_.Empty()) return;
+  if (slots_.OneSided().empty() && colliders_.Empty()) return;
   // Without one-sided records, the contacts alone have gaps: they need no rows.
-  if (!current && oneSidedSlots_.empty())
+  if (!current && slots_.OneSided().empty())
     FindContactGaps();
   else if (!current)
     BuildRows(context);
-  for (int slot : oneSidedSlots_)
-    rowOfSlot_[slot] = -1;
-  // Contacts alone (no one-sided record) have no slot to look up among the rows.
-  if (!oneSidedSlots_.empty())
-    for (size_t i = 0; i < rows_.size(); ++i)
-      if (rows_[i].oneSided && rows_[i].contact < 0)
-        rowOfSlot_[rows_[i].slot] = static_cast<int>(i);
-  for (int slot : oneSidedSlots_) {
-    const int row = rowOfSlot_[slot];
-    if ((slotFlags_[slot] & kContact) != 0 || row < 0)
-      values.push_back(1.0);
-    else
-      values.push_back(Gap(rows_[row], false));
-  }
+  slots_.AppendGaps(rows_, [this](const Row& row) { return Gap(row, false); }, values);
   if (!colliders_.Empty()) ContactEventValues(values);
 }
 

@@ -61,6 +61,7 @@
 #include "solver/dynamics/rows/PulleyEvents.h"
 #include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSelection.h"
+#include "solver/dynamics/rows/RowSlots.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/SweptSolve.h"
 #include "solver/geometry/CubicSpline.h"
@@ -365,8 +366,6 @@ class Mechanics {
     Eigen::Vector2d local{0, 0};  // from the body's centre of mass, in the body frame
     double turn = 0;              // the point's own rotation on its body
   };
-  // What a row keeps from one build to the next, by its slot.
-  enum RowFlag : uint8_t { kContact = 1, kRedundant = 2, kSaturated = 4 };
   using Row = dynamics::Row;
   class RowBuilder;
 
@@ -409,8 +408,6 @@ class Mechanics {
                       int c, int goalIndex, double quantity);
   double CurveDistance(const Context& context, int c, const PointKin& origin, const PointKin& point,
                        RowBuilder& b, bool keepFoot);
-  static int RowsOfGoal(const Constraint& record, const Goal& goal);
-  void SetFlag(Row& row, RowFlag flag, bool on);
   // J v of the row: asked of every contact row several times a step, it is made in place.
   double RowRate(const Row& row) const {
     return dynamics::RowRate(row, entries_.data(), velocity_);
@@ -665,13 +662,9 @@ class Mechanics {
   // Pulleys (rods through more than two points): their segments' directions at the last accepted
   // state and the event values that close as a load reaches a pulley point.
   PulleyEvents pulleys_;
-  // Row slots: per constraint the slot of its first goal's first row, per goal (all records'
-  // goals in order) its first slot; and per slot the row flags that outlive a build (in contact,
-  // redundant, a limited drive at its limit in the last evaluation).
-  std::vector<int> goalOffset_, goalSlot_;
-  std::vector<uint8_t> slotFlags_;
-  std::vector<int> oneSidedSlots_;  // every one-sided row the records can make
-  std::vector<int> rowOfSlot_;      // buffer of EventValues
+  // The slot of every row the records can make, with the flags that outlive a build (in
+  // contact, redundant, a limited drive at its limit in the last evaluation).
+  RowSlots slots_;
   bool stateFreeEvents_ = false;    // no event value depends on the state
   std::vector<Warning> warnings_;
   std::vector<double> gearReference_;    // per constraint: the no-slip coordinate at the start
