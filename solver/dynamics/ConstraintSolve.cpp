@@ -32,7 +32,7 @@ void Mechanics::MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x,
 
 Mechanics::FactorisedRows::FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows)
     : FactorRows(rows, mechanics.entries_.data(), mechanics.invMass_), mechanics_(mechanics) {
-  pins = {mechanics.onlyPlainPins_, mechanics.entryLayout_, mechanics.entryValues_};
+  pins = {mechanics.pins_.Only(), mechanics.entryLayout_, mechanics.entryValues_};
 }
 
 const RowSpan* Mechanics::FactorisedRows::Spans() const {

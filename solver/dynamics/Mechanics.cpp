@@ -117,7 +117,6 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
     bool kinematicDrive = false;
     for (const Goal& goal : record.goals)
       kinematicDrive = kinematicDrive || (IsKinematic(goal.type) && goal.marking == kEquality);
-    plainPin_.push_back(IsPlainPin(record));
     driveLimit_.push_back(kNone);
     for (size_t g = 0; g < record.goals.size() && kinematicDrive; ++g)
       if (record.goals[g].type == GoalType::Force && record.goals[g].marking != kEquality)
@@ -130,9 +129,7 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
   velocity_ = State().tail(dofCount_);
   UpdateKinematics();
   SetUpContacts();
-  onlyPlainPins_ = colliders_.Empty();
-  for (size_t c = 0; c < n; ++c)
-    onlyPlainPins_ = onlyPlainPins_ && plainPin_[c] && model_.constraints[c].activation.IsConstant();
+  pins_.SetUp(model_.constraints, !colliders_.Empty());
   for (size_t c = 0; c < n; ++c) {
     const Constraint& record = model_.constraints[c];
     if (record.kind == ConstraintKind::Gear) {
@@ -562,12 +559,12 @@ double Mechanics::RestingDrift(const Row& row, double rate) const {
 // Rows made anew in place of the same plain pins' rows keep what a selection found of them: the
 // set is the same, and so are the rows left out as redundant.
 void Mechanics::SelectBuiltRows() {
-  if (onlyPlainPins_ && plainRowsBuilt_ && plainRowsSelected_) return;
+  if (pins_.SelectionKept()) return;
   selection_.Select(rows_, [this] {
     chordReady_ = false;
     FindRedundantRows();
   });
-  plainRowsSelected_ = onlyPlainPins_ && plainRowsBuilt_;
+  pins_.Selected();
 }
 
 void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::VectorXd& derivative) {
@@ -584,11 +581,11 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   if (sleep_.Sleeps()) WakeWhereForcesChanged();
   // Right after a projection the rows stand at these positions (the evaluation that starts the
   // next step): rows of plain pins then need only their velocity terms anew.
-  const bool rowsStand = onlyPlainPins_ && rowsFromProjection_ && time == projectedTime_ &&
+  const bool rowsStand = pins_.Only() && rowsFromProjection_ && time == projectedTime_ &&
                          state.size() == projectedState_.size() &&
                          state.head(dofCount_) == projectedState_.head(dofCount_);
   if (rowsStand) {
-    RefreshPlainPinTerms();
+    PlainPins::RefreshTerms(rows_, model_.constraints, pointKin_.data());
   } else {
     BuildRows(context);
   }
@@ -609,7 +606,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
     Row& row = rows_[selection_.Rows()[i]];
     // A plain pin's rows are equalities without bounds.
     linear = linear && !row.saturated &&
-             (onlyPlainPins_ || (!row.oneSided && row.contact < 0 &&
+             (pins_.Only() || (!row.oneSided && row.contact < 0 &&
                                  row.level != Level::Acceleration && row.lower <= -kInfinity &&
                                  row.upper >= kInfinity));
     const double multiplier = lambda[i];
@@ -720,7 +717,7 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
   projectedTime_ = time;
   projectedState_ = state;
   rowsFromProjection_ = true;
-  kinematicsProjected_ = onlyPlainPins_;
+  kinematicsProjected_ = pins_.Only();
   return residual;
 }
 

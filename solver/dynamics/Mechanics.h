@@ -34,6 +34,7 @@
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
+#include "solver/dynamics/PointKin.h"
 #include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ConstantSlides.h"
@@ -58,6 +59,7 @@
 #include "solver/dynamics/impacts/Impacts.h"
 #include "solver/dynamics/projection/PositionProjection.h"
 #include "solver/dynamics/projection/VelocityProjection.h"
+#include "solver/dynamics/rows/PlainPins.h"
 #include "solver/dynamics/rows/PulleyEvents.h"
 #include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSelection.h"
@@ -358,14 +360,7 @@ class Mechanics {
     double cos = 1, sin = 0;  // of the angle
     bool turned = false;      // cos and sin are those of the angle
   };
-  struct PointKin {
-    int dof = -1;
-    Eigen::Vector2d pos, vel, arm, quad;  // arm = R s; quad = -omega^2 R s
-    double angle = 0, omega = 0;          // the point's own direction and its rate
-    int body = 0;
-    Eigen::Vector2d local{0, 0};  // from the body's centre of mass, in the body frame
-    double turn = 0;              // the point's own rotation on its body
-  };
+  using PointKin = dynamics::PointKin;
   using Row = dynamics::Row;
   class RowBuilder;
 
@@ -387,21 +382,7 @@ class Mechanics {
   // at the time given; the kinematics are those of the moved state afterwards.
   double ValueMovedAlong(const Context& context, const Constraint& record, const Goal& goal,
                          const std::vector<double>& from, double scale, double time);
-  static bool IsPlainPin(const Constraint& record);
   void AddPlainPinRows(int c);
-  // What a plain pin's row is made of: its two points and the value its goal holds.
-  struct PinRowPlan {
-    int point0, point1;
-    double held;
-  };
-  // Sets the row from its plan, its entries written from `begin` on in `entries` (room for
-  // kPlainPinEntries); returns how many it made.
-  static constexpr int kPlainPinEntries = 4;
-  int SetPlainPinRow(Row& row, const PinRowPlan& plan, std::pair<int, double>* entries, int begin);
-  // The velocity terms of the rows anew, where every row is a plain pin's and the rows stand at
-  // the present positions.
-  void RefreshPlainPinTerms();
-  static double PlainPinTerm(const PointKin& p0, const PointKin& p1, bool alongY);
   Row& NewRow(const RowBuilder& b, int c, int goalIndex, Component component);
   Row& NewRow(int begin, int count, int c, int goalIndex, Component component);
   Row& AddPositionRow(RowBuilder& b, const Context& ctx, const Constraint& record, const Goal& goal,
@@ -676,20 +657,13 @@ class Mechanics {
   std::vector<int> measured_;              // the records whose coordinate and rate mean something
   std::vector<int> loading_;               // the records with goals that load the bodies
   std::vector<int> driveLimit_;  // per record: its goal that limits its drive's force, or kNone
-  std::vector<char> plainPin_;   // per record: a pin whose rows take the short path
-  // Every record a plain pin whose activation is a constant, and nothing collides: the rows then
-  // change only with the positions, and their velocity terms with the velocities.
-  bool onlyPlainPins_ = false;
-  bool plainRowsBuilt_ = false;  // rows_ hold every plain pin's rows, made in full once
-  bool plainRowsSelected_ = false;  // and the rows to solve have been selected of them since
-  std::vector<PinRowPlan> pinPlans_;  // per row of plain pins, as the last full build made them
+  // Pins in the world's frame at constant goals, whose rows take the short path.
+  PlainPins pins_;
   // What the rows' entries are: `entryLayout_` changes whenever which coordinate every entry
   // stands for and where it is may have changed, `entryValues_` whenever the entries were made
   // anew. Plain pins' rows made in place keep their layout while they leave out the same exact
-  // zeros: none, when the build made `fullPinEntries_` entries.
+  // zeros.
   int64_t entryLayout_ = 0, entryValues_ = 0;
-  size_t fullPinEntries_ = 0;
-  bool pinEntriesFull_ = false;  // the last build of plain pins' rows left out no zero
   double projectedTime_ = -1;
   bool rowsFromProjection_ = false;  // rows_ were built by the last projection
   // The kinematics are still those of the state the last projection left (worlds of plain pins
