@@ -78,36 +78,20 @@ void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
   // Where every record is a plain pin that is always active, every build makes the same rows:
   // once they are made, only what the positions change is made anew, the entries written in
   // place (a build nearly always makes as many as the last).
-  if (onlyPlainPins_ && plainRowsBuilt_) {
-    entries_.resize(kPlainPinEntries * rows_.size());
-    std::pair<int, double>* out = entries_.data();
-    int made = 0;
-    for (size_t r = 0; r < rows_.size(); ++r) {
-      Row& row = rows_[r];
-      const uint8_t flags = slotFlags_[row.slot];
-      row.redundant = (flags & kRedundant) != 0;
-      row.saturated = (flags & kSaturated) != 0;
-      row.lambda = 0;
-      made += SetPlainPinRow(row, pinPlans_[r], out, made);
-    }
-    entries_.resize(made);
-    // Exact zeros are left out, so the layout stays only while none is.
-    const bool full = entries_.size() == fullPinEntries_;
-    if (!full || !pinEntriesFull_) ++entryLayout_;
-    pinEntriesFull_ = full;
+  if (pins_.RowsBuilt()) {
+    if (!pins_.Remake(rows_, entries_, pointKin_.data(), slots_)) ++entryLayout_;
     return;
   }
   ++entryLayout_;
   builtRows_ = 0;
-  plainRowsSelected_ = false;
-  pinPlans_.clear();
+  pins_.BeginBuild();
   // The contacts' rows alone are left where they stand: the build at the same positions can
   // take them back as they are.
   if (!model_.constraints.empty() || colliders_.Empty()) {
     entries_.clear();
     for (int c = 0; c < static_cast<int>(model_.constraints.size()); ++c) {
       if (!IsActive(context, c)) continue;
-      if (plainPin_[c])
+      if (pins_.Plain(c))
         AddPlainPinRows(c);
       else
         AddGoalRows(context.WithConstraint(c), c);
@@ -115,15 +99,7 @@ void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
     rows_.resize(builtRows_);
   }
   if (!colliders_.Empty()) BuildContactRows(scope);
-  plainRowsBuilt_ = onlyPlainPins_;
-  if (!onlyPlainPins_) return;
-  // Every pin's rows hold both unit entries of each point on a body, and its arm's entry unless
-  // that is exactly zero.
-  fullPinEntries_ = 0;
-  for (const PinRowPlan& plan : pinPlans_)
-    fullPinEntries_ +=
-        (pointKin_[plan.point0].dof >= 0 ? 2 : 0) + (pointKin_[plan.point1].dof >= 0 ? 2 : 0);
-  pinEntriesFull_ = entries_.size() == fullPinEntries_;
+  pins_.EndBuild(entries_.size(), pointKin_.data());
 }
 
 // The quantity a goal holds, its Jacobian and velocity-product term, per kind.
@@ -400,8 +376,8 @@ Mechanics::Row& Mechanics::NewRow(int begin, int count, int c, int goalIndex,
   row.constraint = c;
   row.goal = goalIndex;
   row.sub = sub;
-  row.slot = goalSlot_[goalOffset_[c] + goalIndex] + sub;
-  const uint8_t flags = slotFlags_[row.slot];
+  row.slot = slots_.Slot(c, goalIndex) + sub;
+  const uint8_t flags = slots_.Flags(row.slot);
   row.component = component;
   row.level = Level::Position;
   row.oneSided = false;
@@ -412,8 +388,8 @@ Mechanics::Row& Mechanics::NewRow(int begin, int count, int c, int goalIndex,
   row.velocityTarget = 0;
   row.gamma = 0;
   row.lambda = 0;
-  row.redundant = (flags & kRedundant) != 0;
-  row.saturated = (flags & kSaturated) != 0;
+  row.redundant = (flags & RowSlots::kRedundant) != 0;
+  row.saturated = (flags & RowSlots::kSaturated) != 0;
   row.contact = -1;
   row.friction = false;
   row.compliance = 0;
@@ -422,78 +398,13 @@ Mechanics::Row& Mechanics::NewRow(int begin, int count, int c, int goalIndex,
   return row;
 }
 
-// A pin between two points in the world's frame whose goals hold its x and y at constants: the
-// joint of nearly every linkage and chain, built without the frame, formula and drive cases of
-// the general path, to the same rows and the same numbers.
-bool Mechanics::IsPlainPin(const Constraint& record) {
-  if (record.kind != ConstraintKind::Pin || record.points.size() != 2 ||
-      record.frameBody != kNone || !record.frameAngle.IsConstant() ||
-      record.frameAngle.Constant() != 0)
-    return false;
-  for (const Goal& goal : record.goals)
-    if (goal.type != GoalType::Position || goal.marking != kEquality ||
-        goal.component == Component::Rotation || !goal.value.IsConstant())
-      return false;
-  return true;
-}
-
-// The wanted J a of a plain pin's row along an axis: what the turning of the two points takes
-// from it (the term AddPoint gathers, in the same order).
-double Mechanics::PlainPinTerm(const PointKin& p0, const PointKin& p1, bool alongY) {
-  const double c1 = alongY ? p1.quad.y() : p1.quad.x();
-  const double c0 = alongY ? p0.quad.y() : p0.quad.x();
-  return -(0.0 + c1 - c0) + 0.0;
-}
-
 void Mechanics::AddPlainPinRows(int c) {
   const Constraint& record = model_.constraints[c];
   for (int gi = 0; gi < static_cast<int>(record.goals.size()); ++gi) {
-    const PinRowPlan plan{record.points[0], record.points[1],
-                          Checked(record.goals[gi].value.Constant(), record)};
-    const int begin = static_cast<int>(entries_.size());
-    entries_.resize(begin + kPlainPinEntries);
+    const PlainPins::Plan plan{record.points[0], record.points[1],
+                               Checked(record.goals[gi].value.Constant(), record)};
     Row& row = NewRow(0, 0, c, gi, record.goals[gi].component);
-    entries_.resize(begin + SetPlainPinRow(row, plan, entries_.data(), begin));
-    pinPlans_.push_back(plan);
-  }
-}
-
-// The entries, residual and term of a plain pin's row along its axis: those RowBuilder::AddPoint
-// makes for the axis forward at the second point and back at the first, without its products
-// by the axis's zero and unit components: the same numbers. Exact zeros are left out as it
-// leaves them out. Inline: every build makes each row through it, and a call per row costs a
-// fifth of the row.
-inline int Mechanics::SetPlainPinRow(Row& row, const PinRowPlan& plan,
-                                     std::pair<int, double>* entries, int begin) {
-  const PointKin& p0 = pointKin_[plan.point0];
-  const PointKin& p1 = pointKin_[plan.point1];
-  const bool alongY = row.component == Component::Y;
-  int end = begin;
-  auto add = [&](int dof, double value) {
-    if (value != 0) entries[end++] = {dof, value};
-  };
-  if (p1.dof >= 0) {
-    add(p1.dof + (alongY ? 1 : 0), 1.0);
-    add(p1.dof + 2, alongY ? p1.arm.x() : -p1.arm.y());
-  }
-  if (p0.dof >= 0) {
-    add(p0.dof + (alongY ? 1 : 0), -1.0);
-    add(p0.dof + 2, alongY ? -p0.arm.x() : p0.arm.y());
-  }
-  row.begin = begin;
-  row.count = end - begin;
-  const double apart = alongY ? p1.pos.y() - p0.pos.y() : p1.pos.x() - p0.pos.x();
-  row.g = apart - plan.held;
-  row.gamma = PlainPinTerm(p0, p1, alongY);
-  return row.count;
-}
-
-void Mechanics::RefreshPlainPinTerms() {
-  for (Row& row : rows_) {
-    const Constraint& record = model_.constraints[row.constraint];
-    row.gamma = PlainPinTerm(pointKin_[record.points[0]], pointKin_[record.points[1]],
-                             row.component == Component::Y);
-    row.lambda = 0;
+    pins_.AddRow(row, plan, entries_, pointKin_.data());
   }
 }
 
@@ -504,7 +415,7 @@ Mechanics::Row& Mechanics::AddPositionRow(RowBuilder& b, const Context& context,
   const bool noSlip = record.kind == ConstraintKind::Gear || record.kind == ConstraintKind::Rack;
   const double value = noSlip ? outputs_.GearReference(c) : Checked(goal.value(context), record);
   row.oneSided = goal.marking != kEquality && !noSlip;
-  row.candidate = !row.oneSided || (slotFlags_[row.slot] & kContact) != 0;
+  row.candidate = !row.oneSided || (slots_.Flags(row.slot) & RowSlots::kContact) != 0;
   switch (goal.type) {
     case GoalType::Position:
       row.level = Level::Position;

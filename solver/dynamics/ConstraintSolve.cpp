@@ -42,7 +42,7 @@ class Mechanics::FactorisedRows final : public FactorRows {
 
 Mechanics::FactorisedRows::FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows)
     : FactorRows(rows, mechanics.entries_.data(), mechanics.invMass_), mechanics_(mechanics) {
-  pins = {mechanics.onlyPlainPins_, mechanics.entryLayout_, mechanics.entryValues_};
+  pins = {mechanics.pins_.Only(), mechanics.entryLayout_, mechanics.entryValues_};
 }
 
 const RowSpan* Mechanics::FactorisedRows::Spans() const {
@@ -71,11 +71,10 @@ void Mechanics::Factorise(const std::vector<int>& rows, const std::vector<char>*
 // reported; consistent redundant constraints are then still satisfied by the others. A row's
 // flag is kept in its slot as well, for the rows built anew in its place.
 void Mechanics::FindRedundantRows() {
-  for (uint8_t& flags : slotFlags_)
-    flags &= ~kRedundant;
+  slots_.ClearAll(RowSlots::kRedundant);
   selection_.FindRedundant(rows_, entries_.data(), invMass_, dofCount_,
                            static_cast<int>(model_.constraints.size()),
-                           [this](Row& row) { SetFlag(row, kRedundant, true); });
+                           [this](Row& row) { slots_.Set(row, RowSlots::kRedundant, true); });
   for (const int constraint : selection_.Redundant())
     warnings_.push_back(Warning{Warning::Kind::Redundant, constraint, time_});
 }

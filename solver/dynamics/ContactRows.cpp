@@ -1137,7 +1137,7 @@ bool Mechanics::Returning(const ContactPoint& p) const {
 
 int Mechanics::CollisionEventIndex() const {
   if (colliders_.Empty()) return kNone;
-  return static_cast<int>(model_.constraints.size() + oneSidedSlots_.size()) +
+  return static_cast<int>(model_.constraints.size() + slots_.OneSided().size()) +
          pulleys_.EventCount(model_);
 }
 

@@ -81,28 +81,12 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
   }
   const size_t n = model_.constraints.size();
   curvedSlots_.SetUp(model_);
-  int slots = 0;
-  for (size_t c = 0; c < n; ++c) {
-    const Constraint& record = model_.constraints[c];
-    goalOffset_.push_back(static_cast<int>(goalSlot_.size()));
-    for (const Goal& goal : record.goals) {
-      goalSlot_.push_back(slots);
-      slots += RowsOfGoal(record, goal);
-    }
-  }
-  slotFlags_.assign(slots, 0);
-  rowOfSlot_.assign(slots, -1);
+  slots_.SetUp(model_.constraints);
   outputs_.SetUp(model_);
-  for (size_t c = 0; c < n; ++c) {
-    const Constraint& record = model_.constraints[c];
-    plainPin_.push_back(IsPlainPin(record));
-  }
   velocity_ = State().tail(dofCount_);
   UpdateKinematics();
   SetUpContacts();
-  onlyPlainPins_ = colliders_.Empty();
-  for (size_t c = 0; c < n; ++c)
-    onlyPlainPins_ = onlyPlainPins_ && plainPin_[c] && model_.constraints[c].activation.IsConstant();
+  pins_.SetUp(model_.constraints, !colliders_.Empty());
   for (size_t c = 0; c < n; ++c) {
     const Constraint& record = model_.constraints[c];
     if (record.kind == ConstraintKind::Gear) {
@@ -122,59 +106,11 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
     if (record.kind == ConstraintKind::Gear || record.kind == ConstraintKind::Rack)
       outputs_.SetGearReference(row.constraint, row.g);
   }
-  // One-sided rows whose closing gap the integrator locates (a curved slot's is not).
-  for (size_t c = 0; c < n; ++c) {
-    const Constraint& record = model_.constraints[c];
-    if (record.kind == ConstraintKind::Gear || record.kind == ConstraintKind::Rack ||
-        record.kind == ConstraintKind::CurvedSlot)
-      continue;
-    for (size_t gi = 0; gi < record.goals.size(); ++gi) {
-      const Goal& goal = record.goals[gi];
-      if (goal.marking == kEquality) continue;
-      const int first = goalSlot_[goalOffset_[c] + gi];
-      for (int k = 0; k < RowsOfGoal(record, goal); ++k)
-        oneSidedSlots_.push_back(first + k);
-    }
-  }
+  slots_.FindOneSided(model_.constraints);
   RefreshContacts();
-  stateFreeEvents_ = pulleys_.Empty() && oneSidedSlots_.empty() && colliders_.Empty();
+  stateFreeEvents_ = pulleys_.Empty() && slots_.OneSided().empty() && colliders_.Empty();
   for (const Constraint& record : model_.constraints)
     stateFreeEvents_ = stateFreeEvents_ && record.activation.IsConstant();
-}
-
-// How many rows a goal makes: one per point after the primary for goals held point by point,
-// one for goals on the record as a whole; none for loads.
-int Mechanics::RowsOfGoal(const Constraint& record, const Goal& goal) {
-  if (!IsKinematic(goal.type)) return 0;
-  const int perPoint = static_cast<int>(record.points.size()) - 1;
-  switch (record.kind) {
-    case ConstraintKind::Pin:
-    case ConstraintKind::Slot:
-    case ConstraintKind::Custom:
-    case ConstraintKind::CurvedSlot:
-      return perPoint;
-    case ConstraintKind::Linear:
-      return goal.component == Component::X ? 1 : perPoint;
-    case ConstraintKind::Rotational:
-    case ConstraintKind::Rod:
-    case ConstraintKind::Gear:
-    case ConstraintKind::Rack:
-    case ConstraintKind::Expression:
-      return 1;
-    case ConstraintKind::Force:
-      return 0;
-  }
-  return 0;
-}
-
-void Mechanics::SetFlag(Row& row, RowFlag flag, bool on) {
-  if (row.slot >= 0) {
-    uint8_t& flags = slotFlags_[row.slot];
-    flags = on ? flags | flag : flags & ~flag;
-  }
-  if (flag == kContact) row.candidate = !row.oneSided || on;
-  if (flag == kRedundant) row.redundant = on;
-  if (flag == kSaturated) row.saturated = on;
 }
 
 Eigen::VectorXd Mechanics::State() const {
@@ -575,12 +511,12 @@ double Mechanics::RestingDrift(const Row& row, double rate) const {
 // Rows made anew in place of the same plain pins' rows keep what a selection found of them: the
 // set is the same, and so are the rows left out as redundant.
 void Mechanics::SelectBuiltRows() {
-  if (onlyPlainPins_ && plainRowsBuilt_ && plainRowsSelected_) return;
+  if (pins_.SelectionKept()) return;
   selection_.Select(rows_, [this] {
     chordReady_ = false;
     FindRedundantRows();
   });
-  plainRowsSelected_ = onlyPlainPins_ && plainRowsBuilt_;
+  pins_.Selected();
 }
 
 void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::VectorXd& derivative) {
@@ -597,11 +533,11 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   if (sleep_.Sleeps()) WakeWhereForcesChanged();
   // Right after a projection the rows stand at these positions (the evaluation that starts the
   // next step): rows of plain pins then need only their velocity terms anew.
-  const bool rowsStand = onlyPlainPins_ && rowsFromProjection_ && time == projectedTime_ &&
+  const bool rowsStand = pins_.Only() && rowsFromProjection_ && time == projectedTime_ &&
                          state.size() == projectedState_.size() &&
                          state.head(dofCount_) == projectedState_.head(dofCount_);
   if (rowsStand) {
-    RefreshPlainPinTerms();
+    PlainPins::RefreshTerms(rows_, model_.constraints, pointKin_.data());
   } else {
     BuildRows(context);
   }
@@ -622,7 +558,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
     Row& row = rows_[selection_.Rows()[i]];
     // A plain pin's rows are equalities without bounds.
     linear = linear && !row.saturated &&
-             (onlyPlainPins_ || (!row.oneSided && row.contact < 0 &&
+             (pins_.Only() || (!row.oneSided && row.contact < 0 &&
                                  row.level != Level::Acceleration && row.lower <= -kInfinity &&
                                  row.upper >= kInfinity));
     const double multiplier = lambda[i];
@@ -630,7 +566,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
       pushed[entries[k].first] += entries[k].second * multiplier;
     row.lambda = multiplier;
     const bool saturated = !row.oneSided && (multiplier <= row.lower || multiplier >= row.upper);
-    if (saturated != row.saturated) SetFlag(row, kSaturated, saturated);
+    if (saturated != row.saturated) slots_.Set(row, RowSlots::kSaturated, saturated);
     if (row.contact >= 0) continue;
     outputs_.AddForce(row.constraint, row.component, multiplier);
   }
@@ -733,7 +669,7 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
   projectedTime_ = time;
   projectedState_ = state;
   rowsFromProjection_ = true;
-  kinematicsProjected_ = onlyPlainPins_;
+  kinematicsProjected_ = pins_.Only();
   return residual;
 }
 
@@ -772,15 +708,14 @@ bool Mechanics::AtRest() const {
 
 // A one-sided row that the records do not make at present (an inactive record) is not in contact.
 void Mechanics::RefreshContacts() {
-  for (int slot : oneSidedSlots_)
-    slotFlags_[slot] &= ~kContact;
+  slots_.ClearOneSided(RowSlots::kContact);
   RefreshContactFlags();
   for (Row& row : rows_) {
     if (!row.oneSided || row.contact >= 0) continue;
     const bool touching = row.level == Level::Position
                               ? row.g <= kContactGap && Gap(row, true) <= kContactSpeed
                               : Gap(row, false) <= kContactSpeed;
-    SetFlag(row, kContact, touching);
+    slots_.Set(row, RowSlots::kContact, touching);
   }
 }
 
@@ -843,26 +778,13 @@ void Mechanics::EventValues(double time, const Eigen::VectorXd& state,
                 model_.constraints[c]));
   pulleys_.AppendEventValues(model_, PointPosition(), values);
   // The rows are needed only for the gaps of one-sided rows and contacts.
-  if (oneSidedSlots_.empty() && colliders_.Empty()) return;
+  if (slots_.OneSided().empty() && colliders_.Empty()) return;
   // Without one-sided records, the contacts alone have gaps: they need no rows.
-  if (!current && oneSidedSlots_.empty())
+  if (!current && slots_.OneSided().empty())
     FindContactGaps();
   else if (!current)
     BuildRows(context);
-  for (int slot : oneSidedSlots_)
-    rowOfSlot_[slot] = -1;
-  // Contacts alone (no one-sided record) have no slot to look up among the rows.
-  if (!oneSidedSlots_.empty())
-    for (size_t i = 0; i < rows_.size(); ++i)
-      if (rows_[i].oneSided && rows_[i].contact < 0)
-        rowOfSlot_[rows_[i].slot] = static_cast<int>(i);
-  for (int slot : oneSidedSlots_) {
-    const int row = rowOfSlot_[slot];
-    if ((slotFlags_[slot] & kContact) != 0 || row < 0)
-      values.push_back(1.0);
-    else
-      values.push_back(Gap(rows_[row], false));
-  }
+  slots_.AppendGaps(rows_, [this](const Row& row) { return Gap(row, false); }, values);
   if (!colliders_.Empty()) ContactEventValues(values);
 }
 

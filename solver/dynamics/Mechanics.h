@@ -33,6 +33,7 @@
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
+#include "solver/dynamics/PointKin.h"
 #include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ConstantSlides.h"
@@ -58,10 +59,12 @@
 #include "solver/dynamics/projection/PositionProjection.h"
 #include "solver/dynamics/projection/VelocityProjection.h"
 #include "solver/dynamics/rows/CurvedSlots.h"
+#include "solver/dynamics/rows/PlainPins.h"
 #include "solver/dynamics/rows/PulleyEvents.h"
 #include "solver/dynamics/rows/RecordOutputs.h"
 #include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSelection.h"
+#include "solver/dynamics/rows/RowSlots.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/SweptSolve.h"
 
@@ -357,16 +360,7 @@ class Mechanics {
     double cos = 1, sin = 0;  // of the angle
     bool turned = false;      // cos and sin are those of the angle
   };
-  struct PointKin {
-    int dof = -1;
-    Eigen::Vector2d pos, vel, arm, quad;  // arm = R s; quad = -omega^2 R s
-    double angle = 0, omega = 0;          // the point's own direction and its rate
-    int body = 0;
-    Eigen::Vector2d local{0, 0};  // from the body's centre of mass, in the body frame
-    double turn = 0;              // the point's own rotation on its body
-  };
-  // What a row keeps from one build to the next, by its slot.
-  enum RowFlag : uint8_t { kContact = 1, kRedundant = 2, kSaturated = 4 };
+  using PointKin = dynamics::PointKin;
   using Row = dynamics::Row;
   class RowBuilder;
 
@@ -388,29 +382,13 @@ class Mechanics {
   // at the time given; the kinematics are those of the moved state afterwards.
   double ValueMovedAlong(const Context& context, const Constraint& record, const Goal& goal,
                          const std::vector<double>& from, double scale, double time);
-  static bool IsPlainPin(const Constraint& record);
   void AddPlainPinRows(int c);
-  // What a plain pin's row is made of: its two points and the value its goal holds.
-  struct PinRowPlan {
-    int point0, point1;
-    double held;
-  };
-  // Sets the row from its plan, its entries written from `begin` on in `entries` (room for
-  // kPlainPinEntries); returns how many it made.
-  static constexpr int kPlainPinEntries = 4;
-  int SetPlainPinRow(Row& row, const PinRowPlan& plan, std::pair<int, double>* entries, int begin);
-  // The velocity terms of the rows anew, where every row is a plain pin's and the rows stand at
-  // the present positions.
-  void RefreshPlainPinTerms();
-  static double PlainPinTerm(const PointKin& p0, const PointKin& p1, bool alongY);
   Row& NewRow(const RowBuilder& b, int c, int goalIndex, Component component);
   Row& NewRow(int begin, int count, int c, int goalIndex, Component component);
   Row& AddPositionRow(RowBuilder& b, const Context& ctx, const Constraint& record, const Goal& goal,
                       int c, int goalIndex, double quantity);
   double CurveDistance(const Context& context, int c, const PointKin& origin, const PointKin& point,
                        RowBuilder& b, bool keepFoot);
-  static int RowsOfGoal(const Constraint& record, const Goal& goal);
-  void SetFlag(Row& row, RowFlag flag, bool on);
   // J v of the row: asked of every contact row several times a step, it is made in place.
   double RowRate(const Row& row) const {
     return dynamics::RowRate(row, entries_.data(), velocity_);
@@ -633,31 +611,20 @@ class Mechanics {
   // Pulleys (rods through more than two points): their segments' directions at the last accepted
   // state and the event values that close as a load reaches a pulley point.
   PulleyEvents pulleys_;
-  // Row slots: per constraint the slot of its first goal's first row, per goal (all records'
-  // goals in order) its first slot; and per slot the row flags that outlive a build (in contact,
-  // redundant, a limited drive at its limit in the last evaluation).
-  std::vector<int> goalOffset_, goalSlot_;
-  std::vector<uint8_t> slotFlags_;
-  std::vector<int> oneSidedSlots_;  // every one-sided row the records can make
-  std::vector<int> rowOfSlot_;      // buffer of EventValues
+  // The slot of every row the records can make, with the flags that outlive a build (in
+  // contact, redundant, a limited drive at its limit in the last evaluation).
+  RowSlots slots_;
   bool stateFreeEvents_ = false;    // no event value depends on the state
   std::vector<Warning> warnings_;
   // What each record reports after an evaluation, and the no-slip records' references.
   RecordOutputs outputs_;
-  std::vector<char> plainPin_;   // per record: a pin whose rows take the short path
-  // Every record a plain pin whose activation is a constant, and nothing collides: the rows then
-  // change only with the positions, and their velocity terms with the velocities.
-  bool onlyPlainPins_ = false;
-  bool plainRowsBuilt_ = false;  // rows_ hold every plain pin's rows, made in full once
-  bool plainRowsSelected_ = false;  // and the rows to solve have been selected of them since
-  std::vector<PinRowPlan> pinPlans_;  // per row of plain pins, as the last full build made them
+  // Pins in the world's frame at constant goals, whose rows take the short path.
+  PlainPins pins_;
   // What the rows' entries are: `entryLayout_` changes whenever which coordinate every entry
   // stands for and where it is may have changed, `entryValues_` whenever the entries were made
   // anew. Plain pins' rows made in place keep their layout while they leave out the same exact
-  // zeros: none, when the build made `fullPinEntries_` entries.
+  // zeros.
   int64_t entryLayout_ = 0, entryValues_ = 0;
-  size_t fullPinEntries_ = 0;
-  bool pinEntriesFull_ = false;  // the last build of plain pins' rows left out no zero
   double projectedTime_ = -1;
   bool rowsFromProjection_ = false;  // rows_ were built by the last projection
   // The kinematics are still those of the state the last projection left (worlds of plain pins

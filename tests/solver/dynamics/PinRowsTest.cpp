@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
+#include "solver/dynamics/PointKin.h"
 #include "solver/dynamics/Simulation.h"
+#include "solver/dynamics/rows/PlainPins.h"
+#include "solver/dynamics/rows/RowSlots.h"
 #include "tests/solver/dynamics/Scenes.h"
 
 namespace yb::dynamics {
@@ -89,6 +94,48 @@ TEST(PinRows, AWeldedOrFramedPinKeepsItsOwnRows) {
   EXPECT_LT((mech.PointPosition(tip) - mech.PointPosition(root)).norm(), 1e-12);
   EXPECT_NEAR(mech.Body(bar).r, mech.Body(hinge).r, 1e-12);
   EXPECT_GT(std::abs(mech.Body(bar).r), 0.1);  // it swung
+}
+
+// A point at its body's centre of mass has no arm: its rows leave that entry out. Rows made anew
+// in place keep the layout of their entries (which the factorisation's plan is kept for) only
+// while two builds in turn leave out no zero, and take back the flags their slots kept.
+TEST(PinRows, RowsMadeInPlaceKeepTheirLayoutOnlyWhileNoZeroIsLeftOut) {
+  const std::vector<Constraint> records{MakePin(0, 1)};
+  PlainPins pins;
+  pins.SetUp(records, false);
+  ASSERT_TRUE(pins.Only());
+  RowSlots slots;
+  slots.SetUp(records);
+  std::vector<PointKin> points(2);
+  for (PointKin& p : points)
+    p.pos = p.vel = p.arm = p.quad = Eigen::Vector2d::Zero();
+  points[1].dof = 0;
+  points[1].pos = {0.5, 2};
+  PlainPins::Entries entries;
+  std::vector<Row> rows(2);
+  pins.BeginBuild();
+  for (int gi = 0; gi < 2; ++gi) {
+    rows[gi].component = records[0].goals[gi].component;
+    rows[gi].slot = slots.Slot(0, gi);
+    pins.AddRow(rows[gi], {0, 1, 0.5}, entries, points.data());
+  }
+  pins.EndBuild(entries.size(), points.data());
+  EXPECT_TRUE(pins.RowsBuilt());
+  EXPECT_EQ(entries.size(), 2u);
+  EXPECT_EQ(rows[0].g, 1.5);  // the first goal holds y
+
+  points[1].arm = {0.25, -0.5};
+  slots.Set(rows[1], RowSlots::kRedundant, true);
+  rows[1].redundant = false;
+  EXPECT_FALSE(pins.Remake(rows, entries, points.data(), slots));  // the last build left out two
+  EXPECT_EQ(entries.size(), 4u);
+  EXPECT_EQ(rows[1].begin, 2);
+  EXPECT_EQ(entries[3], std::make_pair(2, 0.5));
+  EXPECT_TRUE(rows[1].redundant);
+  EXPECT_TRUE(pins.Remake(rows, entries, points.data(), slots));
+  points[1].arm = {0.25, 0};
+  EXPECT_FALSE(pins.Remake(rows, entries, points.data(), slots));
+  EXPECT_EQ(entries.size(), 3u);
 }
 
 }  // namespace
