@@ -180,23 +180,16 @@ KeptMotion Mechanics::KeptMotionOf(size_t collider) const {
 // search to find them as records: a touching, leaving, closed or held point, or one with a
 // force to start from, is read under its key by the rows, flags and event values.
 void Mechanics::ListKeptPairs() {
-  keptPairs_.clear();
-  if (sweptContacts_) return;
-  // Each list is sorted by key, and so by pair: each is merged into those before it.
-  auto add = [&](const auto& list, auto keyOf) {
-    const auto middle = static_cast<std::ptrdiff_t>(keptPairs_.size());
-    for (const auto& entry : list)
-      keptPairs_.push_back(keyOf(entry).first);
-    std::inplace_merge(keptPairs_.begin(), keptPairs_.begin() + middle, keptPairs_.end());
-  };
-  add(contactFlags_.Touching(), contact::Itself{});
-  add(contactFlags_.Leaving(), contact::Itself{});
-  add(contactFlags_.ClosedBefore(), contact::Itself{});
-  add(positions_.Held(), contact::Itself{});
-  add(approaches_.ExactImpacts(), contact::Itself{});
-  add(rounds_.PointForces(), contact::FirstOf{});
-  add(approaches_.Held(), contact::FirstOf{});
-  keptPairs_.erase(std::unique(keptPairs_.begin(), keptPairs_.end()), keptPairs_.end());
+  if (sweptContacts_) {
+    contactFlags_.ForgetKeptPairs();
+    return;
+  }
+  contactFlags_.StartKeptPairs();
+  contactFlags_.AddKeptPairs(positions_.Held(), contact::Itself{});
+  contactFlags_.AddKeptPairs(approaches_.ExactImpacts(), contact::Itself{});
+  contactFlags_.AddKeptPairs(rounds_.PointForces(), contact::FirstOf{});
+  contactFlags_.AddKeptPairs(approaches_.Held(), contact::FirstOf{});
+  contactFlags_.EndKeptPairs();
 }
 
 // Find pairs and narrow phase: every pair of pieces of colliding bodies closer than the margin.
@@ -280,7 +273,7 @@ void Mechanics::FindContacts() {
   ReserveAtLeast(contactPoints_, 2 * near);
   contact::Manifold found;
   ListKeptPairs();
-  contact::KeyCursor<uint64_t> kept(keptPairs_);
+  contact::KeyCursor<uint64_t> kept(contactFlags_.KeptPairs());
   const auto immobile = [this](int body) { return Immobile(body); };
   // Each body's pieces are placed where it stands in this search, by the first pair that meets it.
   const auto standing = [this](size_t k) {

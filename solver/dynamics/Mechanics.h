@@ -741,9 +741,8 @@ class Mechanics {
   double RowlessGap() const {
     return sweptContacts_ ? 2 * contactGap_ : std::max(0.5 * margin_, 2 * contactGap_);
   }
-  // The pairs of bodies (PairKey) of every key that a list kept between steps holds, sorted:
-  // whatever such a list holds of a pair, it is found as a record.
-  std::vector<uint64_t> keptPairs_;
+  // Lists the kept pairs of the contacts' flags (ContactFlags::KeptPairs) from the lists kept
+  // between steps.
   void ListKeptPairs();
   using FoundContacts = dynamics::FoundContacts;
   // The last search and the one before it, one of them in use (contacts/KeptSearches.h).

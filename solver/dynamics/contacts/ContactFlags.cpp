@@ -80,6 +80,18 @@ void ContactFlags::SortStoppingSlides() {
   std::sort(stoppingSlides_.begin(), stoppingSlides_.end());
 }
 
+// Each list is sorted by key, and so by pair: each is merged into those before it.
+void ContactFlags::StartKeptPairs() {
+  keptPairs_.clear();
+  AddKeptPairs(touching_, contact::Itself{});
+  AddKeptPairs(leaving_, contact::Itself{});
+  AddKeptPairs(closedBefore_, contact::Itself{});
+}
+
+void ContactFlags::EndKeptPairs() {
+  keptPairs_.erase(std::unique(keptPairs_.begin(), keptPairs_.end()), keptPairs_.end());
+}
+
 void ContactFlags::RememberClosed(const LargeVector<ContactPoint>& points, double gap) {
   closedBefore_.clear();
   ReserveAtLeast(closedBefore_, points.size());

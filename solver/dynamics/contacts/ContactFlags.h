@@ -5,11 +5,13 @@
 // of it is kept by key, sorted, for searches made since to find again; the points of the search
 // in use are flagged once per search and refresh, where the builds of a step ask again and again.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "solver/contact/KeyCursor.h"
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactSet.h"
@@ -64,6 +66,22 @@ class ContactFlags {
   }
   void ForgetStoppingSlides() { stoppingSlides_.clear(); }
 
+  // The pairs of bodies (PairKey) of every key that a list kept between states holds, sorted:
+  // whatever such a list holds of a pair, a search finds as a record. StartKeptPairs lists those
+  // of the flags' own lists; AddKeptPairs merges in another stage's list, sorted by key, whose
+  // entries' keys `keyOf` reads (contact::Itself, contact::FirstOf); EndKeptPairs drops repeats.
+  const std::vector<uint64_t>& KeptPairs() const { return keptPairs_; }
+  void ForgetKeptPairs() { keptPairs_.clear(); }
+  void StartKeptPairs();
+  template <class List, class KeyOf>
+  void AddKeptPairs(const List& list, KeyOf keyOf) {
+    const auto middle = static_cast<std::ptrdiff_t>(keptPairs_.size());
+    for (const auto& entry : list)
+      keptPairs_.push_back(keyOf(entry).first);
+    std::inplace_merge(keptPairs_.begin(), keptPairs_.begin() + middle, keptPairs_.end());
+  }
+  void EndKeptPairs();
+
   // Where a projection begins: the points within `gap`.
   void RememberClosed(const LargeVector<ContactPoint>& points, double gap);
   void ForgetClosed() { closedBefore_.clear(); }
@@ -78,6 +96,7 @@ class ContactFlags {
   std::vector<ContactKey> touching_, leaving_, closedBefore_;
   std::vector<std::pair<ContactKey, int>> sliding_;
   std::vector<ContactKey> stoppingSlides_;
+  std::vector<uint64_t> keptPairs_;
   std::vector<double> slips_;     // buffer of Refresh: per manifold
   int64_t keysApartSearch_ = -1;  // the search PointKeysApart last answered for
   bool keysApart_ = false;
