@@ -20,8 +20,6 @@ using namespace detail;
 
 namespace {
 
-// Below this tangential speed a contact sticks (its friction row holds it).
-constexpr double kSlideSpeed = 1e-7;
 // The compliance of contact rows, relative to their own diagonal: enough that rows repeating
 // each other in a stack stay solvable, far below anything a frame shows.
 constexpr double kContactCompliance = 1e-10;
@@ -182,23 +180,16 @@ KeptMotion Mechanics::KeptMotionOf(size_t collider) const {
 // search to find them as records: a touching, leaving, closed or held point, or one with a
 // force to start from, is read under its key by the rows, flags and event values.
 void Mechanics::ListKeptPairs() {
-  keptPairs_.clear();
-  if (sweptContacts_) return;
-  // Each list is sorted by key, and so by pair: each is merged into those before it.
-  auto add = [&](const auto& list, auto keyOf) {
-    const auto middle = static_cast<std::ptrdiff_t>(keptPairs_.size());
-    for (const auto& entry : list)
-      keptPairs_.push_back(keyOf(entry).first);
-    std::inplace_merge(keptPairs_.begin(), keptPairs_.begin() + middle, keptPairs_.end());
-  };
-  add(touching_, contact::Itself{});
-  add(leaving_, contact::Itself{});
-  add(closedBefore_, contact::Itself{});
-  add(positions_.Held(), contact::Itself{});
-  add(approaches_.ExactImpacts(), contact::Itself{});
-  add(rounds_.PointForces(), contact::FirstOf{});
-  add(approaches_.Held(), contact::FirstOf{});
-  keptPairs_.erase(std::unique(keptPairs_.begin(), keptPairs_.end()), keptPairs_.end());
+  if (sweptContacts_) {
+    contactFlags_.ForgetKeptPairs();
+    return;
+  }
+  contactFlags_.StartKeptPairs();
+  contactFlags_.AddKeptPairs(positions_.Held(), contact::Itself{});
+  contactFlags_.AddKeptPairs(approaches_.ExactImpacts(), contact::Itself{});
+  contactFlags_.AddKeptPairs(rounds_.PointForces(), contact::FirstOf{});
+  contactFlags_.AddKeptPairs(approaches_.Held(), contact::FirstOf{});
+  contactFlags_.EndKeptPairs();
 }
 
 // Find pairs and narrow phase: every pair of pieces of colliding bodies closer than the margin.
@@ -210,7 +201,7 @@ void Mechanics::FindContacts() {
   }
   // What was found where the bodies stand is still what is there.
   if (kept_.TakeUpHere(colliders_, q_, Held())) {
-    AssignSlides();
+    contactFlags_.AssignSlides(manifolds_);
     return;
   }
   FoundContacts& searched = kept_.StartSearch(colliders_, q_, Held());
@@ -282,7 +273,7 @@ void Mechanics::FindContacts() {
   ReserveAtLeast(contactPoints_, 2 * near);
   contact::Manifold found;
   ListKeptPairs();
-  contact::KeyCursor<uint64_t> kept(keptPairs_);
+  contact::KeyCursor<uint64_t> kept(contactFlags_.KeptPairs());
   const auto immobile = [this](int body) { return Immobile(body); };
   // Each body's pieces are placed where it stands in this search, by the first pair that meets it.
   const auto standing = [this](size_t k) {
@@ -319,28 +310,7 @@ void Mechanics::FindContacts() {
     meeting.MeetPieces(ka, kb, margin_ + ca.reach + cb.reach, immobile, standing, found);
   }
   keptFaces_.End();
-  AssignSlides();
-}
-
-// The direction each manifold slid in at the last accepted state, 0 when it stuck or is new.
-// A search finds the manifolds in the order of their keys, as sliding_ holds them: one pass
-// over both.
-void Mechanics::AssignSlides() {
-  // Where nothing slid (a pile at rest), no key need be compared: the evaluations, projections
-  // and event values of a step take a search up again and again.
-  if (sliding_.empty()) {
-    for (ContactManifold& m : manifolds_)
-      m.slide = 0;
-    return;
-  }
-  auto slide = sliding_.begin();
-  const ContactKey* previous = nullptr;
-  for (ContactManifold& m : manifolds_) {
-    if (previous != nullptr && m.key < *previous) slide = sliding_.begin();
-    previous = &m.key;
-    while (slide != sliding_.end() && slide->first < m.key) ++slide;
-    m.slide = slide != sliding_.end() && slide->first == m.key ? slide->second : 0;
-  }
+  contactFlags_.AssignSlides(manifolds_);
 }
 
 // The velocity-product term of a contact row along `direction` at a world point: what the
@@ -396,46 +366,8 @@ void Mechanics::FindContactGaps() {
   FindAwakeContacts();
   const std::vector<char>& flags = PointFlags();
   for (size_t k = 0; k < contactPoints_.size(); ++k)
-    if ((flags[k] & kPointTouching) != 0) manifolds_[contactPoints_[k].manifold].touching = true;
-}
-
-// Whether every point of the search in use has a key of its own. A search finds the manifolds
-// in the order of their keys, each with a key of its own and its points' keys above it, so a
-// pass that asks each manifold's points (at most two) to lie above all points before them and
-// apart from each other nearly always finds so.
-bool Mechanics::PointKeysApart() const {
-  const ContactKey* highest = nullptr;
-  for (const ContactManifold& m : manifolds_) {
-    if (m.count == 0) continue;
-    const ContactPoint* points = contactPoints_.data() + m.first;
-    const ContactKey* top = &points[0].key;
-    if (m.count == 2) {
-      if (points[1].key == *top) return false;
-      if (*top < points[1].key) top = &points[1].key;
-    }
-    for (int k = 0; k < m.count; ++k)
-      if (highest != nullptr && !(*highest < points[k].key)) return false;
-    highest = top;
-  }
-  return true;
-}
-
-const std::vector<char>& Mechanics::MakePointFlags() const {
-  pointFlagsSearch_ = kept_.InUse();
-  pointFlagsRefresh_ = flagRefreshes_;
-  // Where no point touches or leaves (a world's first build), nothing is looked up.
-  if (touching_.empty() && leaving_.empty()) {
-    pointFlags_.assign(contactPoints_.size(), 0);
-    return pointFlags_;
-  }
-  contact::KeyCursor touching(touching_), leaving(leaving_);
-  pointFlags_.resize(contactPoints_.size());
-  for (size_t k = 0; k < contactPoints_.size(); ++k) {
-    const ContactKey& key = contactPoints_[k].key;
-    pointFlags_[k] = static_cast<char>((touching.Contains(key) ? kPointTouching : 0) |
-                                       (leaving.Contains(key) ? kPointLeaving : 0));
-  }
-  return pointFlags_;
+    if ((flags[k] & ContactFlags::kTouching) != 0)
+      manifolds_[contactPoints_[k].manifold].touching = true;
 }
 
 // A contact row along `direction` at a point of the manifold's bodies, appended to the rows.
@@ -492,7 +424,7 @@ void Mechanics::BuildContactRows(ContactRowsFor scope) {
   // Rows made for the flags alone stop at the contact gap: a fast run's first projection
   // rows about the same points, and takes those rows up as they are.
   const double apart = scope == ContactRowsFor::Flags ? contactGap_ : RowlessGap();
-  contact::KeyCursor closed(closedBefore_), held(positions_.Held());
+  contact::KeyCursor closed(contactFlags_.ClosedBefore()), held(positions_.Held());
   const std::vector<char>& flags = PointFlags();
   std::vector<char>& rowed = manifoldRowed_;
   SetFlags(rowed, manifolds_.size(), 0);
@@ -500,7 +432,7 @@ void Mechanics::BuildContactRows(ContactRowsFor scope) {
   ReserveAtLeast(rowedPoints_, contactPoints_.size());
   for (size_t k = 0; k < contactPoints_.size(); ++k) {
     ContactPoint& p = contactPoints_[k];
-    const bool touching = (flags[k] & kPointTouching) != 0;
+    const bool touching = (flags[k] & ContactFlags::kTouching) != 0;
     p.row = -1;
     if (p.separation > apart && !touching && !closed.Contains(p.key) && !held.Contains(p.key))
       continue;
@@ -517,7 +449,7 @@ void Mechanics::BuildContactRows(ContactRowsFor scope) {
   rows_.reserve(rows_.size() + rowedPoints_.size() + manifolds_.size());
   entries_.reserve(entries_.size() + 6 * (rowedPoints_.size() + manifolds_.size()));
   for (int k : rowedPoints_)
-    AddNormalRow(k, (flags[k] & kPointTouching) != 0);
+    AddNormalRow(k, (flags[k] & ContactFlags::kTouching) != 0);
   for (size_t k = 0; k < manifolds_.size(); ++k) {
     ContactManifold& m = manifolds_[k];
     if (!rowed[k] || !(m.staticFriction > 0 || m.kineticFriction > 0)) continue;
@@ -568,7 +500,7 @@ bool Mechanics::RestoreContactRows(int firstRow) {
     ContactManifold& m = manifolds_[p.manifold];
     row.lower = 0;
     row.g = p.separation;
-    row.candidate = (flags[row.contact] & kPointTouching) != 0;
+    row.candidate = (flags[row.contact] & ContactFlags::kTouching) != 0;
     m.touching = m.touching || row.candidate;
     p.row = r;
   }
@@ -603,11 +535,8 @@ bool Mechanics::SlideStopsWithin(const ContactManifold& m, double distance) cons
 }
 
 bool Mechanics::StopSlidesWithin(double distance) {
-  stoppingSlides_.clear();
-  for (const ContactManifold& m : manifolds_)
-    if (SlideStopsWithin(m, distance)) stoppingSlides_.push_back(m.key);
-  std::sort(stoppingSlides_.begin(), stoppingSlides_.end());
-  return !stoppingSlides_.empty();
+  return contactFlags_.StopSlides(
+      manifolds_, [&](const ContactManifold& m) { return SlideStopsWithin(m, distance); });
 }
 
 // How fast the slip of a manifold grows, from the accelerations of the last evaluation.
@@ -625,15 +554,14 @@ double Mechanics::SlipAcceleration(const ContactManifold& m) const {
 }
 
 double Mechanics::SlipEventStopSpeed(double distance) const {
-  return std::min(kSlideSpeed, std::sqrt(2 * std::max(slipEventStops_, 0.0) * distance));
+  return std::min(ContactFlags::kSlideSpeed,
+                  std::sqrt(2 * std::max(slipEventStops_, 0.0) * distance));
 }
 
-// After a step: which points touch (closed and not opening), and which manifolds slide.
+// After a step: which points touch (closed and not opening), and which manifolds slide. The
+// rows' rates and gaps say so; the contacts' flags keep it.
 void Mechanics::RefreshContactFlags() {
   if (colliders_.Empty()) return;
-  touching_.clear();
-  leaving_.clear();
-  ReserveAtLeast(touching_, contactPoints_.size());
   for (ContactManifold& m : manifolds_)
     m.touching = false;
   const double opening = OpeningSpeed();
@@ -644,13 +572,11 @@ void Mechanics::RefreshContactFlags() {
   // bounces off is leaving, however slowly.
   const double resting = sweptContacts_ ? std::max(opening, RestSpeed()) : opening;
   contact::KeyCursor before(touchingBefore_);
-  // The flags of the points of this search are those the lists are made of, where no key is
-  // a second point's too. (Each is made in a local and written once: a write of a char may
-  // change anything as far as the compiler knows, and would have every list read anew.)
+  // Each point's flag is made in a local and written once: a write of a char may change
+  // anything as far as the compiler knows, and would have every list read anew.
   const double gap = contactGap_;
   const size_t points = contactPoints_.size();
-  pointFlags_.assign(points, 0);
-  char* const flags = pointFlags_.data();
+  char* const flags = contactFlags_.Marks(points);
   for (size_t k = 0; k < points; ++k) {
     ContactPoint& p = contactPoints_[k];
     if (p.row < 0) continue;  // well apart
@@ -659,34 +585,15 @@ void Mechanics::RefreshContactFlags() {
     const bool touching =
         row.g <= gap && (rate <= opening || (rate <= resting && before.Contains(p.key)));
     row.candidate = touching;
-    if (touching) {
-      touching_.push_back(p.key);
-      manifolds_[p.manifold].touching = true;
-    } else if (row.g <= gap) {
-      leaving_.push_back(p.key);
-    }
-    flags[k] = touching ? kPointTouching : row.g <= gap ? kPointLeaving : 0;
+    if (touching) manifolds_[p.manifold].touching = true;
+    flags[k] = touching ? ContactFlags::kTouching : row.g <= gap ? ContactFlags::kLeaving : 0;
   }
-  contact::SortKept(touching_);
-  contact::SortKept(leaving_);
-  ++flagRefreshes_;
-  if (keysApartSearch_ != kept_.InUse()) {
-    keysApart_ = PointKeysApart();
-    keysApartSearch_ = kept_.InUse();
-  }
-  const bool keysApart = keysApart_;
-  pointFlagsSearch_ = keysApart ? kept_.InUse() : -1;
-  pointFlagsRefresh_ = keysApart ? flagRefreshes_ : -1;
-  sliding_.clear();
-  contact::KeyCursor stopping(stoppingSlides_);
-  for (ContactManifold& m : manifolds_) {
-    const double slip = ManifoldSlip(m);
-    const bool stops = m.slide != 0 && stopping.Contains(m.key);
-    m.slide = m.touching && std::abs(slip) > kSlideSpeed && !stops ? (slip > 0 ? 1 : -1) : 0;
-    if (m.slide != 0) sliding_.emplace_back(m.key, m.slide);
+  double* const slips = contactFlags_.Slips(manifolds_.size());
+  for (size_t k = 0; k < manifolds_.size(); ++k)
+    slips[k] = ManifoldSlip(manifolds_[k]);
+  contactFlags_.Refresh(kept_.InUse(), contactPoints_, manifolds_);
+  for (const ContactManifold& m : manifolds_)
     if (m.frictionRow >= 0) rows_[m.frictionRow].candidate = m.touching && m.slide == 0;
-  }
-  contact::SortKept(sliding_);
 }
 
 void Mechanics::AddContactForce(int body, const Vector2d& point, const Vector2d& force) {
@@ -890,14 +797,6 @@ const Mechanics::ContactKey* Mechanics::ContactOfSolveRow(size_t i, bool& fricti
   return row.friction ? &manifolds_[row.contact].key : &contactPoints_[row.contact].key;
 }
 
-void Mechanics::RememberClosedContacts() {
-  closedBefore_.clear();
-  ReserveAtLeast(closedBefore_, contactPoints_.size());
-  for (const ContactPoint& p : contactPoints_)
-    if (p.separation <= contactGap_) closedBefore_.push_back(p.key);
-  contact::SortKept(closedBefore_);
-}
-
 // The contacts, rows and velocities as the impacts read and write them.
 class Mechanics::ImpactView final : public ImpactContacts {
  public:
@@ -966,14 +865,14 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
   const StageTimer timer(contactTimes_.impacts, timeStages_);
   // A point struck: within the contact gap, or within it before the joints' position correction
   // moved the bodies apart.
-  contact::KeyCursor closed(closedBefore_);
+  contact::KeyCursor closed(contactFlags_.ClosedBefore());
   ImpactView view(*this, closed);
   if (!approaches_.Held().empty()) {
     Impacts::GiveBackHeld(view, approaches_.Held(), approaches_.Arrivals(), state);
     approaches_.ForgetHeld();
   }
   impacts_.Resolve(view, state);
-  closedBefore_.clear();
+  contactFlags_.ForgetClosed();
 }
 
 // The contacts, rows and bodies as holding a fast step's approaches reads them, and the rows it
@@ -1088,7 +987,7 @@ void Mechanics::ContactEventValues(std::vector<double>& values) const {
   contact::KeyCursor exact(approaches_.ExactImpacts());
   for (size_t k = 0; k < contactPoints_.size(); ++k) {
     const ContactPoint& p = contactPoints_[k];
-    const bool leaving = (flags[k] & kPointLeaving) != 0;
+    const bool leaving = (flags[k] & ContactFlags::kLeaving) != 0;
     if (flags[k] != 0 && !leaving) continue;
     // A point that was leaving its contact and is closing again has left and come back within
     // the step (a ball's last small bounces): that return is a collision like any other, which
@@ -1339,12 +1238,12 @@ void Mechanics::FollowConstantSlides(double time, const Eigen::VectorXd& start,
 }
 
 bool Mechanics::NothingTouches() const {
-  return selection_.Rows().empty() && !sleep_.AnyAsleep() && touching_.empty();
+  return selection_.Rows().empty() && !sleep_.AnyAsleep() && contactFlags_.Touching().empty();
 }
 
 bool Mechanics::NothingNear(double h) const {
   if (!selection_.Rows().empty() || sleep_.AnyAsleep()) return false;
-  if (colliders_.Empty() || touching_.empty()) return true;
+  if (colliders_.Empty() || contactFlags_.Touching().empty()) return true;
   // Outlines within the margin (a crowd falling together) are among the pairs near, which must
   // not move against each other: they then stand as the first evaluation found them.
   if (!stepLimit_.PairsValid()) return false;

@@ -604,10 +604,10 @@ class Mechanics::PositionView final : public ProjectedPositions {
   void RefreshContacts() override {
     mechanics_.RefreshContacts();
     mechanics_.ReportOverlap(time_);
-    mechanics_.RememberClosedContacts();
+    mechanics_.contactFlags_.RememberClosed(mechanics_.contactPoints_, mechanics_.contactGap_);
   }
   SunkContacts Contacts() const override {
-    return {mechanics_.leaving_, mechanics_.velocity_, mechanics_.contactGap_,
+    return {mechanics_.contactFlags_.Leaving(), mechanics_.velocity_, mechanics_.contactGap_,
             mechanics_.frameStep_};
   }
   const std::vector<int>& FactorisedRows() const override { return mechanics_.chordRows_; }
@@ -664,7 +664,10 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
   contactGap_ = std::max(kContactGap, std::min(tolerance, 1e-6 * thinnest_));
   MoveTo(state);
   PositionView view(*this, time);
-  if (sweptContacts_) touchingBefore_.assign(touching_.begin(), touching_.end());
+  if (sweptContacts_) {
+    const std::vector<ContactKey>& touching = contactFlags_.Touching();
+    touchingBefore_.assign(touching.begin(), touching.end());
+  }
   const double residual = positions_.Project(view, state, tolerance);
   projectedTime_ = time;
   projectedState_ = state;

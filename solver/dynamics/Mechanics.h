@@ -37,6 +37,7 @@
 #include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ConstantSlides.h"
+#include "solver/dynamics/contacts/ContactFlags.h"
 #include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactSearch.h"
 #include "solver/dynamics/contacts/ContactSet.h"
@@ -338,7 +339,7 @@ class Mechanics {
   // within `distance`: the next projection makes them stick, its impulse taking out what is left
   // of their slip. False, and none, where there are none.
   bool StopSlidesWithin(double distance);
-  void ForgetStoppingSlides() { stoppingSlides_.clear(); }
+  void ForgetStoppingSlides() { contactFlags_.ForgetStoppingSlides(); }
   // The slip within which the slide that last set the slip event value comes to rest within
   // `distance`, slowed as the last evaluation slows it, and no more than the flags after a step
   // take for a stop: zero for a slide on a face, whose stop must be found to the last rounding.
@@ -483,7 +484,6 @@ class Mechanics {
   // How a collider's body moves now, as the boxes its pairs are kept for read it.
   KeptMotion KeptMotionOf(size_t collider) const;
   void FindContacts();
-  void AssignSlides();
   void BuildContactRows(ContactRowsFor scope);
   bool RestoreContactRows(int firstRow);
   Row& AddContactRow(int contactIndex, bool friction, const Eigen::Vector2d& direction,
@@ -514,7 +514,6 @@ class Mechanics {
   double SlipAcceleration(const ContactManifold& m) const;
   void ApplyKineticFriction();
   void AddContactForce(int body, const Eigen::Vector2d& point, const Eigen::Vector2d& force);
-  void RememberClosedContacts();
   // The key of the contact a row of the solve stands for, and whether it is its friction; null
   // for a record's row.
   const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const;
@@ -668,9 +667,8 @@ class Mechanics {
   double RowlessGap() const {
     return sweptContacts_ ? 2 * contactGap_ : std::max(0.5 * margin_, 2 * contactGap_);
   }
-  // The pairs of bodies (PairKey) of every key that a list kept between steps holds, sorted:
-  // whatever such a list holds of a pair, it is found as a record.
-  std::vector<uint64_t> keptPairs_;
+  // Lists the kept pairs of the contacts' flags (ContactFlags::KeptPairs) from the lists kept
+  // between steps.
   void ListKeptPairs();
   using FoundContacts = dynamics::FoundContacts;
   // The last search and the one before it, one of them in use (contacts/KeptSearches.h).
@@ -679,31 +677,13 @@ class Mechanics {
   // The search in use, where it was made where the bodies stand; null where it was not.
   const FoundContacts* SearchHere() const { return kept_.SearchHere(colliders_, q_); }
   void ForgetFoundContacts() { kept_.Forget(); }
-  std::vector<ContactKey> touching_;
-  // Per point of the search in use, whether it is among touching_ (1) or leaving_ (2): worked
-  // out once per search and refresh of those lists, where the builds of a step ask again and
-  // again.
-  enum : char { kPointTouching = 1, kPointLeaving = 2 };
-  // The builds and event values of a step ask many times between two searches or refreshes:
-  // those asks are answered in place.
+  // Which points touch and leave, which manifolds slide and which slides stop, kept by key from
+  // one accepted state to the next (contacts/ContactFlags.h).
+  ContactFlags contactFlags_;
+  // Per point of the search in use, its ContactFlags flags.
   const std::vector<char>& PointFlags() const {
-    if (pointFlagsSearch_ == kept_.InUse() && pointFlagsRefresh_ == flagRefreshes_ &&
-        pointFlags_.size() == contactPoints_.size())
-      return pointFlags_;
-    return MakePointFlags();
+    return contactFlags_.PointFlags(kept_.InUse(), contactPoints_);
   }
-  const std::vector<char>& MakePointFlags() const;
-  bool PointKeysApart() const;
-  int64_t keysApartSearch_ = -1;  // the search PointKeysApart last answered for
-  bool keysApart_ = false;
-  int64_t flagRefreshes_ = 0;
-  mutable std::vector<char> pointFlags_;
-  mutable int64_t pointFlagsSearch_ = -1, pointFlagsRefresh_ = -1;
-  std::vector<ContactKey> leaving_;  // within the contact gap at the last state, and opening
-  // The points within the contact gap where a projection began, before the joints moved them.
-  std::vector<ContactKey> closedBefore_;
-  std::vector<std::pair<ContactKey, int>> sliding_;
-  std::vector<ContactKey> stoppingSlides_;  // see StopSlidesWithin; sorted
   mutable double slipEventStops_ = 0;  // how fast the slide that set the slip event slows
   Impacts impacts_;
   mutable bool leftOutSlowReturn_ = false;  // see LeftOutSlowReturn
