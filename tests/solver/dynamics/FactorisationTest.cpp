@@ -458,8 +458,11 @@ TEST(Factorisation, FirstAndGroupedSparseAssembliesAgreeToTheBit) {
   GroupProducts(p, RowsOfEntries(p));
   std::fill(p.LaidOut(), p.LaidOut() + places, -1.0);
   Assemble(p, chain.weighted.data(), chain.flat.data(), p.LaidOut());
-  for (int k = 0; k < places; ++k)
-    if (first[k] != 0) ASSERT_EQ(p.LaidOut()[k], first[k]) << "place " << k;
+  for (int k = 0; k < places; ++k) {
+    if (first[k] != 0) {
+      ASSERT_EQ(p.LaidOut()[k], first[k]) << "place " << k;
+    }
+  }
 }
 
 // What a kept factorisation reads of its rows, here a matrix.
