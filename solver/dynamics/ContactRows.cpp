@@ -507,55 +507,23 @@ bool Mechanics::RestoreContactRows(int firstRow) {
   return true;
 }
 
-// The velocity of the world point as a point fixed on the body.
-Vector2d Mechanics::VelocityAt(int body, const Vector2d& point) const {
-  const Vector2d arm = point - Vector2d(q_[3 * body], q_[3 * body + 1]);
-  return Vector2d(v_[3 * body], v_[3 * body + 1]) + v_[3 * body + 2] * Perp(arm);
-}
+// The bodies as the contacts' events read them: positions, velocities and the accelerations of
+// the last evaluation in place, where a body's coordinates begin asked.
+class Mechanics::EventView final : public EventBodies {
+ public:
+  explicit EventView(const Mechanics& mechanics)
+      : EventBodies(mechanics.q_, mechanics.v_, mechanics.acceleration_, mechanics.dofCount_),
+        bodyKin_(mechanics.bodyKin_) {}
+  int FirstDof(int body) const override { return bodyKin_[body].dof; }
 
-// The tangential speed of b against a at the manifold's centre.
-double Mechanics::ManifoldSlip(const ContactManifold& m) const {
-  return m.Tangent().dot(VelocityAt(m.b, m.centre) - VelocityAt(m.a, m.centre));
-}
-
-// Whether a sliding manifold of one point that presses comes to rest within `distance`, slowed
-// as the last evaluation slows it (by its kinetic friction, and whatever else acts along it), or
-// has just turned back by as little. Such a slide is as good as stopped: its stop, searched out
-// inside the next step, would be placed closer than the error of any step, and the contacts of
-// a settling heap of balls stop and slip again thousands of times a second, most of them some
-// micrometres a second apart. Left alone are a slide that presses with nothing (no friction
-// slows it, and stopped it would be held by a friction impulse that nothing presses), and one
-// on a face: the impulse that stops a box's slip at its base tips it onto a corner, where
-// friction over the time it takes to stop would not.
-bool Mechanics::SlideStopsWithin(const ContactManifold& m, double distance) const {
-  if (!m.touching || m.slide == 0 || m.count != 1 || m.frictionRow < 0) return false;
-  const double slowing = -m.slide * SlipAcceleration(m);
-  const double slip = ManifoldSlip(m);
-  return slowing > 0 && slip * slip <= 2 * slowing * distance && contactPoints_[m.first].force > 0;
-}
+ private:
+  const std::vector<BodyKin>& bodyKin_;
+};
 
 bool Mechanics::StopSlidesWithin(double distance) {
-  return contactFlags_.StopSlides(
-      manifolds_, [&](const ContactManifold& m) { return SlideStopsWithin(m, distance); });
-}
-
-// How fast the slip of a manifold grows, from the accelerations of the last evaluation.
-double Mechanics::SlipAcceleration(const ContactManifold& m) const {
-  if (acceleration_.size() != dofCount_) return 0;
-  auto at = [&](int body) -> Vector2d {
-    const int dof = bodyKin_[body].dof;
-    if (dof < 0) return Vector2d::Zero();
-    const Vector2d arm = m.centre - Vector2d(q_[3 * body], q_[3 * body + 1]);
-    const double spin = v_[3 * body + 2];
-    return Vector2d(acceleration_[dof], acceleration_[dof + 1]) +
-           acceleration_[dof + 2] * Perp(arm) - spin * spin * arm;
-  };
-  return m.Tangent().dot(at(m.b) - at(m.a));
-}
-
-double Mechanics::SlipEventStopSpeed(double distance) const {
-  return std::min(ContactFlags::kSlideSpeed,
-                  std::sqrt(2 * std::max(slipEventStops_, 0.0) * distance));
+  const EventView bodies(*this);
+  return ContactEvents::StopSlidesWithin(bodies, contactPoints_, manifolds_, distance,
+                                         contactFlags_);
 }
 
 // After a step: which points touch (closed and not opening), and which manifolds slide. The
@@ -589,8 +557,9 @@ void Mechanics::RefreshContactFlags() {
     flags[k] = touching ? ContactFlags::kTouching : row.g <= gap ? ContactFlags::kLeaving : 0;
   }
   double* const slips = contactFlags_.Slips(manifolds_.size());
+  const EventView bodies(*this);
   for (size_t k = 0; k < manifolds_.size(); ++k)
-    slips[k] = ManifoldSlip(manifolds_[k]);
+    slips[k] = ContactEvents::ManifoldSlip(bodies, manifolds_[k]);
   contactFlags_.Refresh(kept_.InUse(), contactPoints_, manifolds_);
   for (const ContactManifold& m : manifolds_)
     if (m.frictionRow >= 0) rows_[m.frictionRow].candidate = m.touching && m.slide == 0;
@@ -882,7 +851,8 @@ class Mechanics::ApproachView final : public ApproachContacts {
   explicit ApproachView(Mechanics& mechanics)
       : ApproachContacts(mechanics.sweptContacts_, mechanics.heldByRecord_,
                          mechanics.contactPoints_, mechanics.manifolds_, mechanics.rows_),
-        mechanics_(mechanics) {}
+        mechanics_(mechanics),
+        bodies_(mechanics) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   double OutlineSpeed(int body) const override {
@@ -902,11 +872,11 @@ class Mechanics::ApproachView final : public ApproachContacts {
   double ApproachRate(size_t point) const override {
     const ContactPoint& p = mechanics_.contactPoints_[point];
     const ContactManifold& m = mechanics_.manifolds_[p.manifold];
-    return m.normal.dot(mechanics_.VelocityAt(m.b, p.point) -
-                        mechanics_.VelocityAt(m.a, p.point));
+    return m.normal.dot(ContactEvents::VelocityAt(bodies_, m.b, p.point) -
+                        ContactEvents::VelocityAt(bodies_, m.a, p.point));
   }
   double ManifoldSlip(size_t manifold) const override {
-    return mechanics_.ManifoldSlip(mechanics_.manifolds_[manifold]);
+    return ContactEvents::ManifoldSlip(bodies_, mechanics_.manifolds_[manifold]);
   }
   int TurnedWay(const ContactKey& manifold) const override {
     return mechanics_.slips_.TurnedWay(manifold);
@@ -930,6 +900,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
 
  private:
   Mechanics& mechanics_;
+  const EventView bodies_;
 };
 
 // A fast run finds its collisions ahead of the step instead of locating them inside it (see
@@ -971,67 +942,14 @@ double Mechanics::RowedGap(const std::vector<double>* reach, int a, int b) const
   return std::max(0.5 * margin_ + further, 2 * contactGap_);
 }
 
-// Two event values: the nearest approach of points not in contact (a collision when it closes),
-// and the slowest slip of sliding manifolds along their direction (they stop when it closes;
-// those a fast step stopped already are left out).
-void Mechanics::ContactEventValues(std::vector<double>& values) const {
-  double gap = std::min(margin_, farPairs_.leastGap);
-  leftOutSlowReturn_ = false;
-  // A collision is located where the outlines meet. Points that were within the contact gap
-  // and leaving when the step began are left out: they must not hide the approach of others.
-  // A point a fast step held to its gap may end it closed: it is a collision to locate only
-  // where it went deeper than a located one may.
-  const std::vector<char>& flags = PointFlags();
-  // An impact of two bodies alone is located where they meet, held or not.
-  contact::KeyCursor held(approaches_.Held(), contact::FirstOf{});
-  contact::KeyCursor exact(approaches_.ExactImpacts());
-  for (size_t k = 0; k < contactPoints_.size(); ++k) {
-    const ContactPoint& p = contactPoints_[k];
-    const bool leaving = (flags[k] & ContactFlags::kLeaving) != 0;
-    if (flags[k] != 0 && !leaving) continue;
-    // A point that was leaving its contact and is closing again has left and come back within
-    // the step (a ball's last small bounces): that return is a collision like any other, which
-    // would otherwise end the step deep in the floor and bounce from there. Only a return fast
-    // enough to bounce counts, and in an accurate run only such a new contact: in a step no
-    // longer than a frame a slower one closes by less than the overlap allowed, and the impact at
-    // the step's end stops it where the step left it, as a located one would. (Located, a pile
-    // that a blow sets rocking closes hundreds of its contacts a frame at some millimetres a
-    // second each, every one a search of its own.)
-    // In an accurate run a point still opening out of the overlap it was left with is no
-    // return: every search for a real collision would end at its first trial on it, each a
-    // step shorter than the one before, until the run stalls. A fast run's searches land in a
-    // band of overlap and end where they did.
-    if ((leaving || !sweptContacts_) && !ClosingAgain(p)) {
-      if (p.separation < 0 && (sweptContacts_ || Returning(p))) leftOutSlowReturn_ = true;
-      continue;
-    }
-    const bool deeper = held.Contains(p.key) && !exact.Contains(p.key);
-    gap = std::min(gap, deeper ? p.separation + LocatedOverlap() : p.separation);
-  }
-  double slip = 1.0;
-  slipEventStops_ = 0;
-  for (const ContactManifold& m : manifolds_) {
-    if (!m.touching || m.slide == 0 || approaches_.SlipStopped(m.key, m.a, m.b)) continue;
-    const double value = m.slide * ManifoldSlip(m);
-    if (value >= slip) continue;
-    slip = value;
-    slipEventStops_ = m.count == 1 ? -m.slide * SlipAcceleration(m) : 0;
-  }
-  values.push_back(gap);
-  values.push_back(slip);
-}
-
-// Only a return fast enough to bounce counts: a slower one the impact at the step's end stops
-// where the step left it, as a located one would.
-bool Mechanics::ClosingAgain(const ContactPoint& p) const {
-  const ContactManifold& m = manifolds_[p.manifold];
-  const double rate = m.normal.dot(VelocityAt(m.b, p.point) - VelocityAt(m.a, p.point));
-  return rate < -std::max(kContactSpeed, RestSpeed());
-}
-
-bool Mechanics::Returning(const ContactPoint& p) const {
-  const ContactManifold& m = manifolds_[p.manifold];
-  return m.normal.dot(VelocityAt(m.b, p.point) - VelocityAt(m.a, p.point)) < 0;
+// The contacts' two event values (see ContactEvents::Values), from the least gap of the pairs
+// without points.
+void Mechanics::ContactEventValues(std::vector<double>& values) {
+  const EventView bodies(*this);
+  const EventContacts contacts{contactPoints_, manifolds_, approaches_, sweptContacts_,
+                               RestSpeed(), LocatedOverlap()};
+  contactEvents_.Values(bodies, contacts, PointFlags(), std::min(margin_, farPairs_.leastGap),
+                        values);
 }
 
 int Mechanics::CollisionEventIndex() const {

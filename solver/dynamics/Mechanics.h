@@ -37,6 +37,7 @@
 #include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ConstantSlides.h"
+#include "solver/dynamics/contacts/ContactEvents.h"
 #include "solver/dynamics/contacts/ContactFlags.h"
 #include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactSearch.h"
@@ -328,7 +329,7 @@ class Mechanics {
   // Whether the collision value of the last EventValues left out a point returning into its
   // contact too slowly to bounce: the value then jumps where that return speeds past the rest
   // speed, an instant of no physical meaning.
-  bool LeftOutSlowReturn() const { return leftOutSlowReturn_; }
+  bool LeftOutSlowReturn() const { return contactEvents_.LeftOutSlowReturn(); }
   // Whether the last fast step held the approach of two bodies that touch nothing else: their
   // impact is located where they meet, as an accurate run's is, and leaves with the velocities
   // of the textbook rather than with what a hold along the normal where the step began leaves.
@@ -343,7 +344,9 @@ class Mechanics {
   // The slip within which the slide that last set the slip event value comes to rest within
   // `distance`, slowed as the last evaluation slows it, and no more than the flags after a step
   // take for a stop: zero for a slide on a face, whose stop must be found to the last rounding.
-  double SlipEventStopSpeed(double distance) const;
+  double SlipEventStopSpeed(double distance) const {
+    return contactEvents_.SlipEventStopSpeed(distance);
+  }
 
   // Row sets up to this size are solved with a dense factorisation, larger ones with the sparse
   // one (whose cost follows the joints). Both give the same multipliers to rounding.
@@ -489,11 +492,6 @@ class Mechanics {
   Row& AddContactRow(int contactIndex, bool friction, const Eigen::Vector2d& direction,
                      const ContactManifold& m, const Eigen::Vector2d& point);
   Row& AddNormalRow(int point, bool touching);
-  Eigen::Vector2d VelocityAt(int body, const Eigen::Vector2d& point) const;
-  // Whether the point's bodies approach each other there as they stand, fast enough to bounce.
-  bool ClosingAgain(const ContactPoint& p) const;
-  // Whether the point's bodies approach each other there at all.
-  bool Returning(const ContactPoint& p) const;
   // Below this approach speed an impact does not bounce: resting contacts do not chatter.
   double RestSpeed() const { return frameStep_ > 0 ? overlapError_ / frameStep_ : 0.0; }
   // The contacts where the bodies are, with sleeping islands that something came near woken.
@@ -509,9 +507,6 @@ class Mechanics {
                          const Eigen::Vector2d& direction) const;
   double RollingTerm(const ContactManifold& m, const ContactPoint& p) const;
   void RefreshContactFlags();
-  double ManifoldSlip(const ContactManifold& m) const;
-  bool SlideStopsWithin(const ContactManifold& m, double distance) const;
-  double SlipAcceleration(const ContactManifold& m) const;
   void ApplyKineticFriction();
   void AddContactForce(int body, const Eigen::Vector2d& point, const Eigen::Vector2d& force);
   // The key of the contact a row of the solve stands for, and whether it is its friction; null
@@ -544,7 +539,10 @@ class Mechanics {
   // How far apart a contact point of two bodies may be and still have a row.
   double RowedGap(const std::vector<double>* reach, int a, int b) const;
   const std::vector<double>* ReachHere() const;
-  void ContactEventValues(std::vector<double>& values) const;
+  void ContactEventValues(std::vector<double>& values);
+  // The bodies as the contacts' events read them (ContactRows.cpp, the stage itself in
+  // contacts/ContactEvents.h).
+  class EventView;
   void ReportOverlap(double time);
   double OutlineSpeed(int body, double h) const;
   StepMotion MotionOver(int body, double h) const;
@@ -684,9 +682,10 @@ class Mechanics {
   const std::vector<char>& PointFlags() const {
     return contactFlags_.PointFlags(kept_.InUse(), contactPoints_);
   }
-  mutable double slipEventStops_ = 0;  // how fast the slide that set the slip event slows
+  // The contacts' event values, and what the last of them left out and how fast the slide that
+  // set the slip value slows (contacts/ContactEvents.h).
+  ContactEvents contactEvents_;
   Impacts impacts_;
-  mutable bool leftOutSlowReturn_ = false;  // see LeftOutSlowReturn
   std::vector<Touch> touches_;          // of the last evaluation of the accelerations
   std::vector<char> manifoldRowed_;  // buffer of BuildContactRows: a point of it has a row
   std::vector<int> rowedPoints_;     // buffer of BuildContactRows: the points given a row
