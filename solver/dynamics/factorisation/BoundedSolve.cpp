@@ -21,6 +21,9 @@ constexpr int kTinyRows = FactorCache::kTinyRows;
 // of balls stands in columns whose islands hold some ten rows each, and at every evaluation the
 // general path's buffers and pattern cost them more than their arithmetic.
 constexpr int kSmallIslandRows = 16;
+// Islands of up to this many rows are assembled and factorised whole at each pivot: larger ones
+// keep their pattern, whose pivots change only a few of its blocks.
+constexpr int kDirectIslandRows = 40;
 
 // The spans of a solve's rows, held for its products while it lives.
 class SpansHeld {
@@ -254,7 +257,7 @@ bool BoundedSolver::SolveByIslands(BoundedRows& view, const std::vector<int>& ro
     } else {
       SolveIsland(view, s.rows, s.b, s.lower, s.upper, s.x,
                   start != nullptr ? &s.start : nullptr, Pivoting::Exact, keeping,
-                  count <= factors_.DenseLimit());
+                  count <= std::min(kDirectIslandRows, factors_.DenseLimit()));
     }
     for (int j = 0; j < count; ++j)
       x[grouped[begin + j]] = s.x[j];

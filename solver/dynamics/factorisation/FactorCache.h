@@ -137,7 +137,9 @@ class FactorCache {
   LargeVector<double> weighted_;  // the same, each times the inverse mass of its coordinate
   Eigen::VectorXd scatter_;       // buffer of FactoriseTiny, zero between uses
   std::vector<double> pairWork_;  // buffer of SolvePair
-  int denseLimit_ = 40;
+  // A projection's row sets of some tens of rows are new at nearly every step: up to this size a
+  // dense factorisation costs less than planning a sparse pattern for each.
+  int denseLimit_ = 64;
   int64_t count_ = 0;
   int64_t layoutWrites_ = 0;  // writes of any sparse pattern's laid out values so far
 };
