@@ -12,6 +12,8 @@ using Eigen::Vector2d;
 
 namespace {
 
+using Entries = LargeVector<std::pair<int, double>>;
+
 // The compliance of contact rows, relative to their own diagonal: enough that rows repeating
 // each other in a stack stay solvable, far below anything a frame shows.
 constexpr double kContactCompliance = 1e-10;
@@ -21,26 +23,27 @@ constexpr double kReachable = 1e-10;
 // Appends the entries of a force along `direction` at a world point of a body, and adds each
 // entry's square over the body's mass to `diagonal`. Inline: each contact row's build makes
 // two, and a pile builds a row for every point at every step. The diagonal is summed as the
-// entries are made, in their order: read back from the list, they cost a pass of their own.
-[[gnu::always_inline]] inline void ContactJacobian(const ContactRowArrays& arrays, int body,
-                                                   const Vector2d& point, const Vector2d& direction,
-                                                   double& diagonal) {
-  const int dof = arrays.bodies[body].dof;
+// entries are made, in their order: read back from the list, they cost a pass of their own. The
+// arrays are read through their data, taken once per row by the caller.
+[[gnu::always_inline]] inline void ContactJacobian(Entries& entries, const BodyKin* bodies,
+                                                   const double* q, const double* invMasses,
+                                                   int body, const Vector2d& point,
+                                                   const Vector2d& direction, double& diagonal) {
+  const int dof = bodies[body].dof;
   if (dof < 0) return;
-  const std::vector<double>& q = arrays.q;
   const Vector2d arm = point - Vector2d(q[3 * body], q[3 * body + 1]);
-  const double* invMass = arrays.invMass.data() + dof;
+  const double* invMass = invMasses + dof;
   const double x = direction.x(), y = direction.y(), turn = detail::Cross(arm, direction);
   if (x != 0) {
-    arrays.entries.emplace_back(dof, x);
+    entries.emplace_back(dof, x);
     diagonal += x * x * invMass[0];
   }
   if (y != 0) {
-    arrays.entries.emplace_back(dof + 1, y);
+    entries.emplace_back(dof + 1, y);
     diagonal += y * y * invMass[1];
   }
   if (turn != 0) {
-    arrays.entries.emplace_back(dof + 2, turn);
+    entries.emplace_back(dof + 2, turn);
     diagonal += turn * turn * invMass[2];
   }
 }
@@ -57,15 +60,19 @@ Row& ContactRowBuilder::AddRow(const ContactRowArrays& arrays, int contactIndex,
     row.slot = -1;
     return row;
   }();
+  Entries& entries = arrays.entries;
+  const BodyKin* bodies = arrays.bodies.data();
+  const double* q = arrays.q.data();
+  const double* invMass = arrays.invMass.data();
   Row& row = arrays.rows.emplace_back(blank);
   ++arrays.builtRows;
   row.contact = contactIndex;
   row.friction = friction;
-  row.begin = static_cast<int>(arrays.entries.size());
+  row.begin = static_cast<int>(entries.size());
   double diagonal = 0;
-  ContactJacobian(arrays, m.b, point, direction, diagonal);
-  ContactJacobian(arrays, m.a, point, -direction, diagonal);
-  row.count = static_cast<int>(arrays.entries.size()) - row.begin;
+  ContactJacobian(entries, bodies, q, invMass, m.b, point, direction, diagonal);
+  ContactJacobian(entries, bodies, q, invMass, m.a, point, -direction, diagonal);
+  row.count = static_cast<int>(entries.size()) - row.begin;
   row.compliance = kContactCompliance * diagonal;
   return row;
 }
