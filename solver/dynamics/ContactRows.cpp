@@ -307,45 +307,6 @@ void Mechanics::FindContacts() {
   contactFlags_.AssignSlides(manifolds_);
 }
 
-// The velocity-product term of a contact row along `direction` at a world point: what the
-// turning of both bodies alone brings to J a.
-double Mechanics::ContactProducts(const ContactManifold& m, const Vector2d& point,
-                                  const Vector2d& direction) const {
-  auto term = [&](int body, const Vector2d& along) {
-    const Vector2d arm = point - Vector2d(q_[3 * body], q_[3 * body + 1]);
-    const double omega = v_[3 * body + 2];
-    return along.dot(-omega * omega * arm);
-  };
-  double c = 0;
-  c += term(m.b, direction);
-  c += term(m.a, -direction);
-  return c;
-}
-
-// The part of a contact gap's second derivative that comes from the contact point moving along
-// both outlines, beyond what the velocity products of a point fixed on each body give. Each
-// outline is taken as its circle of curvature at the point (radius rA, rB; the normal runs from
-// a to b): the gap is then the distance of the two centres of curvature, fixed on their bodies,
-// less the radii. With s the slip of b against a along the tangent and wA, wB the angular
-// velocities, it comes to (s^2 + 2 s (wA rA + wB rB) - rA rB (wA - wB)^2) / (rA + rB), which
-// for a straight edge of a (rA infinite) is 2 s wA - rB (wA - wB)^2: a disc rolling on a floor
-// keeps its full weight on it, and a corner sliding on a turning face feels its Coriolis part.
-double Mechanics::RollingTerm(const ContactManifold& m, const ContactPoint& p) const {
-  auto velocity = [&](int body) -> Vector2d {
-    const Vector2d arm = p.point - Vector2d(q_[3 * body], q_[3 * body + 1]);
-    return Vector2d(v_[3 * body], v_[3 * body + 1]) + v_[3 * body + 2] * Perp(arm);
-  };
-  const double s = m.Tangent().dot(velocity(m.b) - velocity(m.a));
-  const double wA = v_[3 * m.a + 2], wB = v_[3 * m.b + 2];
-  const double rA = p.radiusA, rB = p.radiusB;
-  const bool flatA = !std::isfinite(rA), flatB = !std::isfinite(rB);
-  if (flatA && flatB) return 0;  // two straight edges meet only at corners
-  if (flatA) return 2 * s * wA - rB * (wA - wB) * (wA - wB);
-  if (flatB) return 2 * s * wB - rA * (wA - wB) * (wA - wB);
-  if (rA + rB <= 0) return 0;  // two corners: the normal turns with no curvature to follow
-  return (s * s + 2 * s * (wA * rA + wB * rB) - rA * rB * (wA - wB) * (wA - wB)) / (rA + rB);
-}
-
 void Mechanics::FindAwakeContacts() {
   FindContacts();
   // A sleeping island that an awake body has come near wakes before the rows are made, and
@@ -501,19 +462,7 @@ void Mechanics::ApplyKineticFriction() {
 // rows are built for the projections and the event values too, several times a step, but only
 // the solve of the accelerations reads it.
 void Mechanics::ContactAccelerationTerms() {
-  for (int r : selection_.Rows()) {
-    Row& row = rows_[r];
-    if (row.contact < 0) continue;
-    if (row.friction) {
-      const ContactManifold& m = manifolds_[row.contact];
-      row.gamma = -ContactProducts(m, m.centre, m.Tangent());
-      continue;
-    }
-    const ContactPoint& p = contactPoints_[row.contact];
-    const ContactManifold& m = manifolds_[p.manifold];
-    row.gamma = -ContactProducts(m, p.point, m.normal);
-    row.gamma -= RollingTerm(m, p);
-  }
+  ContactRowBuilder::AccelerationTerms(ContactRowInputs(), v_, selection_.Rows());
 }
 
 // Solve: the multipliers of all rows, records and contacts in one system. Friction bounds and

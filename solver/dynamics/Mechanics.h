@@ -497,9 +497,6 @@ class Mechanics {
   // The contacts and which of them touch, without their rows: all that their event values need.
   // The rows of the last build no longer stand for them.
   void FindContactGaps();
-  double ContactProducts(const ContactManifold& m, const Eigen::Vector2d& point,
-                         const Eigen::Vector2d& direction) const;
-  double RollingTerm(const ContactManifold& m, const ContactPoint& p) const;
   void RefreshContactFlags();
   double ManifoldSlip(const ContactManifold& m) const;
   bool SlideStopsWithin(const ContactManifold& m, double distance) const;

@@ -1,6 +1,7 @@
 #include "solver/dynamics/contacts/ContactRowBuilder.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "solver/contact/KeyCursor.h"
 #include "solver/dynamics/PlanarMath.h"
@@ -46,6 +47,46 @@ constexpr double kReachable = 1e-10;
     entries.emplace_back(dof + 2, turn);
     diagonal += turn * turn * invMass[2];
   }
+}
+
+// The velocity-product term of a contact row along `direction` at a world point: what the
+// turning of both bodies alone brings to J a.
+double ContactProducts(const std::vector<double>& q, const std::vector<double>& v,
+                       const ContactManifold& m, const Vector2d& point, const Vector2d& direction) {
+  auto term = [&](int body, const Vector2d& along) {
+    const Vector2d arm = point - Vector2d(q[3 * body], q[3 * body + 1]);
+    const double omega = v[3 * body + 2];
+    return along.dot(-omega * omega * arm);
+  };
+  double c = 0;
+  c += term(m.b, direction);
+  c += term(m.a, -direction);
+  return c;
+}
+
+// The part of a contact gap's second derivative that comes from the contact point moving along
+// both outlines, beyond what the velocity products of a point fixed on each body give. Each
+// outline is taken as its circle of curvature at the point (radius rA, rB; the normal runs from
+// a to b): the gap is then the distance of the two centres of curvature, fixed on their bodies,
+// less the radii. With s the slip of b against a along the tangent and wA, wB the angular
+// velocities, it comes to (s^2 + 2 s (wA rA + wB rB) - rA rB (wA - wB)^2) / (rA + rB), which
+// for a straight edge of a (rA infinite) is 2 s wA - rB (wA - wB)^2: a disc rolling on a floor
+// keeps its full weight on it, and a corner sliding on a turning face feels its Coriolis part.
+double RollingTerm(const std::vector<double>& q, const std::vector<double>& v,
+                   const ContactManifold& m, const ContactPoint& p) {
+  auto velocity = [&](int body) -> Vector2d {
+    const Vector2d arm = p.point - Vector2d(q[3 * body], q[3 * body + 1]);
+    return Vector2d(v[3 * body], v[3 * body + 1]) + v[3 * body + 2] * detail::Perp(arm);
+  };
+  const double s = m.Tangent().dot(velocity(m.b) - velocity(m.a));
+  const double wA = v[3 * m.a + 2], wB = v[3 * m.b + 2];
+  const double rA = p.radiusA, rB = p.radiusB;
+  const bool flatA = !std::isfinite(rA), flatB = !std::isfinite(rB);
+  if (flatA && flatB) return 0;  // two straight edges meet only at corners
+  if (flatA) return 2 * s * wA - rB * (wA - wB) * (wA - wB);
+  if (flatB) return 2 * s * wB - rA * (wA - wB) * (wA - wB);
+  if (rA + rB <= 0) return 0;  // two corners: the normal turns with no curvature to follow
+  return (s * s + 2 * s * (wA * rA + wB * rB) - rA * rB * (wA - wB) * (wA - wB)) / (rA + rB);
 }
 
 }  // namespace
@@ -185,6 +226,28 @@ bool ContactRowBuilder::Restore(const ContactRowArrays& arrays, const std::vecto
     p.row = r;
   }
   return true;
+}
+
+// What the velocities alone bring to the accelerations of the contact rows to solve (gamma): the
+// rows are built for the projections and the event values too, several times a step, but only
+// the solve of the accelerations reads it.
+void ContactRowBuilder::AccelerationTerms(const ContactRowArrays& arrays,
+                                          const std::vector<double>& v,
+                                          const std::vector<int>& selected) {
+  const std::vector<double>& q = arrays.q;
+  for (int r : selected) {
+    Row& row = arrays.rows[r];
+    if (row.contact < 0) continue;
+    if (row.friction) {
+      const ContactManifold& m = arrays.manifolds[row.contact];
+      row.gamma = -ContactProducts(q, v, m, m.centre, m.Tangent());
+      continue;
+    }
+    const ContactPoint& p = arrays.points[row.contact];
+    const ContactManifold& m = arrays.manifolds[p.manifold];
+    row.gamma = -ContactProducts(q, v, m, p.point, m.normal);
+    row.gamma -= RollingTerm(q, v, m, p);
+  }
 }
 
 }  // namespace yb::dynamics

@@ -46,6 +46,10 @@ class ContactRowBuilder {
              int64_t search);
   // The one-sided row of a point on its manifold's normal, appended to the rows.
   Row& AddNormalRow(const ContactRowArrays& arrays, int point, bool touching);
+  // Sets gamma of the contact rows among `selected` from the velocities `v` (per body, as the
+  // positions), at the positions the rows were built at.
+  static void AccelerationTerms(const ContactRowArrays& arrays, const std::vector<double>& v,
+                                const std::vector<int>& selected);
 
  private:
   bool Restore(const ContactRowArrays& arrays, const std::vector<char>& flags, int firstRow,
