@@ -20,12 +20,6 @@ using namespace detail;
 
 namespace {
 
-// The compliance of contact rows, relative to their own diagonal: enough that rows repeating
-// each other in a stack stay solvable, far below anything a frame shows.
-constexpr double kContactCompliance = 1e-10;
-// What a contact's projection can reach, relative to the smaller of the two bodies.
-constexpr double kReachable = 1e-10;
-
 // How near two outlines come before their points are followed, in parts of the thinnest
 // outline. A fast run, which holds every pair with a row to its gap and so may step as far as a
 // pair can close from beyond its rows, follows a moving body's points further out, and gives
@@ -313,45 +307,6 @@ void Mechanics::FindContacts() {
   contactFlags_.AssignSlides(manifolds_);
 }
 
-// The velocity-product term of a contact row along `direction` at a world point: what the
-// turning of both bodies alone brings to J a.
-double Mechanics::ContactProducts(const ContactManifold& m, const Vector2d& point,
-                                  const Vector2d& direction) const {
-  auto term = [&](int body, const Vector2d& along) {
-    const Vector2d arm = point - Vector2d(q_[3 * body], q_[3 * body + 1]);
-    const double omega = v_[3 * body + 2];
-    return along.dot(-omega * omega * arm);
-  };
-  double c = 0;
-  c += term(m.b, direction);
-  c += term(m.a, -direction);
-  return c;
-}
-
-// The part of a contact gap's second derivative that comes from the contact point moving along
-// both outlines, beyond what the velocity products of a point fixed on each body give. Each
-// outline is taken as its circle of curvature at the point (radius rA, rB; the normal runs from
-// a to b): the gap is then the distance of the two centres of curvature, fixed on their bodies,
-// less the radii. With s the slip of b against a along the tangent and wA, wB the angular
-// velocities, it comes to (s^2 + 2 s (wA rA + wB rB) - rA rB (wA - wB)^2) / (rA + rB), which
-// for a straight edge of a (rA infinite) is 2 s wA - rB (wA - wB)^2: a disc rolling on a floor
-// keeps its full weight on it, and a corner sliding on a turning face feels its Coriolis part.
-double Mechanics::RollingTerm(const ContactManifold& m, const ContactPoint& p) const {
-  auto velocity = [&](int body) -> Vector2d {
-    const Vector2d arm = p.point - Vector2d(q_[3 * body], q_[3 * body + 1]);
-    return Vector2d(v_[3 * body], v_[3 * body + 1]) + v_[3 * body + 2] * Perp(arm);
-  };
-  const double s = m.Tangent().dot(velocity(m.b) - velocity(m.a));
-  const double wA = v_[3 * m.a + 2], wB = v_[3 * m.b + 2];
-  const double rA = p.radiusA, rB = p.radiusB;
-  const bool flatA = !std::isfinite(rA), flatB = !std::isfinite(rB);
-  if (flatA && flatB) return 0;  // two straight edges meet only at corners
-  if (flatA) return 2 * s * wA - rB * (wA - wB) * (wA - wB);
-  if (flatB) return 2 * s * wB - rA * (wA - wB) * (wA - wB);
-  if (rA + rB <= 0) return 0;  // two corners: the normal turns with no curvature to follow
-  return (s * s + 2 * s * (wA * rA + wB * rB) - rA * rB * (wA - wB) * (wA - wB)) / (rA + rB);
-}
-
 void Mechanics::FindAwakeContacts() {
   FindContacts();
   // A sleeping island that an awake body has come near wakes before the rows are made, and
@@ -370,45 +325,6 @@ void Mechanics::FindContactGaps() {
       manifolds_[contactPoints_[k].manifold].touching = true;
 }
 
-// A contact row along `direction` at a point of the manifold's bodies, appended to the rows.
-Mechanics::Row& Mechanics::AddContactRow(int contactIndex, bool friction,
-                                         const Vector2d& direction, const ContactManifold& m,
-                                         const Vector2d& point) {
-  static const Row blank = [] {
-    Row row;
-    row.constraint = kNone;
-    row.slot = -1;
-    return row;
-  }();
-  Row& row = rows_.emplace_back(blank);
-  ++builtRows_;
-  row.contact = contactIndex;
-  row.friction = friction;
-  row.begin = static_cast<int>(entries_.size());
-  double diagonal = 0;
-  ContactJacobian(m.b, point, direction, diagonal);
-  ContactJacobian(m.a, point, -direction, diagonal);
-  row.count = static_cast<int>(entries_.size()) - row.begin;
-  row.compliance = kContactCompliance * diagonal;
-  return row;
-}
-
-// The one-sided row of a point on its manifold's normal.
-Mechanics::Row& Mechanics::AddNormalRow(int point, bool touching) {
-  ContactPoint& p = contactPoints_[point];
-  ContactManifold& m = manifolds_[p.manifold];
-  Row& row = AddContactRow(point, false, m.normal, m, p.point);
-  row.level = Level::Position;
-  row.oneSided = true;
-  row.lower = 0;
-  row.g = p.separation;
-  row.reachable = kReachable * std::min(Outline(m.a).reach, Outline(m.b).reach);
-  row.candidate = touching;
-  m.touching = m.touching || row.candidate;
-  p.row = builtRows_ - 1;
-  return row;
-}
-
 // Prepare: a one-sided row per point, a friction row per manifold, after the records' rows.
 // Where no record has rows, the last build's contact rows are still in place (BuildRows leaves
 // them): at the same search and for the same points they are only brought back to how they were
@@ -416,95 +332,18 @@ Mechanics::Row& Mechanics::AddNormalRow(int point, bool touching) {
 void Mechanics::BuildContactRows(ContactRowsFor scope) {
   FindAwakeContacts();
   const StageTimer timer(contactTimes_.prepare, timeStages_);
-  const int firstRow = builtRows_;
-  // A point well apart, and neither touching, struck nor held by the projection, takes part in
-  // no solve, no impact and no projection: it has no row (its gap is watched by the event
-  // values from the point itself). A crowd's near neighbours then cost no rows. A fast run
-  // makes the rows of the points it holds to their gaps when it projects the velocities.
-  // Rows made for the flags alone stop at the contact gap: a fast run's first projection
-  // rows about the same points, and takes those rows up as they are.
+  // A fast run makes the rows of the points it holds to their gaps when it projects the
+  // velocities. Rows made for the flags alone stop at the contact gap: a fast run's first
+  // projection rows about the same points, and takes those rows up as they are.
   const double apart = scope == ContactRowsFor::Flags ? contactGap_ : RowlessGap();
-  contact::KeyCursor closed(contactFlags_.ClosedBefore()), held(positions_.Held());
   const std::vector<char>& flags = PointFlags();
-  std::vector<char>& rowed = manifoldRowed_;
-  SetFlags(rowed, manifolds_.size(), 0);
-  rowedPoints_.clear();
-  ReserveAtLeast(rowedPoints_, contactPoints_.size());
-  for (size_t k = 0; k < contactPoints_.size(); ++k) {
-    ContactPoint& p = contactPoints_[k];
-    const bool touching = (flags[k] & ContactFlags::kTouching) != 0;
-    p.row = -1;
-    if (p.separation > apart && !touching && !closed.Contains(p.key) && !held.Contains(p.key))
-      continue;
-    rowed[p.manifold] = 1;
-    rowedPoints_.push_back(static_cast<int>(k));
-  }
-  for (ContactManifold& m : manifolds_)
-    m.frictionRow = -1;
-  if (RestoreContactRows(firstRow)) return;
-  if (firstRow == 0) entries_.clear();
-  // Room for every row and entry at once, and each row appended as a copy of a blank contact
-  // row: the rows of a large pile are many.
-  rows_.resize(builtRows_);
-  rows_.reserve(rows_.size() + rowedPoints_.size() + manifolds_.size());
-  entries_.reserve(entries_.size() + 6 * (rowedPoints_.size() + manifolds_.size()));
-  for (int k : rowedPoints_)
-    AddNormalRow(k, (flags[k] & ContactFlags::kTouching) != 0);
-  for (size_t k = 0; k < manifolds_.size(); ++k) {
-    ContactManifold& m = manifolds_[k];
-    if (!rowed[k] || !(m.staticFriction > 0 || m.kineticFriction > 0)) continue;
-    Row& row = AddContactRow(static_cast<int>(k), true, m.Tangent(), m, m.centre);
-    row.level = Level::Velocity;
-    row.candidate = m.touching && m.slide == 0;
-    m.frictionRow = builtRows_ - 1;
-  }
-  rows_.resize(builtRows_);
-  ContactRowsMade& made = contactRowsMade_;
-  made.search = firstRow == 0 ? kept_.InUse() : -1;
-  made.points.swap(rowedPoints_);
-  made.rows = rows_.size();
-  made.entries = entries_.size();
+  contactRows_.Build(ContactRowInputs(), flags, apart, contactFlags_.ClosedBefore(),
+                     positions_.Held(), kept_.InUse());
 }
 
-// The rows of the last contact build, first in the rows, stand for the same search and points:
-// their Jacobians, gaps and compliances are still those of these positions. What solves and
-// projections wrote into them is set back as it was made, the rows added since are dropped, and
-// the velocity terms and which rows take part are made anew. False when they do not stand.
-bool Mechanics::RestoreContactRows(int firstRow) {
-  const ContactRowsMade& made = contactRowsMade_;
-  if (firstRow != 0 || made.search != kept_.InUse() || rows_.size() < made.rows ||
-      entries_.size() < made.entries || made.points != rowedPoints_)
-    return false;
-  static const Row defaults;
-  rows_.resize(made.rows);
-  entries_.resize(made.entries);
-  builtRows_ = static_cast<int>(made.rows);
-  const std::vector<char>& flags = PointFlags();
-  for (int r = 0; r < builtRows_; ++r) {
-    Row& row = rows_[r];
-    row.upper = defaults.upper;
-    row.velocityTarget = 0;
-    row.lambda = 0;
-    row.redundant = false;
-    row.saturated = false;
-    row.speculative = false;
-    if (row.friction) {
-      ContactManifold& m = manifolds_[row.contact];
-      row.lower = defaults.lower;
-      row.g = defaults.g;
-      row.candidate = m.touching && m.slide == 0;
-      m.frictionRow = r;
-      continue;
-    }
-    ContactPoint& p = contactPoints_[row.contact];
-    ContactManifold& m = manifolds_[p.manifold];
-    row.lower = 0;
-    row.g = p.separation;
-    row.candidate = (flags[row.contact] & ContactFlags::kTouching) != 0;
-    m.touching = m.touching || row.candidate;
-    p.row = r;
-  }
-  return true;
+ContactRowArrays Mechanics::ContactRowInputs() {
+  return {rows_, entries_, builtRows_, contactPoints_, manifolds_,
+          q_,    bodyKin_, invMass_,   colliders_};
 }
 
 // The bodies as the contacts' events read them: positions, velocities and the accelerations of
@@ -592,19 +431,7 @@ void Mechanics::ApplyKineticFriction() {
 // rows are built for the projections and the event values too, several times a step, but only
 // the solve of the accelerations reads it.
 void Mechanics::ContactAccelerationTerms() {
-  for (int r : selection_.Rows()) {
-    Row& row = rows_[r];
-    if (row.contact < 0) continue;
-    if (row.friction) {
-      const ContactManifold& m = manifolds_[row.contact];
-      row.gamma = -ContactProducts(m, m.centre, m.Tangent());
-      continue;
-    }
-    const ContactPoint& p = contactPoints_[row.contact];
-    const ContactManifold& m = manifolds_[p.manifold];
-    row.gamma = -ContactProducts(m, p.point, m.normal);
-    row.gamma -= RollingTerm(m, p);
-  }
+  ContactRowBuilder::AccelerationTerms(ContactRowInputs(), v_, selection_.Rows());
 }
 
 // Solve: the multipliers of all rows, records and contacts in one system. Friction bounds and
@@ -883,8 +710,10 @@ class Mechanics::ApproachView final : public ApproachContacts {
   }
   void HoldPoint(size_t point, double target) override {
     const ContactPoint& p = mechanics_.contactPoints_[point];
-    Mechanics::Row& row = p.row >= 0 ? mechanics_.rows_[p.row]
-                                     : mechanics_.AddNormalRow(static_cast<int>(point), false);
+    Mechanics::Row& row = p.row >= 0
+                              ? mechanics_.rows_[p.row]
+                              : mechanics_.contactRows_.AddNormalRow(
+                                    mechanics_.ContactRowInputs(), static_cast<int>(point), false);
     row.candidate = true;
     row.speculative = true;
     row.velocityTarget = target;

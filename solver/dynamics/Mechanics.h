@@ -28,6 +28,7 @@
 #include "solver/contact/ContactShape.h"
 #include "solver/contact/KeyCursor.h"
 #include "solver/contact/NarrowPhase.h"
+#include "solver/dynamics/BodyKin.h"
 #include "solver/dynamics/Context.h"
 #include "solver/dynamics/DynamicsError.h"
 #include "solver/dynamics/LargeBuffer.h"
@@ -40,6 +41,7 @@
 #include "solver/dynamics/contacts/ContactEvents.h"
 #include "solver/dynamics/contacts/ContactFlags.h"
 #include "solver/dynamics/contacts/ContactKey.h"
+#include "solver/dynamics/contacts/ContactRowBuilder.h"
 #include "solver/dynamics/contacts/ContactSearch.h"
 #include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/contacts/HeldApproaches.h"
@@ -358,12 +360,7 @@ class Mechanics {
  private:
   using Level = RowLevel;
 
-  struct BodyKin {
-    int dof = -1;  // first state index, or -1 for fixed bodies
-    double angle = 0, omega = 0;
-    double cos = 1, sin = 0;  // of the angle
-    bool turned = false;      // cos and sin are those of the angle
-  };
+  using BodyKin = dynamics::BodyKin;
   using PointKin = dynamics::PointKin;
   using Row = dynamics::Row;
   class RowBuilder;
@@ -487,11 +484,10 @@ class Mechanics {
   // How a collider's body moves now, as the boxes its pairs are kept for read it.
   KeptMotion KeptMotionOf(size_t collider) const;
   void FindContacts();
+  // The contacts' rows (ContactRows.cpp, the stage itself in contacts/ContactRowBuilder.h),
+  // made of the arrays it reads and writes, as they stand.
   void BuildContactRows(ContactRowsFor scope);
-  bool RestoreContactRows(int firstRow);
-  Row& AddContactRow(int contactIndex, bool friction, const Eigen::Vector2d& direction,
-                     const ContactManifold& m, const Eigen::Vector2d& point);
-  Row& AddNormalRow(int point, bool touching);
+  ContactRowArrays ContactRowInputs();
   // Below this approach speed an impact does not bounce: resting contacts do not chatter.
   double RestSpeed() const { return frameStep_ > 0 ? overlapError_ / frameStep_ : 0.0; }
   // The contacts where the bodies are, with sleeping islands that something came near woken.
@@ -499,13 +495,6 @@ class Mechanics {
   // The contacts and which of them touch, without their rows: all that their event values need.
   // The rows of the last build no longer stand for them.
   void FindContactGaps();
-  // Appends the entries of a force along `direction` at a world point of a body, and adds each
-  // entry's square over the body's mass to `diagonal`.
-  void ContactJacobian(int body, const Eigen::Vector2d& point, const Eigen::Vector2d& direction,
-                       double& diagonal);
-  double ContactProducts(const ContactManifold& m, const Eigen::Vector2d& point,
-                         const Eigen::Vector2d& direction) const;
-  double RollingTerm(const ContactManifold& m, const ContactPoint& p) const;
   void RefreshContactFlags();
   void ApplyKineticFriction();
   void AddContactForce(int body, const Eigen::Vector2d& point, const Eigen::Vector2d& force);
@@ -687,16 +676,7 @@ class Mechanics {
   ContactEvents contactEvents_;
   Impacts impacts_;
   std::vector<Touch> touches_;          // of the last evaluation of the accelerations
-  std::vector<char> manifoldRowed_;  // buffer of BuildContactRows: a point of it has a row
-  std::vector<int> rowedPoints_;     // buffer of BuildContactRows: the points given a row
-  // The last build of contact rows that stood first in the rows: its search, the points it gave
-  // a row, and how many rows and entries it made. search is -1 when no such build stands.
-  struct ContactRowsMade {
-    int64_t search = -1;
-    std::vector<int> points;
-    size_t rows = 0, entries = 0;
-  };
-  ContactRowsMade contactRowsMade_;
+  ContactRowBuilder contactRows_;
   // The friction rounds, with the forces and bounds they carry from one solve to the next.
   FrictionRounds rounds_;
   HeldFriction heldFriction_;
@@ -792,32 +772,6 @@ inline StepMotion Mechanics::MotionOver(int body, double h) const {
   const double turn = accelerated ? std::abs(acceleration_[dof + 2]) : 0.0;
   motion.turning = (std::abs(v_[3 * body + 2]) + h * turn) * Outline(body).reach;
   return motion;
-}
-
-// Inline: each contact row's build makes two, and a pile builds a row for every point at every
-// step. The diagonal is summed as the entries are made, in their order: read back from the
-// list, they cost a pass of their own.
-[[gnu::always_inline]] inline void Mechanics::ContactJacobian(int body,
-                                                              const Eigen::Vector2d& point,
-                                                              const Eigen::Vector2d& direction,
-                                                              double& diagonal) {
-  const int dof = bodyKin_[body].dof;
-  if (dof < 0) return;
-  const Eigen::Vector2d arm = point - Eigen::Vector2d(q_[3 * body], q_[3 * body + 1]);
-  const double* invMass = invMass_.data() + dof;
-  const double x = direction.x(), y = direction.y(), turn = detail::Cross(arm, direction);
-  if (x != 0) {
-    entries_.emplace_back(dof, x);
-    diagonal += x * x * invMass[0];
-  }
-  if (y != 0) {
-    entries_.emplace_back(dof + 1, y);
-    diagonal += y * y * invMass[1];
-  }
-  if (turn != 0) {
-    entries_.emplace_back(dof + 2, turn);
-    diagonal += turn * turn * invMass[2];
-  }
 }
 
 inline int Context::BodyCount() const {

@@ -1,0 +1,253 @@
+#include "solver/dynamics/contacts/ContactRowBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "solver/contact/KeyCursor.h"
+#include "solver/dynamics/PlanarMath.h"
+#include "solver/dynamics/contacts/ContactFlags.h"
+
+namespace yb::dynamics {
+
+using Eigen::Vector2d;
+
+namespace {
+
+using Entries = LargeVector<std::pair<int, double>>;
+
+// The compliance of contact rows, relative to their own diagonal: enough that rows repeating
+// each other in a stack stay solvable, far below anything a frame shows.
+constexpr double kContactCompliance = 1e-10;
+// What a contact's projection can reach, relative to the smaller of the two bodies.
+constexpr double kReachable = 1e-10;
+
+// Appends the entries of a force along `direction` at a world point of a body, and adds each
+// entry's square over the body's mass to `diagonal`. Inline: each contact row's build makes
+// two, and a pile builds a row for every point at every step. The diagonal is summed as the
+// entries are made, in their order: read back from the list, they cost a pass of their own. The
+// arrays are read through their data, taken once per row by the caller.
+[[gnu::always_inline]] inline void ContactJacobian(Entries& entries, const BodyKin* bodies,
+                                                   const double* q, const double* invMasses,
+                                                   int body, const Vector2d& point,
+                                                   const Vector2d& direction, double& diagonal) {
+  const int dof = bodies[body].dof;
+  if (dof < 0) return;
+  const Vector2d arm = point - Vector2d(q[3 * body], q[3 * body + 1]);
+  const double* invMass = invMasses + dof;
+  const double x = direction.x(), y = direction.y(), turn = detail::Cross(arm, direction);
+  if (x != 0) {
+    entries.emplace_back(dof, x);
+    diagonal += x * x * invMass[0];
+  }
+  if (y != 0) {
+    entries.emplace_back(dof + 1, y);
+    diagonal += y * y * invMass[1];
+  }
+  if (turn != 0) {
+    entries.emplace_back(dof + 2, turn);
+    diagonal += turn * turn * invMass[2];
+  }
+}
+
+// The velocity-product term of a contact row along `direction` at a world point: what the
+// turning of both bodies alone brings to J a.
+double ContactProducts(const std::vector<double>& q, const std::vector<double>& v,
+                       const ContactManifold& m, const Vector2d& point, const Vector2d& direction) {
+  auto term = [&](int body, const Vector2d& along) {
+    const Vector2d arm = point - Vector2d(q[3 * body], q[3 * body + 1]);
+    const double omega = v[3 * body + 2];
+    return along.dot(-omega * omega * arm);
+  };
+  double c = 0;
+  c += term(m.b, direction);
+  c += term(m.a, -direction);
+  return c;
+}
+
+// The part of a contact gap's second derivative that comes from the contact point moving along
+// both outlines, beyond what the velocity products of a point fixed on each body give. Each
+// outline is taken as its circle of curvature at the point (radius rA, rB; the normal runs from
+// a to b): the gap is then the distance of the two centres of curvature, fixed on their bodies,
+// less the radii. With s the slip of b against a along the tangent and wA, wB the angular
+// velocities, it comes to (s^2 + 2 s (wA rA + wB rB) - rA rB (wA - wB)^2) / (rA + rB), which
+// for a straight edge of a (rA infinite) is 2 s wA - rB (wA - wB)^2: a disc rolling on a floor
+// keeps its full weight on it, and a corner sliding on a turning face feels its Coriolis part.
+double RollingTerm(const std::vector<double>& q, const std::vector<double>& v,
+                   const ContactManifold& m, const ContactPoint& p) {
+  auto velocity = [&](int body) -> Vector2d {
+    const Vector2d arm = p.point - Vector2d(q[3 * body], q[3 * body + 1]);
+    return Vector2d(v[3 * body], v[3 * body + 1]) + v[3 * body + 2] * detail::Perp(arm);
+  };
+  const double s = m.Tangent().dot(velocity(m.b) - velocity(m.a));
+  const double wA = v[3 * m.a + 2], wB = v[3 * m.b + 2];
+  const double rA = p.radiusA, rB = p.radiusB;
+  const bool flatA = !std::isfinite(rA), flatB = !std::isfinite(rB);
+  if (flatA && flatB) return 0;  // two straight edges meet only at corners
+  if (flatA) return 2 * s * wA - rB * (wA - wB) * (wA - wB);
+  if (flatB) return 2 * s * wB - rA * (wA - wB) * (wA - wB);
+  if (rA + rB <= 0) return 0;  // two corners: the normal turns with no curvature to follow
+  return (s * s + 2 * s * (wA * rA + wB * rB) - rA * rB * (wA - wB) * (wA - wB)) / (rA + rB);
+}
+
+}  // namespace
+
+// A contact row along `direction` at a point of the manifold's bodies, appended to the rows.
+Row& ContactRowBuilder::AddRow(const ContactRowArrays& arrays, int contactIndex, bool friction,
+                               const Vector2d& direction, const ContactManifold& m,
+                               const Vector2d& point) {
+  static const Row blank = [] {
+    Row row;
+    row.constraint = kNone;
+    row.slot = -1;
+    return row;
+  }();
+  Entries& entries = arrays.entries;
+  const BodyKin* bodies = arrays.bodies.data();
+  const double* q = arrays.q.data();
+  const double* invMass = arrays.invMass.data();
+  Row& row = arrays.rows.emplace_back(blank);
+  ++arrays.builtRows;
+  row.contact = contactIndex;
+  row.friction = friction;
+  row.begin = static_cast<int>(entries.size());
+  double diagonal = 0;
+  ContactJacobian(entries, bodies, q, invMass, m.b, point, direction, diagonal);
+  ContactJacobian(entries, bodies, q, invMass, m.a, point, -direction, diagonal);
+  row.count = static_cast<int>(entries.size()) - row.begin;
+  row.compliance = kContactCompliance * diagonal;
+  return row;
+}
+
+Row& ContactRowBuilder::AddNormalRow(const ContactRowArrays& arrays, int point, bool touching) {
+  ContactPoint& p = arrays.points[point];
+  ContactManifold& m = arrays.manifolds[p.manifold];
+  Row& row = AddRow(arrays, point, false, m.normal, m, p.point);
+  row.level = RowLevel::Position;
+  row.oneSided = true;
+  row.lower = 0;
+  row.g = p.separation;
+  row.reachable = kReachable * std::min(arrays.colliders.Outline(m.a).reach,
+                                        arrays.colliders.Outline(m.b).reach);
+  row.candidate = touching;
+  m.touching = m.touching || row.candidate;
+  p.row = arrays.builtRows - 1;
+  return row;
+}
+
+// Where no record has rows, the last build's contact rows are still in place (the rows' build
+// leaves them): at the same search and for the same points they are only brought back to how
+// they were made.
+void ContactRowBuilder::Build(const ContactRowArrays& arrays, const std::vector<char>& flags,
+                              double apart, const std::vector<ContactKey>& closedKeys,
+                              const std::vector<ContactKey>& heldKeys, int64_t search) {
+  LargeVector<Row>& rows = arrays.rows;
+  LargeVector<ContactPoint>& points = arrays.points;
+  LargeVector<ContactManifold>& manifolds = arrays.manifolds;
+  const int firstRow = arrays.builtRows;
+  // A point well apart, and neither touching, struck nor held by the projection, takes part in
+  // no solve, no impact and no projection: it has no row (its gap is watched by the event
+  // values from the point itself). A crowd's near neighbours then cost no rows.
+  contact::KeyCursor closed(closedKeys), held(heldKeys);
+  std::vector<char>& rowed = manifoldRowed_;
+  detail::SetFlags(rowed, manifolds.size(), 0);
+  rowedPoints_.clear();
+  detail::ReserveAtLeast(rowedPoints_, points.size());
+  for (size_t k = 0; k < points.size(); ++k) {
+    ContactPoint& p = points[k];
+    const bool touching = (flags[k] & ContactFlags::kTouching) != 0;
+    p.row = -1;
+    if (p.separation > apart && !touching && !closed.Contains(p.key) && !held.Contains(p.key))
+      continue;
+    rowed[p.manifold] = 1;
+    rowedPoints_.push_back(static_cast<int>(k));
+  }
+  for (ContactManifold& m : manifolds)
+    m.frictionRow = -1;
+  if (Restore(arrays, flags, firstRow, search)) return;
+  if (firstRow == 0) arrays.entries.clear();
+  // Room for every row and entry at once, and each row appended as a copy of a blank contact
+  // row: the rows of a large pile are many.
+  rows.resize(arrays.builtRows);
+  rows.reserve(rows.size() + rowedPoints_.size() + manifolds.size());
+  arrays.entries.reserve(arrays.entries.size() + 6 * (rowedPoints_.size() + manifolds.size()));
+  for (int k : rowedPoints_)
+    AddNormalRow(arrays, k, (flags[k] & ContactFlags::kTouching) != 0);
+  for (size_t k = 0; k < manifolds.size(); ++k) {
+    ContactManifold& m = manifolds[k];
+    if (!rowed[k] || !(m.staticFriction > 0 || m.kineticFriction > 0)) continue;
+    Row& row = AddRow(arrays, static_cast<int>(k), true, m.Tangent(), m, m.centre);
+    row.level = RowLevel::Velocity;
+    row.candidate = m.touching && m.slide == 0;
+    m.frictionRow = arrays.builtRows - 1;
+  }
+  rows.resize(arrays.builtRows);
+  made_.search = firstRow == 0 ? search : -1;
+  made_.points.swap(rowedPoints_);
+  made_.rows = rows.size();
+  made_.entries = arrays.entries.size();
+}
+
+// The rows of the last build, first in the rows, stand for the same search and points: their
+// Jacobians, gaps and compliances are still those of these positions. What solves and
+// projections wrote into them is set back as it was made, the rows added since are dropped, and
+// the velocity terms and which rows take part are made anew. False when they do not stand.
+bool ContactRowBuilder::Restore(const ContactRowArrays& arrays, const std::vector<char>& flags,
+                                int firstRow, int64_t search) {
+  LargeVector<Row>& rows = arrays.rows;
+  if (firstRow != 0 || made_.search != search || rows.size() < made_.rows ||
+      arrays.entries.size() < made_.entries || made_.points != rowedPoints_)
+    return false;
+  static const Row defaults;
+  rows.resize(made_.rows);
+  arrays.entries.resize(made_.entries);
+  arrays.builtRows = static_cast<int>(made_.rows);
+  for (int r = 0; r < arrays.builtRows; ++r) {
+    Row& row = rows[r];
+    row.upper = defaults.upper;
+    row.velocityTarget = 0;
+    row.lambda = 0;
+    row.redundant = false;
+    row.saturated = false;
+    row.speculative = false;
+    if (row.friction) {
+      ContactManifold& m = arrays.manifolds[row.contact];
+      row.lower = defaults.lower;
+      row.g = defaults.g;
+      row.candidate = m.touching && m.slide == 0;
+      m.frictionRow = r;
+      continue;
+    }
+    ContactPoint& p = arrays.points[row.contact];
+    ContactManifold& m = arrays.manifolds[p.manifold];
+    row.lower = 0;
+    row.g = p.separation;
+    row.candidate = (flags[row.contact] & ContactFlags::kTouching) != 0;
+    m.touching = m.touching || row.candidate;
+    p.row = r;
+  }
+  return true;
+}
+
+// What the velocities alone bring to the accelerations of the contact rows to solve (gamma): the
+// rows are built for the projections and the event values too, several times a step, but only
+// the solve of the accelerations reads it.
+void ContactRowBuilder::AccelerationTerms(const ContactRowArrays& arrays,
+                                          const std::vector<double>& v,
+                                          const std::vector<int>& selected) {
+  const std::vector<double>& q = arrays.q;
+  for (int r : selected) {
+    Row& row = arrays.rows[r];
+    if (row.contact < 0) continue;
+    if (row.friction) {
+      const ContactManifold& m = arrays.manifolds[row.contact];
+      row.gamma = -ContactProducts(q, v, m, m.centre, m.Tangent());
+      continue;
+    }
+    const ContactPoint& p = arrays.points[row.contact];
+    const ContactManifold& m = arrays.manifolds[p.manifold];
+    row.gamma = -ContactProducts(q, v, m, p.point, m.normal);
+    row.gamma -= RollingTerm(q, v, m, p);
+  }
+}
+
+}  // namespace yb::dynamics
