@@ -82,10 +82,7 @@ void Mechanics::FindRedundantRows() {
 class Mechanics::BoundedView final : public BoundedRows {
  public:
   explicit BoundedView(Mechanics& mechanics);
-  RowSpan Span(int row) const override {
-    const Row& r = mechanics_.rows_[row];
-    return RowSpan{r.begin, r.count, r.compliance};
-  }
+  RowSpan Span(int row) const override { return mechanics_.SpanOfRow()(row); }
   bool IsContact(int row) const override { return mechanics_.rows_[row].contact >= 0; }
   double FrictionCoefficient(int row) const override;
   void HoldSpans(const std::vector<int>& rows) override;

@@ -504,10 +504,7 @@ class Mechanics::RoundView final : public RoundContacts {
 class Mechanics::HeldFrictionView final : public HeldFrictionRows {
  public:
   explicit HeldFrictionView(Mechanics& mechanics);
-  RowSpan Span(int row) const override {
-    const Row& r = mechanics_.rows_[row];
-    return RowSpan{r.begin, r.count, r.compliance};
-  }
+  RowSpan Span(int row) const override { return mechanics_.SpanOfRow()(row); }
   int FrictionManifold(int row) const override {
     const Row& r = mechanics_.rows_[row];
     return r.friction && r.contact >= 0 ? r.contact : -1;
