@@ -41,9 +41,19 @@ struct Scene {
     bodies.resize(model.bodies.size());
     bodies[low].dof = 0;
     bodies[side].dof = 3;
-    manifolds = {{.a = floor, .b = low, .first = 0, .count = 2, .centre = {0, 0.5}},
-                 {.a = low, .b = side, .first = 2, .count = 1, .normal = {1, 0}}};
-    manifolds[0].staticFriction = 0.5;
+    ContactManifold below, beside;
+    below.a = floor;
+    below.b = low;
+    below.first = 0;
+    below.count = 2;
+    below.centre = {0, 0.5};
+    below.staticFriction = 0.5;
+    beside.a = low;
+    beside.b = side;
+    beside.first = 2;
+    beside.count = 1;
+    beside.normal = {1, 0};
+    manifolds = {below, beside};
     points = {{.key = {1, 0}, .point = {0, 0.5}, .manifold = 0},
               {.key = {1, 1}, .point = {0.2, 0.5}, .separation = 0.3, .manifold = 0},
               {.key = {2, 0}, .point = {0.5, 1}, .separation = 0.05, .manifold = 1}};
