@@ -125,7 +125,7 @@ void Mechanics::SetUpSleep() {
 // other bodies) wakes with its island, before the rows of the evaluation are built.
 void Mechanics::WakeWhereForcesChanged() {
   SleepView view(*this);
-  sleep_.WakeWhereForcesChanged(view, force_);
+  sleep_.WakeWhereForcesChanged(view, applied_.Force());
 }
 
 // After an accepted step: the islands that have rested long enough fall asleep, and their
@@ -408,9 +408,9 @@ void Mechanics::AddContactForce(int body, const Vector2d& point, const Vector2d&
   const int dof = bodyKin_[body].dof;
   if (dof < 0) return;
   const Vector2d arm = point - Vector2d(q_[3 * body], q_[3 * body + 1]);
-  force_[dof] += force.x();
-  force_[dof + 1] += force.y();
-  force_[dof + 2] += Cross(arm, force);
+  applied_.Force()[dof] += force.x();
+  applied_.Force()[dof + 1] += force.y();
+  applied_.Force()[dof + 2] += Cross(arm, force);
 }
 
 // Sliding manifolds: friction opposes the slip, at each point by its normal force.
@@ -448,7 +448,7 @@ void Mechanics::SolveAccelerations() {
   const StageTimer timer(contactTimes_.solve, timeStages_);
   slips_.BeginSolve();
   ContactAccelerationTerms();
-  baseForce_ = force_;
+  applied_.KeepBase();
   if (!SweepsApply(selection_.Rows())) {
     SolveContactRounds();
     while (StickTurningSlips()) {
@@ -568,7 +568,7 @@ void Mechanics::HeldFrictionView::Multiply(const std::vector<int>& rows, const E
 }
 
 void Mechanics::RoundView::PrepareRound(bool kineticFriction) {
-  mechanics_.force_ = mechanics_.baseForce_;
+  mechanics_.applied_.BackToBase();
   if (kineticFriction) mechanics_.ApplyKineticFriction();
   mechanics_.ComputeB();
 }

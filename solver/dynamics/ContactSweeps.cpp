@@ -11,8 +11,8 @@ class Mechanics::SweptView final : public SweptContacts {
  public:
   explicit SweptView(Mechanics& mechanics)
       : SweptContacts(SweptArrays{mechanics.rows_, mechanics.contactPoints_, mechanics.manifolds_,
-                                  mechanics.entries_.data(), mechanics.invMass_, mechanics.force_,
-                                  mechanics.baseForce_}),
+                                  mechanics.entries_.data(), mechanics.invMass_,
+                                  mechanics.applied_.Force(), mechanics.applied_.Base()}),
         mechanics_(mechanics) {}
   int BodyCount() const override { return static_cast<int>(mechanics_.bodyKin_.size()); }
   int BodyDof(int body) const override { return mechanics_.bodyKin_[body].dof; }

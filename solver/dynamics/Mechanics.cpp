@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <numbers>
 #include <string>
 
 #include "solver/dynamics/PlanarMath.h"
@@ -72,7 +71,7 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
       if (m < 0 || m >= bodies) throw DynamicsError{kErrBadModel, "a field member does not exist"};
 
   invMass_.resize(dofCount_);
-  force_.resize(dofCount_);
+  applied_.SetUp(dofCount_);
   for (int i = 0; i < bodies; ++i) {
     const int dof = bodyKin_[i].dof;
     if (dof < 0) continue;
@@ -298,50 +297,6 @@ double Mechanics::NotANumber(const std::string& name, const char* what) {
   throw DynamicsError{kErrNotANumber, std::string(what) + " \"" + name + "\" gave no number"};
 }
 
-void Mechanics::AddPointForce(const PointKin& p, const Vector2d& force) {
-  if (p.dof < 0) return;
-  force_[p.dof] += force.x();
-  force_[p.dof + 1] += force.y();
-  force_[p.dof + 2] += Cross(p.arm, force);
-}
-
-void Mechanics::AddTorque(int body, double torque) {
-  const int dof = bodyKin_[body].dof;
-  if (dof >= 0) force_[dof + 2] += torque;
-}
-
-void Mechanics::ApplyForceGoal(const Context& context, int c, const Goal& goal, double value) {
-  const Constraint& record = model_.constraints[c];
-  outputs_.AddForce(c, goal.component, value);
-  const PointKin& p0 = pointKin_[record.points[0]];
-  const bool twoEnded = record.points.size() >= 2;
-  if (goal.component == Component::Rotation) {
-    // A torque between two bodies acts on the second and reacts on the first.
-    if (twoEnded && record.kind == ConstraintKind::Rotational) {
-      AddTorque(pointKin_[record.points[1]].body, value);
-      AddTorque(p0.body, -value);
-    } else {
-      AddTorque(p0.body, value);
-    }
-    return;
-  }
-  if (twoEnded && (record.kind == ConstraintKind::Linear || record.kind == ConstraintKind::Rod) &&
-      goal.component == Component::X) {
-    // Along the line from the primary end to the other: positive pushes the ends apart.
-    const PointKin& p1 = pointKin_[record.points[1]];
-    const Vector2d d = p1.pos - p0.pos;
-    const double length = d.norm();
-    if (length == 0) return;  // no direction: the law cannot act
-    const Vector2d u = d / length;
-    AddPointForce(p1, value * u);
-    AddPointForce(p0, -value * u);
-    return;
-  }
-  double angle = FrameAngle(context, record);
-  if (goal.component == Component::Y) angle += std::numbers::pi / 2;
-  AddPointForce(p0, value * Vector2d(std::cos(angle), std::sin(angle)));
-}
-
 // The bodies as the fields read them: a free body's first coordinate, its reference point's
 // state and where its centre of mass lies.
 class Mechanics::FieldView final : public FieldBodies {
@@ -355,6 +310,35 @@ class Mechanics::FieldView final : public FieldBodies {
 
  private:
   const Mechanics& mechanics_;
+};
+
+// The world as the applied forces read it: the bodies, points and records, the fields' view of
+// the bodies, and moving the bodies and the clock to evaluate the forces elsewhere.
+class Mechanics::ForceView final : public LoadedBodies {
+ public:
+  explicit ForceView(Mechanics& mechanics)
+      : LoadedBodies(LoadedArrays{mechanics.model_, mechanics.bodyKin_, mechanics.pointKin_,
+                                  mechanics.outputs_}),
+        mechanics_(mechanics),
+        fields_(mechanics) {}
+  const FieldBodies& Fields() const override { return fields_; }
+  bool IsActive(const Context& context, int record) const override {
+    return mechanics_.IsActive(context, record);
+  }
+  double FrameAngle(const Context& context, const Constraint& record) const override {
+    return mechanics_.FrameAngle(context, record);
+  }
+  void MoveBodies(const Eigen::VectorXd& state) override {
+    mechanics_.Unpack(state);
+    mechanics_.UpdateKinematics();
+  }
+  double Time() const override { return mechanics_.time_; }
+  void SetTime(double time) override { mechanics_.time_ = time; }
+  Context At(double time) const override { return Context(mechanics_, time); }
+
+ private:
+  Mechanics& mechanics_;
+  const FieldView fields_;
 };
 
 int Mechanics::FindField(int32_t id) const {
@@ -376,71 +360,19 @@ void Mechanics::FieldForce(const Context& context, int field, int body, Vector2d
 }
 
 void Mechanics::AddForces(const Context& context) {
-  force_.setZero();
-  outputs_.StartForces();
-  FieldForces(model_.fields).Apply(context, FieldView(*this), force_);
-  for (const int c : outputs_.Loading()) {
-    if (!IsActive(context, c)) continue;
-    const Constraint& record = model_.constraints[c];
-    const Context ctx = context.WithConstraint(c);
-    double forceLimit = kInfinity;
-    for (const Goal& goal : record.goals)
-      if (goal.type == GoalType::Force && goal.marking != kEquality)
-        forceLimit = std::abs(Checked(goal.value(ctx), record));
-    for (const Goal& goal : record.goals) {
-      if (goal.marking != kEquality) continue;  // limits bound drives; they load nothing
-      if (goal.type == GoalType::Force) {
-        ApplyForceGoal(ctx, c, goal, Checked(goal.value(ctx), record));
-      } else if (goal.type == GoalType::Power) {
-        // The force that delivers the power at the present rate, within the drive's limit; at
-        // rest without a limit a power drive cannot start, so it gives no force.
-        const double power = Checked(goal.value(ctx), record);
-        const double rate = outputs_.Rate(c);
-        double f = rate != 0 ? power / rate : (forceLimit < kInfinity ? forceLimit : 0.0);
-        if (rate == 0 && power < 0) f = -f;
-        f = std::clamp(f, -forceLimit, forceLimit);
-        ApplyForceGoal(ctx, c, goal, f);
-      }
-    }
-  }
+  ForceView view(*this);
+  applied_.Add(context, view);
 }
 
 bool Mechanics::ForcesStand(const Eigen::VectorXd& state, double time,
                             std::initializer_list<double> later) {
-  const double was = time_;
-  Unpack(state);
-  UpdateKinematics();
-  heldForce_ = force_;
-  std::vector<double> reported = outputs_.SummedForces();
-  AddForces(Context(*this, time));
-  standingForce_ = force_;
-  bool stand = true;
-  for (const double at : later) {
-    if (!stand) break;
-    time_ = at;
-    AddForces(Context(*this, at));
-    stand = force_ == standingForce_;
-  }
-  force_.swap(heldForce_);
-  outputs_.RestoreSummedForces(reported);
-  time_ = was;
-  return stand;
+  ForceView view(*this);
+  return applied_.Stand(view, state, time, later);
 }
 
 void Mechanics::FreeAccelerations(double time, const Eigen::VectorXd& state, Eigen::VectorXd& out) {
-  const double was = time_;
-  Unpack(state);
-  UpdateKinematics();
-  heldForce_.swap(force_);
-  force_.resize(dofCount_);
-  std::vector<double> reported = outputs_.SummedForces();
-  time_ = time;
-  AddForces(Context(*this, time));
-  out = force_;
-  out.array() *= invMass_.array();
-  force_.swap(heldForce_);
-  outputs_.RestoreSummedForces(reported);
-  time_ = was;
+  ForceView view(*this);
+  applied_.FreeAccelerations(view, time, state, invMass_, out);
 }
 
 // The right-hand side of the multipliers' system for the rows to solve: what each row's
@@ -450,7 +382,7 @@ void Mechanics::ComputeB() {
   solveB_.resize(n);
   solveLower_.resize(n);
   solveUpper_.resize(n);
-  free_ = invMass_.cwiseProduct(force_);
+  free_ = invMass_.cwiseProduct(applied_.Force());
   const double* free = free_.data();
   const double* velocity = velocity_.data();
   const std::pair<int, double>* entries = entries_.data();
@@ -477,7 +409,8 @@ class Mechanics::TurningView final : public TurningContacts {
       : TurningContacts(TurningArrays{
             mechanics.rows_, mechanics.contactPoints_, mechanics.manifolds_,
             mechanics.entries_.data(), mechanics.selection_.Rows(), mechanics.solveX_,
-            mechanics.velocity_, mechanics.invMass_, mechanics.force_, mechanics.frameStep_}),
+            mechanics.velocity_, mechanics.invMass_, mechanics.applied_.Force(),
+            mechanics.frameStep_}),
         mechanics_(mechanics) {}
   void CountTouchingManifolds() override { mechanics_.CountTouchingManifolds(); }
   bool MayStopSlip(const ContactManifold& m) override { return mechanics_.MayStopSlip(m); }
@@ -551,7 +484,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   derivative.resize(2 * dofCount_);
   derivative.head(dofCount_) = velocity_;
   auto acceleration = derivative.tail(dofCount_);
-  acceleration = force_;
+  acceleration = applied_.Force();
   double* pushed = acceleration.data();
   const std::pair<int, double>* entries = entries_.data();
   for (int i = 0; i < n; ++i) {

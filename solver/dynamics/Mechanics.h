@@ -56,6 +56,7 @@
 #include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
+#include "solver/dynamics/forces/AppliedForces.h"
 #include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
@@ -402,11 +403,11 @@ class Mechanics {
   // Selects the rows of the solve after a build, unless the build kept the rows of the last
   // selection as they were.
   void SelectBuiltRows();
-  void ApplyForceGoal(const Context& context, int c, const Goal& goal, double value);
   // The bodies as the fields read them (the stage itself in forces/FieldForces.h).
   class FieldView;
-  void AddPointForce(const PointKin& p, const Eigen::Vector2d& force);
-  void AddTorque(int body, double torque);
+  // The world as the applied forces read it and move it (the stage itself in
+  // forces/AppliedForces.h).
+  class ForceView;
   // Has the selection flag the redundant rows of its set anew (and their slots), and warns of
   // their records.
   void FindRedundantRows();
@@ -579,7 +580,8 @@ class Mechanics {
   std::vector<BodyKin> bodyKin_;
   std::vector<PointKin> pointKin_;
   Eigen::VectorXd invMass_;  // per free coordinate
-  Eigen::VectorXd force_;    // per free coordinate
+  // The applied forces per free coordinate, with those the contact solve starts from.
+  AppliedForces applied_;
   LargeVector<Row> rows_;
   int builtRows_ = 0;  // rows made so far by the build in progress
   LargeVector<std::pair<int, double>> entries_;
@@ -623,7 +625,6 @@ class Mechanics {
   Eigen::VectorXd standingState_;
   // Curved slots: each one's curve and where its slider's foot was at the last accepted state.
   CurvedSlots curvedSlots_;
-  Eigen::VectorXd heldForce_, standingForce_;  // buffers of ForcesStand
   // Contacts: which bodies collide and with what outline (contacts/Colliders.h), and per step
   // the points and manifolds found with the pair bookkeeping that outlives a step (which points
   // touch, which manifolds slide and which way).
@@ -692,7 +693,6 @@ class Mechanics {
   // Which bodies sleep, what they touch and the forces they fell asleep under.
   Sleep sleep_;
   double thinnest_ = HUGE_VAL;
-  Eigen::VectorXd baseForce_;
   // Sweeps: whether they are used, and their buffers.
   bool sweptContacts_ = false;
   bool solveStartHeld_ = false, solvesFromNothing_ = false;
