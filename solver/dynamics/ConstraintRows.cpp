@@ -243,7 +243,8 @@ void Mechanics::AddGoalRows(const Context& context, int c) {
       case ConstraintKind::CurvedSlot:
         for (size_t k = 1; k < record.points.size(); ++k) {
           RowBuilder b(entries_);
-          emit(b, CurveDistance(context, c, p0, pointKin_[record.points[k]], b, k == 1));
+          const PointKin& slider = pointKin_[record.points[k]];
+          emit(b, CurveDistance(context, c, static_cast<int>(k) - 1, p0, slider, b));
         }
         break;
       case ConstraintKind::Force:
@@ -318,8 +319,8 @@ double Mechanics::ValueMovedAlong(const Context& context, const Constraint& reco
 // The signed distance of a point from the curve, which is held in the frame of the primary
 // point. Near the curve its gradient is the unit normal n at the foot, and its Hessian in the
 // curve's frame is -k t t' / (1 - k d) for the curvature k, which gives the velocity-product term.
-double Mechanics::CurveDistance(const Context& context, int c, const PointKin& origin,
-                                const PointKin& point, RowBuilder& b, bool keepFoot) {
+double Mechanics::CurveDistance(const Context& context, int c, int slider, const PointKin& origin,
+                                const PointKin& point, RowBuilder& b) {
   const CubicSpline& curve = curvedSlots_.Curve(c);
   const Constraint& record = model_.constraints[c];
   const int frameBody = FrameBody(record);
@@ -330,7 +331,7 @@ double Mechanics::CurveDistance(const Context& context, int c, const PointKin& o
   const Vector2d q(cs * d.x() + sn * d.y(), -sn * d.x() + cs * d.y());
   const Vector2d rdd(cs * dd.x() + sn * dd.y(), -sn * dd.x() + cs * dd.y());
   const Vector2d qdot = rdd - w * Perp(q);
-  const SplineFoot foot = curvedSlots_.Nearest(c, {q.x(), q.y()}, keepFoot);
+  const SplineFoot foot = curvedSlots_.Nearest(c, slider, {q.x(), q.y()}, true);
   SplinePoint tangent;
   curve.At(foot.t, &tangent);
   Vector2d t(tangent.x, tangent.y);

@@ -389,8 +389,10 @@ class Mechanics {
   Row& NewRow(int begin, int count, int c, int goalIndex, Component component);
   Row& AddPositionRow(RowBuilder& b, const Context& ctx, const Constraint& record, const Goal& goal,
                       int c, int goalIndex, double quantity);
-  double CurveDistance(const Context& context, int c, const PointKin& origin, const PointKin& point,
-                       RowBuilder& b, bool keepFoot);
+  // The distance of a curved slot's slider (0 for the first) from its curve, its row's entries
+  // made into b.
+  double CurveDistance(const Context& context, int c, int slider, const PointKin& origin,
+                       const PointKin& point, RowBuilder& b);
   // J v of the row: asked of every contact row several times a step, it is made in place.
   double RowRate(const Row& row) const {
     return dynamics::RowRate(row, entries_.data(), velocity_);
