@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "solver/dynamics/Mechanics.h"
@@ -13,16 +14,12 @@
 namespace yb::dynamics {
 namespace {
 
-// Counts the moves, keeping the coordinates the last one was made at.
-class CountedMoves final : public MovedState {
+// The kinematics as the formulas read them: made anew from the coordinates at each move.
+class Kinematics final : public MovedState {
  public:
-  explicit CountedMoves(const std::vector<double>& q) : q_(q) {}
-  void Moved() override {
-    ++moves;
-    last = q_;
-  }
-  int moves = 0;
-  std::vector<double> last;
+  explicit Kinematics(const std::vector<double>& q) : made(q), q_(q) {}
+  void Moved() override { made = q_; }
+  std::vector<double> made;
 
  private:
   const std::vector<double>& q_;
@@ -36,8 +33,11 @@ TEST(RecordRows, AFormulasRowLeavesTheStateAsFoundWithItsKinematicsMadeLast) {
   record.kind = ConstraintKind::Expression;
   Goal goal;
   // x + y^2 + t r: rates along the motion (3, -1, 2) give a second derivative of 2 vy^2 + 2 vr.
-  goal.value =
-      Value::Formula([&q](const Context& c) { return q[3] + q[4] * q[4] + c.Time() * q[5]; });
+  std::unique_ptr<Kinematics> kinematics;
+  goal.value = Value::Formula([&kinematics](const Context& c) {
+    const std::vector<double>& at = kinematics->made;
+    return at[3] + at[4] * at[4] + c.Time() * at[5];
+  });
   record.goals = {goal};
   model.AddConstraint(record);
 
@@ -60,13 +60,12 @@ TEST(RecordRows, AFormulasRowLeavesTheStateAsFoundWithItsKinematicsMadeLast) {
   const RecordRowArrays arrays{model, bodies,  points, q,       v,      velocity, rows,
                                built, entries, slots,  outputs, curves, pins};
   const std::vector<double> start = q;
-  CountedMoves moves(q);
+  kinematics = std::make_unique<Kinematics>(q);
   const Mechanics mechanics(model);
-  RecordRows(arrays, moves).Build(Context(mechanics, 0.5));
+  RecordRows(arrays, *kinematics).Build(Context(mechanics, 0.5));
 
   EXPECT_EQ(q, start);
-  ASSERT_GT(moves.moves, 0);
-  EXPECT_EQ(moves.last, start);
+  EXPECT_EQ(kinematics->made, start);
   ASSERT_EQ(built, 1);
   const Row& row = rows[0];
   EXPECT_DOUBLE_EQ(row.g, 1 + 4 + 0.25);
