@@ -67,6 +67,7 @@
 #include "solver/dynamics/rows/PlainPins.h"
 #include "solver/dynamics/rows/PulleyEvents.h"
 #include "solver/dynamics/rows/RecordOutputs.h"
+#include "solver/dynamics/rows/RecordRows.h"
 #include "solver/dynamics/rows/Row.h"
 #include "solver/dynamics/rows/RowSelection.h"
 #include "solver/dynamics/rows/RowSlots.h"
@@ -364,7 +365,6 @@ class Mechanics {
   using BodyKin = dynamics::BodyKin;
   using PointKin = dynamics::PointKin;
   using Row = dynamics::Row;
-  class RowBuilder;
 
   void Unpack(const Eigen::VectorXd& state);
   void UpdateKinematics();
@@ -377,22 +377,10 @@ class Mechanics {
   enum class ContactRowsFor : uint8_t { Solves, Flags };
   void BuildRows(const Context& context, ContactRowsFor scope = ContactRowsFor::Solves);
   void AddForces(const Context& context);
-  void AddGoalRows(const Context& context, int c);
-  // The rows of a record whose goals are their own quantities (ConstraintKind::Expression).
-  void AddExpressionRows(const Context& context, int c);
-  // A goal's value with every free coordinate moved by `scale` times its rate (0 leaves them),
-  // at the time given; the kinematics are those of the moved state afterwards.
-  double ValueMovedAlong(const Context& context, const Constraint& record, const Goal& goal,
-                         const std::vector<double>& from, double scale, double time);
-  void AddPlainPinRows(int c);
-  Row& NewRow(const RowBuilder& b, int c, int goalIndex, Component component);
-  Row& NewRow(int begin, int count, int c, int goalIndex, Component component);
-  Row& AddPositionRow(RowBuilder& b, const Context& ctx, const Constraint& record, const Goal& goal,
-                      int c, int goalIndex, double quantity);
-  // The distance of a curved slot's slider (0 for the first) from its curve, its row's entries
-  // made into b.
-  double CurveDistance(const Context& context, int c, int slider, const PointKin& origin,
-                       const PointKin& point, RowBuilder& b);
+  // The records' rows (ConstraintRows.cpp, the stage itself in rows/RecordRows.h), made of
+  // the arrays it reads and writes, as they stand, and the state as a formula's rows move it.
+  RecordRowArrays RecordRowInputs();
+  class RecordRowsView;
   // J v of the row: asked of every contact row several times a step, it is made in place.
   double RowRate(const Row& row) const {
     return dynamics::RowRate(row, entries_.data(), velocity_);
@@ -562,8 +550,8 @@ class Mechanics {
   // (ContactSweeps.cpp).
   class SweptView;
   void ComputeB();
+  // A record's frame and whether it is active (see RecordRows).
   double FrameAngle(const Context& context, const Constraint& record) const;
-  int FrameBody(const Constraint& record) const;
   bool IsActive(const Context& context, int c) const;
   // The value, when it is a number; else the failure naming the record or formula. Checked
   // for every goal of every evaluation, so the test is inline and the failure out of line.
