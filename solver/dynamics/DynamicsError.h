@@ -1,6 +1,7 @@
 #pragma once
 // The failures of the dynamics: bad input, or a state the equations cannot continue from.
 
+#include <cmath>
 #include <string>
 
 #include "solver/dynamics/Model.h"
@@ -24,5 +25,14 @@ inline constexpr int kErrNotBuilt = -28703;
 // A collider too thin for the speeds of the world: no step the solver takes is short enough to
 // keep bodies from passing through it.
 inline constexpr int kErrTooThin = -27893;
+
+// Throws the failure of a formula that gave no number: `what` says which formula ("a goal of"),
+// `name` the record or field it belongs to.
+[[noreturn]] double NotANumber(const std::string& name, const char* what);
+// A value of a record's formula, when it is a number; else the failure naming the record.
+// Checked for every goal of every evaluation, so the test is inline and the failure out of line.
+inline double Checked(double value, const Constraint& record) {
+  return std::isfinite(value) ? value : NotANumber(record.name, "a goal of");
+}
 
 }  // namespace yb::dynamics

@@ -293,10 +293,6 @@ double Mechanics::ConstraintTurnRate(int constraint) const {
   return outputs_.TurnRate(constraint);
 }
 
-double Mechanics::NotANumber(const std::string& name, const char* what) {
-  throw DynamicsError{kErrNotANumber, std::string(what) + " \"" + name + "\" gave no number"};
-}
-
 // The bodies as the fields read them: a free body's first coordinate, its reference point's
 // state and where its centre of mass lies.
 class Mechanics::FieldView final : public FieldBodies {

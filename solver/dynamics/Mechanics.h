@@ -553,12 +553,6 @@ class Mechanics {
   // A record's frame and whether it is active (see RecordRows).
   double FrameAngle(const Context& context, const Constraint& record) const;
   bool IsActive(const Context& context, int c) const;
-  // The value, when it is a number; else the failure naming the record or formula. Checked
-  // for every goal of every evaluation, so the test is inline and the failure out of line.
-  static double Checked(double value, const Constraint& record) {
-    return std::isfinite(value) ? value : NotANumber(record.name, "a goal of");
-  }
-  [[noreturn]] static double NotANumber(const std::string& name, const char* what);
 
   Model model_;
   int dofCount_ = 0;

@@ -13,20 +13,6 @@ namespace yb::dynamics {
 using namespace detail;
 using Eigen::Vector2d;
 
-namespace {
-
-[[noreturn]] double NotANumber(const std::string& name) {
-  throw DynamicsError{kErrNotANumber, "a goal of \"" + name + "\" gave no number"};
-}
-
-// The value, when it is a number; else the failure naming the record. Checked for every goal of
-// every loading record at every evaluation, so the test is inline and the failure out of line.
-inline double Checked(double value, const Constraint& record) {
-  return std::isfinite(value) ? value : NotANumber(record.name);
-}
-
-}  // namespace
-
 void AppliedForces::AddPointForce(const PointKin& p, const Vector2d& force) {
   if (p.dof < 0) return;
   force_[p.dof] += force.x();

@@ -14,14 +14,10 @@ using Eigen::Vector2d;
 
 namespace {
 
-[[noreturn]] double NotANumber(const std::string& name) {
-  throw DynamicsError{kErrNotANumber, "a formula of \"" + name + "\" gave no number"};
-}
-
 // The value, when it is a number; else the failure naming the field. Checked for every goal of
 // every member at every evaluation, so the test is inline and the failure out of line.
 inline double Checked(double value, const std::string& name) {
-  return std::isfinite(value) ? value : NotANumber(name);
+  return std::isfinite(value) ? value : NotANumber(name, "a formula of");
 }
 
 }  // namespace

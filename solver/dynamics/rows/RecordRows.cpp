@@ -57,10 +57,6 @@ int RecordRows::FrameBody(const Model& model, const Constraint& record) {
   return kNone;
 }
 
-double RecordRows::NotANumber(const std::string& name) {
-  throw DynamicsError{kErrNotANumber, "a goal of \"" + name + "\" gave no number"};
-}
-
 void RecordRows::Build(const Context& context) {
   const std::vector<Constraint>& records = arrays_.model.constraints;
   const int count = static_cast<int>(records.size());

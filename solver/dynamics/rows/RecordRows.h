@@ -15,6 +15,7 @@
 
 #include "solver/dynamics/BodyKin.h"
 #include "solver/dynamics/Context.h"
+#include "solver/dynamics/DynamicsError.h"
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PointKin.h"
@@ -77,16 +78,10 @@ class RecordRows {
     if (record.activation.IsConstant()) return Checked(record.activation.Constant(), record) > 0;
     return Checked(record.activation(context.WithConstraint(c)), record) > 0;
   }
-  // The value, when it is a number; else the failure naming the record. Checked for every goal
-  // of every evaluation, so the test is inline and the failure out of line.
-  static double Checked(double value, const Constraint& record) {
-    return std::isfinite(value) ? value : NotANumber(record.name);
-  }
 
  private:
   class RowBuilder;
 
-  [[noreturn]] static double NotANumber(const std::string& name);
   void AddGoalRows(const Context& context, int c);
   // The rows of a record whose goals are their own quantities (ConstraintKind::Expression).
   void AddExpressionRows(const Context& context, int c);
