@@ -84,8 +84,10 @@ bool RowGroups::Split(const FactorRows& rows, int largest) {
     parent_[r] = r;
   reached_.clear();
   // Two rows reaching one coordinate join; the lower root stays, so a group's root is its first
-  // row.
-  for (int r = 0; r < n; ++r)
+  // row. A row's entries come body by body, and a body's coordinates mostly have one first row:
+  // the row last joined needs no second look.
+  for (int r = 0; r < n; ++r) {
+    int joined = -1;
     for (int k = spans[r].begin; k < spans[r].begin + spans[r].count; ++k) {
       const int dof = entries[k].first;
       if (invMass[dof] == 0) continue;
@@ -94,9 +96,12 @@ bool RowGroups::Split(const FactorRows& rows, int largest) {
         reached_.push_back(dof);
         continue;
       }
-      const int a = Root(owner_[dof]), b = Root(r);
+      if (owner_[dof] == joined) continue;
+      joined = owner_[dof];
+      const int a = Root(joined), b = Root(r);
       if (a != b) parent_[std::max(a, b)] = std::min(a, b);
     }
+  }
   for (const int dof : reached_)
     owner_[dof] = -1;
   coordinates_ = static_cast<int>(reached_.size());
