@@ -67,6 +67,14 @@ void Mechanics::Factorise(const std::vector<int>& rows, const std::vector<char>*
     throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
 }
 
+void Mechanics::FactoriseByGroups(const std::vector<int>& rows) {
+  chordReady_ = false;
+  const std::array<KeptFactorisation, 2>& kept = bounded_.Kept();
+  const std::array<const FactorPattern*, 2> keptElsewhere{kept[0].pattern, kept[1].pattern};
+  if (!factors_.FactoriseByGroups(FactorisedRows(*this, rows), keptElsewhere))
+    throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
+}
+
 // Rows that depend on others are dropped from the solve (their multipliers stay zero) and
 // reported; consistent redundant constraints are then still satisfied by the others. A row's
 // flag is kept in its slot as well, for the rows built anew in its place.

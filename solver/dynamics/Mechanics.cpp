@@ -542,7 +542,7 @@ class Mechanics::PositionView final : public ProjectedPositions {
   const std::vector<int>& FactorisedRows() const override { return mechanics_.chordRows_; }
   bool FactorisationStands() const override { return mechanics_.chordReady_; }
   void Factorise(const std::vector<int>& rows) override {
-    mechanics_.Factorise(rows);
+    mechanics_.FactoriseByGroups(rows);
     mechanics_.chordRows_ = rows;
   }
   void ForgetFactorisation() override { mechanics_.chordReady_ = false; }

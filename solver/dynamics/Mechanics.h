@@ -432,6 +432,9 @@ class Mechanics {
   void Factorise(const std::vector<int>& rows, const std::vector<char>* held = nullptr,
                  const KeptFactorisation* keeper = nullptr);
   void FactoriseTiny(const std::vector<int>& rows, const std::vector<char>* held);
+  // The same with no row held, by the groups of rows that share no body where there are several
+  // (see FactorCache::FactoriseByGroups).
+  void FactoriseByGroups(const std::vector<int>& rows);
   // The rows of a factorisation as the cache reads them: their spans, gathered when first asked
   // (see SpansOf), and the entries.
   class FactorisedRows;

@@ -220,19 +220,29 @@ bool BoundedSolver::SolveByIslands(BoundedRows& view, const std::vector<int>& ro
   for (int k = 0; k < islands; ++k)
     offsets[k + 1] += offsets[k];
   int* grouped = island.data() + n;
-  {
-    std::vector<int> fill(offsets.begin(), offsets.begin() + islands);
-    for (int r = 0; r < n; ++r)
-      grouped[fill[island[r]]++] = r;
-  }
+  // Each island's offset is moved on past its rows as they are placed, then moved back.
+  for (int r = 0; r < n; ++r)
+    grouped[offsets[island[r]]++] = r;
+  for (int k = islands; k > 0; --k)
+    offsets[k] = offsets[k - 1];
+  offsets[0] = 0;
   x.setZero(n);
   if (start != nullptr) start->resize(n, Bound::Free);
   for (int k = 0; k < islands; ++k) {
     const int begin = offsets[k], count = offsets[k + 1] - begin;
+    // A small island is assembled straight into a dense matrix: islands come and go with the
+    // bodies that land, and planning each one's pattern would cost more than its solves.
+    const bool small = count <= std::min(kSmallIslandRows, factors_.DenseLimit());
+    const bool byArrays = tinySolves_ && (count <= kTinyRows || small);
+    // The solves of a few rows read the buffers as arrays: they only grow, where resized to
+    // every island they would be given back and taken again island after island.
+    auto fit = [&](Eigen::VectorXd& buffer) {
+      if (byArrays ? buffer.size() < count : buffer.size() != count) buffer.resize(count);
+    };
     s.rows.resize(count);
-    s.b.resize(count);
-    s.lower.resize(count);
-    s.upper.resize(count);
+    fit(s.b);
+    fit(s.lower);
+    fit(s.upper);
     if (start != nullptr) s.start.resize(count);
     for (int j = 0; j < count; ++j) {
       const int r = grouped[begin + j];
@@ -242,11 +252,8 @@ bool BoundedSolver::SolveByIslands(BoundedRows& view, const std::vector<int>& ro
       s.upper[j] = upper[r];
       if (start != nullptr) s.start[j] = (*start)[r];
     }
-    // A small island is assembled straight into a dense matrix: islands come and go with the
-    // bodies that land, and planning each one's pattern would cost more than its solves.
-    const bool small = count <= std::min(kSmallIslandRows, factors_.DenseLimit());
-    if (tinySolves_ && (count <= kTinyRows || small)) {
-      s.x.resize(count);
+    if (byArrays) {
+      fit(s.x);
       if (start == nullptr) s.start.assign(count, Bound::Free);
       if (count <= kTinyRows)
         SolveTinyIsland(view, s.rows.data(), count, s.b.data(), s.lower.data(), s.upper.data(),

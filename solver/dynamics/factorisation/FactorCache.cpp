@@ -12,48 +12,15 @@ bool FactorCache::FactoriseTiny(const FactorRows& rows, const std::vector<char>*
   ++count_;
   FactorPattern& p = tiny_;
   pattern_ = &p;
+  byGroups_ = false;
   p.n = n;
   p.dense = true;
   // An island's rows come and go with the bodies that land, and planning its envelope at every
   // factorisation costs more than it passes over: it is factorised whole.
   PlanDenseWhole(p);
   p.regularised = false;
-  p.matrix.setZero(n, n);
-  p.diagonal.resize(n);
-  bool contacts = false;
-  // Each row's weighted entries are spread over the coordinates (a buffer left zero again), and
-  // every row before it reads its own entries there: a product per entry of the pair, not one
-  // per pair of entries. An island of a poured heap holds some tens of rows.
-  const Eigen::VectorXd& invMass = rows.InvMass();
-  if (scatter_.size() != invMass.size()) scatter_ = Eigen::VectorXd::Zero(invMass.size());
-  const std::pair<int, double>* entries = rows.Entries();
+  const bool contacts = AssembleDense(p, rows, held, scatter_);
   const RowSpan* spans = rows.Spans();
-  for (int i = 0; i < n; ++i) {
-    const RowSpan& a = spans[i];
-    contacts = contacts || a.compliance != 0;
-    p.diagonal[i] = i * n + i;
-    if (held != nullptr && (*held)[i]) {
-      for (int j = 0; j < i; ++j)
-        p.matrix(i, j) = 0.0;
-      p.matrix(i, i) = 1.0;
-      continue;
-    }
-    for (int k = a.begin; k < a.begin + a.count; ++k)
-      scatter_[entries[k].first] += entries[k].second * invMass[entries[k].first];
-    for (int j = 0; j <= i; ++j) {
-      if (held != nullptr && (*held)[j]) {
-        p.matrix(i, j) = 0.0;
-        continue;
-      }
-      const RowSpan& b = spans[j];
-      double sum = 0;
-      for (int k = b.begin; k < b.begin + b.count; ++k)
-        sum += scatter_[entries[k].first] * entries[k].second;
-      p.matrix(i, j) = sum;
-    }
-    for (int k = a.begin; k < a.begin + a.count; ++k)
-      scatter_[entries[k].first] = 0;
-  }
   if (FactoriseValues(p, contacts ? 1e-9 : 0.0)) return true;
   if (contacts) {
     for (int i = 0; i < n; ++i)
@@ -69,6 +36,7 @@ bool FactorCache::FactoriseTiny(const FactorRows& rows, const std::vector<char>*
 bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* held,
                             std::span<const FactorPattern* const> keptElsewhere) {
   const int n = rows.Count();
+  byGroups_ = false;
   if (n <= kTinyRows) return FactoriseTiny(rows, held);
   if (held == nullptr) {
     const PinRows pins = FactorisePinRows(rows);
@@ -244,6 +212,17 @@ bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* hel
   p.factored.clear();
   p.entries.clear();
   return false;
+}
+
+// A set of plain pins' rows keeps its planned assembly (FactorisePinRows) whole.
+bool FactorCache::FactoriseByGroups(const FactorRows& rows,
+                                    std::span<const FactorPattern* const> keptElsewhere) {
+  if (rows.Count() <= kTinyRows || rows.pins.onlyPlainPins || !groups_.Split(rows, denseLimit_))
+    return Factorise(rows, nullptr, keptElsewhere);
+  ++count_;
+  pattern_ = nullptr;
+  byGroups_ = true;
+  return groups_.Factorise(rows);
 }
 
 // Adds the contact rows' compliance to the diagonals of the free rows where `regularise`, and

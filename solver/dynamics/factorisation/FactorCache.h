@@ -15,52 +15,10 @@
 
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
+#include "solver/dynamics/factorisation/FactorRows.h"
+#include "solver/dynamics/factorisation/RowGroups.h"
 
 namespace yb::dynamics {
-
-// Where a row's entries are and its compliance: what the products, residuals and
-// factorisations of a solve read of each row.
-struct RowSpan {
-  int begin = 0, count = 0;
-  double compliance = 0;
-};
-
-// The rows a factorisation is asked for, as it reads them.
-class FactorRows {
- public:
-  FactorRows(const std::vector<int>& rows, const std::pair<int, double>* entries,
-             const Eigen::VectorXd& invMass)
-      : rows_(rows), entries_(entries), invMass_(invMass) {}
-  FactorRows(const FactorRows&) = delete;
-  FactorRows& operator=(const FactorRows&) = delete;
-  // The rows by their index among all rows: what names the row set.
-  const std::vector<int>& Rows() const { return rows_; }
-  int Count() const { return static_cast<int>(rows_.size()); }
-  // Every row's Jacobian entries (coordinate, value), which the spans index.
-  const std::pair<int, double>* Entries() const { return entries_; }
-  // Per coordinate.
-  const Eigen::VectorXd& InvMass() const { return invMass_; }
-  // Per row of the set, in its order. Asked only where the factorisation reads them: a set of
-  // plain pins' rows whose planned assembly holds does not.
-  virtual const RowSpan* Spans() const = 0;
-
-  // Where every row is a plain pin's: the assembly of a large set may then be planned straight
-  // from the entries' places. `layout` changes whenever which coordinate each entry stands for
-  // and where it is may have changed, `values` whenever the entries were made anew.
-  struct PinEntries {
-    bool onlyPlainPins = false;
-    int64_t layout = -1, values = -1;
-  };
-  PinEntries pins;
-
- protected:
-  ~FactorRows() = default;
-
- private:
-  const std::vector<int>& rows_;
-  const std::pair<int, double>* entries_;
-  const Eigen::VectorXd& invMass_;
-};
 
 class FactorCache {
  public:
@@ -77,26 +35,49 @@ class FactorCache {
                  std::span<const FactorPattern* const> keptElsewhere);
   // The same, assembled straight into a dense matrix of the few-row pattern, whatever the count.
   bool FactoriseTiny(const FactorRows& rows, const std::vector<char>* held);
+  // As Factorise with no row held, but where the rows fall into several groups that share no
+  // coordinate with mass, none beyond the dense limit, each group's block is factorised dense on
+  // its own (see RowGroups): the same multipliers to rounding, with no pattern to plan. The
+  // factorisation in use is then the groups', which no single pattern stands for (InUse() is
+  // null).
+  bool FactoriseByGroups(const FactorRows& rows,
+                         std::span<const FactorPattern* const> keptElsewhere);
 
   // Solves with the factorisation in use; b and x may be the same vector.
-  void Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) { SolveFactored(*pattern_, b, x); }
+  void Solve(const Eigen::VectorXd& b, Eigen::VectorXd& x) {
+    if (byGroups_)
+      groups_.Solve(b, x);
+    else
+      SolveFactored(*pattern_, b, x);
+  }
   // Two solves with the factorisation in use at once, in place.
   void SolvePair(Eigen::VectorXd& a, Eigen::VectorXd& b) {
-    SolveFactoredPair(*pattern_, a, b, pairWork_);
+    if (!byGroups_) {
+      SolveFactoredPair(*pattern_, a, b, pairWork_);
+      return;
+    }
+    groups_.Solve(a, a);
+    groups_.Solve(b, b);
   }
 
   // The factorisation the next solve uses (null before the first).
   FactorPattern* InUse() const { return pattern_; }
   // Makes a factorisation kept elsewhere the one in use.
-  void Use(FactorPattern* pattern) { pattern_ = pattern; }
+  void Use(FactorPattern* pattern) {
+    pattern_ = pattern;
+    byGroups_ = false;
+  }
   // Whether the factorisation in use carries the contact rows' compliance.
-  bool Regularised() const { return pattern_ != nullptr && pattern_->regularised; }
+  bool Regularised() const {
+    return byGroups_ ? groups_.Regularised() : pattern_ != nullptr && pattern_->regularised;
+  }
   // Whether the factorisation in use is that of the few-row pattern.
   bool InUseIsTiny() const { return pattern_ == &tiny_; }
   // The few-row pattern made the one in use, for a solve that factorised it on its own and
   // writes its factor there (counted by CountFactorisation).
   FactorPattern& UseTiny() {
     pattern_ = &tiny_;
+    byGroups_ = false;
     return tiny_;
   }
   void CountFactorisation() { ++count_; }
@@ -132,6 +113,8 @@ class FactorCache {
   std::vector<std::unique_ptr<FactorPattern>> patterns_;
   FactorPattern* pattern_ = nullptr;  // the factorisation the next solve uses
   FactorPattern tiny_;                 // the factorisation of the last few-row set
+  RowGroups groups_;                   // the factorisation of the last set split into groups
+  bool byGroups_ = false;              // the groups' factorisation is the one in use
   LargeVector<int> structure_;         // the pattern asked for
   LargeVector<double> flat_;      // the Jacobian entries of the row set, row by row
   LargeVector<double> weighted_;  // the same, each times the inverse mass of its coordinate

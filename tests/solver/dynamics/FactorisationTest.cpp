@@ -540,10 +540,10 @@ std::vector<std::pair<int, double>> ChainEntries(const ChainRows& chain, double 
 class ChainFactorRows final : public FactorRows {
  public:
   ChainFactorRows(const ChainRows& chain, const std::vector<int>& rows,
-                  const std::vector<std::pair<int, double>>& entries)
+                  const std::vector<std::pair<int, double>>& entries, double compliance = 0.0)
       : FactorRows(rows, entries.data(), chain.invMass) {
     for (const int r : rows)
-      spans_.push_back(RowSpan{6 * r, 6, 0.0});
+      spans_.push_back(RowSpan{6 * r, 6, compliance});
   }
   const RowSpan* Spans() const override { return spans_.data(); }
 
@@ -578,6 +578,37 @@ TEST(Factorisation, TheCacheLeavesAPatternKeptElsewhereStanding) {
     scaled.jacobian.row(1) *= 2.0;
     cache.Solve(b, x);
     EXPECT_TRUE(x.isApprox(scaled.Matrix().ldlt().solve(b), 1e-10));
+  }
+}
+
+// Rows that share no coordinate with mass (a fixed body parts the chain) fall into groups, each
+// factorised on its own: the answers are the whole matrix's, to rounding. Where one group's rows
+// repeat each other, every group carries the contacts' compliance, as the whole matrix does.
+TEST(Factorisation, GroupsOfRowsApartSolveAsTheWholeSet) {
+  ChainRows chain;
+  for (int dof = 12; dof < 15; ++dof)
+    chain.invMass[dof] = 0;
+  const auto entries = ChainEntries(chain, 1.0);
+  std::vector<int> apart(ChainRows::kRows);
+  for (int r = 0; r < ChainRows::kRows; ++r)
+    apart[r] = r;
+  std::vector<int> repeating = apart;
+  repeating.push_back(7);
+  for (const std::vector<int>& rows : {apart, repeating}) {
+    const bool repeats = rows.size() > apart.size();
+    SCOPED_TRACE(repeats ? "a row repeated" : "independent rows");
+    const double compliance = repeats ? 1e-3 : 0.0;
+    FactorCache whole, groups;
+    ASSERT_TRUE(whole.Factorise(ChainFactorRows(chain, rows, entries, compliance), nullptr, {}));
+    ASSERT_TRUE(groups.FactoriseByGroups(ChainFactorRows(chain, rows, entries, compliance), {}));
+    EXPECT_EQ(groups.InUse(), nullptr) << "factorised whole, not by groups";
+    EXPECT_EQ(whole.Regularised(), repeats);
+    EXPECT_EQ(groups.Regularised(), repeats);
+    const Eigen::VectorXd b = RightSide(static_cast<int>(rows.size()));
+    Eigen::VectorXd expected, x;
+    whole.Solve(b, expected);
+    groups.Solve(b, x);
+    EXPECT_TRUE(x.isApprox(expected, 1e-10)) << (x - expected).transpose();
   }
 }
 
