@@ -11,57 +11,6 @@ using detail::kContactSpeed;
 using detail::Perp;
 using Eigen::Vector2d;
 
-// Two event values: the nearest approach of points not in contact (a collision when it closes),
-// and the slowest slip of sliding manifolds along their direction (they stop when it closes;
-// those a fast step stopped already are left out).
-void ContactEvents::Values(const EventBodies& bodies, const EventContacts& contacts,
-                           const std::vector<char>& flags, double gap,
-                           std::vector<double>& values) {
-  leftOutSlowReturn_ = false;
-  // A collision is located where the outlines meet. Points that were within the contact gap
-  // and leaving when the step began are left out: they must not hide the approach of others.
-  // A point a fast step held to its gap may end it closed: it is a collision to locate only
-  // where it went deeper than a located one may.
-  // An impact of two bodies alone is located where they meet, held or not.
-  contact::KeyCursor held(contacts.approaches.Held(), contact::FirstOf{});
-  contact::KeyCursor exact(contacts.approaches.ExactImpacts());
-  for (size_t k = 0; k < contacts.points.size(); ++k) {
-    const ContactPoint& p = contacts.points[k];
-    const bool leaving = (flags[k] & ContactFlags::kLeaving) != 0;
-    if (flags[k] != 0 && !leaving) continue;
-    // A point that was leaving its contact and is closing again has left and come back within
-    // the step (a ball's last small bounces): that return is a collision like any other, which
-    // would otherwise end the step deep in the floor and bounce from there. Only a return fast
-    // enough to bounce counts, and in an accurate run only such a new contact: in a step no
-    // longer than a frame a slower one closes by less than the overlap allowed, and the impact at
-    // the step's end stops it where the step left it, as a located one would. (Located, a pile
-    // that a blow sets rocking closes hundreds of its contacts a frame at some millimetres a
-    // second each, every one a search of its own.)
-    // In an accurate run a point still opening out of the overlap it was left with is no
-    // return: every search for a real collision would end at its first trial on it, each a
-    // step shorter than the one before, until the run stalls. A fast run's searches land in a
-    // band of overlap and end where they did.
-    if ((leaving || !contacts.fastRun) && !ClosingAgain(bodies, contacts, p)) {
-      if (p.separation < 0 && (contacts.fastRun || Returning(bodies, contacts, p)))
-        leftOutSlowReturn_ = true;
-      continue;
-    }
-    const bool deeper = held.Contains(p.key) && !exact.Contains(p.key);
-    gap = std::min(gap, deeper ? p.separation + contacts.locatedOverlap : p.separation);
-  }
-  double slip = 1.0;
-  slipEventStops_ = 0;
-  for (const ContactManifold& m : contacts.manifolds) {
-    if (!m.touching || m.slide == 0 || contacts.approaches.SlipStopped(m.key, m.a, m.b)) continue;
-    const double value = m.slide * ManifoldSlip(bodies, m);
-    if (value >= slip) continue;
-    slip = value;
-    slipEventStops_ = m.count == 1 ? -m.slide * SlipAcceleration(bodies, m) : 0;
-  }
-  values.push_back(gap);
-  values.push_back(slip);
-}
-
 // Only a return fast enough to bounce counts: a slower one the impact at the step's end stops
 // where the step left it, as a located one would.
 bool ContactEvents::ClosingAgain(const EventBodies& bodies, const EventContacts& contacts,

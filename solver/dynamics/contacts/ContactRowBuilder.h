@@ -52,11 +52,13 @@ class ContactRowBuilder {
                                 const std::vector<int>& selected);
 
  private:
+  void FindRowedPoints(LargeVector<ContactPoint>& points, const std::vector<char>& flags,
+                       double apart, const std::vector<ContactKey>& closed,
+                       const std::vector<ContactKey>& held);
   bool Restore(const ContactRowArrays& arrays, const std::vector<char>& flags, int firstRow,
                int64_t search);
-  Row& AddRow(const ContactRowArrays& arrays, int contactIndex, bool friction,
-              const Eigen::Vector2d& direction, const ContactManifold& m,
-              const Eigen::Vector2d& point);
+  void Append(const ContactRowArrays& arrays, const std::vector<char>& flags, int firstRow,
+              int64_t search);
 
   std::vector<char> manifoldRowed_;  // buffer of Build: a point of it has a row
   std::vector<int> rowedPoints_;     // buffer of Build: the points given a row
