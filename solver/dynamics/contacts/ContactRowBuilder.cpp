@@ -165,22 +165,6 @@ Row& ContactRowBuilder::AddNormalRow(const ContactRowArrays& arrays, int point, 
   return row;
 }
 
-// Where no record has rows, the last build's contact rows are still in place (the rows' build
-// leaves them): at the same search and for the same points they are only brought back to how
-// they were made.
-void ContactRowBuilder::Build(const ContactRowArrays& arrays, const std::vector<char>& flags,
-                              double apart, const std::vector<ContactKey>& closedKeys,
-                              const std::vector<ContactKey>& heldKeys, int64_t search) {
-  const int firstRow = arrays.builtRows;
-  detail::SetFlags(manifoldRowed_, arrays.manifolds.size(), 0);
-  rowedPoints_.clear();
-  if (!arrays.points.empty()) FindRowedPoints(arrays.points, flags, apart, closedKeys, heldKeys);
-  for (ContactManifold& m : arrays.manifolds)
-    m.frictionRow = -1;
-  if (Restore(arrays, flags, firstRow, search)) return;
-  Append(arrays, flags, firstRow, search);
-}
-
 // A point well apart, and neither touching, struck nor held by the projection, takes part in
 // no solve, no impact and no projection: it has no row (its gap is watched by the event values
 // from the point itself). A crowd's near neighbours then cost no rows.
