@@ -7,26 +7,6 @@
 
 namespace yb::dynamics {
 
-using detail::kContactSpeed;
-using detail::Perp;
-using Eigen::Vector2d;
-
-// Only a return fast enough to bounce counts: a slower one the impact at the step's end stops
-// where the step left it, as a located one would.
-bool ContactEvents::ClosingAgain(const EventBodies& bodies, const EventContacts& contacts,
-                                 const ContactPoint& p) {
-  const ContactManifold& m = contacts.manifolds[p.manifold];
-  const double rate =
-      m.normal.dot(VelocityAt(bodies, m.b, p.point) - VelocityAt(bodies, m.a, p.point));
-  return rate < -std::max(kContactSpeed, contacts.restSpeed);
-}
-
-bool ContactEvents::Returning(const EventBodies& bodies, const EventContacts& contacts,
-                              const ContactPoint& p) {
-  const ContactManifold& m = contacts.manifolds[p.manifold];
-  return m.normal.dot(VelocityAt(bodies, m.b, p.point) - VelocityAt(bodies, m.a, p.point)) < 0;
-}
-
 double ContactEvents::SlipEventStopSpeed(double distance) const {
   return std::min(ContactFlags::kSlideSpeed,
                   std::sqrt(2 * std::max(slipEventStops_, 0.0) * distance));
@@ -57,22 +37,6 @@ bool ContactEvents::SlideStopsWithin(const EventBodies& bodies,
   const double slowing = -m.slide * SlipAcceleration(bodies, m);
   const double slip = ManifoldSlip(bodies, m);
   return slowing > 0 && slip * slip <= 2 * slowing * distance && points[m.first].force > 0;
-}
-
-double ContactEvents::SlipAcceleration(const EventBodies& bodies, const ContactManifold& m) {
-  const Eigen::VectorXd& acceleration = bodies.acceleration;
-  if (acceleration.size() != bodies.dofCount) return 0;
-  const std::vector<double>& q = bodies.q;
-  const std::vector<double>& v = bodies.v;
-  auto at = [&](int body) -> Vector2d {
-    const int dof = bodies.FirstDof(body);
-    if (dof < 0) return Vector2d::Zero();
-    const Vector2d arm = m.centre - Vector2d(q[3 * body], q[3 * body + 1]);
-    const double spin = v[3 * body + 2];
-    return Vector2d(acceleration[dof], acceleration[dof + 1]) + acceleration[dof + 2] * Perp(arm) -
-           spin * spin * arm;
-  };
-  return m.Tangent().dot(at(m.b) - at(m.a));
 }
 
 }  // namespace yb::dynamics

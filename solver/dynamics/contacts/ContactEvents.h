@@ -95,6 +95,39 @@ class ContactEvents {
   bool leftOutSlowReturn_ = false;
 };
 
+// Only a return fast enough to bounce counts: a slower one the impact at the step's end stops
+// where the step left it, as a located one would. (This and the two below are inline with the
+// event values: the views those are made of, read by them alone, then live in registers.)
+inline bool ContactEvents::ClosingAgain(const EventBodies& bodies, const EventContacts& contacts,
+                                        const ContactPoint& p) {
+  const ContactManifold& m = contacts.manifolds[p.manifold];
+  const double rate =
+      m.normal.dot(VelocityAt(bodies, m.b, p.point) - VelocityAt(bodies, m.a, p.point));
+  return rate < -std::max(detail::kContactSpeed, contacts.restSpeed);
+}
+
+inline bool ContactEvents::Returning(const EventBodies& bodies, const EventContacts& contacts,
+                                     const ContactPoint& p) {
+  const ContactManifold& m = contacts.manifolds[p.manifold];
+  return m.normal.dot(VelocityAt(bodies, m.b, p.point) - VelocityAt(bodies, m.a, p.point)) < 0;
+}
+
+inline double ContactEvents::SlipAcceleration(const EventBodies& bodies, const ContactManifold& m) {
+  const Eigen::VectorXd& acceleration = bodies.acceleration;
+  if (acceleration.size() != bodies.dofCount) return 0;
+  const std::vector<double>& q = bodies.q;
+  const std::vector<double>& v = bodies.v;
+  auto at = [&](int body) -> Eigen::Vector2d {
+    const int dof = bodies.FirstDof(body);
+    if (dof < 0) return Eigen::Vector2d::Zero();
+    const Eigen::Vector2d arm = m.centre - Eigen::Vector2d(q[3 * body], q[3 * body + 1]);
+    const double spin = v[3 * body + 2];
+    return Eigen::Vector2d(acceleration[dof], acceleration[dof + 1]) +
+           acceleration[dof + 2] * detail::Perp(arm) - spin * spin * arm;
+  };
+  return m.Tangent().dot(at(m.b) - at(m.a));
+}
+
 // Two event values: the nearest approach of points not in contact (a collision when it closes),
 // and the slowest slip of sliding manifolds along their direction (they stop when it closes;
 // those a fast step stopped already are left out). Inline: the integrator asks for them at every
