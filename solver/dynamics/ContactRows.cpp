@@ -346,21 +346,12 @@ ContactRowArrays Mechanics::ContactRowInputs() {
           q_,    bodyKin_, invMass_,   colliders_};
 }
 
-// The bodies as the contacts' events read them: positions, velocities and the accelerations of
-// the last evaluation in place, where a body's coordinates begin asked.
-class Mechanics::EventView final : public EventBodies {
- public:
-  explicit EventView(const Mechanics& mechanics)
-      : EventBodies(mechanics.q_, mechanics.v_, mechanics.acceleration_, mechanics.dofCount_),
-        bodyKin_(mechanics.bodyKin_) {}
-  int FirstDof(int body) const override { return bodyKin_[body].dof; }
-
- private:
-  const std::vector<BodyKin>& bodyKin_;
-};
+EventBodies Mechanics::EventInputs() const {
+  return {q_, v_, bodyKin_, acceleration_, dofCount_};
+}
 
 bool Mechanics::StopSlidesWithin(double distance) {
-  const EventView bodies(*this);
+  const EventBodies bodies = EventInputs();
   return ContactEvents::StopSlidesWithin(bodies, contactPoints_, manifolds_, distance,
                                          contactFlags_);
 }
@@ -379,27 +370,25 @@ void Mechanics::RefreshContactFlags() {
   // bounces off is leaving, however slowly.
   const double resting = sweptContacts_ ? std::max(opening, RestSpeed()) : opening;
   contact::KeyCursor before(touchingBefore_);
-  // Each point's flag is made in a local and written once: a write of a char may change
-  // anything as far as the compiler knows, and would have every list read anew.
   const double gap = contactGap_;
-  const size_t points = contactPoints_.size();
-  char* const flags = contactFlags_.Marks(points);
-  for (size_t k = 0; k < points; ++k) {
-    ContactPoint& p = contactPoints_[k];
-    if (p.row < 0) continue;  // well apart
-    Row& row = rows_[p.row];
+  const ContactPoint* const points = contactPoints_.data();
+  Row* const rows = rows_.data();
+  ContactManifold* const manifolds = manifolds_.data();
+  auto flagOf = [&](size_t k) -> char {
+    const ContactPoint& p = points[k];
+    if (p.row < 0) return 0;  // well apart
+    Row& row = rows[p.row];
     const double rate = RowRate(row);
     const bool touching =
         row.g <= gap && (rate <= opening || (rate <= resting && before.Contains(p.key)));
     row.candidate = touching;
-    if (touching) manifolds_[p.manifold].touching = true;
-    flags[k] = touching ? ContactFlags::kTouching : row.g <= gap ? ContactFlags::kLeaving : 0;
-  }
-  double* const slips = contactFlags_.Slips(manifolds_.size());
-  const EventView bodies(*this);
-  for (size_t k = 0; k < manifolds_.size(); ++k)
-    slips[k] = ContactEvents::ManifoldSlip(bodies, manifolds_[k]);
-  contactFlags_.Refresh(kept_.InUse(), contactPoints_, manifolds_);
+    if (touching) manifolds[p.manifold].touching = true;
+    return touching ? ContactFlags::kTouching : row.g <= gap ? ContactFlags::kLeaving : 0;
+  };
+  const EventBodies bodies = EventInputs();
+  contactFlags_.Refresh(
+      kept_.InUse(), contactPoints_, manifolds_, flagOf,
+      [&bodies](const ContactManifold& m) { return ContactEvents::ManifoldSlip(bodies, m); });
   for (const ContactManifold& m : manifolds_)
     if (m.frictionRow >= 0) rows_[m.frictionRow].candidate = m.touching && m.slide == 0;
 }
@@ -676,7 +665,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
       : ApproachContacts(mechanics.sweptContacts_, mechanics.heldByRecord_,
                          mechanics.contactPoints_, mechanics.manifolds_, mechanics.rows_),
         mechanics_(mechanics),
-        bodies_(mechanics) {}
+        bodies_(mechanics.EventInputs()) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   double OutlineSpeed(int body) const override {
@@ -726,7 +715,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
 
  private:
   Mechanics& mechanics_;
-  const EventView bodies_;
+  const EventBodies bodies_;
 };
 
 // A fast run finds its collisions ahead of the step instead of locating them inside it (see
@@ -771,7 +760,7 @@ double Mechanics::RowedGap(const std::vector<double>* reach, int a, int b) const
 // The contacts' two event values (see ContactEvents::Values), from the least gap of the pairs
 // without points.
 void Mechanics::ContactEventValues(std::vector<double>& values) {
-  const EventView bodies(*this);
+  const EventBodies bodies = EventInputs();
   const EventContacts contacts{contactPoints_, manifolds_, approaches_, sweptContacts_,
                                RestSpeed(), LocatedOverlap()};
   contactEvents_.Values(bodies, contacts, PointFlags(), std::min(margin_, farPairs_.leastGap),

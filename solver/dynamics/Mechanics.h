@@ -523,9 +523,9 @@ class Mechanics {
   double RowedGap(const std::vector<double>* reach, int a, int b) const;
   const std::vector<double>* ReachHere() const;
   void ContactEventValues(std::vector<double>& values);
-  // The bodies as the contacts' events read them (ContactRows.cpp, the stage itself in
-  // contacts/ContactEvents.h).
-  class EventView;
+  // The bodies as the contacts' events read them, in place (ContactRows.cpp, the stage itself
+  // in contacts/ContactEvents.h).
+  EventBodies EventInputs() const;
   void ReportOverlap(double time);
   double OutlineSpeed(int body, double h) const;
   StepMotion MotionOver(int body, double h) const;

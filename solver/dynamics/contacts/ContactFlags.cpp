@@ -1,7 +1,6 @@
 #include "solver/dynamics/contacts/ContactFlags.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "solver/contact/KeyCursor.h"
 #include "solver/dynamics/PlanarMath.h"
@@ -9,51 +8,6 @@
 namespace yb::dynamics {
 
 using detail::ReserveAtLeast;
-
-char* ContactFlags::Marks(size_t points) {
-  pointFlagsSearch_ = -1;  // until Refresh has read them
-  pointFlags_.assign(points, 0);
-  return pointFlags_.data();
-}
-
-double* ContactFlags::Slips(size_t manifolds) {
-  slips_.resize(manifolds);
-  return slips_.data();
-}
-
-void ContactFlags::Refresh(int64_t search, const LargeVector<ContactPoint>& points,
-                           LargeVector<ContactManifold>& manifolds) {
-  touching_.clear();
-  leaving_.clear();
-  ReserveAtLeast(touching_, points.size());
-  const char* const flags = pointFlags_.data();
-  for (size_t k = 0; k < points.size(); ++k) {
-    if (flags[k] == kTouching)
-      touching_.push_back(points[k].key);
-    else if (flags[k] == kLeaving)
-      leaving_.push_back(points[k].key);
-  }
-  contact::SortKept(touching_);
-  contact::SortKept(leaving_);
-  ++refreshes_;
-  if (keysApartSearch_ != search) {
-    keysApart_ = PointKeysApart(points, manifolds);
-    keysApartSearch_ = search;
-  }
-  // The flags written are those the lists are made of, where no key is a second point's too.
-  pointFlagsSearch_ = keysApart_ ? search : -1;
-  pointFlagsRefresh_ = keysApart_ ? refreshes_ : -1;
-  sliding_.clear();
-  contact::KeyCursor stopping(stoppingSlides_);
-  for (size_t k = 0; k < manifolds.size(); ++k) {
-    ContactManifold& m = manifolds[k];
-    const double slip = slips_[k];
-    const bool stops = m.slide != 0 && stopping.Contains(m.key);
-    m.slide = m.touching && std::abs(slip) > kSlideSpeed && !stops ? (slip > 0 ? 1 : -1) : 0;
-    if (m.slide != 0) sliding_.emplace_back(m.key, m.slide);
-  }
-  contact::SortKept(sliding_);
-}
 
 // A search finds the manifolds in the order of their keys, as sliding_ holds them: one pass
 // over both.

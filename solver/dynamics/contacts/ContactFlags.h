@@ -6,6 +6,7 @@
 // in use are flagged once per search and refresh, where the builds of a step ask again and again.
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "solver/contact/KeyCursor.h"
 #include "solver/dynamics/LargeBuffer.h"
+#include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactSet.h"
 
@@ -42,14 +44,49 @@ class ContactFlags {
     return MakePointFlags(search, points);
   }
 
-  // After a step, the lists are made anew from the search in use: the caller writes each
-  // point's flag into Marks (all clear as given) and each manifold's slip (of b against a
-  // along its tangent) into Slips, and sets which manifolds touch; Refresh then makes the lists
-  // from them, and the direction each manifold slides in.
-  char* Marks(size_t points);
-  double* Slips(size_t manifolds);
+  // After a step, the lists are made anew from the search in use, in one pass over the points
+  // and one over the manifolds: `flagOf(k)` gives point k's flag (and may set which manifolds
+  // touch), `slipOf(m)` a manifold's slip (of b against a along its tangent), asked once every
+  // point is flagged. Each manifold is given the direction it slides in.
+  template <class FlagOf, class SlipOf>
   void Refresh(int64_t search, const LargeVector<ContactPoint>& points,
-               LargeVector<ContactManifold>& manifolds);
+               LargeVector<ContactManifold>& manifolds, FlagOf flagOf, SlipOf slipOf) {
+    touching_.clear();
+    leaving_.clear();
+    detail::ReserveAtLeast(touching_, points.size());
+    pointFlagsSearch_ = -1;  // until the points' flags are all written
+    pointFlags_.resize(points.size());
+    // Each point's flag is made in a local and written once: a write of a char may change
+    // anything as far as the compiler knows, and would have every list read anew.
+    char* const flags = pointFlags_.data();
+    for (size_t k = 0; k < points.size(); ++k) {
+      const char flag = flagOf(k);
+      if (flag == kTouching)
+        touching_.push_back(points[k].key);
+      else if (flag == kLeaving)
+        leaving_.push_back(points[k].key);
+      flags[k] = flag;
+    }
+    contact::SortKept(touching_);
+    contact::SortKept(leaving_);
+    ++refreshes_;
+    if (keysApartSearch_ != search) {
+      keysApart_ = PointKeysApart(points, manifolds);
+      keysApartSearch_ = search;
+    }
+    // The flags written are those the lists are made of, where no key is a second point's too.
+    pointFlagsSearch_ = keysApart_ ? search : -1;
+    pointFlagsRefresh_ = keysApart_ ? refreshes_ : -1;
+    sliding_.clear();
+    contact::KeyCursor stopping(stoppingSlides_);
+    for (ContactManifold& m : manifolds) {
+      const double slip = slipOf(std::as_const(m));
+      const bool stops = m.slide != 0 && stopping.Contains(m.key);
+      m.slide = m.touching && std::abs(slip) > kSlideSpeed && !stops ? (slip > 0 ? 1 : -1) : 0;
+      if (m.slide != 0) sliding_.emplace_back(m.key, m.slide);
+    }
+    contact::SortKept(sliding_);
+  }
 
   // Gives each manifold of a search the direction it slid in at the last accepted state, 0 when
   // it stuck or is new.
@@ -97,7 +134,6 @@ class ContactFlags {
   std::vector<std::pair<ContactKey, int>> sliding_;
   std::vector<ContactKey> stoppingSlides_;
   std::vector<uint64_t> keptPairs_;
-  std::vector<double> slips_;     // buffer of Refresh: per manifold
   int64_t keysApartSearch_ = -1;  // the search PointKeysApart last answered for
   bool keysApart_ = false;
   int64_t refreshes_ = 0;

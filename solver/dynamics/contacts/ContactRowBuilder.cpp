@@ -89,102 +89,134 @@ double RollingTerm(const std::vector<double>& q, const std::vector<double>& v,
   return (s * s + 2 * s * (wA * rA + wB * rB) - rA * rB * (wA - wB) * (wA - wB)) / (rA + rB);
 }
 
-}  // namespace
+// The arrays a build or an append reads and writes, their data taken once: read through the
+// references of ContactRowArrays, each would be loaded anew after every write of a row (a
+// row's flags are bytes, which may alias anything). Made where it is used, and used by the
+// inline functions below alone, it lives in registers.
+struct Appending {
+  explicit Appending(const ContactRowArrays& arrays)
+      : rows(arrays.rows),
+        entries(arrays.entries),
+        points(arrays.points.data()),
+        manifolds(arrays.manifolds.data()),
+        bodies(arrays.bodies.data()),
+        q(arrays.q.data()),
+        invMass(arrays.invMass.data()),
+        colliders(arrays.colliders),
+        built(arrays.builtRows) {}
+  LargeVector<Row>& rows;
+  Entries& entries;
+  ContactPoint* points;
+  ContactManifold* manifolds;
+  const BodyKin* bodies;
+  const double* q;
+  const double* invMass;
+  const Colliders& colliders;
+  int built;  // rows made so far, handed back with Done
+  void Done(const ContactRowArrays& arrays) const { arrays.builtRows = built; }
+};
 
 // A contact row along `direction` at a point of the manifold's bodies, appended to the rows.
-Row& ContactRowBuilder::AddRow(const ContactRowArrays& arrays, int contactIndex, bool friction,
-                               const Vector2d& direction, const ContactManifold& m,
-                               const Vector2d& point) {
+[[gnu::always_inline]] inline Row& AppendRow(Appending& to, int contactIndex, bool friction,
+                                             const Vector2d& direction, const ContactManifold& m,
+                                             const Vector2d& point) {
   static const Row blank = [] {
     Row row;
     row.constraint = kNone;
     row.slot = -1;
     return row;
   }();
-  Entries& entries = arrays.entries;
-  const BodyKin* bodies = arrays.bodies.data();
-  const double* q = arrays.q.data();
-  const double* invMass = arrays.invMass.data();
-  Row& row = arrays.rows.emplace_back(blank);
-  ++arrays.builtRows;
+  Entries& entries = to.entries;
+  Row& row = to.rows.emplace_back(blank);
+  ++to.built;
   row.contact = contactIndex;
   row.friction = friction;
   row.begin = static_cast<int>(entries.size());
   double diagonal = 0;
-  ContactJacobian(entries, bodies, q, invMass, m.b, point, direction, diagonal);
-  ContactJacobian(entries, bodies, q, invMass, m.a, point, -direction, diagonal);
+  ContactJacobian(entries, to.bodies, to.q, to.invMass, m.b, point, direction, diagonal);
+  ContactJacobian(entries, to.bodies, to.q, to.invMass, m.a, point, -direction, diagonal);
   row.count = static_cast<int>(entries.size()) - row.begin;
   row.compliance = kContactCompliance * diagonal;
   return row;
 }
 
-Row& ContactRowBuilder::AddNormalRow(const ContactRowArrays& arrays, int point, bool touching) {
-  ContactPoint& p = arrays.points[point];
-  ContactManifold& m = arrays.manifolds[p.manifold];
-  Row& row = AddRow(arrays, point, false, m.normal, m, p.point);
+[[gnu::always_inline]] inline Row& AppendNormalRow(Appending& to, int point, bool touching) {
+  ContactPoint& p = to.points[point];
+  ContactManifold& m = to.manifolds[p.manifold];
+  Row& row = AppendRow(to, point, false, m.normal, m, p.point);
   row.level = RowLevel::Position;
   row.oneSided = true;
   row.lower = 0;
   row.g = p.separation;
-  row.reachable = kReachable * std::min(arrays.colliders.Outline(m.a).reach,
-                                        arrays.colliders.Outline(m.b).reach);
+  row.reachable =
+      kReachable * std::min(to.colliders.Outline(m.a).reach, to.colliders.Outline(m.b).reach);
   row.candidate = touching;
   m.touching = m.touching || row.candidate;
-  p.row = arrays.builtRows - 1;
+  p.row = to.built - 1;
   return row;
 }
 
-// Where no record has rows, the last build's contact rows are still in place (the rows' build
-// leaves them): at the same search and for the same points they are only brought back to how
-// they were made.
-void ContactRowBuilder::Build(const ContactRowArrays& arrays, const std::vector<char>& flags,
-                              double apart, const std::vector<ContactKey>& closedKeys,
-                              const std::vector<ContactKey>& heldKeys, int64_t search) {
-  LargeVector<Row>& rows = arrays.rows;
-  LargeVector<ContactPoint>& points = arrays.points;
-  LargeVector<ContactManifold>& manifolds = arrays.manifolds;
-  const int firstRow = arrays.builtRows;
-  // A point well apart, and neither touching, struck nor held by the projection, takes part in
-  // no solve, no impact and no projection: it has no row (its gap is watched by the event
-  // values from the point itself). A crowd's near neighbours then cost no rows.
+}  // namespace
+
+Row& ContactRowBuilder::AddNormalRow(const ContactRowArrays& arrays, int point, bool touching) {
+  Appending to(arrays);
+  Row& row = AppendNormalRow(to, point, touching);
+  to.Done(arrays);
+  return row;
+}
+
+// A point well apart, and neither touching, struck nor held by the projection, takes part in
+// no solve, no impact and no projection: it has no row (its gap is watched by the event values
+// from the point itself). A crowd's near neighbours then cost no rows.
+void ContactRowBuilder::FindRowedPoints(LargeVector<ContactPoint>& points,
+                                        const std::vector<char>& flags, double apart,
+                                        const std::vector<ContactKey>& closedKeys,
+                                        const std::vector<ContactKey>& heldKeys) {
   contact::KeyCursor closed(closedKeys), held(heldKeys);
-  std::vector<char>& rowed = manifoldRowed_;
-  detail::SetFlags(rowed, manifolds.size(), 0);
-  rowedPoints_.clear();
+  char* const rowed = manifoldRowed_.data();
+  const char* const touchingFlags = flags.data();
   detail::ReserveAtLeast(rowedPoints_, points.size());
   for (size_t k = 0; k < points.size(); ++k) {
     ContactPoint& p = points[k];
-    const bool touching = (flags[k] & ContactFlags::kTouching) != 0;
+    const bool touching = (touchingFlags[k] & ContactFlags::kTouching) != 0;
     p.row = -1;
     if (p.separation > apart && !touching && !closed.Contains(p.key) && !held.Contains(p.key))
       continue;
     rowed[p.manifold] = 1;
     rowedPoints_.push_back(static_cast<int>(k));
   }
-  for (ContactManifold& m : manifolds)
-    m.frictionRow = -1;
-  if (Restore(arrays, flags, firstRow, search)) return;
+}
+
+// The rows of the points Build gave a row and of their manifolds' friction, made anew. Apart
+// from Build, whose every call reads the points where most only bring the last rows back.
+void ContactRowBuilder::Append(const ContactRowArrays& arrays, const std::vector<char>& flags,
+                               int firstRow, int64_t search) {
   if (firstRow == 0) arrays.entries.clear();
   // Room for every row and entry at once, and each row appended as a copy of a blank contact
   // row: the rows of a large pile are many.
-  rows.resize(arrays.builtRows);
-  rows.reserve(rows.size() + rowedPoints_.size() + manifolds.size());
-  arrays.entries.reserve(arrays.entries.size() + 6 * (rowedPoints_.size() + manifolds.size()));
+  Appending to(arrays);
+  const size_t manifoldCount = arrays.manifolds.size();
+  const char* const touching = flags.data();
+  const char* const rowed = manifoldRowed_.data();
+  to.rows.resize(to.built);
+  to.rows.reserve(to.rows.size() + rowedPoints_.size() + manifoldCount);
+  to.entries.reserve(to.entries.size() + 6 * (rowedPoints_.size() + manifoldCount));
   for (int k : rowedPoints_)
-    AddNormalRow(arrays, k, (flags[k] & ContactFlags::kTouching) != 0);
-  for (size_t k = 0; k < manifolds.size(); ++k) {
-    ContactManifold& m = manifolds[k];
+    AppendNormalRow(to, k, (touching[k] & ContactFlags::kTouching) != 0);
+  for (size_t k = 0; k < manifoldCount; ++k) {
+    ContactManifold& m = to.manifolds[k];
     if (!rowed[k] || !(m.staticFriction > 0 || m.kineticFriction > 0)) continue;
-    Row& row = AddRow(arrays, static_cast<int>(k), true, m.Tangent(), m, m.centre);
+    Row& row = AppendRow(to, static_cast<int>(k), true, m.Tangent(), m, m.centre);
     row.level = RowLevel::Velocity;
     row.candidate = m.touching && m.slide == 0;
-    m.frictionRow = arrays.builtRows - 1;
+    m.frictionRow = to.built - 1;
   }
-  rows.resize(arrays.builtRows);
+  to.rows.resize(to.built);
+  to.Done(arrays);
   made_.search = firstRow == 0 ? search : -1;
   made_.points.swap(rowedPoints_);
-  made_.rows = rows.size();
-  made_.entries = arrays.entries.size();
+  made_.rows = to.rows.size();
+  made_.entries = to.entries.size();
 }
 
 // The rows of the last build, first in the rows, stand for the same search and points: their
@@ -200,9 +232,14 @@ bool ContactRowBuilder::Restore(const ContactRowArrays& arrays, const std::vecto
   static const Row defaults;
   rows.resize(made_.rows);
   arrays.entries.resize(made_.entries);
-  arrays.builtRows = static_cast<int>(made_.rows);
-  for (int r = 0; r < arrays.builtRows; ++r) {
-    Row& row = rows[r];
+  const int built = static_cast<int>(made_.rows);
+  arrays.builtRows = built;
+  Row* const rowData = rows.data();
+  ContactPoint* const points = arrays.points.data();
+  ContactManifold* const manifolds = arrays.manifolds.data();
+  const char* const touching = flags.data();
+  for (int r = 0; r < built; ++r) {
+    Row& row = rowData[r];
     row.upper = defaults.upper;
     row.velocityTarget = 0;
     row.lambda = 0;
@@ -210,18 +247,18 @@ bool ContactRowBuilder::Restore(const ContactRowArrays& arrays, const std::vecto
     row.saturated = false;
     row.speculative = false;
     if (row.friction) {
-      ContactManifold& m = arrays.manifolds[row.contact];
+      ContactManifold& m = manifolds[row.contact];
       row.lower = defaults.lower;
       row.g = defaults.g;
       row.candidate = m.touching && m.slide == 0;
       m.frictionRow = r;
       continue;
     }
-    ContactPoint& p = arrays.points[row.contact];
-    ContactManifold& m = arrays.manifolds[p.manifold];
+    ContactPoint& p = points[row.contact];
+    ContactManifold& m = manifolds[p.manifold];
     row.lower = 0;
     row.g = p.separation;
-    row.candidate = (flags[row.contact] & ContactFlags::kTouching) != 0;
+    row.candidate = (touching[row.contact] & ContactFlags::kTouching) != 0;
     m.touching = m.touching || row.candidate;
     p.row = r;
   }

@@ -15,6 +15,7 @@
 
 #include "solver/dynamics/BodyKin.h"
 #include "solver/dynamics/LargeBuffer.h"
+#include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactSet.h"
@@ -41,9 +42,20 @@ class ContactRowBuilder {
   // are among those `closed` where a projection began or `held` by the position projection,
   // and the friction rows of their manifolds, made after the `builtRows` rows made so far.
   // At the same `search` and for the same points, the last build's rows are brought back.
+  // Inline: a small scene builds at every trial of a step, mostly with no point or the rows of
+  // the last build, where a call of its own would cost as much as the build.
   void Build(const ContactRowArrays& arrays, const std::vector<char>& flags, double apart,
              const std::vector<ContactKey>& closed, const std::vector<ContactKey>& held,
-             int64_t search);
+             int64_t search) {
+    const int firstRow = arrays.builtRows;
+    detail::SetFlags(manifoldRowed_, arrays.manifolds.size(), 0);
+    rowedPoints_.clear();
+    if (!arrays.points.empty()) FindRowedPoints(arrays.points, flags, apart, closed, held);
+    for (ContactManifold& m : arrays.manifolds)
+      m.frictionRow = -1;
+    if (Restore(arrays, flags, firstRow, search)) return;
+    Append(arrays, flags, firstRow, search);
+  }
   // The one-sided row of a point on its manifold's normal, appended to the rows.
   Row& AddNormalRow(const ContactRowArrays& arrays, int point, bool touching);
   // Sets gamma of the contact rows among `selected` from the velocities `v` (per body, as the
@@ -52,11 +64,13 @@ class ContactRowBuilder {
                                 const std::vector<int>& selected);
 
  private:
+  void FindRowedPoints(LargeVector<ContactPoint>& points, const std::vector<char>& flags,
+                       double apart, const std::vector<ContactKey>& closed,
+                       const std::vector<ContactKey>& held);
   bool Restore(const ContactRowArrays& arrays, const std::vector<char>& flags, int firstRow,
                int64_t search);
-  Row& AddRow(const ContactRowArrays& arrays, int contactIndex, bool friction,
-              const Eigen::Vector2d& direction, const ContactManifold& m,
-              const Eigen::Vector2d& point);
+  void Append(const ContactRowArrays& arrays, const std::vector<char>& flags, int firstRow,
+              int64_t search);
 
   std::vector<char> manifoldRowed_;  // buffer of Build: a point of it has a row
   std::vector<int> rowedPoints_;     // buffer of Build: the points given a row

@@ -76,21 +76,4 @@ void RowSlots::ClearOneSided(Flag flag) {
     flags_[slot] &= ~flag;
 }
 
-void RowSlots::AppendGaps(std::span<const Row> rows, const std::function<double(const Row&)>& gap,
-                          std::vector<double>& values) {
-  for (int slot : oneSided_)
-    rowOfSlot_[slot] = -1;
-  // Contacts alone (no one-sided record) have no slot to look up among the rows.
-  if (!oneSided_.empty())
-    for (size_t i = 0; i < rows.size(); ++i)
-      if (rows[i].oneSided && rows[i].contact < 0) rowOfSlot_[rows[i].slot] = static_cast<int>(i);
-  for (int slot : oneSided_) {
-    const int row = rowOfSlot_[slot];
-    if ((flags_[slot] & kContact) != 0 || row < 0)
-      values.push_back(1.0);
-    else
-      values.push_back(gap(rows[row]));
-  }
-}
-
 }  // namespace yb::dynamics

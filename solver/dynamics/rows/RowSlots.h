@@ -4,8 +4,8 @@
 // a row (in contact, redundant, a limited drive at its limit) must hold for the row made in its
 // place. A record's rows take their slots goal by goal, in the records' order.
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <vector>
 
@@ -41,8 +41,22 @@ class RowSlots {
   const std::vector<int>& OneSided() const { return oneSided_; }
   // Appends per one-sided slot the gap of its row among `rows` (`gap` of it), or 1 where the
   // row is in contact or not made.
-  void AppendGaps(std::span<const Row> rows, const std::function<double(const Row&)>& gap,
-                  std::vector<double>& values);
+  template <class Gap>
+  void AppendGaps(std::span<const Row> rows, Gap gap, std::vector<double>& values) {
+    for (int slot : oneSided_)
+      rowOfSlot_[slot] = -1;
+    // Contacts alone (no one-sided record) have no slot to look up among the rows.
+    if (!oneSided_.empty())
+      for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].oneSided && rows[i].contact < 0) rowOfSlot_[rows[i].slot] = static_cast<int>(i);
+    for (int slot : oneSided_) {
+      const int row = rowOfSlot_[slot];
+      if ((flags_[slot] & kContact) != 0 || row < 0)
+        values.push_back(1.0);
+      else
+        values.push_back(gap(rows[row]));
+    }
+  }
 
  private:
   std::vector<int> goalOffset_;  // per record: where its goals' first slots start in goalSlot_

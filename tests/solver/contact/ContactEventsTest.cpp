@@ -13,13 +13,15 @@ namespace {
 
 constexpr char kT = ContactFlags::kTouching, kL = ContactFlags::kLeaving;
 
-struct Motion {
+struct Bodies {
+  EventBodies Events() const { return {position, velocity, kinematics, accelerations, 3}; }
   std::vector<double> position{0, 0, 0, 0, 1, 0}, velocity{0, 0, 0, 0, 0, 0};
+  std::vector<BodyKin> kinematics = [] {
+    std::vector<BodyKin> bodies(2);
+    bodies[1].dof = 0;
+    return bodies;
+  }();
   Eigen::VectorXd accelerations = Eigen::VectorXd::Zero(3);
-};
-struct Bodies final : Motion, EventBodies {
-  Bodies() : EventBodies(position, velocity, accelerations, 3) {}
-  int FirstDof(int body) const override { return body == 1 ? 0 : -1; }
 };
 
 // Manifolds of b = 1 on a = 0 with the normal up (their tangent points left), with a point at
@@ -42,7 +44,7 @@ struct World {
   std::vector<double> Values(const std::vector<char>& flags, bool fastRun = false) {
     const EventContacts contacts{points, manifolds, approaches, fastRun, 0.1, 0.0};
     std::vector<double> values;
-    events.Values(bodies, contacts, flags, 1.0, values);
+    events.Values(bodies.Events(), contacts, flags, 1.0, values);
     return values;
   }
   Bodies bodies;
@@ -74,9 +76,10 @@ TEST(ContactEventsTest, SlipValueTakesTheSlowestSlideAndItsSlowing) {
   world.bodies.accelerations[0] = 1;  // and slows at 1
   EXPECT_EQ(world.Values({kT}), (std::vector<double>{1.0, 0.5}));
   EXPECT_EQ(world.events.SlipEventStopSpeed(1e-16), std::sqrt(2 * 1e-16));
-  EXPECT_TRUE(ContactEvents::SlideStopsWithin(world.bodies, world.points, world.manifolds[0], 0.2));
-  EXPECT_FALSE(
-      ContactEvents::SlideStopsWithin(world.bodies, world.points, world.manifolds[0], 0.1));
+  EXPECT_TRUE(ContactEvents::SlideStopsWithin(world.bodies.Events(), world.points,
+                                              world.manifolds[0], 0.2));
+  EXPECT_FALSE(ContactEvents::SlideStopsWithin(world.bodies.Events(), world.points,
+                                               world.manifolds[0], 0.1));
   // A slide of two points the other way is slower along its direction: it stops only on a face,
   // found to the last rounding.
   world.Add(-1, {0, 0});

@@ -29,9 +29,11 @@ struct Search {
   }
   void Refresh(ContactFlags& flags, int64_t id, const std::vector<char>& marks,
                const std::vector<double>& slips) {
-    std::copy(marks.begin(), marks.end(), flags.Marks(points.size()));
-    std::copy(slips.begin(), slips.end(), flags.Slips(manifolds.size()));
-    flags.Refresh(id, points, manifolds);
+    flags.Refresh(
+        id, points, manifolds, [&](size_t k) { return k < marks.size() ? marks[k] : char{0}; },
+        [&](const ContactManifold& m) {
+          return slips[static_cast<size_t>(&m - manifolds.data())];
+        });
   }
   std::vector<int> Slides() const {
     std::vector<int> slides;
