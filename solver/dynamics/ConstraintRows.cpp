@@ -23,14 +23,6 @@ RecordRowArrays Mechanics::RecordRowInputs() {
           builtRows_, entries_, slots_,    outputs_, curvedSlots_, pins_};
 }
 
-double Mechanics::FrameAngle(const Context& context, const Constraint& record) const {
-  return RecordRows::FrameAngle(context, record, bodyKin_, pointKin_);
-}
-
-bool Mechanics::IsActive(const Context& context, int c) const {
-  return RecordRows::IsActive(context, model_.constraints[c], c);
-}
-
 void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
   rowsFromProjection_ = false;
   ++entryValues_;

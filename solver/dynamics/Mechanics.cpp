@@ -319,10 +319,10 @@ class Mechanics::ForceView final : public LoadedBodies {
         fields_(mechanics) {}
   const FieldBodies& Fields() const override { return fields_; }
   bool IsActive(const Context& context, int record) const override {
-    return mechanics_.IsActive(context, record);
+    return RecordRows::IsActive(context, mechanics_.model_.constraints[record], record);
   }
   double FrameAngle(const Context& context, const Constraint& record) const override {
-    return mechanics_.FrameAngle(context, record);
+    return RecordRows::FrameAngle(context, record, mechanics_.bodyKin_, mechanics_.pointKin_);
   }
   void MoveBodies(const Eigen::VectorXd& state) override {
     mechanics_.Unpack(state);

@@ -553,9 +553,6 @@ class Mechanics {
   // (ContactSweeps.cpp).
   class SweptView;
   void ComputeB();
-  // A record's frame and whether it is active (see RecordRows).
-  double FrameAngle(const Context& context, const Constraint& record) const;
-  bool IsActive(const Context& context, int c) const;
 
   Model model_;
   int dofCount_ = 0;
