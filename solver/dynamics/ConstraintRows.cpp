@@ -19,8 +19,8 @@ class Mechanics::RecordRowsView final : public MovedState {
 };
 
 RecordRowArrays Mechanics::RecordRowInputs() {
-  return {model_,     bodyKin_, pointKin_, q_,       v_,           velocity_, rows_,
-          builtRows_, entries_, slots_,    outputs_, curvedSlots_, pins_};
+  return {model_,     kin_.bodies, kin_.points, kin_.q,   kin_.v,       kin_.velocity, rows_,
+          builtRows_, entries_,    slots_,      outputs_, curvedSlots_, pins_};
 }
 
 void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
@@ -30,7 +30,7 @@ void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
   // once they are made, only what the positions change is made anew, the entries written in
   // place (a build nearly always makes as many as the last).
   if (pins_.RowsBuilt()) {
-    if (!pins_.Remake(rows_, entries_, pointKin_.data(), slots_)) ++entryLayout_;
+    if (!pins_.Remake(rows_, entries_, kin_.points.data(), slots_)) ++entryLayout_;
     return;
   }
   ++entryLayout_;
@@ -45,7 +45,7 @@ void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
     rows_.resize(builtRows_);
   }
   if (!colliders_.Empty()) BuildContactRows(scope);
-  pins_.EndBuild(entries_.size(), pointKin_.data());
+  pins_.EndBuild(entries_.size(), kin_.points.data());
 }
 
 }  // namespace yb::dynamics

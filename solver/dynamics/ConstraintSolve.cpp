@@ -26,8 +26,8 @@ const RowSpan* Mechanics::SpansOf(const std::vector<int>& rows) {
 
 void Mechanics::MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x,
                         Eigen::VectorXd& out) {
-  rowSpans_.Multiply(rows, SpanOfRow(), RowEntries{entries_.data(), invMass_.data(), dofCount_}, x,
-                     out);
+  rowSpans_.Multiply(rows, SpanOfRow(),
+                     RowEntries{entries_.data(), kin_.invMass.data(), kin_.DofCount()}, x, out);
 }
 
 class Mechanics::FactorisedRows final : public FactorRows {
@@ -41,7 +41,7 @@ class Mechanics::FactorisedRows final : public FactorRows {
 };
 
 Mechanics::FactorisedRows::FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows)
-    : FactorRows(rows, mechanics.entries_.data(), mechanics.invMass_), mechanics_(mechanics) {
+    : FactorRows(rows, mechanics.entries_.data(), mechanics.kin_.invMass), mechanics_(mechanics) {
   pins = {mechanics.pins_.Only(), mechanics.entryLayout_, mechanics.entryValues_};
 }
 
@@ -80,7 +80,7 @@ void Mechanics::FactoriseByGroups(const std::vector<int>& rows) {
 // flag is kept in its slot as well, for the rows built anew in its place.
 void Mechanics::FindRedundantRows() {
   slots_.ClearAll(RowSlots::kRedundant);
-  selection_.FindRedundant(rows_, entries_.data(), invMass_, dofCount_,
+  selection_.FindRedundant(rows_, entries_.data(), kin_.invMass, kin_.DofCount(),
                            static_cast<int>(model_.constraints.size()),
                            [this](Row& row) { slots_.Set(row, RowSlots::kRedundant, true); });
   for (const int constraint : selection_.Redundant())
@@ -119,7 +119,7 @@ void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd
 }
 
 Mechanics::BoundedView::BoundedView(Mechanics& mechanics)
-    : BoundedRows(mechanics.entries_.data(), mechanics.invMass_), mechanics_(mechanics) {}
+    : BoundedRows(mechanics.entries_.data(), mechanics.kin_.invMass), mechanics_(mechanics) {}
 
 double Mechanics::BoundedView::FrictionCoefficient(int row) const {
   const Row& r = mechanics_.rows_[row];
@@ -144,8 +144,8 @@ void Mechanics::BoundedView::Factorise(const std::vector<int>& rows,
 class Mechanics::VelocityView final : public ProjectedRows {
  public:
   explicit VelocityView(const Mechanics& mechanics)
-      : ProjectedRows(mechanics.selection_.Rows(), mechanics.entries_.data(), mechanics.invMass_,
-                      mechanics.velocity_),
+      : ProjectedRows(mechanics.selection_.Rows(), mechanics.entries_.data(),
+                      mechanics.kin_.invMass, mechanics.kin_.velocity),
         mechanics_(mechanics) {}
   ProjectedRow Row(int row) const override {
     const Mechanics::Row& r = mechanics_.rows_[row];
@@ -191,12 +191,12 @@ void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
   // factorisation made for that one serves this one, refined.
   SolveBounded(rows, b, lower, upper, impulse, nullptr, Pivoting::Exact, Keeping::Velocities);
   if (n == 0) return;
-  velocities_.Apply(view, impulse, state.tail(dofCount_));
+  velocities_.Apply(view, impulse, state.tail(kin_.DofCount()));
 }
 
 bool Mechanics::KeepTangentPart(Eigen::VectorXd& estimate) {
   if (!linearProjection_ || selection_.Rows().empty()) return linearProjection_;
-  velocities_.KeepTangentPart(VelocityView(*this), factors_, dofCount_, estimate);
+  velocities_.KeepTangentPart(VelocityView(*this), factors_, kin_.DofCount(), estimate);
   return true;
 }
 

@@ -84,11 +84,11 @@ void Mechanics::SetUpPieces() {
 class Mechanics::SleepView final : public SleepBodies {
  public:
   explicit SleepView(Mechanics& mechanics)
-      : SleepBodies(mechanics.colliders_.Bodies(), mechanics.invMass_), mechanics_(mechanics) {}
+      : SleepBodies(mechanics.colliders_.Bodies(), mechanics.kin_.invMass), mechanics_(mechanics) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
-  int Dof(int body) const override { return mechanics_.bodyKin_[body].dof; }
+  int Dof(int body) const override { return mechanics_.kin_.bodies[body].dof; }
   double OutlineSpeed(int body) const override {
-    const std::vector<double>& v = mechanics_.v_;
+    const std::vector<double>& v = mechanics_.kin_.v;
     return Length(v[3 * body], v[3 * body + 1]) +
            std::abs(v[3 * body + 2]) * mechanics_.Outline(body).reach;
   }
@@ -135,13 +135,13 @@ void Mechanics::UpdateSleep(Eigen::VectorXd& state) {
   const std::vector<int>& fell =
       sleep_.Update(view, time_, contactGap_ / contact::Islands::kRestTime);
   if (fell.empty()) return;
-  auto velocity = state.tail(dofCount_);
+  auto velocity = state.tail(kin_.DofCount());
   for (int i : fell) {
-    const int dof = bodyKin_[i].dof;
+    const int dof = kin_.bodies[i].dof;
     velocity.segment<3>(dof).setZero();
-    velocity_.segment<3>(dof).setZero();
-    v_[3 * i] = v_[3 * i + 1] = v_[3 * i + 2] = 0;
-    standing_ = false;
+    kin_.velocity.segment<3>(dof).setZero();
+    kin_.v[3 * i] = kin_.v[3 * i + 1] = kin_.v[3 * i + 2] = 0;
+    kin_.standing = false;
   }
 }
 
@@ -163,11 +163,11 @@ void Mechanics::DropStalePairs(size_t listed) {
 
 KeptMotion Mechanics::KeptMotionOf(size_t collider) const {
   const int body = colliders_.Body(collider);
-  if (bodyKin_[body].dof < 0) return KeptMotion{};
+  if (kin_.bodies[body].dof < 0) return KeptMotion{};
   return KeptMotion{.moves = true,
                     .speed = OutlineSpeed(body, 0.0),
-                    .vx = v_[3 * body],
-                    .vy = v_[3 * body + 1]};
+                    .vx = kin_.v[3 * body],
+                    .vy = kin_.v[3 * body + 1]};
 }
 
 // Lists the pairs of bodies that the lists kept between steps hold keys of, for an accurate
@@ -194,17 +194,17 @@ void Mechanics::FindContacts() {
     return;
   }
   // What was found where the bodies stand is still what is there.
-  if (kept_.TakeUpHere(colliders_, q_, Held())) {
+  if (kept_.TakeUpHere(colliders_, kin_.q, Held())) {
     contactFlags_.AssignSlides(manifolds_);
     return;
   }
-  FoundContacts& searched = kept_.StartSearch(colliders_, q_, Held());
+  FoundContacts& searched = kept_.StartSearch(colliders_, kin_.q, Held());
   std::vector<double>& reach = searched.reach;
   reach.assign(colliders_.Count(), 0.0);
   if (sweptContacts_)
     for (size_t k = 0; k < colliders_.Count(); ++k) {
       const int i = colliders_.Body(k);
-      if (bodyKin_[i].dof < 0) continue;
+      if (kin_.bodies[i].dof < 0) continue;
       reach[k] = std::min(OutlineSpeed(i, 0.0) * frameStep_, kMostFastReach * thinnest_);
     }
   contactPoints_.clear();
@@ -228,9 +228,10 @@ void Mechanics::FindContacts() {
       c.extent = outline.radius >= 0 ? outline.radius + reach[k] + margin_ / 2 : HUGE_VAL;
       contact::Box& own = outlines[k];
       if (outline.radius >= 0) {
-        const Vector2d centre = contact::PlacedPiece{nullptr, Vector2d(q_[3 * i], q_[3 * i + 1]),
-                                                     bodyKin_[i].cos, bodyKin_[i].sin}
-                                    .World(outline.centre);
+        const Vector2d centre =
+            contact::PlacedPiece{nullptr, Vector2d(kin_.q[3 * i], kin_.q[3 * i + 1]),
+                                 kin_.bodies[i].cos, kin_.bodies[i].sin}
+                .World(outline.centre);
         c.centre = centre;
         own = CircleBox(centre, outline.radius, i);
       } else {
@@ -272,14 +273,14 @@ void Mechanics::FindContacts() {
   // Each body's pieces are placed where it stands in this search, by the first pair that meets it.
   const auto standing = [this](size_t k) {
     const int body = colliders_.Body(k);
-    return StandingOutline{&Outline(body), Vector2d(q_[3 * body], q_[3 * body + 1]),
-                           bodyKin_[body].cos, bodyKin_[body].sin};
+    return StandingOutline{&Outline(body), Vector2d(kin_.q[3 * body], kin_.q[3 * body + 1]),
+                           kin_.bodies[body].cos, kin_.bodies[body].sin};
   };
   PairMeeting meeting(colliders_, search_.Boxes(), worldPieces_, keptFaces_, kept_.Searches(),
                       manifolds_, contactPoints_);
   keptFaces_.Start([this](int k) {
     const int i = colliders_.Body(k);
-    return KeptPose{Vector2d(q_[3 * i], q_[3 * i + 1]), bodyKin_[i].angle};
+    return KeptPose{Vector2d(kin_.q[3 * i], kin_.q[3 * i + 1]), kin_.bodies[i].angle};
   });
   for (size_t n = 0; n < near; ++n) {
     const auto [ka, kb] = pairs[search_.NearPair(n)];
@@ -342,12 +343,12 @@ void Mechanics::BuildContactRows(ContactRowsFor scope) {
 }
 
 ContactRowArrays Mechanics::ContactRowInputs() {
-  return {rows_, entries_, builtRows_, contactPoints_, manifolds_,
-          q_,    bodyKin_, invMass_,   colliders_};
+  return {rows_,  entries_,    builtRows_,   contactPoints_, manifolds_,
+          kin_.q, kin_.bodies, kin_.invMass, colliders_};
 }
 
 EventBodies Mechanics::EventInputs() const {
-  return {q_, v_, bodyKin_, acceleration_, dofCount_};
+  return {kin_.q, kin_.v, kin_.bodies, kin_.acceleration, kin_.DofCount()};
 }
 
 bool Mechanics::StopSlidesWithin(double distance) {
@@ -394,9 +395,9 @@ void Mechanics::RefreshContactFlags() {
 }
 
 void Mechanics::AddContactForce(int body, const Vector2d& point, const Vector2d& force) {
-  const int dof = bodyKin_[body].dof;
+  const int dof = kin_.bodies[body].dof;
   if (dof < 0) return;
-  const Vector2d arm = point - Vector2d(q_[3 * body], q_[3 * body + 1]);
+  const Vector2d arm = point - Vector2d(kin_.q[3 * body], kin_.q[3 * body + 1]);
   applied_.Force()[dof] += force.x();
   applied_.Force()[dof + 1] += force.y();
   applied_.Force()[dof + 2] += Cross(arm, force);
@@ -420,7 +421,7 @@ void Mechanics::ApplyKineticFriction() {
 // rows are built for the projections and the event values too, several times a step, but only
 // the solve of the accelerations reads it.
 void Mechanics::ContactAccelerationTerms() {
-  ContactRowBuilder::AccelerationTerms(ContactRowInputs(), v_, selection_.Rows());
+  ContactRowBuilder::AccelerationTerms(ContactRowInputs(), kin_.v, selection_.Rows());
 }
 
 // Solve: the multipliers of all rows, records and contacts in one system. Friction bounds and
@@ -534,7 +535,7 @@ bool Mechanics::SolveHeldFriction(const std::vector<Bound>& start,
 }
 
 Mechanics::HeldFrictionView::HeldFrictionView(Mechanics& mechanics)
-    : HeldFrictionRows(mechanics.entries_.data(), mechanics.invMass_,
+    : HeldFrictionRows(mechanics.entries_.data(), mechanics.kin_.invMass,
                        static_cast<int>(mechanics.rows_.size())),
       mechanics_(mechanics) {}
 
@@ -584,8 +585,8 @@ class Mechanics::ImpactView final : public ImpactContacts {
  public:
   ImpactView(Mechanics& mechanics, contact::KeyCursor<ContactKey>& closed);
   int BodyCount() const override { return mechanics_.BodyCount(); }
-  int FirstDof(int body) const override { return mechanics_.bodyKin_[body].dof; }
-  int DofCount() const override { return mechanics_.dofCount_; }
+  int FirstDof(int body) const override { return mechanics_.kin_.bodies[body].dof; }
+  int DofCount() const override { return mechanics_.kin_.DofCount(); }
   size_t PointCount() const override { return mechanics_.contactPoints_.size(); }
   size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
   Point PointAt(size_t k) const override {
@@ -610,11 +611,12 @@ class Mechanics::ImpactView final : public ImpactContacts {
   // The approach of a fast step's own accelerations: a bounce slower than that would rise and
   // land again within one step.
   double StepApproach(int row) const override {
-    if (!mechanics_.sweptContacts_ || mechanics_.acceleration_.size() != mechanics_.dofCount_)
+    if (!mechanics_.sweptContacts_ ||
+        mechanics_.kin_.acceleration.size() != mechanics_.kin_.DofCount())
       return 0.0;
     const Mechanics::Row& r = mechanics_.rows_[row];
     return mechanics_.approaches_.StepApproach(mechanics_.entries_.data(), r.begin, r.count,
-                                               mechanics_.acceleration_);
+                                               mechanics_.kin_.acceleration);
   }
   bool Struck(size_t point) const override {
     const ContactPoint& p = mechanics_.contactPoints_[point];
@@ -633,10 +635,10 @@ class Mechanics::ImpactView final : public ImpactContacts {
 };
 
 Mechanics::ImpactView::ImpactView(Mechanics& mechanics, contact::KeyCursor<ContactKey>& closed)
-    : ImpactContacts(mechanics.entries_.data(), mechanics.invMass_, mechanics.velocity_,
-                     mechanics.standing_,
-                     Settings{mechanics.RestSpeed(), mechanics.sweptContacts_,
-                              mechanics.farPairs_.count}),
+    : ImpactContacts(
+          mechanics.entries_.data(), mechanics.kin_.invMass, mechanics.kin_.velocity,
+          mechanics.kin_.standing,
+          Settings{mechanics.RestSpeed(), mechanics.sweptContacts_, mechanics.farPairs_.count}),
       mechanics_(mechanics),
       closed_(closed) {}
 
@@ -669,8 +671,8 @@ class Mechanics::ApproachView final : public ApproachContacts {
   int BodyCount() const override { return mechanics_.BodyCount(); }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   double OutlineSpeed(int body) const override {
-    if (mechanics_.bodyKin_[body].dof < 0) return 0.0;
-    const std::vector<double>& v = mechanics_.v_;
+    if (mechanics_.kin_.bodies[body].dof < 0) return 0.0;
+    const std::vector<double>& v = mechanics_.kin_.v;
     return Length(v[3 * body], v[3 * body + 1]) +
            std::abs(v[3 * body + 2]) * mechanics_.Outline(body).reach;
   }
@@ -794,10 +796,10 @@ contact::Box Mechanics::CircleBox(const Vector2d& centre, double r, int body) {
 contact::Box Mechanics::OutlineBox(int body) const {
   const int k = colliders_.Empty() ? -1 : colliders_.Of(body);
   const std::vector<contact::Box>& fixedBoxes = colliders_.FixedBoxes();
-  if (k >= 0 && static_cast<size_t>(k) < fixedBoxes.size() && bodyKin_[body].dof < 0)
+  if (k >= 0 && static_cast<size_t>(k) < fixedBoxes.size() && kin_.bodies[body].dof < 0)
     return fixedBoxes[k];
-  const contact::PlacedPiece placed{nullptr, Vector2d(q_[3 * body], q_[3 * body + 1]),
-                                    bodyKin_[body].cos, bodyKin_[body].sin};
+  const contact::PlacedPiece placed{nullptr, Vector2d(kin_.q[3 * body], kin_.q[3 * body + 1]),
+                                    kin_.bodies[body].cos, kin_.bodies[body].sin};
   if (k >= 0 && colliders_.Collider(k).radius >= 0)
     return CircleBox(placed.World(colliders_.Collider(k).centre), colliders_.Collider(k).radius,
                      body);
@@ -828,7 +830,7 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   }
   const std::vector<double>* ReachHere() const override { return mechanics_.ReachHere(); }
   int BodyCount() const override { return mechanics_.BodyCount(); }
-  bool Moves(int body) const override { return mechanics_.bodyKin_[body].dof >= 0; }
+  bool Moves(int body) const override { return mechanics_.kin_.bodies[body].dof >= 0; }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   bool Asleep(int body) const override { return mechanics_.sleep_.Asleep(body); }
   void MotionsOver(double h, std::vector<double>& speeds,
@@ -836,7 +838,7 @@ class Mechanics::StepLimitView final : public LimitedBodies {
     const std::vector<int>& colliders = mechanics_.colliders_.Bodies();
     for (size_t k = 0; k < colliders.size(); ++k) {
       const int i = colliders[k];
-      speeds[k] = mechanics_.bodyKin_[i].dof >= 0 ? mechanics_.OutlineSpeed(i, h) : 0.0;
+      speeds[k] = mechanics_.kin_.bodies[i].dof >= 0 ? mechanics_.OutlineSpeed(i, h) : 0.0;
       motions[k] = mechanics_.MotionOver(i, h);
     }
   }
@@ -848,13 +850,13 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   }
   Vector2d Velocity(size_t collider) const override {
     const int i = mechanics_.colliders_.Body(collider);
-    if (mechanics_.bodyKin_[i].dof < 0) return Vector2d::Zero();
-    return Vector2d(mechanics_.v_[3 * i], mechanics_.v_[3 * i + 1]);
+    if (mechanics_.kin_.bodies[i].dof < 0) return Vector2d::Zero();
+    return Vector2d(mechanics_.kin_.v[3 * i], mechanics_.kin_.v[3 * i + 1]);
   }
   Vector2d Centre(size_t collider) const override {
     const int i = mechanics_.colliders_.Body(collider);
-    const std::vector<double>& q = mechanics_.q_;
-    const BodyKin& kin = mechanics_.bodyKin_[i];
+    const std::vector<double>& q = mechanics_.kin_.q;
+    const BodyKin& kin = mechanics_.kin_.bodies[i];
     return contact::PlacedPiece{nullptr, Vector2d(q[3 * i], q[3 * i + 1]), kin.cos, kin.sin}
         .World(mechanics_.colliders_.Collider(collider).centre);
   }
@@ -931,8 +933,8 @@ class Mechanics::SlidingView final : public SlidingBodies {
   explicit SlidingView(const Mechanics& mechanics)
       : SlidingBodies(mechanics.manifolds_), mechanics_(mechanics) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
-  int DofCount() const override { return mechanics_.dofCount_; }
-  int FirstDof(int body) const override { return mechanics_.bodyKin_[body].dof; }
+  int DofCount() const override { return mechanics_.kin_.DofCount(); }
+  int FirstDof(int body) const override { return mechanics_.kin_.bodies[body].dof; }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   double Reach(int body) const override { return mechanics_.Outline(body).reach; }
   bool NoPairsFound() const override { return mechanics_.NoPairsFound(); }

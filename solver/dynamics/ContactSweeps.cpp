@@ -11,11 +11,11 @@ class Mechanics::SweptView final : public SweptContacts {
  public:
   explicit SweptView(Mechanics& mechanics)
       : SweptContacts(SweptArrays{mechanics.rows_, mechanics.contactPoints_, mechanics.manifolds_,
-                                  mechanics.entries_.data(), mechanics.invMass_,
+                                  mechanics.entries_.data(), mechanics.kin_.invMass,
                                   mechanics.applied_.Force(), mechanics.applied_.Base()}),
         mechanics_(mechanics) {}
-  int BodyCount() const override { return static_cast<int>(mechanics_.bodyKin_.size()); }
-  int BodyDof(int body) const override { return mechanics_.bodyKin_[body].dof; }
+  int BodyCount() const override { return static_cast<int>(mechanics_.kin_.bodies.size()); }
+  int BodyDof(int body) const override { return mechanics_.kin_.bodies[body].dof; }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   void ApplyKineticFriction() override { mechanics_.ApplyKineticFriction(); }
   Terms SolveTerms() override {
@@ -53,7 +53,7 @@ bool Mechanics::SweepAccelerations() {
 // As in the exact projection, a fast step's push may be taken back (SolveVelocities).
 bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& state) {
   const SweptView pile(*this);
-  if (!sweeps_.Velocities(pile, rows, state, dofCount_, velocity_, RestSpeed(),
+  if (!sweeps_.Velocities(pile, rows, state, kin_.DofCount(), kin_.velocity, RestSpeed(),
                           velocities_.ForcedStep(), velocities_.SweptStep(), rounds_))
     return false;
   velocitiesSwept_ = true;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 #include "solver/dynamics/PlanarMath.h"
@@ -13,31 +12,8 @@ namespace yb::dynamics {
 
 using namespace detail;
 
-Mechanics::Mechanics(Model model) : model_(std::move(model)) {
+Mechanics::Mechanics(Model model) : model_(std::move(model)), kin_(model_) {
   const int bodies = BodyCount();
-  if (bodies < 1) throw DynamicsError{kErrBadModel, "no background body"};
-  q_.assign(3 * bodies, 0.0);
-  v_.assign(3 * bodies, 0.0);
-  bodyKin_.resize(bodies);
-  for (int i = 0; i < bodies; ++i) {
-    const dynamics::Body& b = model_.bodies[i];
-    const bool fixed = i == kBackground || b.anchored != 0;
-    if (!fixed) {
-      if (!(b.mass > 0) || !(b.moment > 0) || !std::isfinite(b.mass) || !std::isfinite(b.moment))
-        throw DynamicsError{kErrBadModel, "a free body needs a positive mass and moment"};
-      bodyKin_[i].dof = dofCount_;
-      dofCount_ += 3;
-    }
-    const Vector2d arm = Rotate(b.r, b.comX, b.comY);
-    q_[3 * i] = b.x + arm.x();
-    q_[3 * i + 1] = b.y + arm.y();
-    q_[3 * i + 2] = b.r;
-    if (!fixed) {
-      v_[3 * i] = b.vx - b.vr * arm.y();
-      v_[3 * i + 1] = b.vy + b.vr * arm.x();
-      v_[3 * i + 2] = b.vr;
-    }
-  }
   for (const Point& p : model_.points)
     if (p.body < 0 || p.body >= bodies) throw DynamicsError{kErrBadModel, "a point has no body"};
   for (const Constraint& c : model_.constraints) {
@@ -70,26 +46,18 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
     for (int m : f.members)
       if (m < 0 || m >= bodies) throw DynamicsError{kErrBadModel, "a field member does not exist"};
 
-  invMass_.resize(dofCount_);
-  applied_.SetUp(dofCount_);
-  for (int i = 0; i < bodies; ++i) {
-    const int dof = bodyKin_[i].dof;
-    if (dof < 0) continue;
-    invMass_[dof] = invMass_[dof + 1] = 1.0 / model_.bodies[i].mass;
-    invMass_[dof + 2] = 1.0 / model_.bodies[i].moment;
-  }
+  applied_.SetUp(kin_.DofCount());
   const size_t n = model_.constraints.size();
   curvedSlots_.SetUp(model_);
   slots_.SetUp(model_.constraints);
   outputs_.SetUp(model_);
-  velocity_ = State().tail(dofCount_);
   UpdateKinematics();
   SetUpContacts();
   pins_.SetUp(model_.constraints, !colliders_.Empty());
   for (size_t c = 0; c < n; ++c) {
     const Constraint& record = model_.constraints[c];
     if (record.kind == ConstraintKind::Gear) {
-      const Vector2d d = pointKin_[record.points[1]].pos - pointKin_[record.points[0]].pos;
+      const Vector2d d = kin_.points[record.points[1]].pos - kin_.points[record.points[0]].pos;
       if (d.norm() == 0) throw DynamicsError{kErrBadModel, "gear centres coincide"};
       outputs_.StartLineAngle(c, std::atan2(d.y(), d.x()));
     }
@@ -112,27 +80,6 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)) {
     stateFreeEvents_ = stateFreeEvents_ && record.activation.IsConstant();
 }
 
-Eigen::VectorXd Mechanics::State() const {
-  Eigen::VectorXd state(2 * dofCount_);
-  for (int i = 0; i < BodyCount(); ++i) {
-    const int dof = bodyKin_[i].dof;
-    if (dof < 0) continue;
-    for (int k = 0; k < 3; ++k) {
-      state[dof + k] = q_[3 * i + k];
-      state[dofCount_ + dof + k] = v_[3 * i + k];
-    }
-  }
-  return state;
-}
-
-std::vector<double> Mechanics::LengthScales() const {
-  std::vector<double> scales(dofCount_, 1.0);
-  for (int i = 0; i < BodyCount(); ++i)
-    if (bodyKin_[i].dof >= 0)
-      scales[bodyKin_[i].dof + 2] = std::sqrt(model_.bodies[i].moment / model_.bodies[i].mass);
-  return scales;
-}
-
 void Mechanics::SetState(double time, const Eigen::VectorXd& state) {
   time_ = time;
   Unpack(state);
@@ -141,88 +88,34 @@ void Mechanics::SetState(double time, const Eigen::VectorXd& state) {
 
 void Mechanics::Unpack(const Eigen::VectorXd& state) {
   kinematicsProjected_ = false;
-  standing_ = false;
-  bool moved = false;
-  for (int i = 0; i < BodyCount(); ++i) {
-    const int dof = bodyKin_[i].dof;
-    if (dof < 0) continue;
-    for (int k = 0; k < 3; ++k) {
-      moved = moved || q_[3 * i + k] != state[dof + k];
-      q_[3 * i + k] = state[dof + k];
-      v_[3 * i + k] = state[dofCount_ + dof + k];
-    }
-  }
-  if (moved) kept_.Moved();
-  velocity_ = state.tail(dofCount_);
+  if (kin_.Unpack(state)) kept_.Moved();
 }
 
 void Mechanics::MoveTo(const Eigen::VectorXd& state) {
-  // Compared bit for bit: a state that only compares equal (a zero of the other sign) is
-  // unpacked again, as it would have been.
-  if (standing_ && state.size() == standingState_.size() &&
-      (state.size() == 0 ||
-       std::memcmp(state.data(), standingState_.data(), sizeof(double) * state.size()) == 0)) {
+  if (kin_.StandsAt(state)) {
     kinematicsProjected_ = false;
     return;
   }
   Unpack(state);
   UpdateKinematics();
-  standingState_ = state;
-  standing_ = true;
+  kin_.StandAt(state);
 }
 
 void Mechanics::UpdateKinematics() {
-  standing_ = false;
-  for (int i = 0; i < BodyCount(); ++i) {
-    BodyKin& k = bodyKin_[i];
-    if (k.angle != q_[3 * i + 2] || !k.turned) {
-      k.angle = q_[3 * i + 2];
-      k.cos = std::cos(k.angle);
-      k.sin = std::sin(k.angle);
-      k.turned = true;
-    }
-    k.omega = v_[3 * i + 2];
-  }
-  // What a point keeps of its record, once: every evaluation works out every point from it.
-  if (pointKin_.size() != model_.points.size()) {
-    pointKin_.resize(model_.points.size());
-    for (size_t k = 0; k < model_.points.size(); ++k) {
-      const Point& p = model_.points[k];
-      const dynamics::Body& b = model_.bodies[p.body];
-      PointKin& pk = pointKin_[k];
-      pk.body = p.body;
-      pk.dof = bodyKin_[p.body].dof;
-      pk.local = Vector2d(p.x - b.comX, p.y - b.comY);
-      pk.turn = p.r;
-    }
-  }
-  for (PointKin& pk : pointKin_) {
-    const int i = pk.body;
-    const BodyKin& bk = bodyKin_[i];
-    const double angle = q_[3 * i + 2], omega = v_[3 * i + 2];
-    // Worked out in locals and stored once.
-    const double lx = pk.local.x(), ly = pk.local.y();
-    const double ax = bk.cos * lx - bk.sin * ly, ay = bk.sin * lx + bk.cos * ly;
-    pk.arm = Vector2d(ax, ay);
-    pk.pos = Vector2d(q_[3 * i] + ax, q_[3 * i + 1] + ay);
-    pk.vel = Vector2d(v_[3 * i] - omega * ay, v_[3 * i + 1] + omega * ax);
-    pk.quad = Vector2d(-omega * omega * ax, -omega * omega * ay);
-    pk.angle = angle + pk.turn;
-    pk.omega = omega;
-  }
+  kin_.Update(model_);
   // Coordinates and rates of two-ended records, which force laws read.
   for (const int c : outputs_.Measured()) {
     const Constraint& record = model_.constraints[c];
     double coordinate = 0, rate = 0;
     if (record.kind == ConstraintKind::Rotational) {
-      const PointKin& a = pointKin_[record.points[0]];
-      const PointKin& b = pointKin_[record.points[1]];
+      const PointKin& a = kin_.points[record.points[0]];
+      const PointKin& b = kin_.points[record.points[1]];
       coordinate = b.angle - a.angle;
       rate = b.omega - a.omega;
     } else if (record.kind == ConstraintKind::Linear || record.kind == ConstraintKind::Rod) {
       for (size_t k = 1; k < record.points.size(); ++k) {
-        const PointKin& a = pointKin_[record.points[k - 1]];
-        const PointKin& b = pointKin_[record.points[k]];
+        const PointKin& a = kin_.points[record.points[k - 1]];
+        const PointKin& b = kin_.points[record.points[k]];
         const Vector2d d = b.pos - a.pos;
         const double length = d.norm();
         coordinate += length;
@@ -234,43 +127,10 @@ void Mechanics::UpdateKinematics() {
   for (size_t c = 0; c < model_.constraints.size(); ++c) {
     const std::vector<int>& points = model_.constraints[c].points;
     if (points.size() < 2) continue;
-    const PointKin& first = pointKin_[points.front()];
-    const PointKin& last = pointKin_[points.back()];
+    const PointKin& first = kin_.points[points.front()];
+    const PointKin& last = kin_.points[points.back()];
     outputs_.SetTurn(c, last.angle - first.angle, last.omega - first.omega);
   }
-}
-
-void Mechanics::BodyAcceleration(int index, double& ax, double& ay, double& ar) const {
-  ax = ay = ar = 0;
-  if (index < 0 || index >= BodyCount())
-    throw DynamicsError{kErrBadModel, "a formula names a body that does not exist"};
-  const int dof = bodyKin_[index].dof;
-  if (dof < 0 || acceleration_.size() != dofCount_) return;
-  const dynamics::Body& b = model_.bodies[index];
-  const double angle = q_[3 * index + 2], omega = v_[3 * index + 2];
-  const Vector2d arm = Rotate(angle, -b.comX, -b.comY);  // from the centre of mass to the point
-  ar = acceleration_[dof + 2];
-  ax = acceleration_[dof] - ar * arm.y() - omega * omega * arm.x();
-  ay = acceleration_[dof + 1] + ar * arm.x() - omega * omega * arm.y();
-}
-
-double Mechanics::KineticEnergy() const {
-  double energy = 0;
-  for (int i = 0; i < BodyCount(); ++i) {
-    if (bodyKin_[i].dof < 0) continue;
-    const dynamics::Body& b = model_.bodies[i];
-    const double vx = v_[3 * i], vy = v_[3 * i + 1], w = v_[3 * i + 2];
-    energy += 0.5 * b.mass * (vx * vx + vy * vy) + 0.5 * b.moment * w * w;
-  }
-  return energy;
-}
-
-Eigen::Vector2d Mechanics::PointPosition(int point) const {
-  return pointKin_.at(point).pos;
-}
-
-Eigen::Vector2d Mechanics::PointVelocity(int point) const {
-  return pointKin_.at(point).vel;
 }
 
 double Mechanics::ConstraintForce(int constraint, Component component) const {
@@ -298,10 +158,10 @@ double Mechanics::ConstraintTurnRate(int constraint) const {
 class Mechanics::FieldView final : public FieldBodies {
  public:
   explicit FieldView(const Mechanics& mechanics) : mechanics_(mechanics) {}
-  int Dof(int body) const override { return mechanics_.bodyKin_[body].dof; }
+  int Dof(int body) const override { return mechanics_.kin_.bodies[body].dof; }
   BodyState Body(int body) const override { return mechanics_.Body(body); }
   Vector2d CentreOfMass(int body) const override {
-    return Vector2d(mechanics_.q_[3 * body], mechanics_.q_[3 * body + 1]);
+    return Vector2d(mechanics_.kin_.q[3 * body], mechanics_.kin_.q[3 * body + 1]);
   }
 
  private:
@@ -313,7 +173,7 @@ class Mechanics::FieldView final : public FieldBodies {
 class Mechanics::ForceView final : public LoadedBodies {
  public:
   explicit ForceView(Mechanics& mechanics)
-      : LoadedBodies(LoadedArrays{mechanics.model_, mechanics.bodyKin_, mechanics.pointKin_,
+      : LoadedBodies(LoadedArrays{mechanics.model_, mechanics.kin_.bodies, mechanics.kin_.points,
                                   mechanics.outputs_}),
         mechanics_(mechanics),
         fields_(mechanics) {}
@@ -322,7 +182,7 @@ class Mechanics::ForceView final : public LoadedBodies {
     return RecordRows::IsActive(context, mechanics_.model_.constraints[record], record);
   }
   double FrameAngle(const Context& context, const Constraint& record) const override {
-    return RecordRows::FrameAngle(context, record, mechanics_.bodyKin_, mechanics_.pointKin_);
+    return RecordRows::FrameAngle(context, record, mechanics_.kin_.bodies, mechanics_.kin_.points);
   }
   void MoveBodies(const Eigen::VectorXd& state) override {
     mechanics_.Unpack(state);
@@ -368,7 +228,7 @@ bool Mechanics::ForcesStand(const Eigen::VectorXd& state, double time,
 
 void Mechanics::FreeAccelerations(double time, const Eigen::VectorXd& state, Eigen::VectorXd& out) {
   ForceView view(*this);
-  applied_.FreeAccelerations(view, time, state, invMass_, out);
+  applied_.FreeAccelerations(view, time, state, kin_.invMass, out);
 }
 
 // The right-hand side of the multipliers' system for the rows to solve: what each row's
@@ -378,9 +238,9 @@ void Mechanics::ComputeB() {
   solveB_.resize(n);
   solveLower_.resize(n);
   solveUpper_.resize(n);
-  free_ = invMass_.cwiseProduct(applied_.Force());
+  free_ = kin_.invMass.cwiseProduct(applied_.Force());
   const double* free = free_.data();
-  const double* velocity = velocity_.data();
+  const double* velocity = kin_.velocity.data();
   const std::pair<int, double>* entries = entries_.data();
   for (int i = 0; i < n; ++i) {
     const Row& row = rows_[selection_.Rows()[i]];
@@ -402,11 +262,11 @@ void Mechanics::ComputeB() {
 class Mechanics::TurningView final : public TurningContacts {
  public:
   explicit TurningView(Mechanics& mechanics)
-      : TurningContacts(TurningArrays{
-            mechanics.rows_, mechanics.contactPoints_, mechanics.manifolds_,
-            mechanics.entries_.data(), mechanics.selection_.Rows(), mechanics.solveX_,
-            mechanics.velocity_, mechanics.invMass_, mechanics.applied_.Force(),
-            mechanics.frameStep_}),
+      : TurningContacts(TurningArrays{mechanics.rows_, mechanics.contactPoints_,
+                                      mechanics.manifolds_, mechanics.entries_.data(),
+                                      mechanics.selection_.Rows(), mechanics.solveX_,
+                                      mechanics.kin_.velocity, mechanics.kin_.invMass,
+                                      mechanics.applied_.Force(), mechanics.frameStep_}),
         mechanics_(mechanics) {}
   void CountTouchingManifolds() override { mechanics_.CountTouchingManifolds(); }
   bool MayStopSlip(const ContactManifold& m) override { return mechanics_.MayStopSlip(m); }
@@ -464,9 +324,9 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   // next step): rows of plain pins then need only their velocity terms anew.
   const bool rowsStand = pins_.Only() && rowsFromProjection_ && time == projectedTime_ &&
                          state.size() == projectedState_.size() &&
-                         state.head(dofCount_) == projectedState_.head(dofCount_);
+                         state.head(kin_.DofCount()) == projectedState_.head(kin_.DofCount());
   if (rowsStand) {
-    PlainPins::RefreshTerms(rows_, model_.constraints, pointKin_.data());
+    PlainPins::RefreshTerms(rows_, model_.constraints, kin_.points.data());
   } else {
     BuildRows(context);
   }
@@ -477,9 +337,9 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   // updated below), in the same pass that applies their multipliers.
   bool linear = NoPairsFound() && factors_.InUse() != nullptr && factors_.InUse()->n == n;
   const Eigen::VectorXd& lambda = solveX_;
-  derivative.resize(2 * dofCount_);
-  derivative.head(dofCount_) = velocity_;
-  auto acceleration = derivative.tail(dofCount_);
+  derivative.resize(2 * kin_.DofCount());
+  derivative.head(kin_.DofCount()) = kin_.velocity;
+  auto acceleration = derivative.tail(kin_.DofCount());
   acceleration = applied_.Force();
   double* pushed = acceleration.data();
   const std::pair<int, double>* entries = entries_.data();
@@ -503,8 +363,8 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   linearProjection_ = linear;
   chordReady_ = linear;
   if (chordReady_ && chordRows_ != selection_.Rows()) chordRows_ = selection_.Rows();
-  acceleration.array() *= invMass_.array();
-  acceleration_ = acceleration;
+  acceleration.array() *= kin_.invMass.array();
+  kin_.acceleration = acceleration;
   outputs_.PublishForces();
   // A value that is no number leaves one in the sum of every value times zero.
   if ((derivative.array() * 0.0).sum() != 0)
@@ -516,7 +376,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
 class Mechanics::PositionView final : public ProjectedPositions {
  public:
   PositionView(Mechanics& mechanics, double time)
-      : ProjectedPositions(mechanics.invMass_, mechanics.dofCount_,
+      : ProjectedPositions(mechanics.kin_.invMass, mechanics.kin_.DofCount(),
                            mechanics.sweptContacts_ && mechanics.frameStep_ > 0, mechanics.rows_,
                            mechanics.contactPoints_),
         mechanics_(mechanics),
@@ -536,7 +396,7 @@ class Mechanics::PositionView final : public ProjectedPositions {
     mechanics_.contactFlags_.RememberClosed(mechanics_.contactPoints_, mechanics_.contactGap_);
   }
   SunkContacts Contacts() const override {
-    return {mechanics_.contactFlags_.Leaving(), mechanics_.velocity_, mechanics_.contactGap_,
+    return {mechanics_.contactFlags_.Leaving(), mechanics_.kin_.velocity, mechanics_.contactGap_,
             mechanics_.frameStep_};
   }
   const std::vector<int>& FactorisedRows() const override { return mechanics_.chordRows_; }
@@ -634,7 +494,7 @@ void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double st
 bool Mechanics::AtRest() const {
   if (!sweptContacts_ || !sleep_.AnyAsleep() || !model_.constraints.empty()) return false;
   for (int i = 0; i < BodyCount(); ++i)
-    if (bodyKin_[i].dof >= 0 && !sleep_.Asleep(i)) return false;
+    if (kin_.bodies[i].dof >= 0 && !sleep_.Asleep(i)) return false;
   return true;
 }
 
@@ -662,7 +522,7 @@ void Mechanics::FinishAccept(bool flagsStand) {
   for (size_t c = 0; c < model_.constraints.size(); ++c) {
     const Constraint& record = model_.constraints[c];
     if (record.kind != ConstraintKind::Gear) continue;
-    const Vector2d d = pointKin_[record.points[1]].pos - pointKin_[record.points[0]].pos;
+    const Vector2d d = kin_.points[record.points[1]].pos - kin_.points[record.points[0]].pos;
     outputs_.FollowLineAngle(c, std::atan2(d.y(), d.x()));
   }
   curvedSlots_.Accept();

@@ -61,6 +61,7 @@
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
 #include "solver/dynamics/impacts/Impacts.h"
+#include "solver/dynamics/kinematics/Kinematics.h"
 #include "solver/dynamics/projection/PositionProjection.h"
 #include "solver/dynamics/projection/VelocityProjection.h"
 #include "solver/dynamics/rows/CurvedSlots.h"
@@ -92,14 +93,14 @@ class Mechanics {
 
   const Model& GetModel() const { return model_; }
   // Free coordinates: three per body that is neither the background nor anchored.
-  int DegreesOfFreedom() const { return dofCount_; }
+  int DegreesOfFreedom() const { return kin_.DofCount(); }
   // The integration state: coordinates then velocities, 2 * DegreesOfFreedom() values.
-  Eigen::VectorXd State() const;
+  Eigen::VectorXd State() const { return kin_.State(); }
   // Whether a free coordinate is a rotation (the others are lengths).
   static bool IsAngle(int coordinate) { return coordinate % 3 == 2; }
   // Per free coordinate, what a change of one unit moves the body's mass by, in lengths: 1 for
   // a length, the radius of gyration for a rotation.
-  std::vector<double> LengthScales() const;
+  std::vector<double> LengthScales() const { return kin_.LengthScales(model_); }
   void SetState(double time, const Eigen::VectorXd& state);
   double Time() const { return time_; }
 
@@ -168,15 +169,16 @@ class Mechanics {
     constantSlides_.ForgetFollowed();
   }
 
-  // State of a body's reference point.
-  BodyState Body(int index) const;
+  // State of a body's reference point. Inline: formulas that read one value of a body (its
+  // mass) leave the rest uncomputed.
+  BodyState Body(int index) const { return kin_.Body(model_, index); }
   int BodyCount() const { return static_cast<int>(model_.bodies.size()); }
   // The kinetic energy of all bodies. Potential energy depends on force laws given as formulas,
   // so callers that know their laws add it themselves.
-  double KineticEnergy() const;
+  double KineticEnergy() const { return kin_.KineticEnergy(model_); }
   // World position and velocity of a point.
-  Eigen::Vector2d PointPosition(int point) const;
-  Eigen::Vector2d PointVelocity(int point) const;
+  Eigen::Vector2d PointPosition(int point) const { return kin_.PointPosition(point); }
+  Eigen::Vector2d PointVelocity(int point) const { return kin_.PointVelocity(point); }
 
   double ConstraintForce(int constraint, Component component) const;
   double ConstraintCoordinate(int constraint) const;
@@ -187,7 +189,9 @@ class Mechanics {
   double ConstraintTurn(int constraint) const;
   double ConstraintTurnRate(int constraint) const;
 
-  void BodyAcceleration(int index, double& ax, double& ay, double& ar) const;
+  void BodyAcceleration(int index, double& ax, double& ay, double& ar) const {
+    kin_.BodyAcceleration(model_, index, ax, ay, ar);
+  }
   // The animation step, which formulas read as extdt().
   double FrameStep() const { return frameStep_; }
   void SetFrameStep(double step) { frameStep_ = step; }
@@ -303,7 +307,7 @@ class Mechanics {
   // island's own world (see Simulation) takes such steps.
   void ApproachAcrossGaps(bool on) { acrossGaps_ = on; }
   // The first of a free body's three coordinates in the state, or -1 for a fixed one.
-  int FirstCoordinate(int body) const { return bodyKin_[body].dof; }
+  int FirstCoordinate(int body) const { return kin_.bodies[body].dof; }
   // Records the collisions another world of the same bodies recorded since its frame began.
   void TakeCollisions(const Mechanics& other);
   // Reports the contacts of another world of the same bodies, as its last evaluation found them,
@@ -366,7 +370,10 @@ class Mechanics {
   using PointKin = dynamics::PointKin;
   using Row = dynamics::Row;
 
+  // Moves the bodies to the state (Kinematics::Unpack), and tells the searches kept where they
+  // moved.
   void Unpack(const Eigen::VectorXd& state);
+  // Works out the bodies' and points' kinematics, then the records' measures and turns.
   void UpdateKinematics();
   // Unpack and UpdateKinematics, unless the bodies already stand at the state: a fast step
   // comes back to the same state from its event values, projection and evaluation in turn.
@@ -383,7 +390,7 @@ class Mechanics {
   class RecordRowsView;
   // J v of the row: asked of every contact row several times a step, it is made in place.
   double RowRate(const Row& row) const {
-    return dynamics::RowRate(row, entries_.data(), velocity_);
+    return dynamics::RowRate(row, entries_.data(), kin_.velocity);
   }
   // The rate above which a closed contact point counts as opening.
   double OpeningSpeed() const;
@@ -453,7 +460,7 @@ class Mechanics {
   void FinishAccept(bool flagsStand = false);
   // Where the pulleys read a point: its position.
   auto PointPosition() const {
-    return [this](int point) -> const Eigen::Vector2d& { return pointKin_[point].pos; };
+    return [this](int point) -> const Eigen::Vector2d& { return kin_.points[point].pos; };
   }
   double Gap(const Row& row, bool rate) const;
   // Contacts (ContactRows.cpp): find pairs, narrow phase, prepare rows, solve with friction,
@@ -466,7 +473,7 @@ class Mechanics {
   // only are left out of the motion until something awake comes near them or the forces on them
   // change.
   void SetUpSleep();
-  bool Immobile(int body) const { return bodyKin_[body].dof < 0 || sleep_.Asleep(body); }
+  bool Immobile(int body) const { return kin_.bodies[body].dof < 0 || sleep_.Asleep(body); }
   void WakeWhereForcesChanged();
   void UpdateSleep(Eigen::VectorXd& state);
   class SleepView;
@@ -527,8 +534,15 @@ class Mechanics {
   // in contacts/ContactEvents.h).
   EventBodies EventInputs() const;
   void ReportOverlap(double time);
-  double OutlineSpeed(int body, double h) const;
-  StepMotion MotionOver(int body, double h) const;
+  // How fast any point of a body's outline can move during a step of length h, and how the
+  // body moves over it (Kinematics::OutlineSpeed, MotionOver). Inline: every step limit and
+  // search asks them of every collider.
+  double OutlineSpeed(int body, double h) const {
+    return kin_.OutlineSpeed(body, h, Outline(body).reach);
+  }
+  StepMotion MotionOver(int body, double h) const {
+    return kin_.MotionOver(body, h, Outline(body).reach);
+  }
   // The bodies and contacts as the step limit reads them (ContactRows.cpp).
   class StepLimitView;
   contact::Box OutlineBox(int body) const;
@@ -555,15 +569,10 @@ class Mechanics {
   void ComputeB();
 
   Model model_;
-  int dofCount_ = 0;
+  // The bodies' coordinates and velocities, with their kinematics and inverse masses.
+  Kinematics kin_;
   double time_ = 0;
-  std::vector<double> q_, v_;     // per body, centre of mass: x, y, rotation
-  Eigen::VectorXd velocity_;      // per free coordinate
-  Eigen::VectorXd acceleration_;  // per free coordinate, from the last evaluation
   double frameStep_ = 0;
-  std::vector<BodyKin> bodyKin_;
-  std::vector<PointKin> pointKin_;
-  Eigen::VectorXd invMass_;  // per free coordinate
   // The applied forces per free coordinate, with those the contact solve starts from.
   AppliedForces applied_;
   LargeVector<Row> rows_;
@@ -603,10 +612,6 @@ class Mechanics {
   // alone, where nothing else moves the bodies between).
   bool kinematicsProjected_ = false;
   Eigen::VectorXd projectedState_;
-  // The state the bodies and their kinematics were last moved to by MoveTo, while nothing else
-  // has moved them since.
-  bool standing_ = false;
-  Eigen::VectorXd standingState_;
   // Curved slots: each one's curve and where its slider's foot was at the last accepted state.
   CurvedSlots curvedSlots_;
   // Contacts: which bodies collide and with what outline (contacts/Colliders.h), and per step
@@ -647,7 +652,7 @@ class Mechanics {
   KeptSearches kept_;
   HeldSearch Held() { return HeldSearch{contactPoints_, manifolds_, farPairs_}; }
   // The search in use, where it was made where the bodies stand; null where it was not.
-  const FoundContacts* SearchHere() const { return kept_.SearchHere(colliders_, q_); }
+  const FoundContacts* SearchHere() const { return kept_.SearchHere(colliders_, kin_.q); }
   void ForgetFoundContacts() { kept_.Forget(); }
   // Which points touch and leave, which manifolds slide and which slides stop, kept by key from
   // one accepted state to the next (contacts/ContactFlags.h).
@@ -700,62 +705,5 @@ class Mechanics {
   // of a fast run held at its bound (RememberSlippedFriction).
   FastRunSlips slips_;
 };
-
-// Inline: formulas that read one value of a body (its mass) leave the rest uncomputed.
-inline BodyState Mechanics::Body(int index) const {
-  if (index < 0 || index >= BodyCount())
-    throw DynamicsError{kErrBadModel, "a formula names a body that does not exist"};
-  const dynamics::Body& b = model_.bodies[index];
-  const double angle = q_[3 * index + 2], omega = v_[3 * index + 2];
-  // Formulas ask for bodies many times an evaluation: the rotation of the present angle is kept.
-  const BodyKin& k = bodyKin_[index];
-  const Eigen::Vector2d arm = k.turned && k.angle == angle ? Eigen::Vector2d(k.cos * b.comX - k.sin * b.comY,
-                                                               k.sin * b.comX + k.cos * b.comY)
-                                                    : detail::Rotate(angle, b.comX, b.comY);
-  BodyState s;
-  s.x = q_[3 * index] - arm.x();
-  s.y = q_[3 * index + 1] - arm.y();
-  s.r = angle;
-  s.vx = v_[3 * index] + omega * arm.y();
-  s.vy = v_[3 * index + 1] - omega * arm.x();
-  s.vr = omega;
-  s.mass = b.mass;
-  s.moment = b.moment;
-  s.charge = b.charge;
-  return s;
-}
-
-// How fast any point of a body's outline can move during a step of length h: its speed now,
-// and what its acceleration of the last evaluation adds over the step. Inline: every step limit
-// and search asks it of every collider.
-inline double Mechanics::OutlineSpeed(int body, double h) const {
-  const double reach = Outline(body).reach;
-  double speed =
-      detail::Length(v_[3 * body], v_[3 * body + 1]) + std::abs(v_[3 * body + 2]) * reach;
-  // Over no time the acceleration adds nothing: the searches ask so for every collider.
-  if (h == 0) return speed;
-  const int dof = bodyKin_[body].dof;
-  if (acceleration_.size() == dofCount_)
-    speed += h * (detail::Length(acceleration_[dof], acceleration_[dof + 1]) +
-                  std::abs(acceleration_[dof + 2]) * reach);
-  return speed;
-}
-
-// How a body moves during a step of length h, as far as the closing of outlines goes: its
-// velocity now and at the end of the step (with the acceleration of the last evaluation), and
-// how fast its turning moves its outline.
-inline StepMotion Mechanics::MotionOver(int body, double h) const {
-  StepMotion motion;
-  const int dof = bodyKin_[body].dof;
-  if (dof < 0) return motion;
-  const bool accelerated = acceleration_.size() == dofCount_;
-  for (int k = 0; k < 2; ++k) {
-    motion.now[k] = v_[3 * body + k];
-    motion.end[k] = motion.now[k] + (accelerated ? h * acceleration_[dof + k] : 0.0);
-  }
-  const double turn = accelerated ? std::abs(acceleration_[dof + 2]) : 0.0;
-  motion.turning = (std::abs(v_[3 * body + 2]) + h * turn) * Outline(body).reach;
-  return motion;
-}
 
 }  // namespace yb::dynamics
