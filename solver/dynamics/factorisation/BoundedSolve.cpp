@@ -48,6 +48,7 @@ class SolvedRows final : public RowSystem {
     view_.Multiply(Rows(), x, out);
   }
   double Compliance(int i) const override { return view_.Span(Rows()[i]).compliance; }
+  const RowSpan* Spans() const override { return view_.Spans(Rows()); }
 
  private:
   BoundedRows& view_;

@@ -385,7 +385,8 @@ void ListPlacesOfRows(FactorPattern& p) {
     if (a == b) {
       // The diagonal goes first: whatever came before it moves to where it would have gone.
       const int first = begin[a];
-      p.placesOfRow[fill[a]++] = p.placesOfRow[first];
+      if (fill[a] != first) p.placesOfRow[fill[a]] = p.placesOfRow[first];
+      ++fill[a];
       p.placesOfRow[first] = group;
       continue;
     }

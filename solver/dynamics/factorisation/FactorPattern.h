@@ -74,7 +74,9 @@ struct FactorPattern {
   int64_t layoutWritten = -1;
   // Per row, the places of `Groups()` it joins (its diagonal's first), by where each row's
   // list begins: a pivot that holds or frees a few rows of a pile rewrites only their places.
-  std::vector<int> placesOfRowBegin, placesOfRow;
+  // A pile's list is megabytes, written whole once made: its memory is not cleared first.
+  std::vector<int> placesOfRowBegin;
+  LargeVector<int> placesOfRow;
   // The Jacobian entries the factorisation was made of (empty when not known), and whether it
   // held no row fixed.
   LargeVector<double> entries;

@@ -123,13 +123,14 @@ double KeptResidual(KeptFactorisation& k, const RowSystem& rows, const std::vect
   // The held rows' multipliers are zero (theirs are on the right), so the product is of the
   // free rows' alone.
   rows.Multiply(x, k.product);
+  const RowSpan* spans = regularised ? rows.Spans() : nullptr;
   k.residual.resize(n);
   double largest = 0;
   for (int i = 0; i < n; ++i) {
     double r = 0;
     if (!held[i]) {
       r = rhs[i] - k.product[i];
-      if (regularised) r -= rows.Compliance(i) * x[i];
+      if (regularised) r -= (spans != nullptr ? spans[i].compliance : rows.Compliance(i)) * x[i];
     }
     k.residual[i] = r;
     largest = std::max(largest, std::abs(r));

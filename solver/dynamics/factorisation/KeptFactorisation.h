@@ -13,6 +13,7 @@
 
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
+#include "solver/dynamics/factorisation/FactorRows.h"
 
 namespace yb::dynamics {
 
@@ -30,6 +31,9 @@ class RowSystem {
   virtual void Multiply(const Eigen::VectorXd& x, Eigen::VectorXd& out) const = 0;
   // The compliance of the row at place i.
   virtual double Compliance(int i) const = 0;
+  // The spans of the rows in their order, where they are at hand, or null: a residual over a
+  // pile's rows then reads each row's compliance there rather than through a call per row.
+  virtual const RowSpan* Spans() const { return nullptr; }
 
  protected:
   ~RowSystem() = default;
