@@ -124,7 +124,7 @@ Mechanics::BoundedView::BoundedView(Mechanics& mechanics)
 double Mechanics::BoundedView::FrictionCoefficient(int row) const {
   const Row& r = mechanics_.rows_[row];
   if (!r.friction || r.contact < 0) return 0.0;
-  const ContactManifold& m = mechanics_.manifolds_[r.contact];
+  const ContactManifold& m = mechanics_.kept_.Manifolds()[r.contact];
   return std::max(m.staticFriction, m.kineticFriction);
 }
 
@@ -161,9 +161,7 @@ class Mechanics::VelocityView final : public ProjectedRows {
     projected.speculative = r.speculative;
     return projected;
   }
-  double PointForce(int contact) const override {
-    return mechanics_.contactPoints_[contact].force;
-  }
+  double PointForce(int contact) const override { return mechanics_.kept_.Points()[contact].force; }
 
  private:
   const Mechanics& mechanics_;

@@ -92,16 +92,16 @@ class Mechanics::SleepView final : public SleepBodies {
     return Length(v[3 * body], v[3 * body + 1]) +
            std::abs(v[3 * body + 2]) * mechanics_.Outline(body).reach;
   }
-  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
+  size_t ManifoldCount() const override { return mechanics_.kept_.Manifolds().size(); }
   std::pair<int, int> ManifoldBodies(size_t manifold) const override {
-    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
     return {m.a, m.b};
   }
   bool ManifoldTouching(size_t manifold) const override {
-    return mechanics_.manifolds_[manifold].touching;
+    return mechanics_.kept_.Manifolds()[manifold].touching;
   }
   const std::vector<Touch>& Touches() const override { return mechanics_.touches_; }
-  void ForgetFoundContacts() override { mechanics_.ForgetFoundContacts(); }
+  void ForgetFoundContacts() override { mechanics_.kept_.Forget(); }
 
  private:
   Mechanics& mechanics_;
@@ -189,16 +189,16 @@ void Mechanics::ListKeptPairs() {
 // Find pairs and narrow phase: every pair of pieces of colliding bodies closer than the margin.
 void Mechanics::FindContacts() {
   if (colliders_.Empty()) {
-    contactPoints_.clear();
-    manifolds_.clear();
+    kept_.Points().clear();
+    kept_.Manifolds().clear();
     return;
   }
   // What was found where the bodies stand is still what is there.
-  if (kept_.TakeUpHere(colliders_, kin_.q, Held())) {
-    contactFlags_.AssignSlides(manifolds_);
+  if (kept_.TakeUpHere(colliders_, kin_.q)) {
+    contactFlags_.AssignSlides(kept_.Manifolds());
     return;
   }
-  FoundContacts& searched = kept_.StartSearch(colliders_, kin_.q, Held());
+  FoundContacts& searched = kept_.StartSearch(colliders_, kin_.q);
   std::vector<double>& reach = searched.reach;
   reach.assign(colliders_.Count(), 0.0);
   if (sweptContacts_)
@@ -207,9 +207,9 @@ void Mechanics::FindContacts() {
       if (kin_.bodies[i].dof < 0) continue;
       reach[k] = std::min(OutlineSpeed(i, 0.0) * frameStep_, kMostFastReach * thinnest_);
     }
-  contactPoints_.clear();
-  manifolds_.clear();
-  farPairs_ = FarPairs{};
+  kept_.Points().clear();
+  kept_.Manifolds().clear();
+  kept_.Far() = FarPairs{};
   {
     const StageTimer timer(contactTimes_.findPairs, timeStages_);
     // Each outline's own box, so that a long wall or floor meets only what is near it.
@@ -264,8 +264,8 @@ void Mechanics::FindContacts() {
   // give: the lists of a crowd are long, and grown one by one they would be moved many times
   // over, each move onto memory not yet written. Room a crowd of balls leaves unused is never
   // written either.
-  ReserveAtLeast(manifolds_, near);
-  ReserveAtLeast(contactPoints_, 2 * near);
+  ReserveAtLeast(kept_.Manifolds(), near);
+  ReserveAtLeast(kept_.Points(), 2 * near);
   contact::Manifold found;
   ListKeptPairs();
   contact::KeyCursor<uint64_t> kept(contactFlags_.KeptPairs());
@@ -277,7 +277,7 @@ void Mechanics::FindContacts() {
                            kin_.bodies[body].cos, kin_.bodies[body].sin};
   };
   PairMeeting meeting(colliders_, search_.Boxes(), worldPieces_, keptFaces_, kept_.Searches(),
-                      manifolds_, contactPoints_);
+                      kept_.Manifolds(), kept_.Points());
   keptFaces_.Start([this](int k) {
     const int i = colliders_.Body(k);
     return KeptPose{Vector2d(kin_.q[3 * i], kin_.q[3 * i + 1]), kin_.bodies[i].angle};
@@ -294,8 +294,8 @@ void Mechanics::FindContacts() {
       const double separation = distance - ca.radius - cb.radius;
       if (PairMeeting::LeftFar(colliders_.Body(ka), colliders_.Body(kb), separation, sweptContacts_,
                                RowlessGap(), immobile, kept)) {
-        farPairs_.leastGap = std::min(farPairs_.leastGap, separation);
-        ++farPairs_.count;
+        kept_.Far().leastGap = std::min(kept_.Far().leastGap, separation);
+        ++kept_.Far().count;
         continue;
       }
       contact::MeetCircles(ca.centre, ca.radius, cb.centre, cb.radius, distance, found);
@@ -305,7 +305,7 @@ void Mechanics::FindContacts() {
     meeting.MeetPieces(ka, kb, margin_ + ca.reach + cb.reach, immobile, standing, found);
   }
   keptFaces_.End();
-  contactFlags_.AssignSlides(manifolds_);
+  contactFlags_.AssignSlides(kept_.Manifolds());
 }
 
 void Mechanics::FindAwakeContacts() {
@@ -321,9 +321,9 @@ void Mechanics::FindContactGaps() {
   rowsFromProjection_ = false;
   FindAwakeContacts();
   const std::vector<char>& flags = PointFlags();
-  for (size_t k = 0; k < contactPoints_.size(); ++k)
+  for (size_t k = 0; k < kept_.Points().size(); ++k)
     if ((flags[k] & ContactFlags::kTouching) != 0)
-      manifolds_[contactPoints_[k].manifold].touching = true;
+      kept_.Manifolds()[kept_.Points()[k].manifold].touching = true;
 }
 
 // Prepare: a one-sided row per point, a friction row per manifold, after the records' rows.
@@ -343,7 +343,7 @@ void Mechanics::BuildContactRows(ContactRowsFor scope) {
 }
 
 ContactRowArrays Mechanics::ContactRowInputs() {
-  return {rows_,  entries_,    builtRows_,   contactPoints_, manifolds_,
+  return {rows_,  entries_,    builtRows_,   kept_.Points(), kept_.Manifolds(),
           kin_.q, kin_.bodies, kin_.invMass, colliders_};
 }
 
@@ -353,7 +353,7 @@ EventBodies Mechanics::EventInputs() const {
 
 bool Mechanics::StopSlidesWithin(double distance) {
   const EventBodies bodies = EventInputs();
-  return ContactEvents::StopSlidesWithin(bodies, contactPoints_, manifolds_, distance,
+  return ContactEvents::StopSlidesWithin(bodies, kept_.Points(), kept_.Manifolds(), distance,
                                          contactFlags_);
 }
 
@@ -361,7 +361,7 @@ bool Mechanics::StopSlidesWithin(double distance) {
 // rows' rates and gaps say so; the contacts' flags keep it.
 void Mechanics::RefreshContactFlags() {
   if (colliders_.Empty()) return;
-  for (ContactManifold& m : manifolds_)
+  for (ContactManifold& m : kept_.Manifolds())
     m.touching = false;
   const double opening = OpeningSpeed();
   // A fast run's point that touched where the step began, and is still at its surface opening
@@ -372,9 +372,9 @@ void Mechanics::RefreshContactFlags() {
   const double resting = sweptContacts_ ? std::max(opening, RestSpeed()) : opening;
   contact::KeyCursor before(touchingBefore_);
   const double gap = contactGap_;
-  const ContactPoint* const points = contactPoints_.data();
+  const ContactPoint* const points = kept_.Points().data();
   Row* const rows = rows_.data();
-  ContactManifold* const manifolds = manifolds_.data();
+  ContactManifold* const manifolds = kept_.Manifolds().data();
   auto flagOf = [&](size_t k) -> char {
     const ContactPoint& p = points[k];
     if (p.row < 0) return 0;  // well apart
@@ -388,9 +388,9 @@ void Mechanics::RefreshContactFlags() {
   };
   const EventBodies bodies = EventInputs();
   contactFlags_.Refresh(
-      kept_.InUse(), contactPoints_, manifolds_, flagOf,
+      kept_.InUse(), kept_.Points(), kept_.Manifolds(), flagOf,
       [&bodies](const ContactManifold& m) { return ContactEvents::ManifoldSlip(bodies, m); });
-  for (const ContactManifold& m : manifolds_)
+  for (const ContactManifold& m : kept_.Manifolds())
     if (m.frictionRow >= 0) rows_[m.frictionRow].candidate = m.touching && m.slide == 0;
 }
 
@@ -405,14 +405,14 @@ void Mechanics::AddContactForce(int body, const Vector2d& point, const Vector2d&
 
 // Sliding manifolds: friction opposes the slip, at each point by its normal force.
 void Mechanics::ApplyKineticFriction() {
-  for (ContactManifold& m : manifolds_) {
+  for (ContactManifold& m : kept_.Manifolds()) {
     if (!m.touching || m.slide == 0) continue;
     m.friction = 0;
     for (int k = m.first; k < m.first + m.count; ++k) {
-      const double f = -m.slide * m.kineticFriction * contactPoints_[k].force;
+      const double f = -m.slide * m.kineticFriction * kept_.Points()[k].force;
       m.friction += f;
-      AddContactForce(m.b, contactPoints_[k].point, f * m.Tangent());
-      AddContactForce(m.a, contactPoints_[k].point, -f * m.Tangent());
+      AddContactForce(m.b, kept_.Points()[k].point, f * m.Tangent());
+      AddContactForce(m.a, kept_.Points()[k].point, -f * m.Tangent());
     }
   }
 }
@@ -427,7 +427,7 @@ void Mechanics::ContactAccelerationTerms() {
 // Solve: the multipliers of all rows, records and contacts in one system. Friction bounds and
 // kinetic friction depend on the normal forces, so the solve is repeated until they agree.
 void Mechanics::SolveAccelerations() {
-  if (NoPairsFound()) {
+  if (kept_.NoPairsFound()) {
     ComputeB();
     SolveBounded(selection_.Rows(), solveB_, solveLower_, solveUpper_, solveX_);
     // Nothing touches but what sleeps: no contact of an earlier evaluation is reported as if
@@ -451,13 +451,13 @@ void Mechanics::SolveAccelerations() {
     SolveContactRounds();
   }
   touches_.clear();
-  ReserveAtLeast(touches_, manifolds_.size() + sleep_.SleepingTouches().size());
-  for (const ContactManifold& m : manifolds_) {
+  ReserveAtLeast(touches_, kept_.Manifolds().size() + sleep_.SleepingTouches().size());
+  for (const ContactManifold& m : kept_.Manifolds()) {
     if (!m.touching) continue;
     Touch t{m.a, m.b, Vector2d::Zero(), Vector2d::Zero(), m.friction * m.Tangent()};
     double total = 0;
     for (int k = m.first; k < m.first + m.count; ++k) {
-      const ContactPoint& p = contactPoints_[k];
+      const ContactPoint& p = kept_.Points()[k];
       total += p.force;
       t.location += p.point;
     }
@@ -473,7 +473,7 @@ void Mechanics::SolveAccelerations() {
 class Mechanics::RoundView final : public RoundContacts {
  public:
   explicit RoundView(Mechanics& mechanics)
-      : RoundContacts(mechanics.contactPoints_, mechanics.manifolds_, mechanics.rows_),
+      : RoundContacts(mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.rows_),
         mechanics_(mechanics) {}
   size_t SolveRowCount() const override { return mechanics_.selection_.Rows().size(); }
   const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const override {
@@ -501,7 +501,7 @@ class Mechanics::HeldFrictionView final : public HeldFrictionRows {
   }
   void PointRows(int manifold, std::vector<int>& rows) const override;
   double Friction(int manifold, bool kinetic) const override {
-    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
     return kinetic ? m.kineticFriction : m.staticFriction;
   }
   void Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out,
@@ -525,7 +525,7 @@ bool Mechanics::SolveHeldFriction(const std::vector<Bound>& start,
   if (!heldFriction_.Solve(view, selection_.Rows(), start, solveX_, kinetic,
                            bounded_.Kept(Keeping::Accelerations), factors_.InUse()))
     return false;
-  for (ContactPoint& point : contactPoints_) {
+  for (ContactPoint& point : kept_.Points()) {
     if (point.row < 0 || !rows_[point.row].candidate) continue;
     const int at = heldFriction_.PlaceOf(point.row);
     if (at < 0) continue;
@@ -540,9 +540,9 @@ Mechanics::HeldFrictionView::HeldFrictionView(Mechanics& mechanics)
       mechanics_(mechanics) {}
 
 void Mechanics::HeldFrictionView::PointRows(int manifold, std::vector<int>& rows) const {
-  const ContactManifold& m = mechanics_.manifolds_[manifold];
+  const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
   for (int j = m.first; j < m.first + m.count; ++j) {
-    const int row = mechanics_.contactPoints_[j].row;
+    const int row = mechanics_.kept_.Points()[j].row;
     if (row >= 0 && mechanics_.rows_[row].candidate) rows.push_back(row);
   }
 }
@@ -577,7 +577,7 @@ const Mechanics::ContactKey* Mechanics::ContactOfSolveRow(size_t i, bool& fricti
   const Row& row = rows_[selection_.Rows()[i]];
   if (row.contact < 0) return nullptr;
   friction = row.friction;
-  return row.friction ? &manifolds_[row.contact].key : &contactPoints_[row.contact].key;
+  return row.friction ? &kept_.Manifolds()[row.contact].key : &kept_.Points()[row.contact].key;
 }
 
 // The contacts, rows and velocities as the impacts read and write them.
@@ -587,14 +587,14 @@ class Mechanics::ImpactView final : public ImpactContacts {
   int BodyCount() const override { return mechanics_.BodyCount(); }
   int FirstDof(int body) const override { return mechanics_.kin_.bodies[body].dof; }
   int DofCount() const override { return mechanics_.kin_.DofCount(); }
-  size_t PointCount() const override { return mechanics_.contactPoints_.size(); }
-  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
+  size_t PointCount() const override { return mechanics_.kept_.Points().size(); }
+  size_t ManifoldCount() const override { return mechanics_.kept_.Manifolds().size(); }
   Point PointAt(size_t k) const override {
-    const ContactPoint& p = mechanics_.contactPoints_[k];
+    const ContactPoint& p = mechanics_.kept_.Points()[k];
     return Point{&p.key, p.point, p.manifold, p.row};
   }
   Manifold ManifoldAt(size_t k) const override {
-    const ContactManifold& m = mechanics_.manifolds_[k];
+    const ContactManifold& m = mechanics_.kept_.Manifolds()[k];
     return Manifold{m.a,        m.b,
                     m.first,    m.count,
                     m.normal,   m.staticFriction,
@@ -619,7 +619,7 @@ class Mechanics::ImpactView final : public ImpactContacts {
                                                mechanics_.kin_.acceleration);
   }
   bool Struck(size_t point) const override {
-    const ContactPoint& p = mechanics_.contactPoints_[point];
+    const ContactPoint& p = mechanics_.kept_.Points()[point];
     return p.separation <= mechanics_.contactGap_ || closed_.Contains(p.key);
   }
   const std::vector<int>& SolveRows() const override { return mechanics_.selection_.Rows(); }
@@ -638,14 +638,14 @@ Mechanics::ImpactView::ImpactView(Mechanics& mechanics, contact::KeyCursor<Conta
     : ImpactContacts(
           mechanics.entries_.data(), mechanics.kin_.invMass, mechanics.kin_.velocity,
           mechanics.kin_.standing,
-          Settings{mechanics.RestSpeed(), mechanics.sweptContacts_, mechanics.farPairs_.count}),
+          Settings{mechanics.RestSpeed(), mechanics.sweptContacts_, mechanics.kept_.Far().count}),
       mechanics_(mechanics),
       closed_(closed) {}
 
 // Impacts at the state a collision was located at (see Impacts::Resolve), once the approaches a
 // fast step held are given back.
 void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
-  if (NoPairsFound()) return;
+  if (kept_.NoPairsFound()) return;
   const StageTimer timer(contactTimes_.impacts, timeStages_);
   // A point struck: within the contact gap, or within it before the joints' position correction
   // moved the bodies apart.
@@ -665,7 +665,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
  public:
   explicit ApproachView(Mechanics& mechanics)
       : ApproachContacts(mechanics.sweptContacts_, mechanics.heldByRecord_,
-                         mechanics.contactPoints_, mechanics.manifolds_, mechanics.rows_),
+                         mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.rows_),
         mechanics_(mechanics),
         bodies_(mechanics.EventInputs()) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
@@ -677,7 +677,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
            std::abs(v[3 * body + 2]) * mechanics_.Outline(body).reach;
   }
   double Thickness(int body) const override { return mechanics_.Outline(body).thickness; }
-  bool NoPairsFound() const override { return mechanics_.NoPairsFound(); }
+  bool NoPairsFound() const override { return mechanics_.kept_.NoPairsFound(); }
   double LocatedOverlap() const override { return mechanics_.LocatedOverlap(); }
   const std::vector<double>* ReachHere() const override { return mechanics_.ReachHere(); }
   double RowedGap(const std::vector<double>* reach, int a, int b) const override {
@@ -685,19 +685,19 @@ class Mechanics::ApproachView final : public ApproachContacts {
   }
   double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.rows_[row]); }
   double ApproachRate(size_t point) const override {
-    const ContactPoint& p = mechanics_.contactPoints_[point];
-    const ContactManifold& m = mechanics_.manifolds_[p.manifold];
+    const ContactPoint& p = mechanics_.kept_.Points()[point];
+    const ContactManifold& m = mechanics_.kept_.Manifolds()[p.manifold];
     return m.normal.dot(ContactEvents::VelocityAt(bodies_, m.b, p.point) -
                         ContactEvents::VelocityAt(bodies_, m.a, p.point));
   }
   double ManifoldSlip(size_t manifold) const override {
-    return ContactEvents::ManifoldSlip(bodies_, mechanics_.manifolds_[manifold]);
+    return ContactEvents::ManifoldSlip(bodies_, mechanics_.kept_.Manifolds()[manifold]);
   }
   int TurnedWay(const ContactKey& manifold) const override {
     return mechanics_.slips_.TurnedWay(manifold);
   }
   void HoldPoint(size_t point, double target) override {
-    const ContactPoint& p = mechanics_.contactPoints_[point];
+    const ContactPoint& p = mechanics_.kept_.Points()[point];
     Mechanics::Row& row = p.row >= 0
                               ? mechanics_.rows_[p.row]
                               : mechanics_.contactRows_.AddNormalRow(
@@ -707,10 +707,10 @@ class Mechanics::ApproachView final : public ApproachContacts {
     row.velocityTarget = target;
   }
   void AimHeldPoint(size_t point, double target) override {
-    mechanics_.rows_[mechanics_.contactPoints_[point].row].velocityTarget = target;
+    mechanics_.rows_[mechanics_.kept_.Points()[point].row].velocityTarget = target;
   }
   void HoldSlip(size_t manifold) override {
-    Mechanics::Row& row = mechanics_.rows_[mechanics_.manifolds_[manifold].frictionRow];
+    Mechanics::Row& row = mechanics_.rows_[mechanics_.kept_.Manifolds()[manifold].frictionRow];
     row.candidate = true;
     row.speculative = true;
   }
@@ -763,9 +763,9 @@ double Mechanics::RowedGap(const std::vector<double>* reach, int a, int b) const
 // without points.
 void Mechanics::ContactEventValues(std::vector<double>& values) {
   const EventBodies bodies = EventInputs();
-  const EventContacts contacts{contactPoints_, manifolds_, approaches_, sweptContacts_,
+  const EventContacts contacts{kept_.Points(), kept_.Manifolds(), approaches_, sweptContacts_,
                                RestSpeed(), LocatedOverlap()};
-  contactEvents_.Values(bodies, contacts, PointFlags(), std::min(margin_, farPairs_.leastGap),
+  contactEvents_.Values(bodies, contacts, PointFlags(), std::min(margin_, kept_.Far().leastGap),
                         values);
 }
 
@@ -780,11 +780,11 @@ void Mechanics::ReportOverlap(double time) {
     if (w.kind == Warning::Kind::Overlap) return;
   // The deepest point names the bodies the user is told to move apart.
   const ContactPoint* deepest = nullptr;
-  for (const ContactPoint& p : contactPoints_)
+  for (const ContactPoint& p : kept_.Points())
     if (p.separation < -overlapError_ && (!deepest || p.separation < deepest->separation))
       deepest = &p;
   if (!deepest) return;
-  const ContactManifold& m = manifolds_[deepest->manifold];
+  const ContactManifold& m = kept_.Manifolds()[deepest->manifold];
   warnings_.push_back(Warning{Warning::Kind::Overlap, kNone, time, m.a, m.b});
 }
 
@@ -876,19 +876,19 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   bool SlidesUnderConstantForces(int body) const override {
     return mechanics_.constantSlides_.Followed(body);
   }
-  size_t ManifoldCount() const override { return mechanics_.manifolds_.size(); }
+  size_t ManifoldCount() const override { return mechanics_.kept_.Manifolds().size(); }
   std::pair<int, int> ManifoldBodies(size_t manifold) const override {
-    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
     return {m.a, m.b};
   }
   Vector2d ManifoldNormal(size_t manifold) const override {
-    return mechanics_.manifolds_[manifold].normal;
+    return mechanics_.kept_.Manifolds()[manifold].normal;
   }
   double ManifoldSeparation(size_t manifold) const override {
-    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
     double least = HUGE_VAL;
     for (int p = m.first; p < m.first + m.count; ++p)
-      least = std::min(least, mechanics_.contactPoints_[p].separation);
+      least = std::min(least, mechanics_.kept_.Points()[p].separation);
     return least;
   }
   double TouchingGap() const override { return mechanics_.RowlessGap(); }
@@ -921,7 +921,7 @@ double Mechanics::StayingLimit() {
 void Mechanics::RememberSlippedFriction() {
   slips_.SetSlipped([&](std::vector<ContactKey>& keys) {
     if (!sweptContacts_) return;
-    for (const ContactManifold& m : manifolds_)
+    for (const ContactManifold& m : kept_.Manifolds())
       if (m.touching && m.slide == 0 && m.frictionRow >= 0 && rows_[m.frictionRow].saturated)
         keys.push_back(m.key);
   });
@@ -931,15 +931,15 @@ void Mechanics::RememberSlippedFriction() {
 class Mechanics::SlidingView final : public SlidingBodies {
  public:
   explicit SlidingView(const Mechanics& mechanics)
-      : SlidingBodies(mechanics.manifolds_), mechanics_(mechanics) {}
+      : SlidingBodies(mechanics.kept_.Manifolds()), mechanics_(mechanics) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
   int DofCount() const override { return mechanics_.kin_.DofCount(); }
   int FirstDof(int body) const override { return mechanics_.kin_.bodies[body].dof; }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   double Reach(int body) const override { return mechanics_.Outline(body).reach; }
-  bool NoPairsFound() const override { return mechanics_.NoPairsFound(); }
+  bool NoPairsFound() const override { return mechanics_.kept_.NoPairsFound(); }
   bool Slides(size_t manifold) const override {
-    const ContactManifold& m = mechanics_.manifolds_[manifold];
+    const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
     return m.slide != 0 || mechanics_.slips_.Slipped(m.key);
   }
 
@@ -951,7 +951,7 @@ void Mechanics::LetSlippedFrictionGo() {
   if (!slips_.AnySlipped()) return;
   const SlidingView view(*this);
   constantSlides_.FindSlidesAlone(view);
-  for (const ContactManifold& m : manifolds_) {
+  for (const ContactManifold& m : kept_.Manifolds()) {
     if (m.frictionRow < 0 || m.slide != 0) continue;
     const int body = Immobile(m.a) ? m.b : m.a;
     if (constantSlides_.TouchesMoving(body) || Immobile(m.a) == Immobile(m.b)) continue;
@@ -1021,7 +1021,7 @@ void Mechanics::LeaveOut(const std::vector<int>& bodies) {
   for (int i : leftOut_)
     isLeftOut_[i] = 1;
   // What the searches found was found with other bodies in them.
-  ForgetFoundContacts();
+  kept_.Forget();
   stepLimit_.ForgetPairs();
 }
 

@@ -10,9 +10,10 @@ namespace yb::dynamics {
 class Mechanics::SweptView final : public SweptContacts {
  public:
   explicit SweptView(Mechanics& mechanics)
-      : SweptContacts(SweptArrays{mechanics.rows_, mechanics.contactPoints_, mechanics.manifolds_,
-                                  mechanics.entries_.data(), mechanics.kin_.invMass,
-                                  mechanics.applied_.Force(), mechanics.applied_.Base()}),
+      : SweptContacts(SweptArrays{mechanics.rows_, mechanics.kept_.Points(),
+                                  mechanics.kept_.Manifolds(), mechanics.entries_.data(),
+                                  mechanics.kin_.invMass, mechanics.applied_.Force(),
+                                  mechanics.applied_.Base()}),
         mechanics_(mechanics) {}
   int BodyCount() const override { return static_cast<int>(mechanics_.kin_.bodies.size()); }
   int BodyDof(int body) const override { return mechanics_.kin_.bodies[body].dof; }

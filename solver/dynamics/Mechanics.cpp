@@ -254,7 +254,7 @@ void Mechanics::ComputeB() {
     solveUpper_[i] = row.upper;
   }
   if (slips_.AnyTurned())
-    slips_.BoundTurned(rows_, manifolds_, selection_.Rows(), solveLower_, solveUpper_);
+    slips_.BoundTurned(rows_, kept_.Manifolds(), selection_.Rows(), solveLower_, solveUpper_);
 }
 
 // The solve of the accelerations as a fast run's slips turn, and the held approaches it asks
@@ -262,8 +262,8 @@ void Mechanics::ComputeB() {
 class Mechanics::TurningView final : public TurningContacts {
  public:
   explicit TurningView(Mechanics& mechanics)
-      : TurningContacts(TurningArrays{mechanics.rows_, mechanics.contactPoints_,
-                                      mechanics.manifolds_, mechanics.entries_.data(),
+      : TurningContacts(TurningArrays{mechanics.rows_, mechanics.kept_.Points(),
+                                      mechanics.kept_.Manifolds(), mechanics.entries_.data(),
                                       mechanics.selection_.Rows(), mechanics.solveX_,
                                       mechanics.kin_.velocity, mechanics.kin_.invMass,
                                       mechanics.applied_.Force(), mechanics.frameStep_}),
@@ -335,7 +335,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   const int n = static_cast<int>(selection_.Rows().size());
   // Whether the rows are all plain equalities, as they were solved (before saturation is
   // updated below), in the same pass that applies their multipliers.
-  bool linear = NoPairsFound() && factors_.InUse() != nullptr && factors_.InUse()->n == n;
+  bool linear = kept_.NoPairsFound() && factors_.InUse() != nullptr && factors_.InUse()->n == n;
   const Eigen::VectorXd& lambda = solveX_;
   derivative.resize(2 * kin_.DofCount());
   derivative.head(kin_.DofCount()) = kin_.velocity;
@@ -378,7 +378,7 @@ class Mechanics::PositionView final : public ProjectedPositions {
   PositionView(Mechanics& mechanics, double time)
       : ProjectedPositions(mechanics.kin_.invMass, mechanics.kin_.DofCount(),
                            mechanics.sweptContacts_ && mechanics.frameStep_ > 0, mechanics.rows_,
-                           mechanics.contactPoints_),
+                           mechanics.kept_.Points()),
         mechanics_(mechanics),
         context_(mechanics, time),
         time_(time) {}
@@ -393,7 +393,7 @@ class Mechanics::PositionView final : public ProjectedPositions {
   void RefreshContacts() override {
     mechanics_.RefreshContacts();
     mechanics_.ReportOverlap(time_);
-    mechanics_.contactFlags_.RememberClosed(mechanics_.contactPoints_, mechanics_.contactGap_);
+    mechanics_.contactFlags_.RememberClosed(mechanics_.kept_.Points(), mechanics_.contactGap_);
   }
   SunkContacts Contacts() const override {
     return {mechanics_.contactFlags_.Leaving(), mechanics_.kin_.velocity, mechanics_.contactGap_,

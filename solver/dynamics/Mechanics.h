@@ -634,12 +634,6 @@ class Mechanics {
   StepLimit stepLimit_;
   // The pairs of colliders the searches read, kept from search to search.
   ContactSearch search_;
-  LargeVector<ContactPoint> contactPoints_;
-  LargeVector<ContactManifold> manifolds_;
-  using FarPairs = dynamics::FarPairs;
-  FarPairs farPairs_;
-  // Whether the search in use found no pair at all, far or near.
-  bool NoPairsFound() const { return manifolds_.empty() && farPairs_.count == 0; }
   // The gap beyond which a point that nothing holds is given no row.
   double RowlessGap() const {
     return sweptContacts_ ? 2 * contactGap_ : std::max(0.5 * margin_, 2 * contactGap_);
@@ -648,18 +642,17 @@ class Mechanics {
   // between steps.
   void ListKeptPairs();
   using FoundContacts = dynamics::FoundContacts;
-  // The last search and the one before it, one of them in use (contacts/KeptSearches.h).
+  // The last search and the one before it, one of them in use, with the points, manifolds and
+  // far pairs of the one in use, which every contact stage reads (contacts/KeptSearches.h).
   KeptSearches kept_;
-  HeldSearch Held() { return HeldSearch{contactPoints_, manifolds_, farPairs_}; }
   // The search in use, where it was made where the bodies stand; null where it was not.
   const FoundContacts* SearchHere() const { return kept_.SearchHere(colliders_, kin_.q); }
-  void ForgetFoundContacts() { kept_.Forget(); }
   // Which points touch and leave, which manifolds slide and which slides stop, kept by key from
   // one accepted state to the next (contacts/ContactFlags.h).
   ContactFlags contactFlags_;
   // Per point of the search in use, its ContactFlags flags.
   const std::vector<char>& PointFlags() const {
-    return contactFlags_.PointFlags(kept_.InUse(), contactPoints_);
+    return contactFlags_.PointFlags(kept_.InUse(), kept_.Points());
   }
   // The contacts' event values, and what the last of them left out and how fast the slide that
   // set the slip value slows (contacts/ContactEvents.h).

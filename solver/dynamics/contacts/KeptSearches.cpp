@@ -7,25 +7,23 @@
 
 namespace yb::dynamics {
 
-bool KeptSearches::TakeUpHere(const Colliders& colliders, const std::vector<double>& q,
-                              HeldSearch held) {
+bool KeptSearches::TakeUpHere(const Colliders& colliders, const std::vector<double>& q) {
   bool here = FoundHere(found_[0], colliders, q);
   if (!here && FoundHere(found_[1], colliders, q)) {
     swap(found_[0], found_[1]);
     here = true;
   }
-  if (here) TakeUp(found_[0], held);
+  if (here) TakeUp(found_[0]);
   return here;
 }
 
-FoundContacts& KeptSearches::StartSearch(const Colliders& colliders,
-                                         const std::vector<double>& q, HeldSearch held) {
+FoundContacts& KeptSearches::StartSearch(const Colliders& colliders, const std::vector<double>& q) {
   swap(found_[0], found_[1]);
   // The oldest search gives way to this one.
   found_[0].search = ++searches_;
   found_[0].points.clear();
   found_[0].manifolds.clear();
-  TakeUp(found_[0], held);
+  TakeUp(found_[0]);
   std::vector<double>& foundAt = found_[0].at;
   foundAt.clear();
   detail::ReserveAtLeast(foundAt, 3 * colliders.Count());
@@ -37,17 +35,17 @@ FoundContacts& KeptSearches::StartSearch(const Colliders& colliders,
 }
 
 // The lists of the search in use go back to its place, and those of `found` are held.
-void KeptSearches::TakeUp(FoundContacts& found, HeldSearch held) {
+void KeptSearches::TakeUp(FoundContacts& found) {
   if (loadedSearch_ == found.search) return;
   for (FoundContacts& other : found_)
     if (other.search == loadedSearch_) {
-      other.points.swap(held.points);
-      other.manifolds.swap(held.manifolds);
-      std::swap(other.far, held.far);
+      other.points.swap(points_);
+      other.manifolds.swap(manifolds_);
+      std::swap(other.far, far_);
     }
-  held.points.swap(found.points);
-  held.manifolds.swap(found.manifolds);
-  std::swap(found.far, held.far);
+  points_.swap(found.points);
+  manifolds_.swap(found.manifolds);
+  std::swap(found.far, far_);
   loadedSearch_ = found.search;
 }
 

@@ -1067,24 +1067,21 @@ TEST(KeptSearches, TakeUpOnlyWhereMadeWithTheListsLeftBehind) {
   for (const Model& model : {RowOfBalls(4), gapped}) {
     Colliders colliders;
     colliders.SetUp(model);
-    LargeVector<ContactPoint> points;
-    LargeVector<ContactManifold> manifolds;
-    FarPairs far;
-    const HeldSearch held{points, manifolds, far};
     KeptSearches kept;
+    const LargeVector<ContactPoint>& points = kept.Points();
     std::vector<double> q(3 * model.bodies.size(), 0.0);
     // Moves collider 2 to x and makes a search there unless one was made there.
     auto searchAt = [&](double x, double mark) {
       q[3 * static_cast<size_t>(colliders.Body(2))] = x;
       kept.Moved();
-      if (kept.TakeUpHere(colliders, q, held)) return true;
-      FoundContacts& searched = kept.StartSearch(colliders, q, held);
+      if (kept.TakeUpHere(colliders, q)) return true;
+      FoundContacts& searched = kept.StartSearch(colliders, q);
       searched.reach.assign(colliders.Count(), 0.0);
       EXPECT_TRUE(points.empty());
       ContactPoint marked;
       marked.separation = mark;
-      points.push_back(marked);
-      far.count = static_cast<int>(mark);
+      kept.Points().push_back(marked);
+      kept.Far().count = static_cast<int>(mark);
       return false;
     };
     EXPECT_FALSE(searchAt(1, 1));
@@ -1092,7 +1089,8 @@ TEST(KeptSearches, TakeUpOnlyWhereMadeWithTheListsLeftBehind) {
     EXPECT_TRUE(searchAt(1, 0));
     EXPECT_EQ(kept.InUse(), 1);
     EXPECT_EQ(HeldMark(points), 1);
-    EXPECT_EQ(far.count, 1);
+    EXPECT_EQ(kept.Far().count, 1);
+    EXPECT_FALSE(kept.NoPairsFound());
     EXPECT_TRUE(searchAt(2, 0));
     EXPECT_EQ(HeldMark(points), 2);
     ASSERT_NE(kept.SearchHere(colliders, q), nullptr);
@@ -1106,10 +1104,10 @@ TEST(KeptSearches, TakeUpOnlyWhereMadeWithTheListsLeftBehind) {
     q[3 * static_cast<size_t>(colliders.Body(0)) + 2] = 0.5;
     kept.Moved();
     EXPECT_EQ(kept.SearchHere(colliders, q), nullptr);
-    EXPECT_FALSE(kept.TakeUpHere(colliders, q, held));
+    EXPECT_FALSE(kept.TakeUpHere(colliders, q));
     q[3 * static_cast<size_t>(colliders.Body(0)) + 2] = 0;
     kept.Forget();
-    EXPECT_FALSE(kept.TakeUpHere(colliders, q, held));
+    EXPECT_FALSE(kept.TakeUpHere(colliders, q));
     EXPECT_EQ(kept.SearchHere(colliders, q), nullptr);
   }
 }
