@@ -18,11 +18,6 @@ class Mechanics::RecordRowsView final : public MovedState {
   Mechanics& mechanics_;
 };
 
-RecordRowArrays Mechanics::RecordRowInputs() {
-  return {model_,     kin_.bodies, kin_.points, kin_.q,   kin_.v,       kin_.velocity, rows_,
-          builtRows_, entries_,    slots_,      outputs_, curvedSlots_, pins_};
-}
-
 void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
   rowsFromProjection_ = false;
   ++entryValues_;
@@ -41,7 +36,7 @@ void Mechanics::BuildRows(const Context& context, ContactRowsFor scope) {
   if (!model_.constraints.empty() || colliders_.Empty()) {
     entries_.clear();
     RecordRowsView view(*this);
-    RecordRows(RecordRowInputs(), view).Build(context);
+    RecordRows(recordRowArrays_, view).Build(context);
     rows_.resize(builtRows_);
   }
   if (!colliders_.Empty()) BuildContactRows(scope);

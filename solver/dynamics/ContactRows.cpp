@@ -338,21 +338,12 @@ void Mechanics::BuildContactRows(ContactRowsFor scope) {
   // projection rows about the same points, and takes those rows up as they are.
   const double apart = scope == ContactRowsFor::Flags ? contactGap_ : RowlessGap();
   const std::vector<char>& flags = PointFlags();
-  contactRows_.Build(ContactRowInputs(), flags, apart, contactFlags_.ClosedBefore(),
+  contactRows_.Build(contactRowArrays_, flags, apart, contactFlags_.ClosedBefore(),
                      positions_.Held(), kept_.InUse());
 }
 
-ContactRowArrays Mechanics::ContactRowInputs() {
-  return {rows_,  entries_,    builtRows_,   kept_.Points(), kept_.Manifolds(),
-          kin_.q, kin_.bodies, kin_.invMass, colliders_};
-}
-
-EventBodies Mechanics::EventInputs() const {
-  return {kin_.q, kin_.v, kin_.bodies, kin_.acceleration, kin_.DofCount()};
-}
-
 bool Mechanics::StopSlidesWithin(double distance) {
-  const EventBodies bodies = EventInputs();
+  const EventBodies& bodies = eventBodies_;
   return ContactEvents::StopSlidesWithin(bodies, kept_.Points(), kept_.Manifolds(), distance,
                                          contactFlags_);
 }
@@ -386,7 +377,7 @@ void Mechanics::RefreshContactFlags() {
     if (touching) manifolds[p.manifold].touching = true;
     return touching ? ContactFlags::kTouching : row.g <= gap ? ContactFlags::kLeaving : 0;
   };
-  const EventBodies bodies = EventInputs();
+  const EventBodies& bodies = eventBodies_;
   contactFlags_.Refresh(
       kept_.InUse(), kept_.Points(), kept_.Manifolds(), flagOf,
       [&bodies](const ContactManifold& m) { return ContactEvents::ManifoldSlip(bodies, m); });
@@ -421,7 +412,7 @@ void Mechanics::ApplyKineticFriction() {
 // rows are built for the projections and the event values too, several times a step, but only
 // the solve of the accelerations reads it.
 void Mechanics::ContactAccelerationTerms() {
-  ContactRowBuilder::AccelerationTerms(ContactRowInputs(), kin_.v, selection_.Rows());
+  ContactRowBuilder::AccelerationTerms(contactRowArrays_, kin_.v, selection_.Rows());
 }
 
 // Solve: the multipliers of all rows, records and contacts in one system. Friction bounds and
@@ -667,7 +658,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
       : ApproachContacts(mechanics.sweptContacts_, mechanics.heldByRecord_,
                          mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.rows_),
         mechanics_(mechanics),
-        bodies_(mechanics.EventInputs()) {}
+        bodies_(mechanics.eventBodies_) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   double OutlineSpeed(int body) const override {
@@ -701,7 +692,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
     Mechanics::Row& row = p.row >= 0
                               ? mechanics_.rows_[p.row]
                               : mechanics_.contactRows_.AddNormalRow(
-                                    mechanics_.ContactRowInputs(), static_cast<int>(point), false);
+                                    mechanics_.contactRowArrays_, static_cast<int>(point), false);
     row.candidate = true;
     row.speculative = true;
     row.velocityTarget = target;
@@ -717,7 +708,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
 
  private:
   Mechanics& mechanics_;
-  const EventBodies bodies_;
+  const EventBodies& bodies_;
 };
 
 // A fast run finds its collisions ahead of the step instead of locating them inside it (see
@@ -762,7 +753,7 @@ double Mechanics::RowedGap(const std::vector<double>* reach, int a, int b) const
 // The contacts' two event values (see ContactEvents::Values), from the least gap of the pairs
 // without points.
 void Mechanics::ContactEventValues(std::vector<double>& values) {
-  const EventBodies bodies = EventInputs();
+  const EventBodies& bodies = eventBodies_;
   const EventContacts contacts{kept_.Points(), kept_.Manifolds(), approaches_, sweptContacts_,
                                RestSpeed(), LocatedOverlap()};
   contactEvents_.Values(bodies, contacts, PointFlags(), std::min(margin_, kept_.Far().leastGap),

@@ -90,6 +90,9 @@ struct Warning {
 class Mechanics {
  public:
   explicit Mechanics(Model model);
+  // Its stages hold views of its own members.
+  Mechanics(const Mechanics&) = delete;
+  Mechanics& operator=(const Mechanics&) = delete;
 
   const Model& GetModel() const { return model_; }
   // Free coordinates: three per body that is neither the background nor anchored.
@@ -384,9 +387,8 @@ class Mechanics {
   enum class ContactRowsFor : uint8_t { Solves, Flags };
   void BuildRows(const Context& context, ContactRowsFor scope = ContactRowsFor::Solves);
   void AddForces(const Context& context);
-  // The records' rows (ConstraintRows.cpp, the stage itself in rows/RecordRows.h), made of
-  // the arrays it reads and writes, as they stand, and the state as a formula's rows move it.
-  RecordRowArrays RecordRowInputs();
+  // The state as a formula's rows move it, for the records' rows (ConstraintRows.cpp, the stage
+  // itself in rows/RecordRows.h).
   class RecordRowsView;
   // J v of the row: asked of every contact row several times a step, it is made in place.
   double RowRate(const Row& row) const {
@@ -488,7 +490,6 @@ class Mechanics {
   // The contacts' rows (ContactRows.cpp, the stage itself in contacts/ContactRowBuilder.h),
   // made of the arrays it reads and writes, as they stand.
   void BuildContactRows(ContactRowsFor scope);
-  ContactRowArrays ContactRowInputs();
   // Below this approach speed an impact does not bounce: resting contacts do not chatter.
   double RestSpeed() const { return frameStep_ > 0 ? overlapError_ / frameStep_ : 0.0; }
   // The contacts where the bodies are, with sleeping islands that something came near woken.
@@ -530,9 +531,6 @@ class Mechanics {
   double RowedGap(const std::vector<double>* reach, int a, int b) const;
   const std::vector<double>* ReachHere() const;
   void ContactEventValues(std::vector<double>& values);
-  // The bodies as the contacts' events read them, in place (ContactRows.cpp, the stage itself
-  // in contacts/ContactEvents.h).
-  EventBodies EventInputs() const;
   void ReportOverlap(double time);
   // How fast any point of a body's outline can move during a step of length h, and how the
   // body moves over it (Kinematics::OutlineSpeed, MotionOver). Inline: every step limit and
@@ -697,6 +695,18 @@ class Mechanics {
   // way each slid, and those that could not stick; manifolds whose friction the last evaluation
   // of a fast run held at its bound (RememberSlippedFriction).
   FastRunSlips slips_;
+
+  // The arrays that the records' rows (rows/RecordRows.h) and the contacts' rows
+  // (contacts/ContactRowBuilder.h) read and write, and the bodies as the contacts' events read
+  // them (contacts/ContactEvents.h): made once, after every member they refer to, for a small
+  // scene builds its rows at every trial of a step. They are why a world is never copied.
+  const RecordRowArrays recordRowArrays_{model_,        kin_.bodies,  kin_.points, kin_.q,   kin_.v,
+                                         kin_.velocity, rows_,        builtRows_,  entries_, slots_,
+                                         outputs_,      curvedSlots_, pins_};
+  const ContactRowArrays contactRowArrays_{rows_,          entries_,          builtRows_,
+                                           kept_.Points(), kept_.Manifolds(), kin_.q,
+                                           kin_.bodies,    kin_.invMass,      colliders_};
+  const EventBodies eventBodies_{kin_.q, kin_.v, kin_.bodies, kin_.acceleration, kin_.DofCount()};
 };
 
 }  // namespace yb::dynamics
