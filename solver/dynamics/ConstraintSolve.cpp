@@ -1,6 +1,5 @@
-// The constraint multipliers: the views of the rows that the factorisation
-// and the bounded solve read, handing the redundant rows of the selection on, and the projection
-// of the velocities.
+// The constraint multipliers: what the solves of the rows ask of the contacts, handing the
+// redundant rows of the selection on, and the projection of the velocities.
 
 #include <algorithm>
 #include <array>
@@ -18,61 +17,24 @@ namespace yb::dynamics {
 
 using namespace detail;
 
-void Mechanics::HoldSpans(const std::vector<int>& rows) { rowSpans_.Hold(rows, SpanOfRow()); }
-
-const RowSpan* Mechanics::SpansOf(const std::vector<int>& rows) {
-  return rowSpans_.Of(rows, SpanOfRow());
-}
-
-void Mechanics::MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x,
-                        Eigen::VectorXd& out) {
-  rowSpans_.Multiply(rows, SpanOfRow(),
-                     RowEntries{entries_.data(), kin_.invMass.data(), kin_.DofCount()}, x, out);
-}
-
-class Mechanics::FactorisedRows final : public FactorRows {
+// The manifolds' friction as the solves of the rows ask for it; every factorisation they make
+// replaces the one the projection after a step would start from.
+class Mechanics::RowSolveView final : public RowSolveOwner {
  public:
-  FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows);
-  const RowSpan* Spans() const override;
+  explicit RowSolveView(Mechanics& mechanics) : mechanics_(mechanics) {}
+  double ManifoldFriction(int contact) const override {
+    const ContactManifold& m = mechanics_.kept_.Manifolds()[contact];
+    return std::max(m.staticFriction, m.kineticFriction);
+  }
+  void Refactorised() override { mechanics_.chordReady_ = false; }
 
  private:
   Mechanics& mechanics_;
-  mutable const RowSpan* spans_ = nullptr;
 };
 
-Mechanics::FactorisedRows::FactorisedRows(Mechanics& mechanics, const std::vector<int>& rows)
-    : FactorRows(rows, mechanics.entries_.data(), mechanics.kin_.invMass), mechanics_(mechanics) {
-  pins = {mechanics.pins_.Only(), mechanics.entryLayout_, mechanics.entryValues_};
-}
-
-const RowSpan* Mechanics::FactorisedRows::Spans() const {
-  if (spans_ == nullptr) spans_ = mechanics_.SpansOf(Rows());
-  return spans_;
-}
-
-void Mechanics::FactoriseTiny(const std::vector<int>& rows, const std::vector<char>* held) {
-  chordReady_ = false;
-  if (!factors_.FactoriseTiny(FactorisedRows(*this, rows), held))
-    throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
-}
-
-void Mechanics::Factorise(const std::vector<int>& rows, const std::vector<char>* held,
-                          const KeptFactorisation* keeper) {
-  chordReady_ = false;
-  const std::array<KeptFactorisation, 2>& kept = bounded_.Kept();
-  std::array<const FactorPattern*, 2> keptElsewhere{};
-  for (size_t k = 0; k < kept.size(); ++k)
-    if (&kept[k] != keeper) keptElsewhere[k] = kept[k].pattern;
-  if (!factors_.Factorise(FactorisedRows(*this, rows), held, keptElsewhere))
-    throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
-}
-
 void Mechanics::FactoriseByGroups(const std::vector<int>& rows) {
-  chordReady_ = false;
-  const std::array<KeptFactorisation, 2>& kept = bounded_.Kept();
-  const std::array<const FactorPattern*, 2> keptElsewhere{kept[0].pattern, kept[1].pattern};
-  if (!factors_.FactoriseByGroups(FactorisedRows(*this, rows), keptElsewhere))
-    throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
+  RowSolveView view(*this);
+  solves_.FactoriseByGroups(view, rows);
 }
 
 // Rows that depend on others are dropped from the solve (their multipliers stay zero) and
@@ -87,58 +49,12 @@ void Mechanics::FindRedundantRows() {
     warnings_.push_back(Warning{Warning::Kind::Redundant, constraint, time_});
 }
 
-class Mechanics::BoundedView final : public BoundedRows {
- public:
-  explicit BoundedView(Mechanics& mechanics);
-  RowSpan Span(int row) const override { return mechanics_.SpanOfRow()(row); }
-  bool IsContact(int row) const override { return mechanics_.rows_[row].contact >= 0; }
-  double FrictionCoefficient(int row) const override;
-  void HoldSpans(const std::vector<int>& rows) override;
-  void ReleaseSpans() override { mechanics_.rowSpans_.Release(); }
-  const RowSpan* Spans(const std::vector<int>& rows) override {
-    return mechanics_.SpansOf(rows);
-  }
-  void Multiply(const std::vector<int>& rows, const Eigen::VectorXd& x,
-                Eigen::VectorXd& out) override {
-    mechanics_.MulJWJt(rows, x, out);
-  }
-  void Factorise(const std::vector<int>& rows, const std::vector<char>* held,
-                 const KeptFactorisation* keeper, bool direct) override;
-  void FactorisedAlone() override { mechanics_.chordReady_ = false; }
-
- private:
-  Mechanics& mechanics_;
-};
-
 void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                              const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                              Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
                              Keeping keeping) {
-  BoundedView view(*this);
-  bounded_.Solve(view, rows, b, lower, upper, x, start, pivoting, keeping, sweptContacts_);
-}
-
-Mechanics::BoundedView::BoundedView(Mechanics& mechanics)
-    : BoundedRows(mechanics.entries_.data(), mechanics.kin_.invMass), mechanics_(mechanics) {}
-
-double Mechanics::BoundedView::FrictionCoefficient(int row) const {
-  const Row& r = mechanics_.rows_[row];
-  if (!r.friction || r.contact < 0) return 0.0;
-  const ContactManifold& m = mechanics_.kept_.Manifolds()[r.contact];
-  return std::max(m.staticFriction, m.kineticFriction);
-}
-
-void Mechanics::BoundedView::HoldSpans(const std::vector<int>& rows) {
-  mechanics_.HoldSpans(rows);
-}
-
-void Mechanics::BoundedView::Factorise(const std::vector<int>& rows,
-                                       const std::vector<char>* held,
-                                       const KeptFactorisation* keeper, bool direct) {
-  if (direct)
-    mechanics_.FactoriseTiny(rows, held);
-  else
-    mechanics_.Factorise(rows, held, keeper);
+  RowSolveView view(*this);
+  solves_.SolveBounded(view, rows, b, lower, upper, x, start, pivoting, keeping, sweptContacts_);
 }
 
 class Mechanics::VelocityView final : public ProjectedRows {
@@ -194,7 +110,7 @@ void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
 
 bool Mechanics::KeepTangentPart(Eigen::VectorXd& estimate) {
   if (!linearProjection_ || selection_.Rows().empty()) return linearProjection_;
-  velocities_.KeepTangentPart(VelocityView(*this), factors_, kin_.DofCount(), estimate);
+  velocities_.KeepTangentPart(VelocityView(*this), solves_.Factors(), kin_.DofCount(), estimate);
   return true;
 }
 

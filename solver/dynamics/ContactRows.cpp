@@ -485,7 +485,7 @@ class Mechanics::RoundView final : public RoundContacts {
 class Mechanics::HeldFrictionView final : public HeldFrictionRows {
  public:
   explicit HeldFrictionView(Mechanics& mechanics);
-  RowSpan Span(int row) const override { return mechanics_.SpanOfRow()(row); }
+  RowSpan Span(int row) const override { return mechanics_.solves_.Span(row); }
   int FrictionManifold(int row) const override {
     const Row& r = mechanics_.rows_[row];
     return r.friction && r.contact >= 0 ? r.contact : -1;
@@ -514,7 +514,7 @@ bool Mechanics::SolveHeldFriction(const std::vector<Bound>& start,
                                   const std::vector<char>& kinetic) {
   HeldFrictionView view(*this);
   if (!heldFriction_.Solve(view, selection_.Rows(), start, solveX_, kinetic,
-                           bounded_.Kept(Keeping::Accelerations), factors_.InUse()))
+                           solves_.Kept(Keeping::Accelerations), solves_.Factors().InUse()))
     return false;
   for (ContactPoint& point : kept_.Points()) {
     if (point.row < 0 || !rows_[point.row].candidate) continue;
@@ -544,8 +544,7 @@ void Mechanics::HeldFrictionView::Multiply(const std::vector<int>& rows, const E
     mechanics_.MulJWJt(rows, x, out);
     return;
   }
-  const RowSpans::Held spans(mechanics_.rowSpans_, rows, mechanics_.SpanOfRow());
-  mechanics_.MulJWJt(rows, x, out);
+  mechanics_.solves_.MultiplyHolding(rows, x, out);
 }
 
 void Mechanics::RoundView::PrepareRound(bool kineticFriction) {
@@ -556,12 +555,12 @@ void Mechanics::RoundView::PrepareRound(bool kineticFriction) {
 
 bool Mechanics::RoundView::SolveRound(std::vector<Bound>& start) {
   Mechanics& m = mechanics_;
-  const int64_t pivotsBefore = m.bounded_.Pivots();
+  const int64_t pivotsBefore = m.Pivots();
   m.SolveBounded(m.selection_.Rows(), m.solveB_, m.solveLower_, m.solveUpper_, m.solveX_, &start,
                  Pivoting::Exact, Keeping::Accelerations);
   for (size_t i = 0; i < m.selection_.Rows().size(); ++i)
     m.rows_[m.selection_.Rows()[i]].lambda = m.solveX_[static_cast<int>(i)];
-  return m.bounded_.Pivots() != pivotsBefore;
+  return m.Pivots() != pivotsBefore;
 }
 
 const Mechanics::ContactKey* Mechanics::ContactOfSolveRow(size_t i, bool& friction) const {

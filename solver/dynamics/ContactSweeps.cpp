@@ -32,7 +32,7 @@ class Mechanics::SweptView final : public SweptContacts {
                 Eigen::VectorXd& out) override {
     mechanics_.MulJWJt(rows, x, out);
   }
-  FactorCache& Factors() override { return mechanics_.factors_; }
+  FactorCache& Factors() override { return mechanics_.solves_.Factors(); }
 
  private:
   Mechanics& mechanics_;

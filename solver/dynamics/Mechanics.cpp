@@ -335,7 +335,8 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   const int n = static_cast<int>(selection_.Rows().size());
   // Whether the rows are all plain equalities, as they were solved (before saturation is
   // updated below), in the same pass that applies their multipliers.
-  bool linear = kept_.NoPairsFound() && factors_.InUse() != nullptr && factors_.InUse()->n == n;
+  bool linear = kept_.NoPairsFound() && solves_.Factors().InUse() != nullptr &&
+                solves_.Factors().InUse()->n == n;
   const Eigen::VectorXd& lambda = solveX_;
   derivative.resize(2 * kin_.DofCount());
   derivative.head(kin_.DofCount()) = kin_.velocity;
@@ -407,7 +408,7 @@ class Mechanics::PositionView final : public ProjectedPositions {
   }
   void ForgetFactorisation() override { mechanics_.chordReady_ = false; }
   const Eigen::VectorXd& Solve(const Eigen::VectorXd& g) override {
-    mechanics_.factors_.Solve(g, mechanics_.solveX_);
+    mechanics_.solves_.Factors().Solve(g, mechanics_.solveX_);
     return mechanics_.solveX_;
   }
   void WarnInconsistent(int worstRow, double tolerance) override;

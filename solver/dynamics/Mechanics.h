@@ -56,6 +56,7 @@
 #include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
+#include "solver/dynamics/factorisation/RowSolves.h"
 #include "solver/dynamics/forces/AppliedForces.h"
 #include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/dynamics/friction/FastRunSlips.h"
@@ -225,10 +226,10 @@ class Mechanics {
   int64_t HeldFrictionSolves() const { return heldFriction_.Solves(); }
   // How many factorisations of J W J' were asked for since the world was made, those that found
   // their matrix unchanged and kept it included.
-  int64_t Factorisations() const { return factors_.Count(); }
+  int64_t Factorisations() const { return solves_.Factorisations(); }
   // How many pivots the exact solves of large islands made (each changes which rows are clamped
   // and solves again) since the world was made.
-  int64_t Pivots() const { return bounded_.Pivots(); }
+  int64_t Pivots() const { return solves_.Pivots(); }
 
   const std::vector<Warning>& Warnings() const { return warnings_; }
   // The rows found redundant when the row set last changed (constraint index per dropped row).
@@ -361,10 +362,10 @@ class Mechanics {
 
   // Row sets up to this size are solved with a dense factorisation, larger ones with the sparse
   // one (whose cost follows the joints). Both give the same multipliers to rounding.
-  void SetDenseLimit(int rows) { factors_.SetDenseLimit(rows); }
+  void SetDenseLimit(int rows) { solves_.SetDenseLimit(rows); }
   // Whether bounded solves of a few rows take their own path (on by default; off, they take the
   // general one, which gives the same answers bit for bit).
-  void SetTinySolves(bool on) { bounded_.SetTinySolves(on); }
+  void SetTinySolves(bool on) { solves_.SetTinySolves(on); }
 
  private:
   using Level = RowLevel;
@@ -417,38 +418,17 @@ class Mechanics {
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                     std::vector<Bound>* start = nullptr, Pivoting pivoting = Pivoting::Exact,
                     Keeping keeping = Keeping::None);
-  // The rows of a bounded solve as the solver reads them, and the products and factorisations
-  // it asks for.
-  class BoundedView;
-  void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out);
-  // The spans of the rows as the products and factorisations of a solve read them, those of the
-  // bounded solve under way held for all its products (see RowSpans).
-  RowSpans rowSpans_;
-  auto SpanOfRow() const {
-    return [this](int row) {
-      const Row& r = rows_[row];
-      return RowSpan{r.begin, r.count, r.compliance};
-    };
+  void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out) {
+    solves_.Multiply(rows, x, out);
   }
-  // Makes the spans of the rows the ones held (see RowSpans::Hold).
-  void HoldSpans(const std::vector<int>& rows);
-  const RowSpan* SpansOf(const std::vector<int>& rows);
-  // Factorises J W J' over the rows by the cache (see FactorCache::Factorise); throws where
-  // they cannot be solved together.
-  // `keeper`: the kept factorisation of the pile's bounded solve that calls, which keeps this one
-  // for its later solves; every solve leaves the others' kept factorisations standing and
-  // factorises in a pattern of its own.
-  void Factorise(const std::vector<int>& rows, const std::vector<char>* held = nullptr,
-                 const KeptFactorisation* keeper = nullptr);
-  void FactoriseTiny(const std::vector<int>& rows, const std::vector<char>* held);
-  // The same with no row held, by the groups of rows that share no body where there are several
-  // (see FactorCache::FactoriseByGroups).
+  // Factorises J W J' over the rows by groups (see RowSolves::FactoriseByGroups).
   void FactoriseByGroups(const std::vector<int>& rows);
-  // The rows of a factorisation as the cache reads them: their spans, gathered when first asked
-  // (see SpansOf), and the entries.
-  class FactorisedRows;
-  FactorCache factors_;
-  BoundedSolver bounded_{factors_};
+  // The manifolds' friction as the solves of the rows ask for it, and their factorisations as
+  // they replace the projection's.
+  class RowSolveView;
+  // The solves of J W J' over the rows: products, factorisations and bounded solves (the stage
+  // itself in factorisation/RowSolves.h).
+  RowSolves solves_{RowSolveArrays{rows_, entries_, kin_, pins_, entryLayout_, entryValues_}};
   void RefreshContacts();
   void SolveVelocities(Eigen::VectorXd& state);
   // The rows of the solve as the projections read them (ConstraintSolve.cpp).

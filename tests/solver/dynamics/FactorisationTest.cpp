@@ -17,6 +17,7 @@
 #include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
+#include "solver/dynamics/factorisation/RowSolves.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "tests/solver/contact/HeapScene.h"
 #include "tests/solver/dynamics/Scenes.h"
@@ -796,6 +797,68 @@ TEST(RowProducts, AnIndexOfOtherEntriesIsNotUsed) {
   }
   EXPECT_TRUE(std::isnan(out[12]));
   EXPECT_EQ(out[11], 0.0);
+}
+
+// What the solves of the rows asked of their owner.
+class CountingOwner final : public RowSolveOwner {
+ public:
+  double ManifoldFriction(int contact) const override {
+    asked.push_back(contact);
+    return 0.5;
+  }
+  void Refactorised() override { ++refactorised; }
+  mutable std::vector<int> asked;
+  int refactorised = 0;
+};
+
+// The solves of the rows read them from the arrays they were given, tell their owner of every
+// factorisation they make by any path (the projection must not take it for its own), and ask
+// for a manifold's friction only of a friction row, whose contact is a manifold (a normal row's
+// is a point).
+TEST(RowSolves, EveryFactorisationIsToldAndOnlyFrictionRowsAskForFriction) {
+  const scenes::DoublePendulum pendulum;
+  const Kinematics kin(pendulum.model);
+  LargeVector<Row> rows;
+  LargeVector<std::pair<int, double>> entries;
+  for (int r = 0; r < 3; ++r) {
+    Row row;
+    row.begin = r;
+    row.count = 1;
+    rows.push_back(row);
+    entries.push_back({2 * r, 1.0 + r});
+  }
+  rows[1].contact = 5;
+  rows[2].contact = 0;
+  rows[2].friction = true;
+  const PlainPins pins;
+  const int64_t layout = 0, values = 0;
+  const std::vector<int> all{0, 1, 2};
+  const Eigen::VectorXd b = Eigen::Vector3d(1, -2, 3);
+  const Eigen::VectorXd free = Eigen::Vector3d::Constant(detail::kInfinity);
+  const Eigen::VectorXd lower = Eigen::Vector3d::Constant(-0.1), upper = -lower;
+  for (const bool tiny : {true, false}) {
+    SCOPED_TRACE(tiny ? "tiny" : "general");
+    RowSolves solves(RowSolveArrays{rows, entries, kin, pins, layout, values});
+    solves.SetTinySolves(tiny);
+    CountingOwner owner;
+    Eigen::VectorXd x;
+    solves.SolveBounded(owner, all, b, -free, free, x, nullptr, Pivoting::Exact,
+                        Keeping::Accelerations, false);
+    EXPECT_EQ(owner.refactorised, 1);
+    for (int r = 0; r < 3; ++r)
+      EXPECT_NEAR(x[r] * (1.0 + r) * (1.0 + r) * kin.invMass[2 * r], b[r], 1e-12) << r;
+    solves.SolveBounded(owner, all, b, lower, upper, x, nullptr, Pivoting::Exact,
+                        Keeping::Accelerations, false);
+    EXPECT_GT(owner.refactorised, 1);
+    for (const int contact : owner.asked)
+      EXPECT_EQ(contact, 0);
+    if (!tiny) {
+      EXPECT_FALSE(owner.asked.empty());
+    }
+    const int before = owner.refactorised;
+    solves.FactoriseByGroups(owner, all);
+    EXPECT_EQ(owner.refactorised, before + 1);
+  }
 }
 
 }  // namespace
