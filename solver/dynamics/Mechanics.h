@@ -426,9 +426,6 @@ class Mechanics {
   // The manifolds' friction as the solves of the rows ask for it, and their factorisations as
   // they replace the projection's.
   class RowSolveView;
-  // The solves of J W J' over the rows: products, factorisations and bounded solves (the stage
-  // itself in factorisation/RowSolves.h).
-  RowSolves solves_{RowSolveArrays{rows_, entries_, kin_, pins_, entryLayout_, entryValues_}};
   void RefreshContacts();
   void SolveVelocities(Eigen::VectorXd& state);
   // The rows of the solve as the projections read them (ConstraintSolve.cpp).
@@ -687,6 +684,9 @@ class Mechanics {
                                            kept_.Points(), kept_.Manifolds(), kin_.q,
                                            kin_.bodies,    kin_.invMass,      colliders_};
   const EventBodies eventBodies_{kin_.q, kin_.v, kin_.bodies, kin_.acceleration, kin_.DofCount()};
+  // The solves of J W J' over the rows: products, factorisations and bounded solves (the stage
+  // itself in factorisation/RowSolves.h), over the same arrays.
+  RowSolves solves_{RowSolveArrays{rows_, entries_, kin_, pins_, entryLayout_, entryValues_}};
 };
 
 }  // namespace yb::dynamics
