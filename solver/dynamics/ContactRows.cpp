@@ -385,29 +385,6 @@ void Mechanics::RefreshContactFlags() {
     if (m.frictionRow >= 0) rows_[m.frictionRow].candidate = m.touching && m.slide == 0;
 }
 
-void Mechanics::AddContactForce(int body, const Vector2d& point, const Vector2d& force) {
-  const int dof = kin_.bodies[body].dof;
-  if (dof < 0) return;
-  const Vector2d arm = point - Vector2d(kin_.q[3 * body], kin_.q[3 * body + 1]);
-  applied_.Force()[dof] += force.x();
-  applied_.Force()[dof + 1] += force.y();
-  applied_.Force()[dof + 2] += Cross(arm, force);
-}
-
-// Sliding manifolds: friction opposes the slip, at each point by its normal force.
-void Mechanics::ApplyKineticFriction() {
-  for (ContactManifold& m : kept_.Manifolds()) {
-    if (!m.touching || m.slide == 0) continue;
-    m.friction = 0;
-    for (int k = m.first; k < m.first + m.count; ++k) {
-      const double f = -m.slide * m.kineticFriction * kept_.Points()[k].force;
-      m.friction += f;
-      AddContactForce(m.b, kept_.Points()[k].point, f * m.Tangent());
-      AddContactForce(m.a, kept_.Points()[k].point, -f * m.Tangent());
-    }
-  }
-}
-
 // What the velocities alone bring to the accelerations of the contact rows to solve (gamma): the
 // rows are built for the projections and the event values too, several times a step, but only
 // the solve of the accelerations reads it.
@@ -464,18 +441,13 @@ void Mechanics::SolveAccelerations() {
 class Mechanics::RoundView final : public RoundContacts {
  public:
   explicit RoundView(Mechanics& mechanics)
-      : RoundContacts(mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.rows_),
+      : RoundContacts(mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.rows_,
+                      mechanics.selection_.Rows()),
         mechanics_(mechanics) {}
-  size_t SolveRowCount() const override { return mechanics_.selection_.Rows().size(); }
-  const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const override {
-    return mechanics_.ContactOfSolveRow(i, friction);
-  }
   void PrepareRound(bool kineticFriction) override;
   bool SolveRound(std::vector<Bound>& start) override;
   bool PredictHeldFriction(const std::vector<Bound>& start,
-                           const std::vector<char>& kinetic) override {
-    return mechanics_.SolveHeldFriction(start, kinetic);
-  }
+                           const std::vector<char>& kinetic) override;
 
  private:
   Mechanics& mechanics_;
@@ -510,21 +482,6 @@ void Mechanics::SolveContactRounds() {
   rounds_.Solve(view, solvesFromNothing_ && !sweptContacts_, solveStartHeld_);
 }
 
-bool Mechanics::SolveHeldFriction(const std::vector<Bound>& start,
-                                  const std::vector<char>& kinetic) {
-  HeldFrictionView view(*this);
-  if (!heldFriction_.Solve(view, selection_.Rows(), start, solveX_, kinetic,
-                           solves_.Kept(Keeping::Accelerations), solves_.Factors().InUse()))
-    return false;
-  for (ContactPoint& point : kept_.Points()) {
-    if (point.row < 0 || !rows_[point.row].candidate) continue;
-    const int at = heldFriction_.PlaceOf(point.row);
-    if (at < 0) continue;
-    point.force = std::max(solveX_[at] + heldFriction_.Change(at), 0.0);
-  }
-  return true;
-}
-
 Mechanics::HeldFrictionView::HeldFrictionView(Mechanics& mechanics)
     : HeldFrictionRows(mechanics.entries_.data(), mechanics.kin_.invMass,
                        static_cast<int>(mechanics.rows_.size())),
@@ -548,9 +505,12 @@ void Mechanics::HeldFrictionView::Multiply(const std::vector<int>& rows, const E
 }
 
 void Mechanics::RoundView::PrepareRound(bool kineticFriction) {
-  mechanics_.applied_.BackToBase();
-  if (kineticFriction) mechanics_.ApplyKineticFriction();
-  mechanics_.ComputeB();
+  Mechanics& m = mechanics_;
+  m.applied_.BackToBase();
+  if (kineticFriction)
+    ApplyKineticFriction(m.kept_.Manifolds(), m.kept_.Points(), m.kin_.bodies, m.kin_.q,
+                         m.applied_.Force());
+  m.ComputeB();
 }
 
 bool Mechanics::RoundView::SolveRound(std::vector<Bound>& start) {
@@ -563,11 +523,13 @@ bool Mechanics::RoundView::SolveRound(std::vector<Bound>& start) {
   return m.Pivots() != pivotsBefore;
 }
 
-const Mechanics::ContactKey* Mechanics::ContactOfSolveRow(size_t i, bool& friction) const {
-  const Row& row = rows_[selection_.Rows()[i]];
-  if (row.contact < 0) return nullptr;
-  friction = row.friction;
-  return row.friction ? &kept_.Manifolds()[row.contact].key : &kept_.Points()[row.contact].key;
+bool Mechanics::RoundView::PredictHeldFriction(const std::vector<Bound>& start,
+                                               const std::vector<char>& kinetic) {
+  Mechanics& m = mechanics_;
+  HeldFrictionView view(m);
+  return m.heldFriction_.SolveForPoints(view, m.selection_.Rows(), start, m.solveX_, kinetic,
+                                        m.solves_.Kept(Keeping::Accelerations),
+                                        m.solves_.Factors().InUse(), m.kept_.Points(), m.rows_);
 }
 
 // The contacts, rows and velocities as the impacts read and write them.
@@ -901,22 +863,6 @@ double Mechanics::StayingLimit() {
   return stepLimit_.TakeStayingLimit();
 }
 
-// A manifold whose friction an evaluation held at its bound slips over the step that starts from
-// it, though it stuck at the state the step starts from (a block let go on a slope steeper than
-// its friction holds): the evaluation's kinetic friction is in the step's accelerations already.
-// A fast step's projection of the velocities would otherwise hold it stuck with no bound at the
-// manifold's centre, and a block sliding on a fixed face alone would be tipped off it at its
-// first step and lag behind its slide ever after. Piles keep the projection's grip: their bounds
-// come from normal forces that the projection still moves.
-void Mechanics::RememberSlippedFriction() {
-  slips_.SetSlipped([&](std::vector<ContactKey>& keys) {
-    if (!sweptContacts_) return;
-    for (const ContactManifold& m : kept_.Manifolds())
-      if (m.touching && m.slide == 0 && m.frictionRow >= 0 && rows_[m.frictionRow].saturated)
-        keys.push_back(m.key);
-  });
-}
-
 // The bodies and manifolds as the slides followed in closed form read them.
 class Mechanics::SlidingView final : public SlidingBodies {
  public:
@@ -938,15 +884,7 @@ class Mechanics::SlidingView final : public SlidingBodies {
 };
 
 void Mechanics::LetSlippedFrictionGo() {
-  if (!slips_.AnySlipped()) return;
-  const SlidingView view(*this);
-  constantSlides_.FindSlidesAlone(view);
-  for (const ContactManifold& m : kept_.Manifolds()) {
-    if (m.frictionRow < 0 || m.slide != 0) continue;
-    const int body = Immobile(m.a) ? m.b : m.a;
-    if (constantSlides_.TouchesMoving(body) || Immobile(m.a) == Immobile(m.b)) continue;
-    if (slips_.Slipped(m.key)) rows_[m.frictionRow].candidate = false;
-  }
+  slips_.LetSlippedGo(SlidingView(*this), constantSlides_, kept_.Manifolds(), rows_);
 }
 
 // A fast step moves the positions by the velocities it ends with: under a constant acceleration

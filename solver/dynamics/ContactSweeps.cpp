@@ -18,7 +18,11 @@ class Mechanics::SweptView final : public SweptContacts {
   int BodyCount() const override { return static_cast<int>(mechanics_.kin_.bodies.size()); }
   int BodyDof(int body) const override { return mechanics_.kin_.bodies[body].dof; }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
-  void ApplyKineticFriction() override { mechanics_.ApplyKineticFriction(); }
+  void ApplyKineticFriction() override {
+    Mechanics& m = mechanics_;
+    dynamics::ApplyKineticFriction(m.kept_.Manifolds(), m.kept_.Points(), m.kin_.bodies, m.kin_.q,
+                                   m.applied_.Force());
+  }
   Terms SolveTerms() override {
     mechanics_.ComputeB();
     return {mechanics_.solveB_, mechanics_.solveLower_, mechanics_.solveUpper_};

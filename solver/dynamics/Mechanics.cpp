@@ -360,7 +360,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
     if (row.contact >= 0) continue;
     outputs_.AddForce(row.constraint, row.component, multiplier);
   }
-  RememberSlippedFriction();
+  slips_.RememberSlipped(kept_.Manifolds(), rows_, sweptContacts_);
   linearProjection_ = linear;
   chordReady_ = linear;
   if (chordReady_ && chordRows_ != selection_.Rows()) chordRows_ = selection_.Rows();

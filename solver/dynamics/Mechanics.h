@@ -61,6 +61,7 @@
 #include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
+#include "solver/dynamics/friction/KineticFriction.h"
 #include "solver/dynamics/impacts/Impacts.h"
 #include "solver/dynamics/kinematics/Kinematics.h"
 #include "solver/dynamics/projection/PositionProjection.h"
@@ -475,15 +476,6 @@ class Mechanics {
   // The rows of the last build no longer stand for them.
   void FindContactGaps();
   void RefreshContactFlags();
-  void ApplyKineticFriction();
-  void AddContactForce(int body, const Eigen::Vector2d& point, const Eigen::Vector2d& force);
-  // The key of the contact a row of the solve stands for, and whether it is its friction; null
-  // for a record's row.
-  const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const;
-  // Solves for the fixed point of the friction held at its bounds (see HeldFriction::Solve;
-  // `start`: where the last round ended), and writes the normal forces it predicts; false, and
-  // nothing changed, where it finds none.
-  bool SolveHeldFriction(const std::vector<Bound>& start, const std::vector<char>& kinetic);
   // The contacts, the rows and their solve as the friction rounds read them, and the rows of the
   // solve and their contacts as held friction reads them (ContactRows.cpp).
   class RoundView;
@@ -665,12 +657,11 @@ class Mechanics {
   ConstantSlides constantSlides_;
   // The bodies and manifolds as the slides read them (ContactRows.cpp).
   class SlidingView;
-  void RememberSlippedFriction();
   void LetSlippedFrictionGo();
   std::vector<char> heldByRecord_;        // per body: a record's point is on it
   // Sliding manifolds the last evaluation of a fast run made stick (StickTurningSlips), with the
   // way each slid, and those that could not stick; manifolds whose friction the last evaluation
-  // of a fast run held at its bound (RememberSlippedFriction).
+  // of a fast run held at its bound (FastRunSlips::RememberSlipped).
   FastRunSlips slips_;
 
   // The arrays that the records' rows (rows/RecordRows.h) and the contacts' rows

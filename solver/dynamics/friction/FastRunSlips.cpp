@@ -122,4 +122,34 @@ void FastRunSlips::BoundTurned(std::span<const Row> rows,
   }
 }
 
+// A manifold whose friction an evaluation held at its bound slips over the step that starts from
+// it, though it stuck at the state the step starts from (a block let go on a slope steeper than
+// its friction holds): the evaluation's kinetic friction is in the step's accelerations already.
+// A fast step's projection of the velocities would otherwise hold it stuck with no bound at the
+// manifold's centre, and a block sliding on a fixed face alone would be tipped off it at its
+// first step and lag behind its slide ever after. Piles keep the projection's grip: their bounds
+// come from normal forces that the projection still moves.
+void FastRunSlips::RememberSlipped(std::span<const ContactManifold> manifolds,
+                                   std::span<const Row> rows, bool fastRun) {
+  slipped_.clear();
+  if (fastRun)
+    for (const ContactManifold& m : manifolds)
+      if (m.touching && m.slide == 0 && m.frictionRow >= 0 && rows[m.frictionRow].saturated)
+        slipped_.push_back(m.key);
+  std::sort(slipped_.begin(), slipped_.end());
+}
+
+void FastRunSlips::LetSlippedGo(const SlidingBodies& bodies, ConstantSlides& slides,
+                                std::span<const ContactManifold> manifolds,
+                                std::span<Row> rows) const {
+  if (!AnySlipped()) return;
+  slides.FindSlidesAlone(bodies);
+  for (const ContactManifold& m : manifolds) {
+    if (m.frictionRow < 0 || m.slide != 0) continue;
+    const int body = bodies.Immobile(m.a) ? m.b : m.a;
+    if (slides.TouchesMoving(body) || bodies.Immobile(m.a) == bodies.Immobile(m.b)) continue;
+    if (Slipped(m.key)) rows[m.frictionRow].candidate = false;
+  }
+}
+
 }  // namespace yb::dynamics

@@ -14,6 +14,7 @@
 
 #include <Eigen/Core>
 
+#include "solver/dynamics/contacts/ConstantSlides.h"
 #include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/rows/Row.h"
@@ -91,17 +92,19 @@ class FastRunSlips {
                    const std::vector<int>& solveRows, Eigen::VectorXd& lower,
                    Eigen::VectorXd& upper) const;
 
-  // The manifolds whose friction the last evaluation held at its bound, given in any order.
-  template <class Keys>
-  void SetSlipped(Keys&& keys) {
-    slipped_.clear();
-    keys(slipped_);
-    std::sort(slipped_.begin(), slipped_.end());
-  }
+  // Remembers the sticking manifolds whose friction row (`rows`, by their index among all rows)
+  // the last evaluation held at its bound, in a fast run (`fastRun`); none in any other.
+  void RememberSlipped(std::span<const ContactManifold> manifolds, std::span<const Row> rows,
+                       bool fastRun);
   bool AnySlipped() const { return !slipped_.empty(); }
   bool Slipped(const ContactKey& key) const {
     return std::binary_search(slipped_.begin(), slipped_.end(), key);
   }
+  // Where any slipped: finds the slides alone (`slides`, over `bodies`), then takes out of the
+  // solve the friction row of each slipped manifold on which a moving body that touches no other
+  // moving one rests on an immobile one.
+  void LetSlippedGo(const SlidingBodies& bodies, ConstantSlides& slides,
+                    std::span<const ContactManifold> manifolds, std::span<Row> rows) const;
 
  private:
   std::vector<std::pair<ContactKey, int>>::const_iterator Find(const ContactKey& key) const {

@@ -32,6 +32,13 @@ constexpr int kMostRounds = 30;
 
 }  // namespace
 
+const RoundContacts::ContactKey* RoundContacts::ContactOfSolveRow(size_t i, bool& friction) const {
+  const dynamics::Row& row = rows_[solveRows_[i]];
+  if (row.contact < 0) return nullptr;
+  friction = row.friction;
+  return row.friction ? &manifolds_[row.contact].key : &points_[row.contact].key;
+}
+
 // The rounds start from the normal forces of the solve before, where the same points were there:
 // a resting stack then needs one round. A new manifold's first round lets friction hold whatever
 // it must, which is the answer wherever it sticks within its bound; the rounds after bound it by

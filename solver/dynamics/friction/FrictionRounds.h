@@ -24,8 +24,9 @@
 namespace yb::dynamics {
 
 // What the rounds read and write of the contacts (points and manifolds, by index) and of the rows
-// (by their index among all rows), and the solves they ask for. The points, manifolds and rows are
-// handed over whole and read in place: a pile's rounds read each of them at every round.
+// (by their index among all rows, with those of the solve), and the solves they ask for. The
+// points, manifolds and rows are handed over whole and read in place: a pile's rounds read each of
+// them at every round.
 class RoundContacts {
  public:
   using ContactKey = dynamics::ContactKey;
@@ -52,8 +53,8 @@ class RoundContacts {
   };
 
   RoundContacts(LargeVector<ContactPoint>& points, LargeVector<ContactManifold>& manifolds,
-                LargeVector<dynamics::Row>& rows)
-      : points_(points), manifolds_(manifolds), rows_(rows) {}
+                LargeVector<dynamics::Row>& rows, const std::vector<int>& solveRows)
+      : points_(points), manifolds_(manifolds), rows_(rows), solveRows_(solveRows) {}
   RoundContacts(const RoundContacts&) = delete;
   RoundContacts& operator=(const RoundContacts&) = delete;
 
@@ -74,8 +75,8 @@ class RoundContacts {
   }
   // How many rows the solve has, and the key of the contact row i of it stands for with whether
   // it is its friction; null for a row that is no contact's.
-  virtual size_t SolveRowCount() const = 0;
-  virtual const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const = 0;
+  size_t SolveRowCount() const { return solveRows_.size(); }
+  const ContactKey* ContactOfSolveRow(size_t i, bool& friction) const;
   // Sets the right-hand side of a round from the applied forces, with the kinetic friction of the
   // sliding manifolds where `kineticFriction`.
   virtual void PrepareRound(bool kineticFriction) = 0;
@@ -94,6 +95,7 @@ class RoundContacts {
   LargeVector<ContactPoint>& points_;
   LargeVector<ContactManifold>& manifolds_;
   LargeVector<dynamics::Row>& rows_;
+  const std::vector<int>& solveRows_;  // by their index among all rows
 };
 
 class FrictionRounds {

@@ -246,4 +246,19 @@ bool HeldFriction::Predict(HeldFrictionRows& view, const std::vector<int>& rows,
   return true;
 }
 
+bool HeldFriction::SolveForPoints(HeldFrictionRows& view, const std::vector<int>& rows,
+                                  const std::vector<Bound>& bounds, const Eigen::VectorXd& x,
+                                  const std::vector<char>& kinetic, KeptFactorisation& kept,
+                                  const FactorPattern* inUse, std::span<ContactPoint> points,
+                                  std::span<const Row> allRows) {
+  if (!Solve(view, rows, bounds, x, kinetic, kept, inUse)) return false;
+  for (ContactPoint& point : points) {
+    if (point.row < 0 || !allRows[point.row].candidate) continue;
+    const int at = PlaceOf(point.row);
+    if (at < 0) continue;
+    point.force = std::max(x[at] + Change(at), 0.0);
+  }
+  return true;
+}
+
 }  // namespace yb::dynamics

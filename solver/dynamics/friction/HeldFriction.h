@@ -5,16 +5,19 @@
 // contacts they stand for through HeldFrictionRows.
 
 #include <cstdint>
+#include <span>
 #include <utility>
 #include <vector>
 
 #include <Eigen/Core>
 
 #include "solver/dynamics/LargeBuffer.h"
+#include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/factorisation/FactorPattern.h"
 #include "solver/dynamics/factorisation/KeptFactorisation.h"
+#include "solver/dynamics/rows/Row.h"
 
 namespace yb::dynamics {
 
@@ -70,6 +73,13 @@ class HeldFriction {
              const std::vector<Bound>& bounds, const Eigen::VectorXd& x,
              const std::vector<char>& kinetic, KeptFactorisation& kept,
              const FactorPattern* inUse);
+  // Solve, and where it found them, the normal force it predicts for every point whose row
+  // (`allRows`, by their index among all rows) takes part in the solve, never a pull.
+  bool SolveForPoints(HeldFrictionRows& view, const std::vector<int>& rows,
+                      const std::vector<Bound>& bounds, const Eigen::VectorXd& x,
+                      const std::vector<char>& kinetic, KeptFactorisation& kept,
+                      const FactorPattern* inUse, std::span<ContactPoint> points,
+                      std::span<const Row> allRows);
   // After a solve that found them: the place of a row (by its index among all rows) among the
   // rows of the solve, or -1 where it is not among them; and how far the answer at a place moves
   // from the last round's to the fixed point.

@@ -9,6 +9,8 @@
 
 #include <Eigen/Core>
 
+#include "solver/dynamics/LargeBuffer.h"
+#include "solver/dynamics/contacts/ConstantSlides.h"
 #include "solver/dynamics/friction/FastRunSlips.h"
 
 namespace yb::dynamics {
@@ -118,6 +120,54 @@ TEST(FastRunSlips, TurnedFrictionIsBoundedAgainstTheSlipOnly) {
   slips.BoundTurned(rows, manifolds, solveRows, lower, upper);
   EXPECT_EQ(lower, Eigen::Vector4d(-5, -5, 0, -5));
   EXPECT_EQ(upper, Eigen::Vector4d(5, 5, 5, 0));
+}
+
+// Body 0 is fixed; 1 rests on it alone, 2 on it and under the moving body 3.
+class ThreeBlocks final : public SlidingBodies {
+ public:
+  explicit ThreeBlocks(const LargeVector<ContactManifold>& manifolds) : SlidingBodies(manifolds) {}
+  int BodyCount() const override { return 4; }
+  int DofCount() const override { return 9; }
+  int FirstDof(int body) const override { return body == 0 ? -1 : 3 * (body - 1); }
+  bool Immobile(int body) const override { return body == 0; }
+  double Reach(int) const override { return 1; }
+  bool NoPairsFound() const override { return false; }
+  bool Slides(size_t) const override { return false; }
+};
+
+// Friction that a fast run's evaluation held at its bound, on a sticking manifold, slips over the
+// next step: its row leaves the projection where a block rests on a fixed body alone, and stays
+// where another moving body rests on it too. Another run remembers no slip.
+TEST(FastRunSlips, FrictionHeldAtItsBoundSlipsWhereABlockRestsAlone) {
+  LargeVector<ContactManifold> manifolds(4);
+  std::vector<Row> rows(4);
+  const int bodies[4][2] = {{0, 1}, {0, 2}, {2, 3}, {0, 1}};
+  for (int k = 0; k < 4; ++k) {
+    manifolds[k].a = bodies[k][0];
+    manifolds[k].b = bodies[k][1];
+    manifolds[k].key = {bodies[k][0], bodies[k][1] + 10 * k};
+    manifolds[k].touching = true;
+    manifolds[k].frictionRow = k;
+    rows[k].candidate = true;
+    rows[k].saturated = k != 2;
+  }
+  manifolds[3].slide = 1;  // sliding already: its friction is kinetic, and no row of the solve
+
+  FastRunSlips slips;
+  ConstantSlides slides;
+  slips.RememberSlipped(manifolds, rows, false);
+  EXPECT_FALSE(slips.AnySlipped());
+  slips.RememberSlipped(manifolds, rows, true);
+  EXPECT_TRUE(slips.Slipped(manifolds[0].key));
+  EXPECT_TRUE(slips.Slipped(manifolds[1].key));
+  EXPECT_FALSE(slips.Slipped(manifolds[2].key));
+  EXPECT_FALSE(slips.Slipped(manifolds[3].key));
+
+  slips.LetSlippedGo(ThreeBlocks(manifolds), slides, manifolds, rows);
+  EXPECT_FALSE(rows[0].candidate);
+  EXPECT_TRUE(rows[1].candidate);
+  EXPECT_TRUE(rows[2].candidate);
+  EXPECT_TRUE(rows[3].candidate);
 }
 
 }  // namespace

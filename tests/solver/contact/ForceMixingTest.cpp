@@ -156,6 +156,7 @@ struct OnePointArrays {
   LargeVector<ContactPoint> points = LargeVector<ContactPoint>(1);
   LargeVector<ContactManifold> manifolds = LargeVector<ContactManifold>(1);
   LargeVector<Row> rows = LargeVector<Row>(2);
+  std::vector<int> solveRows = {0, 1};
 };
 
 class OnePointContact final : private OnePointArrays, public RoundContacts {
@@ -168,9 +169,12 @@ class OnePointContact final : private OnePointArrays, public RoundContacts {
   double& lower = rows[1].lower;
   double& upper = rows[1].upper;
 
-  OnePointContact() : RoundContacts(points, manifolds, rows) {
+  OnePointContact() : RoundContacts(points, manifolds, rows, solveRows) {
     points[0].key = key;
     points[0].row = 0;
+    rows[0].contact = 0;
+    rows[1].contact = 0;
+    rows[1].friction = true;
     ContactManifold& m = manifolds[0];
     m.key = key;
     m.count = 1;
@@ -179,11 +183,6 @@ class OnePointContact final : private OnePointArrays, public RoundContacts {
     m.staticFriction = 0.5;
     m.kineticFriction = 0.4;
     rows[0].lower = 0;
-  }
-  size_t SolveRowCount() const override { return 2; }
-  const ContactKey* ContactOfSolveRow(size_t i, bool& isFriction) const override {
-    isFriction = i == 1;
-    return &key;
   }
   void PrepareRound(bool) override {}
   bool SolveRound(std::vector<Bound>& start) override {
@@ -197,6 +196,47 @@ class OnePointContact final : private OnePointArrays, public RoundContacts {
     return false;
   }
 };
+
+// A manifold of two points (rows 3 and 1, its friction row 2) beside a record's row 0, solved in
+// another order than they were built.
+class TwoPointContact final : private OnePointArrays, public RoundContacts {
+ public:
+  TwoPointContact() : RoundContacts(points, manifolds, rows, solveRows) {
+    points.resize(2);
+    rows.resize(4);
+    solveRows = {2, 0, 3, 1};
+    manifolds[0].key = {5, 6};
+    for (int k = 0; k < 2; ++k) {
+      points[k].key = {5, 6 + 10 * (k + 1)};
+      rows[3 - 2 * k].contact = k;
+    }
+    rows[2].contact = 0;
+    rows[2].friction = true;
+  }
+  void PrepareRound(bool) override {}
+  bool SolveRound(std::vector<Bound>&) override { return false; }
+  bool PredictHeldFriction(const std::vector<Bound>&, const std::vector<char>&) override {
+    return false;
+  }
+  const ContactKey& PointKey(int k) const { return points[k].key; }
+  const ContactKey& ManifoldKey() const { return manifolds[0].key; }
+};
+
+// A row of the solve stands for its point's key, or its manifold's where it is the friction row;
+// a record's row for none, and leaves the flag as it was.
+TEST(FrictionRounds, EachRowOfTheSolveStandsForItsContactsKey) {
+  const TwoPointContact contact;
+  ASSERT_EQ(contact.SolveRowCount(), 4u);
+  bool friction = false;
+  EXPECT_EQ(contact.ContactOfSolveRow(0, friction), &contact.ManifoldKey());
+  EXPECT_TRUE(friction);
+  EXPECT_EQ(contact.ContactOfSolveRow(1, friction), nullptr);
+  EXPECT_TRUE(friction);
+  EXPECT_EQ(contact.ContactOfSolveRow(2, friction), &contact.PointKey(0));
+  EXPECT_FALSE(friction);
+  EXPECT_EQ(contact.ContactOfSolveRow(3, friction), &contact.PointKey(1));
+  EXPECT_FALSE(friction);
+}
 
 TEST(FrictionRounds, StickWithinTheStaticBoundAndSlideKineticallyBeyondIt) {
   FrictionRounds rounds;
