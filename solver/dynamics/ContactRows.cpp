@@ -5,7 +5,6 @@
 // formula functions read.
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -13,6 +12,7 @@
 #include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/Mechanics.h"
 #include "solver/dynamics/PlanarMath.h"
+#include "solver/dynamics/StageTimer.h"
 
 namespace yb::dynamics {
 
@@ -21,30 +21,8 @@ using namespace detail;
 namespace {
 
 // How near two outlines come before their points are followed, in parts of the thinnest
-// outline. A fast run, which holds every pair with a row to its gap and so may step as far as a
-// pair can close from beyond its rows, follows a moving body's points further out, and gives
-// them rows, by the way it travels in a frame, up to this many parts more.
+// outline.
 constexpr double kMargin = 0.25;
-constexpr double kMostFastReach = 0.5;
-
-// Adds the wall time from its making to its end to a stage's total, when the stages are timed:
-// reading the clock costs a good part of a small world's step.
-class StageTimer {
- public:
-  StageTimer(double& total, bool on) : total_(on ? &total : nullptr) {
-    if (on) start_ = std::chrono::steady_clock::now();
-  }
-  ~StageTimer() {
-    if (total_ == nullptr) return;
-    *total_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  }
-  StageTimer(const StageTimer&) = delete;
-  StageTimer& operator=(const StageTimer&) = delete;
-
- private:
-  double* total_;
-  std::chrono::steady_clock::time_point start_;
-};
 
 }  // namespace
 
@@ -56,7 +34,7 @@ void Mechanics::SetUpContacts() {
   if (colliders_.Empty()) return;
   margin_ = kMargin * thinnest_;
   SetUpSleep();
-  SetUpPieces();
+  finder_.SetUp(colliders_);
   // A fixed body never moves: its box is found once (a slope's or a floor's, asked for by every
   // search and step limit).
   std::vector<contact::Box> fixed;
@@ -64,20 +42,6 @@ void Mechanics::SetUpContacts() {
   for (const int i : colliders_.Bodies())
     fixed.push_back(OutlineBox(i));
   colliders_.KeepFixedBoxes(std::move(fixed));
-}
-
-// Room for every collider's pieces placed in the world, and the deepest faces kept for the
-// colliders that are each one polygon: made once, the outlines never change.
-void Mechanics::SetUpPieces() {
-  std::vector<const contact::BodyOutline*> outlines;
-  outlines.reserve(colliders_.Count());
-  for (const int i : colliders_.Bodies())
-    outlines.push_back(&Outline(i));
-  worldPieces_.SetUp(outlines);
-  std::vector<int> polygons;
-  for (size_t k = 0; k < colliders_.Count(); ++k)
-    if (colliders_.Collider(k).cornerReach >= 0) polygons.push_back(static_cast<int>(k));
-  keptFaces_.SetUp(colliders_.Count(), std::move(polygons));
 }
 
 // The bodies and contacts as sleep reads them.
@@ -149,25 +113,35 @@ bool Mechanics::Collides(int a, int b) const {
   return !(Immobile(a) && Immobile(b)) && colliders_.MayCollide(a, b);
 }
 
+// The colliders, bodies, step limit and contacts as a search reads and writes them, with the run's
+// settings as they stand.
+class Mechanics::SearchView final : public SearchedWorld {
+ public:
+  explicit SearchView(Mechanics& mechanics)
+      : SearchedWorld(mechanics.colliders_, mechanics.kin_, mechanics.sleep_, mechanics.stepLimit_,
+                      mechanics.kept_, mechanics.contactFlags_,
+                      Settings{mechanics.margin_, mechanics.frameStep_, mechanics.thinnest_,
+                               mechanics.RowlessGap(), mechanics.sweptContacts_,
+                               mechanics.leftOut_.empty() ? nullptr : &mechanics.isLeftOut_},
+                      Timers{mechanics.contactTimes_.findPairs, mechanics.contactTimes_.narrowPhase,
+                             mechanics.timeStages_}),
+        mechanics_(mechanics) {}
+  void ListKeptPairs() override { mechanics_.ListKeptPairs(); }
+
+ private:
+  Mechanics& mechanics_;
+};
+
 // Afterwards every pair of the boxes given (one per collider) that overlap and may collide is
 // among the kept pairs, by place in colliders_, in ascending order.
 void Mechanics::KeepPairsNear(const std::vector<contact::Box>& boxes) {
-  search_.KeepPairsNear(boxes, colliders_, margin_, frameStep_,
-                        [this](size_t k) { return KeptMotionOf(k); });
+  const SearchView view(*this);
+  finder_.KeepPairsNear(boxes, view);
 }
 
 void Mechanics::DropStalePairs(size_t listed) {
-  search_.DropStalePairs(listed, stepLimit_.SweptBoxes(), margin_, frameStep_,
-                         [this](size_t k) { return KeptMotionOf(k); });
-}
-
-KeptMotion Mechanics::KeptMotionOf(size_t collider) const {
-  const int body = colliders_.Body(collider);
-  if (kin_.bodies[body].dof < 0) return KeptMotion{};
-  return KeptMotion{.moves = true,
-                    .speed = OutlineSpeed(body, 0.0),
-                    .vx = kin_.v[3 * body],
-                    .vy = kin_.v[3 * body + 1]};
+  const SearchView view(*this);
+  finder_.DropStalePairs(listed, view);
 }
 
 // Lists the pairs of bodies that the lists kept between steps hold keys of, for an accurate
@@ -186,126 +160,9 @@ void Mechanics::ListKeptPairs() {
   contactFlags_.EndKeptPairs();
 }
 
-// Find pairs and narrow phase: every pair of pieces of colliding bodies closer than the margin.
 void Mechanics::FindContacts() {
-  if (colliders_.Empty()) {
-    kept_.Points().clear();
-    kept_.Manifolds().clear();
-    return;
-  }
-  // What was found where the bodies stand is still what is there.
-  if (kept_.TakeUpHere(colliders_, kin_.q)) {
-    contactFlags_.AssignSlides(kept_.Manifolds());
-    return;
-  }
-  FoundContacts& searched = kept_.StartSearch(colliders_, kin_.q);
-  std::vector<double>& reach = searched.reach;
-  reach.assign(colliders_.Count(), 0.0);
-  if (sweptContacts_)
-    for (size_t k = 0; k < colliders_.Count(); ++k) {
-      const int i = colliders_.Body(k);
-      if (kin_.bodies[i].dof < 0) continue;
-      reach[k] = std::min(OutlineSpeed(i, 0.0) * frameStep_, kMostFastReach * thinnest_);
-    }
-  kept_.Points().clear();
-  kept_.Manifolds().clear();
-  kept_.Far() = FarPairs{};
-  {
-    const StageTimer timer(contactTimes_.findPairs, timeStages_);
-    // Each outline's own box, so that a long wall or floor meets only what is near it.
-    // Each box is written member by member to both its places: a whole box copied from one
-    // just written reads its body with the padding after it in one load, which waits for the
-    // store of the body to finish.
-    search_.Size(colliders_.Count());
-    std::vector<contact::Box>& outlines = searched.outlines;
-    outlines.resize(colliders_.Count());
-    for (size_t k = 0; k < colliders_.Count(); ++k) {
-      const int i = colliders_.Body(k);
-      SearchedCollider& c = search_.Searched(k);
-      const ColliderOutline& outline = colliders_.Collider(k);
-      c.radius = outline.radius;
-      c.reach = reach[k];
-      c.extent = outline.radius >= 0 ? outline.radius + reach[k] + margin_ / 2 : HUGE_VAL;
-      contact::Box& own = outlines[k];
-      if (outline.radius >= 0) {
-        const Vector2d centre =
-            contact::PlacedPiece{nullptr, Vector2d(kin_.q[3 * i], kin_.q[3 * i + 1]),
-                                 kin_.bodies[i].cos, kin_.bodies[i].sin}
-                .World(outline.centre);
-        c.centre = centre;
-        own = CircleBox(centre, outline.radius, i);
-      } else {
-        own = OutlineBox(i);
-      }
-      const double grow = margin_ / 2 + reach[k];
-      contact::Box& box = search_.BoxOf(k);
-      box.minX = own.minX - grow;
-      box.minY = own.minY - grow;
-      box.maxX = own.maxX + grow;
-      box.maxY = own.maxY + grow;
-      box.body = i;
-    }
-  }
-  // Every kept pair that can meet here has boxes that overlap; where each box lies in its swept
-  // box of the step, their swept boxes overlap too, and the step limit listed the pair. Only
-  // a search outside them reads the kept pairs, which are brought up to its boxes first (the
-  // step limit brings them up to its own).
-  const bool insideStep = stepLimit_.InsideSweptBoxes(search_.Boxes());
-  if (!insideStep) {
-    const StageTimer timer(contactTimes_.findPairs, timeStages_);
-    KeepPairsNear(search_.Boxes());
-  }
-  const std::vector<std::pair<int, int>>& pairs =
-      insideStep ? stepLimit_.SearchPairs() : search_.Pairs();
-  const StageTimer timer(contactTimes_.narrowPhase, timeStages_);
-  const size_t near =
-      search_.FindNear(pairs, colliders_, leftOut_.empty() ? nullptr : &isLeftOut_, margin_);
-  // Room for a manifold per near pair at once, and for the two points a pair of polygons may
-  // give: the lists of a crowd are long, and grown one by one they would be moved many times
-  // over, each move onto memory not yet written. Room a crowd of balls leaves unused is never
-  // written either.
-  ReserveAtLeast(kept_.Manifolds(), near);
-  ReserveAtLeast(kept_.Points(), 2 * near);
-  contact::Manifold found;
-  ListKeptPairs();
-  contact::KeyCursor<uint64_t> kept(contactFlags_.KeptPairs());
-  const auto immobile = [this](int body) { return Immobile(body); };
-  // Each body's pieces are placed where it stands in this search, by the first pair that meets it.
-  const auto standing = [this](size_t k) {
-    const int body = colliders_.Body(k);
-    return StandingOutline{&Outline(body), Vector2d(kin_.q[3 * body], kin_.q[3 * body + 1]),
-                           kin_.bodies[body].cos, kin_.bodies[body].sin};
-  };
-  PairMeeting meeting(colliders_, search_.Boxes(), worldPieces_, keptFaces_, kept_.Searches(),
-                      kept_.Manifolds(), kept_.Points());
-  keptFaces_.Start([this](int k) {
-    const int i = colliders_.Body(k);
-    return KeptPose{Vector2d(kin_.q[3 * i], kin_.q[3 * i + 1]), kin_.bodies[i].angle};
-  });
-  for (size_t n = 0; n < near; ++n) {
-    const auto [ka, kb] = pairs[search_.NearPair(n)];
-    const SearchedCollider& ca = search_.Searched(ka);
-    const SearchedCollider& cb = search_.Searched(kb);
-    const double distance = search_.CircleDistance(n);
-    if (ca.radius >= 0 && cb.radius >= 0) {
-      if (distance < 0 || (Immobile(colliders_.Body(ka)) && Immobile(colliders_.Body(kb))))
-        continue;
-      // The gap as MeetCircles makes it.
-      const double separation = distance - ca.radius - cb.radius;
-      if (PairMeeting::LeftFar(colliders_.Body(ka), colliders_.Body(kb), separation, sweptContacts_,
-                               RowlessGap(), immobile, kept)) {
-        kept_.Far().leastGap = std::min(kept_.Far().leastGap, separation);
-        ++kept_.Far().count;
-        continue;
-      }
-      contact::MeetCircles(ca.centre, ca.radius, cb.centre, cb.radius, distance, found);
-      meeting.Add(ka, kb, 0, 0, found);
-      continue;
-    }
-    meeting.MeetPieces(ka, kb, margin_ + ca.reach + cb.reach, immobile, standing, found);
-  }
-  keptFaces_.End();
-  contactFlags_.AssignSlides(kept_.Manifolds());
+  SearchView view(*this);
+  finder_.Find(view);
 }
 
 void Mechanics::FindAwakeContacts() {
@@ -740,34 +597,8 @@ void Mechanics::ReportOverlap(double time) {
   warnings_.push_back(Warning{Warning::Kind::Overlap, kNone, time, m.a, m.b});
 }
 
-contact::Box Mechanics::CircleBox(const Vector2d& centre, double r, int body) {
-  return contact::Box{centre.x() - r, centre.y() - r, centre.x() + r, centre.y() + r, body};
-}
-
-// The box around a body's outline where it is now (a long floor's box is no taller than it).
 contact::Box Mechanics::OutlineBox(int body) const {
-  const int k = colliders_.Empty() ? -1 : colliders_.Of(body);
-  const std::vector<contact::Box>& fixedBoxes = colliders_.FixedBoxes();
-  if (k >= 0 && static_cast<size_t>(k) < fixedBoxes.size() && kin_.bodies[body].dof < 0)
-    return fixedBoxes[k];
-  const contact::PlacedPiece placed{nullptr, Vector2d(kin_.q[3 * body], kin_.q[3 * body + 1]),
-                                    kin_.bodies[body].cos, kin_.bodies[body].sin};
-  if (k >= 0 && colliders_.Collider(k).radius >= 0)
-    return CircleBox(placed.World(colliders_.Collider(k).centre), colliders_.Collider(k).radius,
-                     body);
-  contact::Box box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL, body};
-  auto add = [&](const Vector2d& p, double r) {
-    box.minX = std::min(box.minX, p.x() - r);
-    box.minY = std::min(box.minY, p.y() - r);
-    box.maxX = std::max(box.maxX, p.x() + r);
-    box.maxY = std::max(box.maxY, p.y() + r);
-  };
-  for (const contact::ConvexPiece& piece : Outline(body).pieces) {
-    if (piece.circle) add(placed.World(piece.centre), piece.radius);
-    for (const Vector2d& v : piece.vertices)
-      add(placed.World(v), 0);
-  }
-  return box;
+  return ContactFinder::OutlineBox(colliders_, kin_, body);
 }
 
 // The bodies and contacts as the step limit reads them.
@@ -855,7 +686,7 @@ double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
   const StepLimitView view(*this);
   if (!stepLimit_.Sweep(view, h)) return HUGE_VAL;
   KeepPairsNear(stepLimit_.SweptBoxes());
-  DropStalePairs(stepLimit_.ListPairs(view, search_.Pairs(), h));
+  DropStalePairs(stepLimit_.ListPairs(view, finder_.Pairs(), h));
   return stepLimit_.Limit(view, h, shortest, everyBody);
 }
 

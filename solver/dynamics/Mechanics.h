@@ -39,18 +39,15 @@
 #include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ConstantSlides.h"
 #include "solver/dynamics/contacts/ContactEvents.h"
+#include "solver/dynamics/contacts/ContactFinder.h"
 #include "solver/dynamics/contacts/ContactFlags.h"
 #include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactRowBuilder.h"
-#include "solver/dynamics/contacts/ContactSearch.h"
 #include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/contacts/HeldApproaches.h"
-#include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/KeptSearches.h"
-#include "solver/dynamics/contacts/PairMeeting.h"
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepLimit.h"
-#include "solver/dynamics/contacts/WorldPieces.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/DependentRows.h"
 #include "solver/dynamics/factorisation/FactorCache.h"
@@ -458,13 +455,14 @@ class Mechanics {
   void UpdateSleep(Eigen::VectorXd& state);
   class SleepView;
   bool Collides(int a, int b) const;
-  // Brings the kept pairs of the search (contacts/ContactSearch.h) up to the boxes given, one
-  // per collider; and weighs them against the pairs a step listed.
+  // The search for contacts (ContactRows.cpp, the stage itself in contacts/ContactFinder.h):
+  // the contacts where the bodies stand, and the kept pairs brought up to the boxes given, one
+  // per collider, and weighed against the pairs a step listed.
+  void FindContacts();
   void KeepPairsNear(const std::vector<contact::Box>& boxes);
   void DropStalePairs(size_t listed);
-  // How a collider's body moves now, as the boxes its pairs are kept for read it.
-  KeptMotion KeptMotionOf(size_t collider) const;
-  void FindContacts();
+  // The colliders, bodies, step limit and contacts as the search reads them (ContactRows.cpp).
+  class SearchView;
   // The contacts' rows (ContactRows.cpp, the stage itself in contacts/ContactRowBuilder.h),
   // made of the arrays it reads and writes, as they stand.
   void BuildContactRows(ContactRowsFor scope);
@@ -513,8 +511,6 @@ class Mechanics {
   // The bodies and contacts as the step limit reads them (ContactRows.cpp).
   class StepLimitView;
   contact::Box OutlineBox(int body) const;
-  // The box of a body whose outline is one circle, placed at `centre`.
-  static contact::Box CircleBox(const Eigen::Vector2d& centre, double r, int body);
   // Sets gamma of the contact rows to solve, from the velocities where they were built.
   void ContactAccelerationTerms();
   void SolveAccelerations();
@@ -591,16 +587,13 @@ class Mechanics {
   // projection brought positions within, when that is larger.
   double contactGap_ = 1e-9;
   double overlapError_ = 1e-3;
-  // Each collider's pieces placed in the world for the search in use (contacts/WorldPieces.h).
-  WorldPieces worldPieces_;
-  void SetUpPieces();
-  // The deepest faces kept between searches for the pairs of colliders that are each one polygon.
-  KeptPolygonFaces keptFaces_;
+  // The search for contacts, with the pairs of colliders kept from search to search, each
+  // collider's pieces placed in the world and the deepest faces kept for pairs of polygons
+  // (contacts/ContactFinder.h).
+  ContactFinder finder_;
   // The step limit, with the pairs whose swept boxes meet, which a search inside the step reads
   // alone (contacts/StepLimit.h).
   StepLimit stepLimit_;
-  // The pairs of colliders the searches read, kept from search to search.
-  ContactSearch search_;
   // The gap beyond which a point that nothing holds is given no row.
   double RowlessGap() const {
     return sweptContacts_ ? 2 * contactGap_ : std::max(0.5 * margin_, 2 * contactGap_);
