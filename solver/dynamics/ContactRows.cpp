@@ -258,8 +258,7 @@ void Mechanics::FindContacts() {
   const std::vector<std::pair<int, int>>& pairs =
       insideStep ? stepLimit_.SearchPairs() : search_.Pairs();
   const StageTimer timer(contactTimes_.narrowPhase, timeStages_);
-  const size_t near =
-      search_.FindNear(pairs, colliders_, leftOut_.empty() ? nullptr : &isLeftOut_, margin_);
+  const size_t near = search_.FindNear(pairs, colliders_, leftOut_.Flags(), margin_);
   // Room for a manifold per near pair at once, and for the two points a pair of polygons may
   // give: the lists of a crowd are long, and grown one by one they would be moved many times
   // over, each move onto memory not yet written. Room a crowd of balls leaves unused is never
@@ -812,7 +811,9 @@ contact::Box Mechanics::OutlineBox(int body) const {
 class Mechanics::StepLimitView final : public LimitedBodies {
  public:
   explicit StepLimitView(const Mechanics& mechanics)
-      : LimitedBodies(mechanics.colliders_.Bodies()), mechanics_(mechanics) {}
+      : LimitedBodies(mechanics.colliders_.Bodies(), mechanics.leftOut_,
+                      mechanics.kept_.Manifolds(), mechanics.kept_.Points()),
+        mechanics_(mechanics) {}
   double Margin() const override { return mechanics_.margin_; }
   const std::vector<contact::Box>* OutlinesHere() const override {
     const FoundContacts* here = mechanics_.SearchHere();
@@ -855,8 +856,6 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   }
   bool Collides(int a, int b) const override { return mechanics_.Collides(a, b); }
   bool MayCollide(int a, int b) const override { return mechanics_.colliders_.MayCollide(a, b); }
-  bool AnyLeftOut() const override { return !mechanics_.leftOut_.empty(); }
-  bool IsLeftOut(int body) const override { return mechanics_.isLeftOut_[body] != 0; }
   bool FastRun() const override { return mechanics_.sweptContacts_; }
   bool HeldByRecord(int body) const override { return mechanics_.heldByRecord_[body] != 0; }
   double RowedGap(const std::vector<double>* reach, int a, int b) const override {
@@ -866,35 +865,31 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   bool SlidesUnderConstantForces(int body) const override {
     return mechanics_.constantSlides_.Followed(body);
   }
-  size_t ManifoldCount() const override { return mechanics_.kept_.Manifolds().size(); }
-  std::pair<int, int> ManifoldBodies(size_t manifold) const override {
-    const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
-    return {m.a, m.b};
-  }
-  Vector2d ManifoldNormal(size_t manifold) const override {
-    return mechanics_.kept_.Manifolds()[manifold].normal;
-  }
-  double ManifoldSeparation(size_t manifold) const override {
-    const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
-    double least = HUGE_VAL;
-    for (int p = m.first; p < m.first + m.count; ++p)
-      least = std::min(least, mechanics_.kept_.Points()[p].separation);
-    return least;
-  }
   double TouchingGap() const override { return mechanics_.RowlessGap(); }
 
  private:
   const Mechanics& mechanics_;
 };
 
-// The step limit's three parts, with the search's kept pairs brought up to the swept boxes
-// between the first two and weighed once the step's pairs are listed.
+// The search's kept pairs as the step limit brings them up to its swept boxes and weighs them.
+class Mechanics::StepSearchView final : public LimitedSearch {
+ public:
+  explicit StepSearchView(Mechanics& mechanics) : mechanics_(mechanics) {}
+  void KeepPairsNear(const std::vector<contact::Box>& boxes) override {
+    mechanics_.KeepPairsNear(boxes);
+  }
+  const std::vector<std::pair<int, int>>& Pairs() const override {
+    return mechanics_.search_.Pairs();
+  }
+  void DropStalePairs(size_t listed) override { mechanics_.DropStalePairs(listed); }
+
+ private:
+  Mechanics& mechanics_;
+};
+
 double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
-  const StepLimitView view(*this);
-  if (!stepLimit_.Sweep(view, h)) return HUGE_VAL;
-  KeepPairsNear(stepLimit_.SweptBoxes());
-  DropStalePairs(stepLimit_.ListPairs(view, search_.Pairs(), h));
-  return stepLimit_.Limit(view, h, shortest, everyBody);
+  StepSearchView search(*this);
+  return stepLimit_.Find(StepLimitView(*this), search, h, shortest, everyBody);
 }
 
 double Mechanics::StayingLimit() {
@@ -1003,13 +998,7 @@ bool Mechanics::StepIsland(std::vector<int>& moving, std::vector<int>& fixed) co
 }
 
 void Mechanics::LeaveOut(const std::vector<int>& bodies) {
-  if (bodies == leftOut_) return;
-  for (int i : leftOut_)
-    isLeftOut_[i] = 0;
-  leftOut_ = bodies;
-  isLeftOut_.resize(BodyCount(), 0);
-  for (int i : leftOut_)
-    isLeftOut_[i] = 1;
+  if (!leftOut_.Set(bodies, BodyCount())) return;
   // What the searches found was found with other bodies in them.
   kept_.Forget();
   stepLimit_.ForgetPairs();

@@ -47,6 +47,7 @@
 #include "solver/dynamics/contacts/HeldApproaches.h"
 #include "solver/dynamics/contacts/KeptPolygonFaces.h"
 #include "solver/dynamics/contacts/KeptSearches.h"
+#include "solver/dynamics/contacts/LeftOutBodies.h"
 #include "solver/dynamics/contacts/PairMeeting.h"
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepLimit.h"
@@ -304,7 +305,7 @@ class Mechanics {
   // value until the next call: a world of their own takes their step while nothing else can
   // meet them in it. An empty list leaves none out.
   void LeaveOut(const std::vector<int>& bodies);
-  const std::vector<int>& LeftOut() const { return leftOut_; }
+  const std::vector<int>& LeftOut() const { return leftOut_.List(); }
   // Lets a pair whose outline boxes stand apart where the step starts close by that gap too
   // within a step, beyond what the step limit allows any pair: the step that brings a fast body
   // up to what it will meet is then one step, not one per tenth of the thinner outline. An
@@ -518,8 +519,10 @@ class Mechanics {
   StepMotion MotionOver(int body, double h) const {
     return kin_.MotionOver(body, h, Outline(body).reach);
   }
-  // The bodies and contacts as the step limit reads them (ContactRows.cpp).
+  // The bodies and contacts as the step limit reads them, and the search's kept pairs as it
+  // brings them up to its swept boxes (ContactRows.cpp).
   class StepLimitView;
+  class StepSearchView;
   contact::Box OutlineBox(int body) const;
   // The box of a body whose outline is one circle, placed at `centre`.
   static contact::Box CircleBox(const Eigen::Vector2d& centre, double r, int body);
@@ -640,13 +643,9 @@ class Mechanics {
   HeldFriction heldFriction_;
   ContactStageTimes contactTimes_;
   bool timeStages_ = false;
-  // The bodies left out of the contacts (see LeaveOut), as a list and per body.
-  std::vector<int> leftOut_;
-  std::vector<char> isLeftOut_;
+  // The bodies left out of the contacts (see LeaveOut).
+  LeftOutBodies leftOut_;
   bool acrossGaps_ = false;  // see ApproachAcrossGaps
-  bool LeftOutPair(int a, int b) const {
-    return !leftOut_.empty() && (isLeftOut_[a] != 0 || isLeftOut_[b] != 0);
-  }
   // Which bodies sleep, what they touch and the forces they fell asleep under.
   Sleep sleep_;
   double thinnest_ = HUGE_VAL;
