@@ -100,7 +100,7 @@ class Mechanics::SleepView final : public SleepBodies {
   bool ManifoldTouching(size_t manifold) const override {
     return mechanics_.kept_.Manifolds()[manifold].touching;
   }
-  const std::vector<Touch>& Touches() const override { return mechanics_.touches_; }
+  const std::vector<Touch>& Touches() const override { return mechanics_.reports_.Touches(); }
   void ForgetFoundContacts() override { mechanics_.kept_.Forget(); }
 
  private:
@@ -420,9 +420,7 @@ void Mechanics::SolveAccelerations() {
   if (kept_.NoPairsFound()) {
     ComputeB();
     SolveBounded(selection_.Rows(), solveB_, solveLower_, solveUpper_, solveX_);
-    // Nothing touches but what sleeps: no contact of an earlier evaluation is reported as if
-    // it still were.
-    touches_ = sleep_.SleepingTouches();
+    reports_.ReportSleeping(sleep_.SleepingTouches());
     return;
   }
   const StageTimer timer(contactTimes_.solve, timeStages_);
@@ -440,23 +438,7 @@ void Mechanics::SolveAccelerations() {
     ++exactPileSolves_;
     SolveContactRounds();
   }
-  touches_.clear();
-  ReserveAtLeast(touches_, kept_.Manifolds().size() + sleep_.SleepingTouches().size());
-  for (const ContactManifold& m : kept_.Manifolds()) {
-    if (!m.touching) continue;
-    Touch t{m.a, m.b, Vector2d::Zero(), Vector2d::Zero(), m.friction * m.Tangent()};
-    double total = 0;
-    for (int k = m.first; k < m.first + m.count; ++k) {
-      const ContactPoint& p = kept_.Points()[k];
-      total += p.force;
-      t.location += p.point;
-    }
-    t.location /= m.count;
-    t.force = total * m.normal;
-    touches_.push_back(t);
-  }
-  const std::vector<Touch>& sleeping = sleep_.SleepingTouches();
-  touches_.insert(touches_.end(), sleeping.begin(), sleeping.end());
+  reports_.Report(kept_.Manifolds(), kept_.Points(), sleep_.SleepingTouches());
 }
 
 // The contacts, the rows and their solve as the friction rounds read them.
@@ -975,22 +957,11 @@ bool Mechanics::NothingNear(double h) const {
 }
 
 int Mechanics::ContactPairCount(int body) const {
-  int count = 0;
-  for (const Touch& t : touches_)
-    count += t.a == body || t.b == body ? 1 : 0;
-  return count;
+  return reports_.ContactPairCount(body);
 }
 
 bool Mechanics::ContactPair(int body, int pair, ContactReport& out) const {
-  for (const Touch& t : touches_) {
-    if (t.a != body && t.b != body) continue;
-    if (--pair > 0) continue;
-    const double sign = t.b == body ? 1.0 : -1.0;
-    out = ContactReport{t.b == body ? t.a : t.b, t.location, sign * t.force, sign * t.friction,
-                        Vector2d::Zero()};
-    return true;
-  }
-  return false;
+  return reports_.ContactPair(body, pair, out);
 }
 
 bool Mechanics::StepIsland(std::vector<int>& moving, std::vector<int>& fixed) const {
@@ -1009,26 +980,15 @@ void Mechanics::TakeCollisions(const Mechanics& other) {
 }
 
 void Mechanics::TakeTouches(const Mechanics& other) {
-  touches_.insert(touches_.end(), other.touches_.begin(), other.touches_.end());
+  reports_.Take(other.reports_);
 }
 
 int Mechanics::CollisionPairCount(int body) const {
-  int count = 0;
-  for (const Impacts::Impact& i : impacts_.Recorded())
-    count += i.a == body || i.b == body ? 1 : 0;
-  return count;
+  return ContactReports::CollisionPairCount(impacts_.Recorded(), body);
 }
 
 bool Mechanics::CollisionPair(int body, int pair, ContactReport& out) const {
-  for (const Impacts::Impact& i : impacts_.Recorded()) {
-    if (i.a != body && i.b != body) continue;
-    if (--pair > 0) continue;
-    const double sign = i.b == body ? 1.0 : -1.0;
-    out = ContactReport{i.b == body ? i.a : i.b, i.location, Vector2d::Zero(), Vector2d::Zero(),
-                        sign * i.impulse};
-    return true;
-  }
-  return false;
+  return ContactReports::CollisionPair(impacts_.Recorded(), body, pair, out);
 }
 
 }  // namespace yb::dynamics

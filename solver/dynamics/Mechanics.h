@@ -41,6 +41,7 @@
 #include "solver/dynamics/contacts/ContactEvents.h"
 #include "solver/dynamics/contacts/ContactFlags.h"
 #include "solver/dynamics/contacts/ContactKey.h"
+#include "solver/dynamics/contacts/ContactReports.h"
 #include "solver/dynamics/contacts/ContactRowBuilder.h"
 #include "solver/dynamics/contacts/ContactSearch.h"
 #include "solver/dynamics/contacts/ContactSet.h"
@@ -238,14 +239,8 @@ class Mechanics {
 
   // Contacts, as the contact formula functions read them: per body, the pairs of bodies it
   // touches (forces of the last evaluation), or the pairs that struck it since the frame began
-  // (impulses). Pairs are numbered from 1.
-  struct ContactReport {
-    int other = kNone;
-    Eigen::Vector2d location{0, 0};
-    Eigen::Vector2d force{0, 0};     // the normal force on the body (contacts)
-    Eigen::Vector2d friction{0, 0};  // the friction force on the body (contacts)
-    Eigen::Vector2d impulse{0, 0};   // the impulse on the body (collisions)
-  };
+  // (impulses). Pairs are numbered from 1 (the reports themselves in contacts/ContactReports.h).
+  using ContactReport = dynamics::ContactReport;
   int ContactPairCount(int body) const;
   bool ContactPair(int body, int pair, ContactReport& out) const;
   int CollisionPairCount(int body) const;
@@ -636,7 +631,8 @@ class Mechanics {
   // set the slip value slows (contacts/ContactEvents.h).
   ContactEvents contactEvents_;
   Impacts impacts_;
-  std::vector<Touch> touches_;          // of the last evaluation of the accelerations
+  // The contacts of the last evaluation of the accelerations, as the formulas read them.
+  ContactReports reports_;
   ContactRowBuilder contactRows_;
   // The friction rounds, with the forces and bounds they carry from one solve to the next.
   FrictionRounds rounds_;
