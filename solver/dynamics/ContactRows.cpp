@@ -64,7 +64,7 @@ class Mechanics::SleepView final : public SleepBodies {
   bool ManifoldTouching(size_t manifold) const override {
     return mechanics_.kept_.Manifolds()[manifold].touching;
   }
-  const std::vector<Touch>& Touches() const override { return mechanics_.touches_; }
+  const std::vector<Touch>& Touches() const override { return mechanics_.reports_.Touches(); }
   void ForgetFoundContacts() override { mechanics_.kept_.Forget(); }
 
  private:
@@ -122,7 +122,7 @@ class Mechanics::SearchView final : public SearchedWorld {
                       mechanics.kept_, mechanics.contactFlags_,
                       Settings{mechanics.margin_, mechanics.frameStep_, mechanics.thinnest_,
                                mechanics.RowlessGap(), mechanics.sweptContacts_,
-                               mechanics.leftOut_.empty() ? nullptr : &mechanics.isLeftOut_},
+                               mechanics.leftOut_.Flags()},
                       Timers{mechanics.contactTimes_.findPairs, mechanics.contactTimes_.narrowPhase,
                              mechanics.timeStages_}),
         mechanics_(mechanics) {}
@@ -255,9 +255,7 @@ void Mechanics::SolveAccelerations() {
   if (kept_.NoPairsFound()) {
     ComputeB();
     SolveBounded(selection_.Rows(), solveB_, solveLower_, solveUpper_, solveX_);
-    // Nothing touches but what sleeps: no contact of an earlier evaluation is reported as if
-    // it still were.
-    touches_ = sleep_.SleepingTouches();
+    reports_.ReportSleeping(sleep_.SleepingTouches());
     return;
   }
   const StageTimer timer(contactTimes_.solve, timeStages_);
@@ -275,23 +273,7 @@ void Mechanics::SolveAccelerations() {
     ++exactPileSolves_;
     SolveContactRounds();
   }
-  touches_.clear();
-  ReserveAtLeast(touches_, kept_.Manifolds().size() + sleep_.SleepingTouches().size());
-  for (const ContactManifold& m : kept_.Manifolds()) {
-    if (!m.touching) continue;
-    Touch t{m.a, m.b, Vector2d::Zero(), Vector2d::Zero(), m.friction * m.Tangent()};
-    double total = 0;
-    for (int k = m.first; k < m.first + m.count; ++k) {
-      const ContactPoint& p = kept_.Points()[k];
-      total += p.force;
-      t.location += p.point;
-    }
-    t.location /= m.count;
-    t.force = total * m.normal;
-    touches_.push_back(t);
-  }
-  const std::vector<Touch>& sleeping = sleep_.SleepingTouches();
-  touches_.insert(touches_.end(), sleeping.begin(), sleeping.end());
+  reports_.Report(kept_.Manifolds(), kept_.Points(), sleep_.SleepingTouches());
 }
 
 // The contacts, the rows and their solve as the friction rounds read them.
@@ -605,7 +587,9 @@ contact::Box Mechanics::OutlineBox(int body) const {
 class Mechanics::StepLimitView final : public LimitedBodies {
  public:
   explicit StepLimitView(const Mechanics& mechanics)
-      : LimitedBodies(mechanics.colliders_.Bodies()), mechanics_(mechanics) {}
+      : LimitedBodies(mechanics.colliders_.Bodies(), mechanics.leftOut_,
+                      mechanics.kept_.Manifolds(), mechanics.kept_.Points()),
+        mechanics_(mechanics) {}
   double Margin() const override { return mechanics_.margin_; }
   const std::vector<contact::Box>* OutlinesHere() const override {
     const FoundContacts* here = mechanics_.SearchHere();
@@ -648,8 +632,6 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   }
   bool Collides(int a, int b) const override { return mechanics_.Collides(a, b); }
   bool MayCollide(int a, int b) const override { return mechanics_.colliders_.MayCollide(a, b); }
-  bool AnyLeftOut() const override { return !mechanics_.leftOut_.empty(); }
-  bool IsLeftOut(int body) const override { return mechanics_.isLeftOut_[body] != 0; }
   bool FastRun() const override { return mechanics_.sweptContacts_; }
   bool HeldByRecord(int body) const override { return mechanics_.heldByRecord_[body] != 0; }
   double RowedGap(const std::vector<double>* reach, int a, int b) const override {
@@ -659,35 +641,31 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   bool SlidesUnderConstantForces(int body) const override {
     return mechanics_.constantSlides_.Followed(body);
   }
-  size_t ManifoldCount() const override { return mechanics_.kept_.Manifolds().size(); }
-  std::pair<int, int> ManifoldBodies(size_t manifold) const override {
-    const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
-    return {m.a, m.b};
-  }
-  Vector2d ManifoldNormal(size_t manifold) const override {
-    return mechanics_.kept_.Manifolds()[manifold].normal;
-  }
-  double ManifoldSeparation(size_t manifold) const override {
-    const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
-    double least = HUGE_VAL;
-    for (int p = m.first; p < m.first + m.count; ++p)
-      least = std::min(least, mechanics_.kept_.Points()[p].separation);
-    return least;
-  }
   double TouchingGap() const override { return mechanics_.RowlessGap(); }
 
  private:
   const Mechanics& mechanics_;
 };
 
-// The step limit's three parts, with the search's kept pairs brought up to the swept boxes
-// between the first two and weighed once the step's pairs are listed.
+// The search's kept pairs as the step limit brings them up to its swept boxes and weighs them.
+class Mechanics::StepSearchView final : public LimitedSearch {
+ public:
+  explicit StepSearchView(Mechanics& mechanics) : mechanics_(mechanics) {}
+  void KeepPairsNear(const std::vector<contact::Box>& boxes) override {
+    mechanics_.KeepPairsNear(boxes);
+  }
+  const std::vector<std::pair<int, int>>& Pairs() const override {
+    return mechanics_.finder_.Pairs();
+  }
+  void DropStalePairs(size_t listed) override { mechanics_.DropStalePairs(listed); }
+
+ private:
+  Mechanics& mechanics_;
+};
+
 double Mechanics::ContactStepLimit(double h, double shortest, bool everyBody) {
-  const StepLimitView view(*this);
-  if (!stepLimit_.Sweep(view, h)) return HUGE_VAL;
-  KeepPairsNear(stepLimit_.SweptBoxes());
-  DropStalePairs(stepLimit_.ListPairs(view, finder_.Pairs(), h));
-  return stepLimit_.Limit(view, h, shortest, everyBody);
+  StepSearchView search(*this);
+  return stepLimit_.Find(StepLimitView(*this), search, h, shortest, everyBody);
 }
 
 double Mechanics::StayingLimit() {
@@ -749,22 +727,11 @@ bool Mechanics::NothingNear(double h) const {
 }
 
 int Mechanics::ContactPairCount(int body) const {
-  int count = 0;
-  for (const Touch& t : touches_)
-    count += t.a == body || t.b == body ? 1 : 0;
-  return count;
+  return reports_.ContactPairCount(body);
 }
 
 bool Mechanics::ContactPair(int body, int pair, ContactReport& out) const {
-  for (const Touch& t : touches_) {
-    if (t.a != body && t.b != body) continue;
-    if (--pair > 0) continue;
-    const double sign = t.b == body ? 1.0 : -1.0;
-    out = ContactReport{t.b == body ? t.a : t.b, t.location, sign * t.force, sign * t.friction,
-                        Vector2d::Zero()};
-    return true;
-  }
-  return false;
+  return reports_.ContactPair(body, pair, out);
 }
 
 bool Mechanics::StepIsland(std::vector<int>& moving, std::vector<int>& fixed) const {
@@ -772,13 +739,7 @@ bool Mechanics::StepIsland(std::vector<int>& moving, std::vector<int>& fixed) co
 }
 
 void Mechanics::LeaveOut(const std::vector<int>& bodies) {
-  if (bodies == leftOut_) return;
-  for (int i : leftOut_)
-    isLeftOut_[i] = 0;
-  leftOut_ = bodies;
-  isLeftOut_.resize(BodyCount(), 0);
-  for (int i : leftOut_)
-    isLeftOut_[i] = 1;
+  if (!leftOut_.Set(bodies, BodyCount())) return;
   // What the searches found was found with other bodies in them.
   kept_.Forget();
   stepLimit_.ForgetPairs();
@@ -789,26 +750,15 @@ void Mechanics::TakeCollisions(const Mechanics& other) {
 }
 
 void Mechanics::TakeTouches(const Mechanics& other) {
-  touches_.insert(touches_.end(), other.touches_.begin(), other.touches_.end());
+  reports_.Take(other.reports_);
 }
 
 int Mechanics::CollisionPairCount(int body) const {
-  int count = 0;
-  for (const Impacts::Impact& i : impacts_.Recorded())
-    count += i.a == body || i.b == body ? 1 : 0;
-  return count;
+  return ContactReports::CollisionPairCount(impacts_.Recorded(), body);
 }
 
 bool Mechanics::CollisionPair(int body, int pair, ContactReport& out) const {
-  for (const Impacts::Impact& i : impacts_.Recorded()) {
-    if (i.a != body && i.b != body) continue;
-    if (--pair > 0) continue;
-    const double sign = i.b == body ? 1.0 : -1.0;
-    out = ContactReport{i.b == body ? i.a : i.b, i.location, Vector2d::Zero(), Vector2d::Zero(),
-                        sign * i.impulse};
-    return true;
-  }
-  return false;
+  return ContactReports::CollisionPair(impacts_.Recorded(), body, pair, out);
 }
 
 }  // namespace yb::dynamics

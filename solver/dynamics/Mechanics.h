@@ -42,10 +42,12 @@
 #include "solver/dynamics/contacts/ContactFinder.h"
 #include "solver/dynamics/contacts/ContactFlags.h"
 #include "solver/dynamics/contacts/ContactKey.h"
+#include "solver/dynamics/contacts/ContactReports.h"
 #include "solver/dynamics/contacts/ContactRowBuilder.h"
 #include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/contacts/HeldApproaches.h"
 #include "solver/dynamics/contacts/KeptSearches.h"
+#include "solver/dynamics/contacts/LeftOutBodies.h"
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepLimit.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
@@ -235,14 +237,8 @@ class Mechanics {
 
   // Contacts, as the contact formula functions read them: per body, the pairs of bodies it
   // touches (forces of the last evaluation), or the pairs that struck it since the frame began
-  // (impulses). Pairs are numbered from 1.
-  struct ContactReport {
-    int other = kNone;
-    Eigen::Vector2d location{0, 0};
-    Eigen::Vector2d force{0, 0};     // the normal force on the body (contacts)
-    Eigen::Vector2d friction{0, 0};  // the friction force on the body (contacts)
-    Eigen::Vector2d impulse{0, 0};   // the impulse on the body (collisions)
-  };
+  // (impulses). Pairs are numbered from 1 (the reports themselves in contacts/ContactReports.h).
+  using ContactReport = dynamics::ContactReport;
   int ContactPairCount(int body) const;
   bool ContactPair(int body, int pair, ContactReport& out) const;
   int CollisionPairCount(int body) const;
@@ -302,7 +298,7 @@ class Mechanics {
   // value until the next call: a world of their own takes their step while nothing else can
   // meet them in it. An empty list leaves none out.
   void LeaveOut(const std::vector<int>& bodies);
-  const std::vector<int>& LeftOut() const { return leftOut_; }
+  const std::vector<int>& LeftOut() const { return leftOut_.List(); }
   // Lets a pair whose outline boxes stand apart where the step starts close by that gap too
   // within a step, beyond what the step limit allows any pair: the step that brings a fast body
   // up to what it will meet is then one step, not one per tenth of the thinner outline. An
@@ -508,8 +504,10 @@ class Mechanics {
   StepMotion MotionOver(int body, double h) const {
     return kin_.MotionOver(body, h, Outline(body).reach);
   }
-  // The bodies and contacts as the step limit reads them (ContactRows.cpp).
+  // The bodies and contacts as the step limit reads them, and the search's kept pairs as it
+  // brings them up to its swept boxes (ContactRows.cpp).
   class StepLimitView;
+  class StepSearchView;
   contact::Box OutlineBox(int body) const;
   // Sets gamma of the contact rows to solve, from the velocities where they were built.
   void ContactAccelerationTerms();
@@ -618,20 +616,17 @@ class Mechanics {
   // set the slip value slows (contacts/ContactEvents.h).
   ContactEvents contactEvents_;
   Impacts impacts_;
-  std::vector<Touch> touches_;          // of the last evaluation of the accelerations
+  // The contacts of the last evaluation of the accelerations, as the formulas read them.
+  ContactReports reports_;
   ContactRowBuilder contactRows_;
   // The friction rounds, with the forces and bounds they carry from one solve to the next.
   FrictionRounds rounds_;
   HeldFriction heldFriction_;
   ContactStageTimes contactTimes_;
   bool timeStages_ = false;
-  // The bodies left out of the contacts (see LeaveOut), as a list and per body.
-  std::vector<int> leftOut_;
-  std::vector<char> isLeftOut_;
+  // The bodies left out of the contacts (see LeaveOut).
+  LeftOutBodies leftOut_;
   bool acrossGaps_ = false;  // see ApproachAcrossGaps
-  bool LeftOutPair(int a, int b) const {
-    return !leftOut_.empty() && (isLeftOut_[a] != 0 || isLeftOut_[b] != 0);
-  }
   // Which bodies sleep, what they touch and the forces they fell asleep under.
   Sleep sleep_;
   double thinnest_ = HUGE_VAL;

@@ -19,7 +19,15 @@ constexpr double kMostEqualParts = 8;
 // Whether the pair of bodies is left out of the limit: a body of it is left out of the contacts,
 // and the limit is not read for every body.
 bool LeftOutPair(const LimitedBodies& bodies, bool leavesOut, int a, int b) {
-  return leavesOut && (bodies.IsLeftOut(a) || bodies.IsLeftOut(b));
+  return leavesOut && (bodies.LeftOut().Contains(a) || bodies.LeftOut().Contains(b));
+}
+
+// The least separation of the manifold's points.
+double LeastSeparation(const ContactManifold& m, const LargeVector<ContactPoint>& points) {
+  double least = HUGE_VAL;
+  for (int p = m.first; p < m.first + m.count; ++p)
+    least = std::min(least, points[p].separation);
+  return least;
 }
 
 // The colliders over the step as the search for the bodies something can meet reads them.
@@ -80,6 +88,14 @@ double StepLimit::ClosingSpeedBound(const StepMotion& a, const StepMotion& b) {
   return relative * (1 + 1e-12) + a.turning + b.turning;
 }
 
+double StepLimit::Find(const LimitedBodies& bodies, LimitedSearch& search, double h,
+                       double shortest, bool everyBody) {
+  if (!Sweep(bodies, h)) return HUGE_VAL;
+  search.KeepPairsNear(swept_);
+  search.DropStalePairs(ListPairs(bodies, search.Pairs(), h));
+  return Limit(bodies, h, shortest, everyBody);
+}
+
 bool StepLimit::Sweep(const LimitedBodies& bodies, double h) {
   limitingPair_ = {kNone, kNone};
   pairsValid_ = false;
@@ -138,7 +154,7 @@ double StepLimit::Limit(const LimitedBodies& bodies, double h, double shortest, 
   // The reach of the search where the bodies are.
   const std::vector<double>* reach = bodies.ReachHere();
   // The pairs with a body left out are passed over, unless the limit is read for every body.
-  const bool anyLeftOut = bodies.AnyLeftOut();
+  const bool anyLeftOut = bodies.LeftOut().Any();
   const bool leavesOut = anyLeftOut && !everyBody;
   // Which bodies something can meet in the step, found once a pair would limit it.
   bool touchableFound = false;
@@ -167,8 +183,8 @@ double StepLimit::Limit(const LimitedBodies& bodies, double h, double shortest, 
   for (const auto& [ka, kb] : pairs_) {
     if (!Overlap(swept_[ka], swept_[kb])) continue;
     if (LeftOutPair(bodies, leavesOut, colliders[ka], colliders[kb])) continue;
-    const bool stays =
-        staying && !bodies.IsLeftOut(colliders[ka]) && !bodies.IsLeftOut(colliders[kb]);
+    const bool stays = staying && !bodies.LeftOut().Contains(colliders[ka]) &&
+                       !bodies.LeftOut().Contains(colliders[kb]);
     // The limit the pair may lower: a staying pair's is never below the whole one.
     const double& own = stays ? stayingLimit_ : limit;
     // Pairs that do not close (a crowd falling together) and pairs that cannot close faster than
@@ -253,11 +269,12 @@ double StepLimit::ClosingAlongNormal(const LimitedBodies& bodies, size_t ka, siz
   const int sliding = bodies.Immobile(a) ? b : a;
   if (!bodies.SlidesUnderConstantForces(sliding)) return HUGE_VAL;
   if (!bodies.OnePiece(a) || !bodies.OnePiece(b)) return HUGE_VAL;
+  const LargeVector<ContactManifold>& manifolds = bodies.Manifolds();
   if (!touchingPiecesFound_) {
     touchingPieces_.clear();
-    for (size_t k = 0; k < bodies.ManifoldCount(); ++k) {
-      if (!(bodies.ManifoldSeparation(k) <= bodies.TouchingGap())) continue;
-      const auto [ma, mb] = bodies.ManifoldBodies(k);
+    for (size_t k = 0; k < manifolds.size(); ++k) {
+      if (!(LeastSeparation(manifolds[k], bodies.Points()) <= bodies.TouchingGap())) continue;
+      const int ma = manifolds[k].a, mb = manifolds[k].b;
       touchingPieces_.emplace_back(std::pair{std::min(ma, mb), std::max(ma, mb)},
                                    static_cast<int>(k));
     }
@@ -268,11 +285,10 @@ double StepLimit::ClosingAlongNormal(const LimitedBodies& bodies, size_t ka, siz
   const auto found = std::lower_bound(touchingPieces_.begin(), touchingPieces_.end(),
                                       std::pair<std::pair<int, int>, int>{key, -1});
   if (found == touchingPieces_.end() || found->first != key) return HUGE_VAL;
-  const size_t manifold = static_cast<size_t>(found->second);
-  const auto [ma, mb] = bodies.ManifoldBodies(manifold);
-  const Eigen::Vector2d normal = bodies.ManifoldNormal(manifold);
-  const StepMotion& from = motions_[bodies.ColliderOf(ma)];
-  const StepMotion& to = motions_[bodies.ColliderOf(mb)];
+  const ContactManifold& m = manifolds[static_cast<size_t>(found->second)];
+  const Eigen::Vector2d normal = m.normal;
+  const StepMotion& from = motions_[bodies.ColliderOf(m.a)];
+  const StepMotion& to = motions_[bodies.ColliderOf(m.b)];
   // The approach along the normal changes evenly over the step, as ClosingSpeed takes it.
   auto approach = [&](const double* va, const double* vb) {
     return -(normal.x() * (vb[0] - va[0]) + normal.y() * (vb[1] - va[1]));

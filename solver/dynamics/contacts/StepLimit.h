@@ -15,7 +15,10 @@
 #include <Eigen/Core>
 
 #include "solver/contact/BroadPhase.h"
+#include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Model.h"
+#include "solver/dynamics/contacts/ContactSet.h"
+#include "solver/dynamics/contacts/LeftOutBodies.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
 #include "solver/dynamics/contacts/TouchableBodies.h"
 
@@ -31,11 +34,20 @@ struct StepMotion {
 // bodies by their indices in the model.
 class LimitedBodies {
  public:
-  explicit LimitedBodies(const std::vector<int>& colliders) : colliders_(colliders) {}
+  LimitedBodies(const std::vector<int>& colliders, const LeftOutBodies& leftOut,
+                const LargeVector<ContactManifold>& manifolds,
+                const LargeVector<ContactPoint>& points)
+      : colliders_(colliders), leftOut_(leftOut), manifolds_(manifolds), points_(points) {}
   LimitedBodies(const LimitedBodies&) = delete;
   LimitedBodies& operator=(const LimitedBodies&) = delete;
   // The body of each collider.
   const std::vector<int>& Colliders() const { return colliders_; }
+  // The bodies left out of the contacts (a world of their own takes their step).
+  const LeftOutBodies& LeftOut() const { return leftOut_; }
+  // The contact manifolds found where the step starts, with their points: each one's bodies (the
+  // normal runs from the first to the second), its normal, and its points' separations.
+  const LargeVector<ContactManifold>& Manifolds() const { return manifolds_; }
+  const LargeVector<ContactPoint>& Points() const { return points_; }
 
   // How near two outlines come before their points are followed.
   virtual double Margin() const = 0;
@@ -73,10 +85,6 @@ class LimitedBodies {
   // at all, as the groups and joints say.
   virtual bool Collides(int a, int b) const = 0;
   virtual bool MayCollide(int a, int b) const = 0;
-  // Whether any body is left out of the contacts (a world of their own takes their step), and
-  // whether this one is.
-  virtual bool AnyLeftOut() const = 0;
-  virtual bool IsLeftOut(int body) const = 0;
 
   // Whether the run is a fast one (it holds every pair that has a row to its gap within the
   // step), and whether a record holds the body (its pairs are not held so).
@@ -90,14 +98,7 @@ class LimitedBodies {
   // Whether the body slides on fixed ones under forces that have not changed since the step
   // before.
   virtual bool SlidesUnderConstantForces(int body) const = 0;
-
-  // The contact manifolds found where the step starts: each one's bodies (the normal runs from
-  // the first to the second), its normal, and the least separation of its points; and the
-  // separation within which a point touches.
-  virtual size_t ManifoldCount() const = 0;
-  virtual std::pair<int, int> ManifoldBodies(size_t manifold) const = 0;
-  virtual Eigen::Vector2d ManifoldNormal(size_t manifold) const = 0;
-  virtual double ManifoldSeparation(size_t manifold) const = 0;
+  // The separation within which a contact point touches.
   virtual double TouchingGap() const = 0;
 
  protected:
@@ -105,10 +106,37 @@ class LimitedBodies {
 
  private:
   const std::vector<int>& colliders_;
+  const LeftOutBodies& leftOut_;
+  const LargeVector<ContactManifold>& manifolds_;
+  const LargeVector<ContactPoint>& points_;
+};
+
+// The pairs of colliders the search keeps from search to search, as the step limit brings them
+// up to its swept boxes, lists its own pairs from them and has them weighed against those.
+class LimitedSearch {
+ public:
+  LimitedSearch() = default;
+  LimitedSearch(const LimitedSearch&) = delete;
+  LimitedSearch& operator=(const LimitedSearch&) = delete;
+  // Brings the kept pairs up to the boxes given, one per collider.
+  virtual void KeepPairsNear(const std::vector<contact::Box>& boxes) = 0;
+  // The kept pairs, by places among the colliders, in ascending order.
+  virtual const std::vector<std::pair<int, int>>& Pairs() const = 0;
+  // Weighs the kept pairs against the `listed` of them the step limit listed.
+  virtual void DropStalePairs(size_t listed) = 0;
+
+ protected:
+  ~LimitedSearch() = default;
 };
 
 class StepLimit {
  public:
+  // The longest step, up to h, over which no body can pass through another (see
+  // Mechanics::ContactStepLimit), found in the three parts below, with the search's kept pairs
+  // brought up to the swept boxes between the first two and weighed once the step's pairs are
+  // listed. Infinite where nothing can limit the step.
+  double Find(const LimitedBodies& bodies, LimitedSearch& search, double h, double shortest,
+              bool everyBody);
   // A step limit for a step of length h is found in three parts, and the search's kept pairs
   // are brought up to the swept boxes between the first two:
   // 1. Per collider: its outline's box where the step starts, its speed and motion over the step

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "solver/dynamics/contacts/ContactReports.h"
 #include "tests/solver/contact/ContactScenes.h"
 
 namespace yb::stream::testing {
@@ -147,3 +148,76 @@ TEST(ContactFormula, RunsRepeatBitForBit) {
 
 }  // namespace
 }  // namespace yb::stream::testing
+
+namespace yb::dynamics {
+namespace {
+
+using Eigen::Vector2d;
+
+// A touching manifold is reported to both its bodies, at the mean of its points with the sum of
+// their forces on its second body and the opposite on its first; one that does not touch is not
+// reported, and what sleeps is reported after. The contacts of another world, taken, come after
+// this world's own, and go with the next evaluation's report.
+TEST(ContactReports, EachBodyReadsItsOwnSideAndTakenTouchesFollowOwnOnes) {
+  LargeVector<ContactManifold> manifolds(2);
+  LargeVector<ContactPoint> points(3);
+  manifolds[0].a = 1;
+  manifolds[0].b = 2;
+  manifolds[0].count = 2;
+  manifolds[0].friction = 0.5;
+  manifolds[0].touching = true;
+  points[0].force = 1;
+  points[1].point = Vector2d(2, 0);
+  points[1].force = 3;
+  manifolds[1].a = 2;
+  manifolds[1].b = 3;
+  manifolds[1].first = 2;
+  manifolds[1].count = 1;
+  const Touch asleep{4, 5, Vector2d(7, 7), Vector2d(0, 1), Vector2d::Zero()};
+  ContactReports own, other;
+  own.Report(manifolds, points, {asleep});
+  other.ReportSleeping({Touch{2, 6, Vector2d(9, 0), Vector2d(1, 0), Vector2d::Zero()}});
+  own.Take(other);
+
+  EXPECT_EQ(own.ContactPairCount(2), 2);
+  EXPECT_EQ(own.ContactPairCount(3), 0);
+  EXPECT_EQ(own.ContactPairCount(5), 1);
+  ContactReport report;
+  ASSERT_TRUE(own.ContactPair(2, 1, report));
+  EXPECT_EQ(report.other, 1);
+  EXPECT_EQ(report.location, Vector2d(1, 0));
+  EXPECT_EQ(report.force, Vector2d(0, 4));
+  EXPECT_EQ(report.friction, Vector2d(-0.5, 0));
+  ASSERT_TRUE(own.ContactPair(1, 1, report));
+  EXPECT_EQ(report.other, 2);
+  EXPECT_EQ(report.force, Vector2d(0, -4));
+  EXPECT_EQ(report.friction, Vector2d(0.5, 0));
+  ASSERT_TRUE(own.ContactPair(2, 2, report));
+  EXPECT_EQ(report.other, 6);
+  EXPECT_EQ(report.force, Vector2d(-1, 0));
+  EXPECT_FALSE(own.ContactPair(2, 3, report));
+  EXPECT_EQ(other.ContactPairCount(2), 1);
+
+  own.Report(manifolds, points, {});
+  EXPECT_EQ(own.ContactPairCount(2), 1);
+  EXPECT_EQ(own.ContactPairCount(5), 0);
+}
+
+// A collision is reported to both its bodies, with the impulse on each.
+TEST(ContactReports, ACollisionGivesEachBodyItsOwnImpulse) {
+  const std::vector<Impacts::Impact> recorded{{1, 2, Vector2d(0, 1), Vector2d(0, 2)},
+                                              {2, 3, Vector2d(1, 1), Vector2d(3, 0)}};
+  EXPECT_EQ(ContactReports::CollisionPairCount(recorded, 2), 2);
+  ContactReport report;
+  ASSERT_TRUE(ContactReports::CollisionPair(recorded, 1, 1, report));
+  EXPECT_EQ(report.other, 2);
+  EXPECT_EQ(report.impulse, Vector2d(0, -2));
+  ASSERT_TRUE(ContactReports::CollisionPair(recorded, 2, 2, report));
+  EXPECT_EQ(report.other, 3);
+  EXPECT_EQ(report.location, Vector2d(1, 1));
+  EXPECT_EQ(report.impulse, Vector2d(-3, 0));
+  EXPECT_FALSE(ContactReports::CollisionPair(recorded, 3, 2, report));
+}
+
+}  // namespace
+}  // namespace yb::dynamics

@@ -811,7 +811,7 @@ class BallsOnALine final : public LimitedBodies {
     bool fixed = false;
   };
   explicit BallsOnALine(std::vector<Ball> balls)
-      : LimitedBodies(colliders_), balls_(std::move(balls)) {
+      : LimitedBodies(colliders_, leftOut, manifolds_, points_), balls_(std::move(balls)) {
     for (int k = 0; k < static_cast<int>(balls_.size()); ++k) {
       colliders_.push_back(k + 1);
       for (int other = k + 1; other < static_cast<int>(balls_.size()); ++other)
@@ -819,7 +819,8 @@ class BallsOnALine final : public LimitedBodies {
     }
   }
   std::vector<std::pair<int, int>> kept;
-  std::vector<char> leftOut;  // per body
+  LeftOutBodies leftOut;
+  std::vector<char> asleep;  // per body, where any sleeps
 
   double Margin() const override { return 0.02; }
   const std::vector<contact::Box>* OutlinesHere() const override { return nullptr; }
@@ -827,7 +828,7 @@ class BallsOnALine final : public LimitedBodies {
   int BodyCount() const override { return static_cast<int>(balls_.size()) + 1; }
   bool Moves(int body) const override { return !Of(body).fixed; }
   bool Immobile(int body) const override { return Of(body).fixed; }
-  bool Asleep(int) const override { return false; }
+  bool Asleep(int body) const override { return !asleep.empty() && asleep[body] != 0; }
   void MotionsOver(double, std::vector<double>& speeds,
                    std::vector<StepMotion>& motions) const override {
     for (size_t k = 0; k < balls_.size(); ++k) {
@@ -848,23 +849,19 @@ class BallsOnALine final : public LimitedBodies {
   double Radius(size_t k) const override { return balls_[k].thickness / 2; }
   bool Collides(int a, int b) const override { return !(Immobile(a) && Immobile(b)); }
   bool MayCollide(int, int) const override { return true; }
-  bool AnyLeftOut() const override { return !leftOut.empty(); }
-  bool IsLeftOut(int body) const override { return !leftOut.empty() && leftOut[body] != 0; }
   bool FastRun() const override { return false; }
   bool HeldByRecord(int) const override { return false; }
   double RowedGap(const std::vector<double>*, int, int) const override { return 0.01; }
   bool AcrossGaps() const override { return false; }
   bool SlidesUnderConstantForces(int) const override { return false; }
-  size_t ManifoldCount() const override { return 0; }
-  std::pair<int, int> ManifoldBodies(size_t) const override { return {0, 0}; }
-  Eigen::Vector2d ManifoldNormal(size_t) const override { return {0, 1}; }
-  double ManifoldSeparation(size_t) const override { return HUGE_VAL; }
   double TouchingGap() const override { return 0.01; }
 
  private:
   const Ball& Of(int body) const { return balls_[body - 1]; }
   std::vector<int> colliders_;
   std::vector<Ball> balls_;
+  LargeVector<ContactManifold> manifolds_;
+  LargeVector<ContactPoint> points_;
 };
 
 double LimitOf(StepLimit& limit, BallsOnALine& balls, double h, bool everyBody = false) {
@@ -892,8 +889,7 @@ TEST(ContactStepLimit, ThePairThatClosesSoonestLimitsAndLeftOutPairsStayApart) {
   EXPECT_EQ(moving, std::vector<int>({1, 2}));
   EXPECT_TRUE(fixed.empty());
 
-  balls.leftOut.assign(balls.BodyCount(), 0);
-  balls.leftOut[1] = 1;
+  balls.leftOut.Set({1}, balls.BodyCount());
   EXPECT_DOUBLE_EQ(LimitOf(limit, balls, h), h / 3) << "0.04 is cut into three equal parts";
   EXPECT_EQ(limit.LimitingPair(), std::make_pair(3, 4));
   ASSERT_TRUE(limit.Island(balls, moving, fixed));
@@ -904,6 +900,24 @@ TEST(ContactStepLimit, ThePairThatClosesSoonestLimitsAndLeftOutPairsStayApart) {
   EXPECT_EQ(limit.LimitingPair(), std::make_pair(2, 1));
   EXPECT_DOUBLE_EQ(limit.TakeStayingLimit(), h / 3);
   EXPECT_EQ(limit.LimitingPair(), std::make_pair(3, 4));
+}
+
+// A limiting pair whose island holds a sleeping body has no island: a world of its own could not
+// take the sleeper's step.
+TEST(ContactStepLimit, AnIslandThatHoldsASleepingBodyIsNone) {
+  BallsOnALine balls({{0, 5, 1}, {1.05, 0, 0.5}, {1.8, 0, 1}});
+  balls.asleep.assign(balls.BodyCount(), 0);
+  balls.asleep[3] = 1;
+  StepLimit limit;
+  LimitOf(limit, balls, 0.1);
+  ASSERT_EQ(limit.LimitingPair(), std::make_pair(2, 1));
+  std::vector<int> moving{1}, fixed{4};
+  EXPECT_FALSE(limit.Island(balls, moving, fixed));
+  EXPECT_TRUE(moving.empty());
+  EXPECT_TRUE(fixed.empty());
+  balls.asleep[3] = 0;
+  ASSERT_TRUE(limit.Island(balls, moving, fixed));
+  EXPECT_EQ(moving, std::vector<int>({1, 2, 3}));
 }
 
 // A search reads the listed pairs alone while every box lies within its swept one grown by the
