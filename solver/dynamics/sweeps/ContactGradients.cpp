@@ -166,21 +166,6 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
     fromNothing = std::max(fromNothing, off / scale);
   }
   if (fromNothing <= tolerance) return true;
-  // The step of the projections: below the reciprocal of the largest eigenvalue, found by
-  // products from a fixed start so that every run takes the same step.
-  u = Eigen::VectorXd::Ones(n);
-  double largest = 1;
-  for (int k = 0; k < kNormProducts; ++k) {
-    const double length = u.norm();
-    if (!(length > 0)) break;
-    u /= length;
-    MulScaledRows(u, dofCount);
-    largest = std::max(largest, u.dot(product_));
-    u = product_;
-  }
-  const double step = 1 / (kNormMargin * largest);
-
-  u.setZero(n);
   Eigen::VectorXd p(n), freeGradient(n), d(n);
   auto atBound = [&](int i) { return !(u[i] > lower[i]); };
   // The gradient of free rows, and what stays of it where a step of the projections would
@@ -190,7 +175,8 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
   Eigen::VectorXd unscale(n);
   for (int i = 0; i < n; ++i)
     unscale[i] = scale_[i] > 0 ? 1 / scale_[i] : 1.0;
-  const double perStep = 1 / step;
+  // Set once the step is known: a warm start that already meets the rows needs none.
+  double perStep = 0;
   auto split = [&] {
     boundPart = freePart = worst = 0;
     for (int i = 0; i < n; ++i) {
@@ -207,31 +193,63 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
       worst = std::max(worst, std::abs(g[i]) * unscale[i]);
     }
   };
+  // Whether the velocities, the gradient and its split were made afresh from the impulses as
+  // they stand: made afresh again, they would come out the same.
+  bool fresh = false;
   // u -= a d, with the velocities and the gradient following; the product by d is at hand.
   auto move = [&](double a, const Eigen::VectorXd& direction) {
+    fresh = false;
     u -= a * direction;
     g -= a * product_;
     x -= a * push_.head(dofCount);
   };
   // What the recurrences carry is made afresh before it counts as settled.
   auto refresh = [&] {
+    if (fresh) return;
     MulScaledRows(u, dofCount);
     x = start + push_.head(dofCount);
     ScaledGradient(view, b, x, u, g);
     split();
+    fresh = true;
   };
-  split();
+  // The impulses at the end, unscaled, where the velocities are as near as the rows can be
+  // brought.
+  auto finish = [&] {
+    refresh();
+    if (worst > reachable) return false;
+    for (int i = 0; i < n; ++i)
+      u[i] *= scale_[i];
+    return true;
+  };
   // The impulses of the last projection start it where they leave the rows nearer their
-  // targets than no impulse does.
+  // targets than no impulse does. A resting pile's are mostly already the answer: they are
+  // tried before the step is estimated, which then is not needed.
   if (warm != nullptr && warm->size() == n) {
     for (int i = 0; i < n; ++i)
       u[i] = scale_[i] > 0 ? std::max((*warm)[i] / scale_[i], lower[i]) : lower[i];
     refresh();
+    if (worst <= tolerance) return finish();
     if (!(worst < fromNothing)) {
       u.setZero(n);
+      fresh = false;
       refresh();
     }
   }
+  // The step of the projections: below the reciprocal of the largest eigenvalue, found by
+  // products from a fixed start so that every run takes the same step.
+  d = Eigen::VectorXd::Ones(n);
+  double largest = 1;
+  for (int k = 0; k < kNormProducts; ++k) {
+    const double length = d.norm();
+    if (!(length > 0)) break;
+    d /= length;
+    MulScaledRows(d, dofCount);
+    largest = std::max(largest, d.dot(product_));
+    d = product_;
+  }
+  const double step = 1 / (kNormMargin * largest);
+  perStep = 1 / step;
+  split();
   p = freeGradient;
   double refreshed = kInfinity;  // how far the velocities made afresh last were
   for (int product = 0; product < most; ++product) {
@@ -287,11 +305,7 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
     split();
     p = freeGradient;
   }
-  refresh();
-  if (worst > reachable) return false;
-  for (int i = 0; i < n; ++i)
-    u[i] *= scale_[i];
-  return true;
+  return finish();
 }
 
 }  // namespace yb::dynamics
