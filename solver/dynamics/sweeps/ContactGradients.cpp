@@ -175,8 +175,30 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
   Eigen::VectorXd unscale(n);
   for (int i = 0; i < n; ++i)
     unscale[i] = scale_[i] > 0 ? 1 / scale_[i] : 1.0;
-  // Set once the step is known: a warm start that already meets the rows needs none.
-  double perStep = 0;
+  // The step of the projections: below the reciprocal of the largest eigenvalue, found by
+  // products from a fixed start so that every run takes the same step. Only rows at their
+  // bounds read it: it is found the first time one would push or a step meets one, and a
+  // resting pile's projection, whose rows mostly stay free, often ends without it.
+  bool stepKnown = false;
+  double step = 0, perStep = 0;
+  auto knowStep = [&] {
+    if (stepKnown) return;
+    stepKnown = true;
+    d = Eigen::VectorXd::Ones(n);
+    double largest = 1;
+    for (int k = 0; k < kNormProducts; ++k) {
+      const double length = d.norm();
+      if (!(length > 0)) break;
+      d /= length;
+      MulScaledRows(d, dofCount);
+      largest = std::max(largest, d.dot(product_));
+      d = product_;
+    }
+    step = 1 / (kNormMargin * largest);
+    perStep = 1 / step;
+  };
+  // freePart is made only once the step is known: until then no row at its bound would push,
+  // and it is weighed against nothing.
   auto split = [&] {
     boundPart = freePart = worst = 0;
     for (int i = 0; i < n; ++i) {
@@ -188,8 +210,10 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
         continue;
       }
       freeGradient[i] = g[i];
-      const double reduced = std::min((u[i] - lower[i]) * perStep, g[i]);
-      freePart += reduced * g[i];
+      if (stepKnown) {
+        const double reduced = std::min((u[i] - lower[i]) * perStep, g[i]);
+        freePart += reduced * g[i];
+      }
       worst = std::max(worst, std::abs(g[i]) * unscale[i]);
     }
   };
@@ -222,8 +246,7 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
     return true;
   };
   // The impulses of the last projection start it where they leave the rows nearer their
-  // targets than no impulse does. A resting pile's are mostly already the answer: they are
-  // tried before the step is estimated, which then is not needed.
+  // targets than no impulse does.
   if (warm != nullptr && warm->size() == n) {
     for (int i = 0; i < n; ++i)
       u[i] = scale_[i] > 0 ? std::max((*warm)[i] / scale_[i], lower[i]) : lower[i];
@@ -235,20 +258,6 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
       refresh();
     }
   }
-  // The step of the projections: below the reciprocal of the largest eigenvalue, found by
-  // products from a fixed start so that every run takes the same step.
-  d = Eigen::VectorXd::Ones(n);
-  double largest = 1;
-  for (int k = 0; k < kNormProducts; ++k) {
-    const double length = d.norm();
-    if (!(length > 0)) break;
-    d /= length;
-    MulScaledRows(d, dofCount);
-    largest = std::max(largest, d.dot(product_));
-    d = product_;
-  }
-  const double step = 1 / (kNormMargin * largest);
-  perStep = 1 / step;
   split();
   p = freeGradient;
   double refreshed = kInfinity;  // how far the velocities made afresh last were
@@ -261,6 +270,12 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
       if (worst <= tolerance || (worst <= reachable && worst > 0.5 * refreshed)) break;
       refreshed = worst;
       if (settled) p = freeGradient;
+    }
+    // The free rows' part is never below zero: where no row at its bound would push, the free
+    // rows go on whatever the step.
+    if (boundPart > 0 && !stepKnown) {
+      knowStep();
+      split();
     }
     if (boundPart > kProportion * kProportion * freePart) {
       // Rows at their bounds that would push are freed along their part of the gradient.
@@ -295,6 +310,7 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
     // The step meets a bound: go as far as it, then project a gradient step onto the bounds.
     move(feasible, p);
     u[meets] = lower[meets];
+    knowStep();
     split();
     for (int i = 0; i < n; ++i)
       d[i] = u[i] - std::max(lower[i], u[i] - step * freeGradient[i]);
