@@ -152,7 +152,7 @@ void Impacts::Resolve(ImpactContacts& contacts, Eigen::VectorXd& state) {
       if (friction >= 0 && total > 0) onB += impulse[friction] * impulse[k] / total * m.Tangent();
       recorded_.push_back(Impact{m.a, m.b, contacts.PointAt(row.contact).location, onB});
     }
-    queue.Refresh(contacts, worst);
+    queue.Refresh(contacts);
   }
 }
 
@@ -446,8 +446,10 @@ void ImpactQueue::Moved(int dof) {
   moved.push_back(body);
 }
 
-// After an impact: the rates of the points on every body it moved, and of the manifold's own.
-void ImpactQueue::Refresh(const ImpactContacts& contacts, int manifold) {
+// After an impact: the rates of the points on every body it moved. The struck manifold's own
+// points are among them: each impulse counts every body its row reaches as moved, and a point's
+// row reaches both its bodies (save a fixed one), whose velocities alone make its rate.
+void ImpactQueue::Refresh(const ImpactContacts& contacts) {
   auto update = [&](int point) {
     const double before = rate[point];
     const double now = contacts.RowRate(contacts.PointAt(point).row);
@@ -464,9 +466,6 @@ void ImpactQueue::Refresh(const ImpactContacts& contacts, int manifold) {
       update(onBody[k]);
   }
   moved.clear();
-  const ImpactContacts::Manifold m = contacts.ManifoldAt(manifold);
-  for (int k = m.first; k < m.first + m.count; ++k)
-    if (isStruck[k]) update(k);
 }
 
 }  // namespace yb::dynamics

@@ -118,7 +118,7 @@ struct ImpactQueue {
   bool Empty() const { return heap.empty(); }
   int Fastest(const ImpactContacts& contacts);
   void Moved(int dof);
-  void Refresh(const ImpactContacts& contacts, int manifold);
+  void Refresh(const ImpactContacts& contacts);
   void Update(const ImpactContacts& contacts, int point);
 
   std::vector<int> bodyOfDof, start, onBody, moved, jointRows, rows;

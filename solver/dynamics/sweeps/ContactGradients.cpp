@@ -166,21 +166,6 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
     fromNothing = std::max(fromNothing, off / scale);
   }
   if (fromNothing <= tolerance) return true;
-  // The step of the projections: below the reciprocal of the largest eigenvalue, found by
-  // products from a fixed start so that every run takes the same step.
-  u = Eigen::VectorXd::Ones(n);
-  double largest = 1;
-  for (int k = 0; k < kNormProducts; ++k) {
-    const double length = u.norm();
-    if (!(length > 0)) break;
-    u /= length;
-    MulScaledRows(u, dofCount);
-    largest = std::max(largest, u.dot(product_));
-    u = product_;
-  }
-  const double step = 1 / (kNormMargin * largest);
-
-  u.setZero(n);
   Eigen::VectorXd p(n), freeGradient(n), d(n);
   auto atBound = [&](int i) { return !(u[i] > lower[i]); };
   // The gradient of free rows, and what stays of it where a step of the projections would
@@ -190,7 +175,30 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
   Eigen::VectorXd unscale(n);
   for (int i = 0; i < n; ++i)
     unscale[i] = scale_[i] > 0 ? 1 / scale_[i] : 1.0;
-  const double perStep = 1 / step;
+  // The step of the projections: below the reciprocal of the largest eigenvalue, found by
+  // products from a fixed start so that every run takes the same step. Only rows at their
+  // bounds read it: it is found the first time one would push or a step meets one, and a
+  // resting pile's projection, whose rows mostly stay free, often ends without it.
+  bool stepKnown = false;
+  double step = 0, perStep = 0;
+  auto knowStep = [&] {
+    if (stepKnown) return;
+    stepKnown = true;
+    d = Eigen::VectorXd::Ones(n);
+    double largest = 1;
+    for (int k = 0; k < kNormProducts; ++k) {
+      const double length = d.norm();
+      if (!(length > 0)) break;
+      d /= length;
+      MulScaledRows(d, dofCount);
+      largest = std::max(largest, d.dot(product_));
+      d = product_;
+    }
+    step = 1 / (kNormMargin * largest);
+    perStep = 1 / step;
+  };
+  // freePart is made only once the step is known: until then no row at its bound would push,
+  // and it is weighed against nothing.
   auto split = [&] {
     boundPart = freePart = worst = 0;
     for (int i = 0; i < n; ++i) {
@@ -202,36 +210,55 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
         continue;
       }
       freeGradient[i] = g[i];
-      const double reduced = std::min((u[i] - lower[i]) * perStep, g[i]);
-      freePart += reduced * g[i];
+      if (stepKnown) {
+        const double reduced = std::min((u[i] - lower[i]) * perStep, g[i]);
+        freePart += reduced * g[i];
+      }
       worst = std::max(worst, std::abs(g[i]) * unscale[i]);
     }
   };
+  // Whether the velocities, the gradient and its split were made afresh from the impulses as
+  // they stand: made afresh again, they would come out the same.
+  bool fresh = false;
   // u -= a d, with the velocities and the gradient following; the product by d is at hand.
   auto move = [&](double a, const Eigen::VectorXd& direction) {
+    fresh = false;
     u -= a * direction;
     g -= a * product_;
     x -= a * push_.head(dofCount);
   };
   // What the recurrences carry is made afresh before it counts as settled.
   auto refresh = [&] {
+    if (fresh) return;
     MulScaledRows(u, dofCount);
     x = start + push_.head(dofCount);
     ScaledGradient(view, b, x, u, g);
     split();
+    fresh = true;
   };
-  split();
+  // The impulses at the end, unscaled, where the velocities are as near as the rows can be
+  // brought.
+  auto finish = [&] {
+    refresh();
+    if (worst > reachable) return false;
+    for (int i = 0; i < n; ++i)
+      u[i] *= scale_[i];
+    return true;
+  };
   // The impulses of the last projection start it where they leave the rows nearer their
   // targets than no impulse does.
   if (warm != nullptr && warm->size() == n) {
     for (int i = 0; i < n; ++i)
       u[i] = scale_[i] > 0 ? std::max((*warm)[i] / scale_[i], lower[i]) : lower[i];
     refresh();
+    if (worst <= tolerance) return finish();
     if (!(worst < fromNothing)) {
       u.setZero(n);
+      fresh = false;
       refresh();
     }
   }
+  split();
   p = freeGradient;
   double refreshed = kInfinity;  // how far the velocities made afresh last were
   for (int product = 0; product < most; ++product) {
@@ -243,6 +270,12 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
       if (worst <= tolerance || (worst <= reachable && worst > 0.5 * refreshed)) break;
       refreshed = worst;
       if (settled) p = freeGradient;
+    }
+    // The free rows' part is never below zero: where no row at its bound would push, the free
+    // rows go on whatever the step.
+    if (boundPart > 0 && !stepKnown) {
+      knowStep();
+      split();
     }
     if (boundPart > kProportion * kProportion * freePart) {
       // Rows at their bounds that would push are freed along their part of the gradient.
@@ -277,6 +310,7 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
     // The step meets a bound: go as far as it, then project a gradient step onto the bounds.
     move(feasible, p);
     u[meets] = lower[meets];
+    knowStep();
     split();
     for (int i = 0; i < n; ++i)
       d[i] = u[i] - std::max(lower[i], u[i] - step * freeGradient[i]);
@@ -287,11 +321,7 @@ bool ContactGradients::Project(const GradientRows& view, const Eigen::VectorXd& 
     split();
     p = freeGradient;
   }
-  refresh();
-  if (worst > reachable) return false;
-  for (int i = 0; i < n; ++i)
-    u[i] *= scale_[i];
-  return true;
+  return finish();
 }
 
 }  // namespace yb::dynamics

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "solver/dynamics/Simulation.h"
@@ -320,6 +321,31 @@ TEST(PileSweeps, GradientsStopApproachingRowsAndLeaveSeparatingOnesFree) {
   ASSERT_TRUE(sweeps.ProjectVelocities(column, 1e-10, 1e-8, 100));
   EXPECT_EQ(sweeps.Measured()[4], 2.0);
   EXPECT_EQ(sweeps.Forces()[2], 0.0);
+}
+
+// Velocities the impulses of the last projection bring onto the rows again are confirmed by
+// the one product that makes them afresh: neither the step of the gradients is estimated nor
+// the velocities made afresh a second time, and the impulses are those of that projection.
+TEST(PileSweeps, GradientsStartedWhereTheyEndedTakeOneProduct) {
+  const Column column;
+  PileSweeps sweeps;
+  Column::Prepare(sweeps);
+  auto fall = [&] {
+    sweeps.Measured() = Eigen::VectorXd::Zero(6);
+    sweeps.Measured()[1] = sweeps.Measured()[4] = -1;
+  };
+  fall();
+  ASSERT_TRUE(sweeps.ProjectVelocities(column, 1e-10, 1e-8, 100));
+  const Eigen::VectorXd first = sweeps.Forces();
+  sweeps.KeepImpulses(column);
+  fall();
+  const int64_t productsBefore = sweeps.GradientProducts();
+  ASSERT_TRUE(sweeps.ProjectVelocities(column, 1e-10, 1e-8, 100));
+  EXPECT_EQ(sweeps.GradientProducts(), productsBefore + 1);
+  for (int r = 0; r < 3; ++r)
+    EXPECT_NEAR(sweeps.Forces()[r], first[r], 1e-12);
+  EXPECT_NEAR(sweeps.Measured()[1], 0.0, 1e-9);
+  EXPECT_NEAR(sweeps.Measured()[4], 0.0, 1e-9);
 }
 
 // The column of Column as the solver holds it: rows, points and manifolds, each point and
