@@ -1,6 +1,7 @@
 // A fast run's pile of contacts solved by sweeps (the stage itself in sweeps/SweptSolve.h).
 
 #include "solver/dynamics/Mechanics.h"
+#include "solver/dynamics/factorisation/FactorCache.h"
 #include "solver/dynamics/sweeps/SweptSolve.h"
 
 namespace yb::dynamics {

@@ -9,25 +9,16 @@
 // After each accepted step the integrator projects positions and velocities back onto the rows.
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <utility>
 #include <vector>
 
-#include <Eigen/Cholesky>
 #include <Eigen/Core>
-#include <Eigen/LU>
-#include <Eigen/OrderingMethods>
-#include <Eigen/SparseCholesky>
-#include <Eigen/SparseCore>
 
 #include "solver/contact/BroadPhase.h"
 #include "solver/contact/ContactShape.h"
-#include "solver/contact/KeyCursor.h"
-#include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/BodyKin.h"
 #include "solver/dynamics/Context.h"
 #include "solver/dynamics/DynamicsError.h"
@@ -35,7 +26,6 @@
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/PointKin.h"
-#include "solver/dynamics/SparseLdl.h"
 #include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ConstantSlides.h"
 #include "solver/dynamics/contacts/ContactEvents.h"
@@ -51,10 +41,6 @@
 #include "solver/dynamics/contacts/Sleep.h"
 #include "solver/dynamics/contacts/StepLimit.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
-#include "solver/dynamics/factorisation/DependentRows.h"
-#include "solver/dynamics/factorisation/FactorCache.h"
-#include "solver/dynamics/factorisation/FactorPattern.h"
-#include "solver/dynamics/factorisation/KeptFactorisation.h"
 #include "solver/dynamics/factorisation/RowSolves.h"
 #include "solver/dynamics/forces/AppliedForces.h"
 #include "solver/dynamics/friction/HeldFriction.h"
