@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <Eigen/Cholesky>
+
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/Simulation.h"
 #include "solver/dynamics/factorisation/BoundedSolve.h"
