@@ -40,7 +40,7 @@ void Mechanics::SetUpContacts() {
   std::vector<contact::Box> fixed;
   fixed.reserve(colliders_.Count());
   for (const int i : colliders_.Bodies())
-    fixed.push_back(OutlineBox(i));
+    fixed.push_back(ContactFinder::OutlineBox(colliders_, kin_, i));
   colliders_.KeepFixedBoxes(std::move(fixed));
 }
 
@@ -131,18 +131,6 @@ class Mechanics::SearchView final : public SearchedWorld {
  private:
   Mechanics& mechanics_;
 };
-
-// Afterwards every pair of the boxes given (one per collider) that overlap and may collide is
-// among the kept pairs, by place in colliders_, in ascending order.
-void Mechanics::KeepPairsNear(const std::vector<contact::Box>& boxes) {
-  const SearchView view(*this);
-  finder_.KeepPairsNear(boxes, view);
-}
-
-void Mechanics::DropStalePairs(size_t listed) {
-  const SearchView view(*this);
-  finder_.DropStalePairs(listed, view);
-}
 
 // Lists the pairs of bodies that the lists kept between steps hold keys of, for an accurate
 // search to find them as records: a touching, leaving, closed or held point, or one with a
@@ -579,15 +567,11 @@ void Mechanics::ReportOverlap(double time) {
   warnings_.push_back(Warning{Warning::Kind::Overlap, kNone, time, m.a, m.b});
 }
 
-contact::Box Mechanics::OutlineBox(int body) const {
-  return ContactFinder::OutlineBox(colliders_, kin_, body);
-}
-
-// The bodies and contacts as the step limit reads them.
+// The bodies and contacts as the step limit reads them, beyond the colliders and their motion.
 class Mechanics::StepLimitView final : public LimitedBodies {
  public:
   explicit StepLimitView(const Mechanics& mechanics)
-      : LimitedBodies(mechanics.colliders_.Bodies(), mechanics.leftOut_,
+      : LimitedBodies(mechanics.colliders_, mechanics.kin_, mechanics.leftOut_,
                       mechanics.kept_.Manifolds(), mechanics.kept_.Points()),
         mechanics_(mechanics) {}
   double Margin() const override { return mechanics_.margin_; }
@@ -596,42 +580,9 @@ class Mechanics::StepLimitView final : public LimitedBodies {
     return here != nullptr ? &here->outlines : nullptr;
   }
   const std::vector<double>* ReachHere() const override { return mechanics_.ReachHere(); }
-  int BodyCount() const override { return mechanics_.BodyCount(); }
-  bool Moves(int body) const override { return mechanics_.kin_.bodies[body].dof >= 0; }
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   bool Asleep(int body) const override { return mechanics_.sleep_.Asleep(body); }
-  void MotionsOver(double h, std::vector<double>& speeds,
-                   std::vector<StepMotion>& motions) const override {
-    const std::vector<int>& colliders = mechanics_.colliders_.Bodies();
-    for (size_t k = 0; k < colliders.size(); ++k) {
-      const int i = colliders[k];
-      speeds[k] = mechanics_.kin_.bodies[i].dof >= 0 ? mechanics_.OutlineSpeed(i, h) : 0.0;
-      motions[k] = mechanics_.MotionOver(i, h);
-    }
-  }
-  contact::Box OutlineBox(int body) const override { return mechanics_.OutlineBox(body); }
-  bool OnePiece(int body) const override { return mechanics_.Outline(body).pieces.size() == 1; }
-  int ColliderOf(int body) const override { return mechanics_.colliders_.Of(body); }
-  double Thickness(size_t collider) const override {
-    return mechanics_.colliders_.Collider(collider).thickness;
-  }
-  Vector2d Velocity(size_t collider) const override {
-    const int i = mechanics_.colliders_.Body(collider);
-    if (mechanics_.kin_.bodies[i].dof < 0) return Vector2d::Zero();
-    return Vector2d(mechanics_.kin_.v[3 * i], mechanics_.kin_.v[3 * i + 1]);
-  }
-  Vector2d Centre(size_t collider) const override {
-    const int i = mechanics_.colliders_.Body(collider);
-    const std::vector<double>& q = mechanics_.kin_.q;
-    const BodyKin& kin = mechanics_.kin_.bodies[i];
-    return contact::PlacedPiece{nullptr, Vector2d(q[3 * i], q[3 * i + 1]), kin.cos, kin.sin}
-        .World(mechanics_.colliders_.Collider(collider).centre);
-  }
-  double Radius(size_t collider) const override {
-    return mechanics_.colliders_.Collider(collider).radius;
-  }
   bool Collides(int a, int b) const override { return mechanics_.Collides(a, b); }
-  bool MayCollide(int a, int b) const override { return mechanics_.colliders_.MayCollide(a, b); }
   bool FastRun() const override { return mechanics_.sweptContacts_; }
   bool HeldByRecord(int body) const override { return mechanics_.heldByRecord_[body] != 0; }
   double RowedGap(const std::vector<double>* reach, int a, int b) const override {
@@ -651,13 +602,19 @@ class Mechanics::StepLimitView final : public LimitedBodies {
 class Mechanics::StepSearchView final : public LimitedSearch {
  public:
   explicit StepSearchView(Mechanics& mechanics) : mechanics_(mechanics) {}
+  // Afterwards every pair of the boxes given (one per collider) that overlap and may collide is
+  // among the kept pairs, by place in colliders_, in ascending order.
   void KeepPairsNear(const std::vector<contact::Box>& boxes) override {
-    mechanics_.KeepPairsNear(boxes);
+    const SearchView view(mechanics_);
+    mechanics_.finder_.KeepPairsNear(boxes, view);
   }
   const std::vector<std::pair<int, int>>& Pairs() const override {
     return mechanics_.finder_.Pairs();
   }
-  void DropStalePairs(size_t listed) override { mechanics_.DropStalePairs(listed); }
+  void DropStalePairs(size_t listed) override {
+    const SearchView view(mechanics_);
+    mechanics_.finder_.DropStalePairs(listed, view);
+  }
 
  private:
   Mechanics& mechanics_;

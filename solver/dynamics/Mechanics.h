@@ -438,11 +438,8 @@ class Mechanics {
   class SleepView;
   bool Collides(int a, int b) const;
   // The search for contacts (ContactRows.cpp, the stage itself in contacts/ContactFinder.h):
-  // the contacts where the bodies stand, and the kept pairs brought up to the boxes given, one
-  // per collider, and weighed against the pairs a step listed.
+  // the contacts where the bodies stand.
   void FindContacts();
-  void KeepPairsNear(const std::vector<contact::Box>& boxes);
-  void DropStalePairs(size_t listed);
   // The colliders, bodies, step limit and contacts as the search reads them (ContactRows.cpp).
   class SearchView;
   // The contacts' rows (ContactRows.cpp, the stage itself in contacts/ContactRowBuilder.h),
@@ -481,12 +478,7 @@ class Mechanics {
   const std::vector<double>* ReachHere() const;
   void ContactEventValues(std::vector<double>& values);
   void ReportOverlap(double time);
-  // How fast any point of a body's outline can move during a step of length h, and how the
-  // body moves over it (Kinematics::OutlineSpeed, MotionOver). Inline: every step limit and
-  // search asks them of every collider.
-  double OutlineSpeed(int body, double h) const {
-    return kin_.OutlineSpeed(body, h, Outline(body).reach);
-  }
+  // How the body moves over a step of length h (Kinematics::MotionOver).
   StepMotion MotionOver(int body, double h) const {
     return kin_.MotionOver(body, h, Outline(body).reach);
   }
@@ -494,7 +486,6 @@ class Mechanics {
   // brings them up to its swept boxes (ContactRows.cpp).
   class StepLimitView;
   class StepSearchView;
-  contact::Box OutlineBox(int body) const;
   // Sets gamma of the contact rows to solve, from the velocities where they were built.
   void ContactAccelerationTerms();
   void SolveAccelerations();

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "solver/contact/NarrowPhase.h"
 #include "solver/dynamics/PlanarMath.h"
+#include "solver/dynamics/contacts/ContactFinder.h"
+#include "solver/dynamics/kinematics/Kinematics.h"
 
 namespace yb::dynamics {
 
@@ -65,6 +68,47 @@ class CirclesStep final : public StepCircles {
 };
 
 }  // namespace
+
+int LimitedBodies::BodyCount() const {
+  return static_cast<int>(kin_.bodies.size());
+}
+
+bool LimitedBodies::Moves(int body) const {
+  return kin_.bodies[body].dof >= 0;
+}
+
+void LimitedBodies::MotionsOver(double h, std::vector<double>& speeds,
+                                std::vector<StepMotion>& motions) const {
+  const std::vector<int>& colliders = set_.Bodies();
+  for (size_t k = 0; k < colliders.size(); ++k) {
+    const int i = colliders[k];
+    const contact::BodyOutline& outline = set_.Outline(i);
+    speeds[k] = kin_.bodies[i].dof >= 0 ? kin_.OutlineSpeed(i, h, outline.reach) : 0.0;
+    motions[k] = kin_.MotionOver(i, h, outline.reach);
+  }
+}
+
+contact::Box LimitedBodies::OutlineBox(int body) const {
+  return ContactFinder::OutlineBox(set_, kin_, body);
+}
+
+bool LimitedBodies::OnePiece(int body) const {
+  return set_.Outline(body).pieces.size() == 1;
+}
+
+Eigen::Vector2d LimitedBodies::Velocity(size_t collider) const {
+  const int i = set_.Body(collider);
+  if (kin_.bodies[i].dof < 0) return Eigen::Vector2d::Zero();
+  return Eigen::Vector2d(kin_.v[3 * i], kin_.v[3 * i + 1]);
+}
+
+Eigen::Vector2d LimitedBodies::Centre(size_t collider) const {
+  const int i = set_.Body(collider);
+  const std::vector<double>& q = kin_.q;
+  const BodyKin& kin = kin_.bodies[i];
+  return contact::PlacedPiece{nullptr, Eigen::Vector2d(q[3 * i], q[3 * i + 1]), kin.cos, kin.sin}
+      .World(set_.Collider(collider).centre);
+}
 
 // How fast two outlines can close on each other during the step: their relative velocity and
 // each one's turning (bodies falling side by side close at most by their turning). The relative

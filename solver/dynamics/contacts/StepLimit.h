@@ -17,6 +17,7 @@
 #include "solver/contact/BroadPhase.h"
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Model.h"
+#include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/contacts/LeftOutBodies.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
@@ -30,24 +31,52 @@ struct StepMotion {
   double turning = 0;                       // the outline's speed from turning
 };
 
+// Declared only: the kinematics name StepMotion, so their header includes this one.
+class Kinematics;
+
 // The bodies and contacts the step limit reads: colliders by their places among the colliders,
-// bodies by their indices in the model.
+// bodies by their indices in the model. The colliders and the bodies' motion it reads in place;
+// what other stages hold of the bodies (sleep, the search where they stand, the rows) through
+// the virtual functions, which Mechanics gives.
 class LimitedBodies {
  public:
-  LimitedBodies(const std::vector<int>& colliders, const LeftOutBodies& leftOut,
-                const LargeVector<ContactManifold>& manifolds,
+  LimitedBodies(const dynamics::Colliders& colliders, const Kinematics& kin,
+                const LeftOutBodies& leftOut, const LargeVector<ContactManifold>& manifolds,
                 const LargeVector<ContactPoint>& points)
-      : colliders_(colliders), leftOut_(leftOut), manifolds_(manifolds), points_(points) {}
+      : set_(colliders), kin_(kin), leftOut_(leftOut), manifolds_(manifolds), points_(points) {}
   LimitedBodies(const LimitedBodies&) = delete;
   LimitedBodies& operator=(const LimitedBodies&) = delete;
   // The body of each collider.
-  const std::vector<int>& Colliders() const { return colliders_; }
+  const std::vector<int>& Colliders() const { return set_.Bodies(); }
   // The bodies left out of the contacts (a world of their own takes their step).
   const LeftOutBodies& LeftOut() const { return leftOut_; }
   // The contact manifolds found where the step starts, with their points: each one's bodies (the
   // normal runs from the first to the second), its normal, and its points' separations.
   const LargeVector<ContactManifold>& Manifolds() const { return manifolds_; }
   const LargeVector<ContactPoint>& Points() const { return points_; }
+
+  int BodyCount() const;
+  // Whether the body is free (not fixed).
+  bool Moves(int body) const;
+  // Per collider, how fast any point of its outline can move during a step of length h (0 for a
+  // fixed body) and how its body moves, written into `speeds` and `motions` (as long as the
+  // colliders) at once: every step limit reads every collider.
+  void MotionsOver(double h, std::vector<double>& speeds, std::vector<StepMotion>& motions) const;
+  // The box around the body's outline where it is now.
+  contact::Box OutlineBox(int body) const;
+  // Whether the body's outline is one convex piece.
+  bool OnePiece(int body) const;
+  // The collider of a body.
+  int ColliderOf(int body) const { return set_.Of(body); }
+  // Per collider: the thickness of its outline; the velocity of its centre where the step starts
+  // (zero for a fixed one); the centre of its outline in the world, and its radius where the
+  // outline is one circle (negative where it is not).
+  double Thickness(size_t collider) const { return set_.Collider(collider).thickness; }
+  Eigen::Vector2d Velocity(size_t collider) const;
+  Eigen::Vector2d Centre(size_t collider) const;
+  double Radius(size_t collider) const { return set_.Collider(collider).radius; }
+  // Whether two bodies may collide at all, as the groups and joints say.
+  bool MayCollide(int a, int b) const { return set_.MayCollide(a, b); }
 
   // How near two outlines come before their points are followed.
   virtual double Margin() const = 0;
@@ -56,35 +85,11 @@ class LimitedBodies {
   virtual const std::vector<contact::Box>* OutlinesHere() const = 0;
   virtual const std::vector<double>* ReachHere() const = 0;
 
-  virtual int BodyCount() const = 0;
-  // Whether the body is free (not fixed); whether it is fixed or asleep; whether it sleeps.
-  virtual bool Moves(int body) const = 0;
+  // Whether the body is fixed or asleep; whether it sleeps.
   virtual bool Immobile(int body) const = 0;
   virtual bool Asleep(int body) const = 0;
-  // Per collider, how fast any point of its outline can move during a step of length h (0 for a
-  // fixed body) and how its body moves, written into `speeds` and `motions` (as long as the
-  // colliders) at once: every step limit reads every collider.
-  virtual void MotionsOver(double h, std::vector<double>& speeds,
-                           std::vector<StepMotion>& motions) const = 0;
-  // The box around the body's outline where it is now.
-  virtual contact::Box OutlineBox(int body) const = 0;
-  // Whether the body's outline is one convex piece.
-  virtual bool OnePiece(int body) const = 0;
-  // The collider of a body.
-  virtual int ColliderOf(int body) const = 0;
-
-  // Per collider: the thickness of its outline; the velocity of its centre where the step starts
-  // (zero for a fixed one); the centre of its outline in the world, and its radius where the
-  // outline is one circle (negative where it is not).
-  virtual double Thickness(size_t collider) const = 0;
-  virtual Eigen::Vector2d Velocity(size_t collider) const = 0;
-  virtual Eigen::Vector2d Centre(size_t collider) const = 0;
-  virtual double Radius(size_t collider) const = 0;
-
-  // Whether two bodies can collide as they stand (not both fixed or asleep), and whether they may
-  // at all, as the groups and joints say.
+  // Whether two bodies can collide as they stand (not both fixed or asleep).
   virtual bool Collides(int a, int b) const = 0;
-  virtual bool MayCollide(int a, int b) const = 0;
 
   // Whether the run is a fast one (it holds every pair that has a row to its gap within the
   // step), and whether a record holds the body (its pairs are not held so).
@@ -105,7 +110,8 @@ class LimitedBodies {
   ~LimitedBodies() = default;
 
  private:
-  const std::vector<int>& colliders_;
+  const dynamics::Colliders& set_;
+  const Kinematics& kin_;
   const LeftOutBodies& leftOut_;
   const LargeVector<ContactManifold>& manifolds_;
   const LargeVector<ContactPoint>& points_;

@@ -25,6 +25,7 @@
 #include "solver/dynamics/contacts/StepSearchPairs.h"
 #include "solver/dynamics/contacts/TouchableBodies.h"
 #include "solver/dynamics/contacts/WorldPieces.h"
+#include "solver/dynamics/kinematics/Kinematics.h"
 
 namespace yb::contact {
 namespace {
@@ -811,12 +812,15 @@ class BallsOnALine final : public LimitedBodies {
     bool fixed = false;
   };
   explicit BallsOnALine(std::vector<Ball> balls)
-      : LimitedBodies(colliders_, leftOut, manifolds_, points_), balls_(std::move(balls)) {
-    for (int k = 0; k < static_cast<int>(balls_.size()); ++k) {
-      colliders_.push_back(k + 1);
+      : LimitedBodies(colliders_, kin_, leftOut, manifolds_, points_),
+        balls_(std::move(balls)),
+        model_(Line(balls_)),
+        kin_(model_) {
+    kin_.Update(model_);
+    colliders_.SetUp(model_);
+    for (int k = 0; k < static_cast<int>(balls_.size()); ++k)
       for (int other = k + 1; other < static_cast<int>(balls_.size()); ++other)
         kept.emplace_back(k, other);
-    }
   }
   std::vector<std::pair<int, int>> kept;
   LeftOutBodies leftOut;
@@ -825,30 +829,9 @@ class BallsOnALine final : public LimitedBodies {
   double Margin() const override { return 0.02; }
   const std::vector<contact::Box>* OutlinesHere() const override { return nullptr; }
   const std::vector<double>* ReachHere() const override { return nullptr; }
-  int BodyCount() const override { return static_cast<int>(balls_.size()) + 1; }
-  bool Moves(int body) const override { return !Of(body).fixed; }
   bool Immobile(int body) const override { return Of(body).fixed; }
   bool Asleep(int body) const override { return !asleep.empty() && asleep[body] != 0; }
-  void MotionsOver(double, std::vector<double>& speeds,
-                   std::vector<StepMotion>& motions) const override {
-    for (size_t k = 0; k < balls_.size(); ++k) {
-      speeds[k] = balls_[k].fixed ? 0.0 : std::abs(balls_[k].vx);
-      motions[k] = StepMotion{};
-      motions[k].now[0] = motions[k].end[0] = balls_[k].vx;
-    }
-  }
-  contact::Box OutlineBox(int body) const override {
-    const double x = Of(body).x, r = Of(body).thickness / 2;
-    return {x - r, -r, x + r, r, body};
-  }
-  bool OnePiece(int) const override { return true; }
-  int ColliderOf(int body) const override { return body - 1; }
-  double Thickness(size_t k) const override { return balls_[k].thickness; }
-  Eigen::Vector2d Velocity(size_t k) const override { return {balls_[k].vx, 0}; }
-  Eigen::Vector2d Centre(size_t k) const override { return {balls_[k].x, 0}; }
-  double Radius(size_t k) const override { return balls_[k].thickness / 2; }
   bool Collides(int a, int b) const override { return !(Immobile(a) && Immobile(b)); }
-  bool MayCollide(int, int) const override { return true; }
   bool FastRun() const override { return false; }
   bool HeldByRecord(int) const override { return false; }
   double RowedGap(const std::vector<double>*, int, int) const override { return 0.01; }
@@ -857,9 +840,28 @@ class BallsOnALine final : public LimitedBodies {
   double TouchingGap() const override { return 0.01; }
 
  private:
+  static Model Line(const std::vector<Ball>& balls) {
+    Model model;
+    for (const Ball& b : balls) {
+      Body ball;
+      ball.x = b.x;
+      ball.vx = b.fixed ? 0.0 : b.vx;
+      ball.anchored = b.fixed ? 1 : 0;
+      ball.shape.kind = Shape::Kind::Circle;
+      ball.shape.w = ball.shape.h = b.thickness;
+      model.AddBody(ball);
+    }
+    CollisionGroup all;
+    all.mode = 1;
+    all.includes = false;
+    model.collisionGroups.push_back(all);
+    return model;
+  }
   const Ball& Of(int body) const { return balls_[body - 1]; }
-  std::vector<int> colliders_;
   std::vector<Ball> balls_;
+  Model model_;
+  Kinematics kin_;
+  dynamics::Colliders colliders_;
   LargeVector<ContactManifold> manifolds_;
   LargeVector<ContactPoint> points_;
 };
