@@ -149,8 +149,9 @@ void Mechanics::ListKeptPairs() {
 }
 
 void Mechanics::FindContacts() {
+  if (ContactFinder::TakeUpHere(colliders_, kin_, kept_, contactFlags_)) return;
   SearchView view(*this);
-  finder_.Find(view);
+  finder_.Search(view);
 }
 
 void Mechanics::FindAwakeContacts() {
@@ -650,6 +651,8 @@ class Mechanics::SlidingView final : public SlidingBodies {
 };
 
 void Mechanics::LetSlippedFrictionGo() {
+  // Most steps let nothing go: the view is made only where something slipped.
+  if (!slips_.AnySlipped()) return;
   slips_.LetSlippedGo(SlidingView(*this), constantSlides_, kept_.Manifolds(), rows_);
 }
 

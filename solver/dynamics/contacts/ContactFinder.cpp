@@ -58,20 +58,23 @@ KeptMotion ContactFinder::KeptMotionOf(const SearchedWorld& world, size_t collid
                     .vy = kin.v[3 * body + 1]};
 }
 
-void ContactFinder::Find(SearchedWorld& world) {
-  const Colliders& colliders = world.colliders;
-  const Kinematics& kin = world.kin;
-  KeptSearches& kept = world.kept;
+bool ContactFinder::TakeUpHere(const Colliders& colliders, const Kinematics& kin,
+                               KeptSearches& kept, ContactFlags& flags) {
   if (colliders.Empty()) {
     kept.Points().clear();
     kept.Manifolds().clear();
-    return;
+    return true;
   }
   // What was found where the bodies stand is still what is there.
-  if (kept.TakeUpHere(colliders, kin.q)) {
-    world.flags.AssignSlides(kept.Manifolds());
-    return;
-  }
+  if (!kept.TakeUpHere(colliders, kin.q)) return false;
+  flags.AssignSlides(kept.Manifolds());
+  return true;
+}
+
+void ContactFinder::Search(SearchedWorld& world) {
+  const Colliders& colliders = world.colliders;
+  const Kinematics& kin = world.kin;
+  KeptSearches& kept = world.kept;
   FoundContacts& searched = kept.StartSearch(colliders, kin.q);
   std::vector<double>& reach = searched.reach;
   reach.assign(colliders.Count(), 0.0);

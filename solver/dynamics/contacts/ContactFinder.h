@@ -96,8 +96,19 @@ class ContactFinder {
 
   // Every pair of pieces of colliding bodies closer than the margin, as manifolds and points of
   // the search in use (with the far pairs an accurate search leaves apart), and the slides of
-  // its manifolds assigned.
-  void Find(SearchedWorld& world);
+  // its manifolds assigned: TakeUpHere, else Search.
+  void Find(SearchedWorld& world) {
+    if (!TakeUpHere(world.colliders, world.kin, world.kept, world.flags)) Search(world);
+  }
+  // Where nothing collides, the lists of the search in use emptied; where a search was made
+  // where the bodies stand, that search taken up and its manifolds' slides assigned. False, and
+  // nothing done, where a search is to be made. Asked before the world is viewed for a search:
+  // a fast step asks for the contacts several times where the bodies stand, and making the view
+  // would cost more than the answer.
+  static bool TakeUpHere(const Colliders& colliders, const Kinematics& kin, KeptSearches& kept,
+                         ContactFlags& flags);
+  // A new search where the bodies stand, once TakeUpHere answered false.
+  void Search(SearchedWorld& world);
 
   // Afterwards every pair of the boxes given (one per collider) that overlap and may collide is
   // among the kept pairs, by place among the colliders, in ascending order.
