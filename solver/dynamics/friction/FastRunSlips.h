@@ -101,8 +101,8 @@ class FastRunSlips {
     return std::binary_search(slipped_.begin(), slipped_.end(), key);
   }
   // Where any slipped: finds the slides alone (`slides`, over `bodies`), then takes out of the
-  // solve the friction row of each slipped manifold on which a moving body that touches no other
-  // moving one rests on an immobile one.
+  // solve the friction row of each slipped manifold where a moving body, touching no other
+  // moving body, rests on an immobile one.
   void LetSlippedGo(const SlidingBodies& bodies, ConstantSlides& slides,
                     std::span<const ContactManifold> manifolds, std::span<Row> rows) const;
 
