@@ -156,6 +156,7 @@ void Mechanics::FindContacts() {
 
 void Mechanics::FindAwakeContacts() {
   FindContacts();
+  if (!sleep_.AnyAsleep()) return;
   // A sleeping island that an awake body has come near wakes before the rows are made, and
   // its own contacts are found again.
   SleepView view(*this);
@@ -606,15 +607,16 @@ class Mechanics::StepSearchView final : public LimitedSearch {
   // Afterwards every pair of the boxes given (one per collider) that overlap and may collide is
   // among the kept pairs, by place in colliders_, in ascending order.
   void KeepPairsNear(const std::vector<contact::Box>& boxes) override {
-    const SearchView view(mechanics_);
-    mechanics_.finder_.KeepPairsNear(boxes, view);
+    const Mechanics& m = mechanics_;
+    mechanics_.finder_.KeepPairsNear(boxes, m.colliders_, m.kin_, m.margin_, m.frameStep_);
   }
   const std::vector<std::pair<int, int>>& Pairs() const override {
     return mechanics_.finder_.Pairs();
   }
   void DropStalePairs(size_t listed) override {
-    const SearchView view(mechanics_);
-    mechanics_.finder_.DropStalePairs(listed, view);
+    const Mechanics& m = mechanics_;
+    mechanics_.finder_.DropStalePairs(listed, m.stepLimit_.SweptBoxes(), m.colliders_, m.kin_,
+                                      m.margin_, m.frameStep_);
   }
 
  private:

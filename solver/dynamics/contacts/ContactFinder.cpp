@@ -37,38 +37,29 @@ void ContactFinder::SetUp(const Colliders& colliders) {
 }
 
 void ContactFinder::KeepPairsNear(const std::vector<contact::Box>& boxes,
-                                  const SearchedWorld& world) {
-  search_.KeepPairsNear(boxes, world.colliders, world.settings.margin, world.settings.frameStep,
-                        [&world](size_t k) { return KeptMotionOf(world, k); });
+                                  const Colliders& colliders, const Kinematics& kin, double margin,
+                                  double frameStep) {
+  search_.KeepPairsNear(boxes, colliders, margin, frameStep, [&colliders, &kin](size_t k) {
+    return KeptMotionOf(colliders, kin, k);
+  });
 }
 
-void ContactFinder::DropStalePairs(size_t listed, const SearchedWorld& world) {
-  search_.DropStalePairs(listed, world.stepLimit.SweptBoxes(), world.settings.margin,
-                         world.settings.frameStep,
-                         [&world](size_t k) { return KeptMotionOf(world, k); });
+void ContactFinder::DropStalePairs(size_t listed, const std::vector<contact::Box>& sweptBoxes,
+                                   const Colliders& colliders, const Kinematics& kin,
+                                   double margin, double frameStep) {
+  search_.DropStalePairs(listed, sweptBoxes, margin, frameStep, [&colliders, &kin](size_t k) {
+    return KeptMotionOf(colliders, kin, k);
+  });
 }
 
-KeptMotion ContactFinder::KeptMotionOf(const SearchedWorld& world, size_t collider) {
-  const int body = world.colliders.Body(collider);
-  const Kinematics& kin = world.kin;
+KeptMotion ContactFinder::KeptMotionOf(const Colliders& colliders, const Kinematics& kin,
+                                       size_t collider) {
+  const int body = colliders.Body(collider);
   if (kin.bodies[body].dof < 0) return KeptMotion{};
   return KeptMotion{.moves = true,
-                    .speed = world.OutlineSpeed(body),
+                    .speed = kin.OutlineSpeed(body, 0.0, colliders.Outline(body).reach),
                     .vx = kin.v[3 * body],
                     .vy = kin.v[3 * body + 1]};
-}
-
-bool ContactFinder::TakeUpHere(const Colliders& colliders, const Kinematics& kin,
-                               KeptSearches& kept, ContactFlags& flags) {
-  if (colliders.Empty()) {
-    kept.Points().clear();
-    kept.Manifolds().clear();
-    return true;
-  }
-  // What was found where the bodies stand is still what is there.
-  if (!kept.TakeUpHere(colliders, kin.q)) return false;
-  flags.AssignSlides(kept.Manifolds());
-  return true;
 }
 
 void ContactFinder::Search(SearchedWorld& world) {
@@ -96,7 +87,8 @@ void ContactFinder::Search(SearchedWorld& world) {
   const bool insideStep = world.stepLimit.InsideSweptBoxes(search_.Boxes());
   if (!insideStep) {
     const StageTimer timer(world.timers.findPairs, world.timers.on);
-    KeepPairsNear(search_.Boxes(), world);
+    KeepPairsNear(search_.Boxes(), colliders, kin, world.settings.margin,
+                  world.settings.frameStep);
   }
   MeetNearPairs(world, insideStep ? world.stepLimit.SearchPairs() : search_.Pairs());
 }

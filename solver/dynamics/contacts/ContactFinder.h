@@ -106,16 +106,31 @@ class ContactFinder {
   // a fast step asks for the contacts several times where the bodies stand, and making the view
   // would cost more than the answer.
   static bool TakeUpHere(const Colliders& colliders, const Kinematics& kin, KeptSearches& kept,
-                         ContactFlags& flags);
+                         ContactFlags& flags) {
+    if (colliders.Empty()) {
+      kept.Points().clear();
+      kept.Manifolds().clear();
+      return true;
+    }
+    // What was found where the bodies stand is still what is there.
+    if (!kept.TakeUpHere(colliders, kin.q)) return false;
+    flags.AssignSlides(kept.Manifolds());
+    return true;
+  }
   // A new search where the bodies stand, once TakeUpHere answered false.
   void Search(SearchedWorld& world);
 
   // Afterwards every pair of the boxes given (one per collider) that overlap and may collide is
   // among the kept pairs, by place among the colliders, in ascending order.
-  void KeepPairsNear(const std::vector<contact::Box>& boxes, const SearchedWorld& world);
+  // They read the colliders and their bodies' motion alone: the step limit asks for them without
+  // a whole world viewed for a search.
+  void KeepPairsNear(const std::vector<contact::Box>& boxes, const Colliders& colliders,
+                     const Kinematics& kin, double margin, double frameStep);
   // Weighs the kept pairs against the `listed` pairs of a step and its swept boxes: a crowd that
   // has slowed down finds its pairs anew (ContactSearch::DropStalePairs).
-  void DropStalePairs(size_t listed, const SearchedWorld& world);
+  void DropStalePairs(size_t listed, const std::vector<contact::Box>& sweptBoxes,
+                      const Colliders& colliders, const Kinematics& kin, double margin,
+                      double frameStep);
   // The kept pairs, by place among the colliders, in ascending order.
   const std::vector<std::pair<int, int>>& Pairs() const { return search_.Pairs(); }
 
@@ -126,7 +141,8 @@ class ContactFinder {
   // The box of a body whose outline is one circle, placed at `centre`.
   static contact::Box CircleBox(const Eigen::Vector2d& centre, double r, int body);
   // How a collider's body moves now, as the boxes its pairs are kept for read it.
-  static KeptMotion KeptMotionOf(const SearchedWorld& world, size_t collider);
+  static KeptMotion KeptMotionOf(const Colliders& colliders, const Kinematics& kin,
+                                 size_t collider);
   // Each collider's box grown for the search, with what its pairs read, and its outline's own
   // box kept with the search.
   void GrowBoxes(const SearchedWorld& world, FoundContacts& searched);
