@@ -54,7 +54,8 @@ void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd
                              Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
                              Keeping keeping) {
   RowSolveView view(*this);
-  solves_.SolveBounded(view, rows, b, lower, upper, x, start, pivoting, keeping, sweptContacts_);
+  solves_.SolveBounded(view, rows, b, lower, upper, x, start, pivoting, keeping,
+                       settings_.sweptContacts);
 }
 
 class Mechanics::VelocityView final : public ProjectedRows {
@@ -88,7 +89,7 @@ class Mechanics::VelocityView final : public ProjectedRows {
 void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
   const VelocityView view(*this);
   // Only a fast run's projection takes velocities that already meet its rows for the answer.
-  const bool met = velocities_.PickRows(view, sweptContacts_);
+  const bool met = velocities_.PickRows(view, settings_.sweptContacts);
   const std::vector<int>& rows = velocities_.Rows();
   const int n = static_cast<int>(rows.size());
   Eigen::VectorXd &b = solveB_, &lower = solveLower_, &upper = solveUpper_, &impulse = solveX_;
@@ -96,7 +97,7 @@ void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
     impulse.setZero(n);
     return;
   }
-  velocities_.Targets(view, RestSpeed(), b, lower, upper);
+  velocities_.Targets(view, settings_.RestSpeed(frameStep_), b, lower, upper);
   if (SweepsApply(rows) || SweepsApplyAhead(rows)) {
     if (SweepVelocities(rows, state)) return;
     ++exactPileSolves_;

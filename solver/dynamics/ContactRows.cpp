@@ -30,9 +30,9 @@ void Mechanics::SetUpContacts() {
   if (model_.collisionGroups.empty()) return;
   colliders_.SetUp(model_);
   for (const int i : colliders_.Bodies())
-    thinnest_ = std::min(thinnest_, Outline(i).thickness);
+    settings_.thinnest = std::min(settings_.thinnest, Outline(i).thickness);
   if (colliders_.Empty()) return;
-  margin_ = kMargin * thinnest_;
+  settings_.margin = kMargin * settings_.thinnest;
   SetUpSleep();
   finder_.SetUp(colliders_);
   // A fixed body never moves: its box is found once (a slope's or a floor's, asked for by every
@@ -97,7 +97,7 @@ void Mechanics::WakeWhereForcesChanged() {
 void Mechanics::UpdateSleep(Eigen::VectorXd& state) {
   SleepView view(*this);
   const std::vector<int>& fell =
-      sleep_.Update(view, time_, contactGap_ / contact::Islands::kRestTime);
+      sleep_.Update(view, time_, settings_.contactGap / contact::Islands::kRestTime);
   if (fell.empty()) return;
   auto velocity = state.tail(kin_.DofCount());
   for (int i : fell) {
@@ -120,11 +120,11 @@ class Mechanics::SearchView final : public SearchedWorld {
   explicit SearchView(Mechanics& mechanics)
       : SearchedWorld(mechanics.colliders_, mechanics.kin_, mechanics.sleep_, mechanics.stepLimit_,
                       mechanics.kept_, mechanics.contactFlags_,
-                      Settings{mechanics.margin_, mechanics.frameStep_, mechanics.thinnest_,
-                               mechanics.RowlessGap(), mechanics.sweptContacts_,
-                               mechanics.leftOut_.Flags()},
+                      Settings{mechanics.settings_.margin, mechanics.frameStep_,
+                               mechanics.settings_.thinnest, mechanics.settings_.RowlessGap(),
+                               mechanics.settings_.sweptContacts, mechanics.leftOut_.Flags()},
                       Timers{mechanics.contactTimes_.findPairs, mechanics.contactTimes_.narrowPhase,
-                             mechanics.timeStages_}),
+                             mechanics.settings_.timeStages}),
         mechanics_(mechanics) {}
   void ListKeptPairs() override { mechanics_.ListKeptPairs(); }
 
@@ -136,7 +136,7 @@ class Mechanics::SearchView final : public SearchedWorld {
 // search to find them as records: a touching, leaving, closed or held point, or one with a
 // force to start from, is read under its key by the rows, flags and event values.
 void Mechanics::ListKeptPairs() {
-  if (sweptContacts_) {
+  if (settings_.sweptContacts) {
     contactFlags_.ForgetKeptPairs();
     return;
   }
@@ -178,11 +178,12 @@ void Mechanics::FindContactGaps() {
 // made.
 void Mechanics::BuildContactRows(ContactRowsFor scope) {
   FindAwakeContacts();
-  const StageTimer timer(contactTimes_.prepare, timeStages_);
+  const StageTimer timer(contactTimes_.prepare, settings_.timeStages);
   // A fast run makes the rows of the points it holds to their gaps when it projects the
   // velocities. Rows made for the flags alone stop at the contact gap: a fast run's first
   // projection rows about the same points, and takes those rows up as they are.
-  const double apart = scope == ContactRowsFor::Flags ? contactGap_ : RowlessGap();
+  const double apart =
+      scope == ContactRowsFor::Flags ? settings_.contactGap : settings_.RowlessGap();
   const std::vector<char>& flags = PointFlags();
   contactRows_.Build(contactRowArrays_, flags, apart, contactFlags_.ClosedBefore(),
                      positions_.Held(), kept_.InUse());
@@ -206,9 +207,10 @@ void Mechanics::RefreshContactFlags() {
   // Counted as opening it would carry nothing: a box rocking a hair on its support would stand
   // on one corner and be thrown over it by its own friction. A point that has just struck and
   // bounces off is leaving, however slowly.
-  const double resting = sweptContacts_ ? std::max(opening, RestSpeed()) : opening;
+  const double resting =
+      settings_.sweptContacts ? std::max(opening, settings_.RestSpeed(frameStep_)) : opening;
   contact::KeyCursor before(touchingBefore_);
-  const double gap = contactGap_;
+  const double gap = settings_.contactGap;
   const ContactPoint* const points = kept_.Points().data();
   Row* const rows = rows_.data();
   ContactManifold* const manifolds = kept_.Manifolds().data();
@@ -247,7 +249,7 @@ void Mechanics::SolveAccelerations() {
     reports_.ReportSleeping(sleep_.SleepingTouches());
     return;
   }
-  const StageTimer timer(contactTimes_.solve, timeStages_);
+  const StageTimer timer(contactTimes_.solve, settings_.timeStages);
   slips_.BeginSolve();
   ContactAccelerationTerms();
   applied_.KeepBase();
@@ -307,7 +309,8 @@ class Mechanics::HeldFrictionView final : public HeldFrictionRows {
 // the normal forces the step's first one found (see HoldSolveStart).
 void Mechanics::SolveContactRounds() {
   RoundView view(*this);
-  rounds_.Solve(view, solvesFromNothing_ && !sweptContacts_, solveStartHeld_);
+  rounds_.Solve(view, settings_.solvesFromNothing && !settings_.sweptContacts,
+                settings_.solveStartHeld);
 }
 
 Mechanics::HeldFrictionView::HeldFrictionView(Mechanics& mechanics)
@@ -391,7 +394,7 @@ class Mechanics::ImpactView final : public ImpactContacts {
   // The approach of a fast step's own accelerations: a bounce slower than that would rise and
   // land again within one step.
   double StepApproach(int row) const override {
-    if (!mechanics_.sweptContacts_ ||
+    if (!mechanics_.settings_.sweptContacts ||
         mechanics_.kin_.acceleration.size() != mechanics_.kin_.DofCount())
       return 0.0;
     const Mechanics::Row& r = mechanics_.rows_[row];
@@ -400,7 +403,7 @@ class Mechanics::ImpactView final : public ImpactContacts {
   }
   bool Struck(size_t point) const override {
     const ContactPoint& p = mechanics_.kept_.Points()[point];
-    return p.separation <= mechanics_.contactGap_ || closed_.Contains(p.key);
+    return p.separation <= mechanics_.settings_.contactGap || closed_.Contains(p.key);
   }
   const std::vector<int>& SolveRows() const override { return mechanics_.selection_.Rows(); }
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
@@ -415,10 +418,10 @@ class Mechanics::ImpactView final : public ImpactContacts {
 };
 
 Mechanics::ImpactView::ImpactView(Mechanics& mechanics, contact::KeyCursor<ContactKey>& closed)
-    : ImpactContacts(
-          mechanics.entries_.data(), mechanics.kin_.invMass, mechanics.kin_.velocity,
-          mechanics.kin_.standing,
-          Settings{mechanics.RestSpeed(), mechanics.sweptContacts_, mechanics.kept_.Far().count}),
+    : ImpactContacts(mechanics.entries_.data(), mechanics.kin_.invMass, mechanics.kin_.velocity,
+                     mechanics.kin_.standing,
+                     Settings{mechanics.settings_.RestSpeed(mechanics.frameStep_),
+                              mechanics.settings_.sweptContacts, mechanics.kept_.Far().count}),
       mechanics_(mechanics),
       closed_(closed) {}
 
@@ -426,7 +429,7 @@ Mechanics::ImpactView::ImpactView(Mechanics& mechanics, contact::KeyCursor<Conta
 // fast step held are given back.
 void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
   if (kept_.NoPairsFound()) return;
-  const StageTimer timer(contactTimes_.impacts, timeStages_);
+  const StageTimer timer(contactTimes_.impacts, settings_.timeStages);
   // A point struck: within the contact gap, or within it before the joints' position correction
   // moved the bodies apart.
   contact::KeyCursor closed(contactFlags_.ClosedBefore());
@@ -444,7 +447,7 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
 class Mechanics::ApproachView final : public ApproachContacts {
  public:
   explicit ApproachView(Mechanics& mechanics)
-      : ApproachContacts(mechanics.sweptContacts_, mechanics.heldByRecord_,
+      : ApproachContacts(mechanics.settings_.sweptContacts, mechanics.heldByRecord_,
                          mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.rows_),
         mechanics_(mechanics),
         bodies_(mechanics.eventBodies_) {}
@@ -536,17 +539,21 @@ const std::vector<double>* Mechanics::ReachHere() const {
 double Mechanics::RowedGap(const std::vector<double>* reach, int a, int b) const {
   const int ka = colliders_.Of(a), kb = colliders_.Of(b);
   const double further = reach != nullptr && ka >= 0 && kb >= 0 ? (*reach)[ka] + (*reach)[kb] : 0;
-  return std::max(0.5 * margin_ + further, 2 * contactGap_);
+  return std::max(0.5 * settings_.margin + further, 2 * settings_.contactGap);
 }
 
 // The contacts' two event values (see ContactEvents::Values), from the least gap of the pairs
 // without points.
 void Mechanics::ContactEventValues(std::vector<double>& values) {
   const EventBodies& bodies = eventBodies_;
-  const EventContacts contacts{kept_.Points(), kept_.Manifolds(), approaches_, sweptContacts_,
-                               RestSpeed(), LocatedOverlap()};
-  contactEvents_.Values(bodies, contacts, PointFlags(), std::min(margin_, kept_.Far().leastGap),
-                        values);
+  const EventContacts contacts{kept_.Points(),
+                               kept_.Manifolds(),
+                               approaches_,
+                               settings_.sweptContacts,
+                               settings_.RestSpeed(frameStep_),
+                               LocatedOverlap()};
+  contactEvents_.Values(bodies, contacts, PointFlags(),
+                        std::min(settings_.margin, kept_.Far().leastGap), values);
 }
 
 int Mechanics::CollisionEventIndex() const {
@@ -561,7 +568,7 @@ void Mechanics::ReportOverlap(double time) {
   // The deepest point names the bodies the user is told to move apart.
   const ContactPoint* deepest = nullptr;
   for (const ContactPoint& p : kept_.Points())
-    if (p.separation < -overlapError_ && (!deepest || p.separation < deepest->separation))
+    if (p.separation < -settings_.overlapError && (!deepest || p.separation < deepest->separation))
       deepest = &p;
   if (!deepest) return;
   const ContactManifold& m = kept_.Manifolds()[deepest->manifold];
@@ -575,7 +582,7 @@ class Mechanics::StepLimitView final : public LimitedBodies {
       : LimitedBodies(mechanics.colliders_, mechanics.kin_, mechanics.leftOut_,
                       mechanics.kept_.Manifolds(), mechanics.kept_.Points()),
         mechanics_(mechanics) {}
-  double Margin() const override { return mechanics_.margin_; }
+  double Margin() const override { return mechanics_.settings_.margin; }
   const std::vector<contact::Box>* OutlinesHere() const override {
     const FoundContacts* here = mechanics_.SearchHere();
     return here != nullptr ? &here->outlines : nullptr;
@@ -584,16 +591,16 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   bool Asleep(int body) const override { return mechanics_.sleep_.Asleep(body); }
   bool Collides(int a, int b) const override { return mechanics_.Collides(a, b); }
-  bool FastRun() const override { return mechanics_.sweptContacts_; }
+  bool FastRun() const override { return mechanics_.settings_.sweptContacts; }
   bool HeldByRecord(int body) const override { return mechanics_.heldByRecord_[body] != 0; }
   double RowedGap(const std::vector<double>* reach, int a, int b) const override {
     return mechanics_.RowedGap(reach, a, b);
   }
-  bool AcrossGaps() const override { return mechanics_.acrossGaps_; }
+  bool AcrossGaps() const override { return mechanics_.settings_.acrossGaps; }
   bool SlidesUnderConstantForces(int body) const override {
     return mechanics_.constantSlides_.Followed(body);
   }
-  double TouchingGap() const override { return mechanics_.RowlessGap(); }
+  double TouchingGap() const override { return mechanics_.settings_.RowlessGap(); }
 
  private:
   const Mechanics& mechanics_;

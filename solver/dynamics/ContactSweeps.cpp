@@ -44,11 +44,11 @@ class Mechanics::SweptView final : public SweptContacts {
 };
 
 bool Mechanics::SweepsApply(const std::vector<int>& rows) const {
-  return sweptContacts_ && SweptSolve::Applies(rows_, rows);
+  return settings_.sweptContacts && SweptSolve::Applies(rows_, rows);
 }
 
 bool Mechanics::SweepsApplyAhead(const std::vector<int>& rows) const {
-  return sweptContacts_ && SweptSolve::AppliesAhead(rows_, rows);
+  return settings_.sweptContacts && SweptSolve::AppliesAhead(rows_, rows);
 }
 
 bool Mechanics::SweepAccelerations() {
@@ -59,8 +59,9 @@ bool Mechanics::SweepAccelerations() {
 // As in the exact projection, a fast step's push may be taken back (SolveVelocities).
 bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& state) {
   const SweptView pile(*this);
-  if (!sweeps_.Velocities(pile, rows, state, kin_.DofCount(), kin_.velocity, RestSpeed(),
-                          velocities_.ForcedStep(), velocities_.SweptStep(), rounds_))
+  if (!sweeps_.Velocities(pile, rows, state, kin_.DofCount(), kin_.velocity,
+                          settings_.RestSpeed(frameStep_), velocities_.ForcedStep(),
+                          velocities_.SweptStep(), rounds_))
     return false;
   velocitiesSwept_ = true;
   return true;

@@ -276,7 +276,7 @@ class Mechanics::TurningView final : public TurningContacts {
 };
 
 bool Mechanics::StickTurningSlips() {
-  if (!sweptContacts_ || !(frameStep_ > 0)) return false;
+  if (!settings_.sweptContacts || !(frameStep_ > 0)) return false;
   TurningView view(*this);
   return slips_.StickTurning(view);
 }
@@ -360,7 +360,7 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
     if (row.contact >= 0) continue;
     outputs_.AddForce(row.constraint, row.component, multiplier);
   }
-  slips_.RememberSlipped(kept_.Manifolds(), rows_, sweptContacts_);
+  slips_.RememberSlipped(kept_.Manifolds(), rows_, settings_.sweptContacts);
   linearProjection_ = linear;
   chordReady_ = linear;
   if (chordReady_ && chordRows_ != selection_.Rows()) chordRows_ = selection_.Rows();
@@ -378,8 +378,8 @@ class Mechanics::PositionView final : public ProjectedPositions {
  public:
   PositionView(Mechanics& mechanics, double time)
       : ProjectedPositions(mechanics.kin_.invMass, mechanics.kin_.DofCount(),
-                           mechanics.sweptContacts_ && mechanics.frameStep_ > 0, mechanics.rows_,
-                           mechanics.kept_.Points()),
+                           mechanics.settings_.sweptContacts && mechanics.frameStep_ > 0,
+                           mechanics.rows_, mechanics.kept_.Points()),
         mechanics_(mechanics),
         context_(mechanics, time),
         time_(time) {}
@@ -394,11 +394,12 @@ class Mechanics::PositionView final : public ProjectedPositions {
   void RefreshContacts() override {
     mechanics_.RefreshContacts();
     mechanics_.ReportOverlap(time_);
-    mechanics_.contactFlags_.RememberClosed(mechanics_.kept_.Points(), mechanics_.contactGap_);
+    mechanics_.contactFlags_.RememberClosed(mechanics_.kept_.Points(),
+                                            mechanics_.settings_.contactGap);
   }
   SunkContacts Contacts() const override {
-    return {mechanics_.contactFlags_.Leaving(), mechanics_.kin_.velocity, mechanics_.contactGap_,
-            mechanics_.frameStep_};
+    return {mechanics_.contactFlags_.Leaving(), mechanics_.kin_.velocity,
+            mechanics_.settings_.contactGap, mechanics_.frameStep_};
   }
   const std::vector<int>& FactorisedRows() const override { return mechanics_.chordRows_; }
   bool FactorisationStands() const override { return mechanics_.chordReady_; }
@@ -451,10 +452,10 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
   // The projection leaves contacts anywhere within its tolerance: that close, they are closed
   // (but never further apart than a tiny part of the thinnest outline, however loose the
   // assembly error: a body must not rest on air).
-  contactGap_ = std::max(kContactGap, std::min(tolerance, 1e-6 * thinnest_));
+  settings_.contactGap = std::max(kContactGap, std::min(tolerance, 1e-6 * settings_.thinnest));
   MoveTo(state);
   PositionView view(*this, time);
-  if (sweptContacts_) {
+  if (settings_.sweptContacts) {
     const std::vector<ContactKey>& touching = contactFlags_.Touching();
     touchingBefore_.assign(touching.begin(), touching.end());
   }
@@ -472,8 +473,8 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
 // opening, it would carry neither weight nor friction for a step, and a pile on a slope would
 // slip.
 double Mechanics::OpeningSpeed() const {
-  if (!sweptContacts_ || !(frameStep_ > 0)) return kContactSpeed;
-  return std::max(kContactSpeed, contactGap_ / frameStep_);
+  if (!settings_.sweptContacts || !(frameStep_ > 0)) return kContactSpeed;
+  return std::max(kContactSpeed, settings_.contactGap / frameStep_);
 }
 
 void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double step) {
@@ -484,7 +485,8 @@ void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double st
   HoldApproaches(step);
   LetSlippedFrictionGo();
   SelectBuiltRows();
-  velocities_.Begin(time == sweeps_.ForcesFoundAt() ? step : 0.0, sweptContacts_ ? step : 0.0);
+  velocities_.Begin(time == sweeps_.ForcesFoundAt() ? step : 0.0,
+                    settings_.sweptContacts ? step : 0.0);
   velocitiesSwept_ = false;
   SolveVelocities(state);
   velocities_.End();
@@ -493,7 +495,7 @@ void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double st
 }
 
 bool Mechanics::AtRest() const {
-  if (!sweptContacts_ || !sleep_.AnyAsleep() || !model_.constraints.empty()) return false;
+  if (!settings_.sweptContacts || !sleep_.AnyAsleep() || !model_.constraints.empty()) return false;
   for (int i = 0; i < BodyCount(); ++i)
     if (kin_.bodies[i].dof >= 0 && !sleep_.Asleep(i)) return false;
   return true;

@@ -35,6 +35,7 @@
 #include "solver/dynamics/contacts/ContactReports.h"
 #include "solver/dynamics/contacts/ContactRowBuilder.h"
 #include "solver/dynamics/contacts/ContactSet.h"
+#include "solver/dynamics/contacts/ContactSettings.h"
 #include "solver/dynamics/contacts/HeldApproaches.h"
 #include "solver/dynamics/contacts/KeptSearches.h"
 #include "solver/dynamics/contacts/LeftOutBodies.h"
@@ -43,9 +44,9 @@
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/RowSolves.h"
 #include "solver/dynamics/forces/AppliedForces.h"
-#include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
+#include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/dynamics/friction/KineticFriction.h"
 #include "solver/dynamics/impacts/Impacts.h"
 #include "solver/dynamics/kinematics/Kinematics.h"
@@ -189,18 +190,18 @@ class Mechanics {
   // rows, each started from the forces of the last evaluation, rather than exactly: what a fast
   // run wants, where a large pile solved exactly costs a factorisation per pivot.
   // Such a run also finds its collisions ahead of each step rather than locating them in it.
-  void SetSweptContacts(bool on) { sweptContacts_ = on; }
+  void SetSweptContacts(bool on) { settings_.sweptContacts = on; }
   // While held, the friction rounds of the evaluations start from the normal forces the last
   // evaluation before the hold found, and leave them standing for the next: the evaluations
   // inside an integrator step then answer for their states alone, not for the order they were
   // made in. Their pivoting still starts where the evaluation before ended: a pivoting ends at
   // the same answer from any start, and the nearest start is the cheapest.
-  void HoldSolveStart(bool hold) { solveStartHeld_ = hold; }
+  void HoldSolveStart(bool hold) { settings_.solveStartHeld = hold; }
   // Whether the contact solves of an accurate run start from no force at all, which makes their
   // answer one of the state alone whatever the evaluations before found, at a pile's cost of
   // several more rounds and factorisations.
-  void SolveFromNothing(bool on) { solvesFromNothing_ = on; }
-  bool SolvesFromNothing() const { return solvesFromNothing_; }
+  void SolveFromNothing(bool on) { settings_.solvesFromNothing = on; }
+  bool SolvesFromNothing() const { return settings_.solvesFromNothing; }
   // How often a pile that is swept had to be solved exactly because the sweeps did not settle.
   int64_t ExactPileSolves() const { return exactPileSolves_; }
   // How many products by the rows' matrix the projections of swept piles' velocities took.
@@ -253,7 +254,7 @@ class Mechanics {
   };
   // The times stay zero unless the stages are timed (off by default: the clock is not free).
   const ContactStageTimes& ContactTimes() const { return contactTimes_; }
-  void TimeContactStages(bool on) { timeStages_ = on; }
+  void TimeContactStages(bool on) { settings_.timeStages = on; }
   // Forgets the collisions recorded so far (a new frame begins).
   void ClearCollisions() { impacts_.Clear(); }
   // Whether a collision has been recorded since the frame began.
@@ -289,7 +290,7 @@ class Mechanics {
   // within a step, beyond what the step limit allows any pair: the step that brings a fast body
   // up to what it will meet is then one step, not one per tenth of the thinner outline. An
   // island's own world (see Simulation) takes such steps.
-  void ApproachAcrossGaps(bool on) { acrossGaps_ = on; }
+  void ApproachAcrossGaps(bool on) { settings_.acrossGaps = on; }
   // The first of a free body's three coordinates in the state, or -1 for a fixed one.
   int FirstCoordinate(int body) const { return kin_.bodies[body].dof; }
   // Records the collisions another world of the same bodies recorded since its frame began.
@@ -317,7 +318,7 @@ class Mechanics {
   // How deep two outlines may overlap where a collision of a fast run is located: the overlap
   // error, and never more than a small part of the thinnest outline. Locating to this instead
   // of to the contact gap saves most of the trial steps of a crowded world.
-  double LocatedOverlap() const { return std::min(overlapError_, 1e-2 * thinnest_); }
+  double LocatedOverlap() const { return settings_.LocatedOverlap(); }
   // Whether the collision value of the last EventValues left out a point returning into its
   // contact too slowly to bounce: the value then jumps where that return speeds past the rest
   // speed, an instant of no physical meaning.
@@ -327,7 +328,7 @@ class Mechanics {
   // of the textbook rather than with what a hold along the normal where the step began leaves.
   bool LocatesImpactExactly() const { return !approaches_.ExactImpacts().empty(); }
   // Overlaps deeper than this are reported.
-  void SetOverlapError(double error) { overlapError_ = error; }
+  void SetOverlapError(double error) { settings_.overlapError = error; }
   // The sliding manifolds of one point that press, and that the last evaluation slows to rest
   // within `distance`: the next projection makes them stick, its impulse taking out what is left
   // of their slip. False, and none, where there are none.
@@ -445,8 +446,6 @@ class Mechanics {
   // The contacts' rows (ContactRows.cpp, the stage itself in contacts/ContactRowBuilder.h),
   // made of the arrays it reads and writes, as they stand.
   void BuildContactRows(ContactRowsFor scope);
-  // Below this approach speed an impact does not bounce: resting contacts do not chatter.
-  double RestSpeed() const { return frameStep_ > 0 ? overlapError_ / frameStep_ : 0.0; }
   // The contacts where the bodies are, with sleeping islands that something came near woken.
   void FindAwakeContacts();
   // The contacts and which of them touch, without their rows: all that their event values need.
@@ -557,11 +556,8 @@ class Mechanics {
   // touch, which manifolds slide and which way).
   Colliders colliders_;
   const contact::BodyOutline& Outline(int body) const { return colliders_.Outline(body); }
-  double margin_ = 0;  // how near two outlines come before their points are followed
-  // How near two outlines are when they touch: the contact gap, or the tolerance the last
-  // projection brought positions within, when that is larger.
-  double contactGap_ = 1e-9;
-  double overlapError_ = 1e-3;
+  // How near outlines are followed, touch and overlap, and how the run solves contacts.
+  ContactSettings settings_;
   // The search for contacts, with the pairs of colliders kept from search to search, each
   // collider's pieces placed in the world and the deepest faces kept for pairs of polygons
   // (contacts/ContactFinder.h).
@@ -569,10 +565,6 @@ class Mechanics {
   // The step limit, with the pairs whose swept boxes meet, which a search inside the step reads
   // alone (contacts/StepLimit.h).
   StepLimit stepLimit_;
-  // The gap beyond which a point that nothing holds is given no row.
-  double RowlessGap() const {
-    return sweptContacts_ ? 2 * contactGap_ : std::max(0.5 * margin_, 2 * contactGap_);
-  }
   // Lists the kept pairs of the contacts' flags (ContactFlags::KeptPairs) from the lists kept
   // between steps.
   void ListKeptPairs();
@@ -600,16 +592,10 @@ class Mechanics {
   FrictionRounds rounds_;
   HeldFriction heldFriction_;
   ContactStageTimes contactTimes_;
-  bool timeStages_ = false;
   // The bodies left out of the contacts (see LeaveOut).
   LeftOutBodies leftOut_;
-  bool acrossGaps_ = false;  // see ApproachAcrossGaps
   // Which bodies sleep, what they touch and the forces they fell asleep under.
   Sleep sleep_;
-  double thinnest_ = HUGE_VAL;
-  // Sweeps: whether they are used, and their buffers.
-  bool sweptContacts_ = false;
-  bool solveStartHeld_ = false, solvesFromNothing_ = false;
   // The solve of a swept pile, with the rows it sweeps and what it found.
   SweptSolve sweeps_;
   int64_t exactPileSolves_ = 0;
