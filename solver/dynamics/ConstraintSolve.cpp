@@ -41,11 +41,12 @@ void Mechanics::FactoriseByGroups(const std::vector<int>& rows) {
 // reported; consistent redundant constraints are then still satisfied by the others. A row's
 // flag is kept in its slot as well, for the rows built anew in its place.
 void Mechanics::FindRedundantRows() {
-  slots_.ClearAll(RowSlots::kRedundant);
-  selection_.FindRedundant(rows_, entries_.data(), kin_.invMass, kin_.DofCount(),
-                           static_cast<int>(model_.constraints.size()),
-                           [this](Row& row) { slots_.Set(row, RowSlots::kRedundant, true); });
-  for (const int constraint : selection_.Redundant())
+  build_.slots.ClearAll(RowSlots::kRedundant);
+  build_.selection.FindRedundant(build_.rows, build_.entries.data(), kin_.invMass, kin_.DofCount(),
+                                 static_cast<int>(model_.constraints.size()), [this](Row& row) {
+                                   build_.slots.Set(row, RowSlots::kRedundant, true);
+                                 });
+  for (const int constraint : build_.selection.Redundant())
     warnings_.push_back(Warning{Warning::Kind::Redundant, constraint, time_});
 }
 
@@ -61,11 +62,11 @@ void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd
 class Mechanics::VelocityView final : public ProjectedRows {
  public:
   explicit VelocityView(const Mechanics& mechanics)
-      : ProjectedRows(mechanics.selection_.Rows(), mechanics.entries_.data(),
+      : ProjectedRows(mechanics.build_.selection.Rows(), mechanics.build_.entries.data(),
                       mechanics.kin_.invMass, mechanics.kin_.velocity),
         mechanics_(mechanics) {}
   ProjectedRow Row(int row) const override {
-    const Mechanics::Row& r = mechanics_.rows_[row];
+    const Mechanics::Row& r = mechanics_.build_.rows[row];
     ProjectedRow projected;
     projected.begin = r.begin;
     projected.count = r.count;
@@ -110,7 +111,7 @@ void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
 }
 
 bool Mechanics::KeepTangentPart(Eigen::VectorXd& estimate) {
-  if (!linearProjection_ || selection_.Rows().empty()) return linearProjection_;
+  if (!linearProjection_ || build_.selection.Rows().empty()) return linearProjection_;
   velocities_.KeepTangentPart(VelocityView(*this), solves_.Factors(), kin_.DofCount(), estimate);
   return true;
 }

@@ -164,7 +164,7 @@ void Mechanics::FindAwakeContacts() {
 }
 
 void Mechanics::FindContactGaps() {
-  rowsFromProjection_ = false;
+  build_.fromProjection = false;
   FindAwakeContacts();
   const std::vector<char>& flags = PointFlags();
   for (size_t k = 0; k < kept_.Points().size(); ++k)
@@ -212,7 +212,7 @@ void Mechanics::RefreshContactFlags() {
   contact::KeyCursor before(touchingBefore_);
   const double gap = settings_.contactGap;
   const ContactPoint* const points = kept_.Points().data();
-  Row* const rows = rows_.data();
+  Row* const rows = build_.rows.data();
   ContactManifold* const manifolds = kept_.Manifolds().data();
   auto flagOf = [&](size_t k) -> char {
     const ContactPoint& p = points[k];
@@ -230,14 +230,14 @@ void Mechanics::RefreshContactFlags() {
       kept_.InUse(), kept_.Points(), kept_.Manifolds(), flagOf,
       [&bodies](const ContactManifold& m) { return ContactEvents::ManifoldSlip(bodies, m); });
   for (const ContactManifold& m : kept_.Manifolds())
-    if (m.frictionRow >= 0) rows_[m.frictionRow].candidate = m.touching && m.slide == 0;
+    if (m.frictionRow >= 0) build_.rows[m.frictionRow].candidate = m.touching && m.slide == 0;
 }
 
 // What the velocities alone bring to the accelerations of the contact rows to solve (gamma): the
 // rows are built for the projections and the event values too, several times a step, but only
 // the solve of the accelerations reads it.
 void Mechanics::ContactAccelerationTerms() {
-  ContactRowBuilder::AccelerationTerms(contactRowArrays_, kin_.v, selection_.Rows());
+  ContactRowBuilder::AccelerationTerms(contactRowArrays_, kin_.v, build_.selection.Rows());
 }
 
 // Solve: the multipliers of all rows, records and contacts in one system. Friction bounds and
@@ -245,7 +245,7 @@ void Mechanics::ContactAccelerationTerms() {
 void Mechanics::SolveAccelerations() {
   if (kept_.NoPairsFound()) {
     ComputeB();
-    SolveBounded(selection_.Rows(), solveB_, solveLower_, solveUpper_, solveX_);
+    SolveBounded(build_.selection.Rows(), solveB_, solveLower_, solveUpper_, solveX_);
     reports_.ReportSleeping(sleep_.SleepingTouches());
     return;
   }
@@ -253,7 +253,7 @@ void Mechanics::SolveAccelerations() {
   slips_.BeginSolve();
   ContactAccelerationTerms();
   applied_.KeepBase();
-  if (!SweepsApply(selection_.Rows())) {
+  if (!SweepsApply(build_.selection.Rows())) {
     SolveContactRounds();
     while (StickTurningSlips()) {
       SelectBuiltRows();
@@ -271,8 +271,8 @@ void Mechanics::SolveAccelerations() {
 class Mechanics::RoundView final : public RoundContacts {
  public:
   explicit RoundView(Mechanics& mechanics)
-      : RoundContacts(mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.rows_,
-                      mechanics.selection_.Rows()),
+      : RoundContacts(mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.build_.rows,
+                      mechanics.build_.selection.Rows()),
         mechanics_(mechanics) {}
   void PrepareRound(bool kineticFriction) override;
   bool SolveRound(std::vector<Bound>& start) override;
@@ -289,7 +289,7 @@ class Mechanics::HeldFrictionView final : public HeldFrictionRows {
   explicit HeldFrictionView(Mechanics& mechanics);
   RowSpan Span(int row) const override { return mechanics_.solves_.Span(row); }
   int FrictionManifold(int row) const override {
-    const Row& r = mechanics_.rows_[row];
+    const Row& r = mechanics_.build_.rows[row];
     return r.friction && r.contact >= 0 ? r.contact : -1;
   }
   void PointRows(int manifold, std::vector<int>& rows) const override;
@@ -314,15 +314,15 @@ void Mechanics::SolveContactRounds() {
 }
 
 Mechanics::HeldFrictionView::HeldFrictionView(Mechanics& mechanics)
-    : HeldFrictionRows(mechanics.entries_.data(), mechanics.kin_.invMass,
-                       static_cast<int>(mechanics.rows_.size())),
+    : HeldFrictionRows(mechanics.build_.entries.data(), mechanics.kin_.invMass,
+                       static_cast<int>(mechanics.build_.rows.size())),
       mechanics_(mechanics) {}
 
 void Mechanics::HeldFrictionView::PointRows(int manifold, std::vector<int>& rows) const {
   const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
   for (int j = m.first; j < m.first + m.count; ++j) {
     const int row = mechanics_.kept_.Points()[j].row;
-    if (row >= 0 && mechanics_.rows_[row].candidate) rows.push_back(row);
+    if (row >= 0 && mechanics_.build_.rows[row].candidate) rows.push_back(row);
   }
 }
 
@@ -347,10 +347,10 @@ void Mechanics::RoundView::PrepareRound(bool kineticFriction) {
 bool Mechanics::RoundView::SolveRound(std::vector<Bound>& start) {
   Mechanics& m = mechanics_;
   const int64_t pivotsBefore = m.Pivots();
-  m.SolveBounded(m.selection_.Rows(), m.solveB_, m.solveLower_, m.solveUpper_, m.solveX_, &start,
-                 Pivoting::Exact, Keeping::Accelerations);
-  for (size_t i = 0; i < m.selection_.Rows().size(); ++i)
-    m.rows_[m.selection_.Rows()[i]].lambda = m.solveX_[static_cast<int>(i)];
+  m.SolveBounded(m.build_.selection.Rows(), m.solveB_, m.solveLower_, m.solveUpper_, m.solveX_,
+                 &start, Pivoting::Exact, Keeping::Accelerations);
+  for (size_t i = 0; i < m.build_.selection.Rows().size(); ++i)
+    m.build_.rows[m.build_.selection.Rows()[i]].lambda = m.solveX_[static_cast<int>(i)];
   return m.Pivots() != pivotsBefore;
 }
 
@@ -358,9 +358,10 @@ bool Mechanics::RoundView::PredictHeldFriction(const std::vector<Bound>& start,
                                                const std::vector<char>& kinetic) {
   Mechanics& m = mechanics_;
   HeldFrictionView view(m);
-  return m.heldFriction_.SolveForPoints(view, m.selection_.Rows(), start, m.solveX_, kinetic,
+  return m.heldFriction_.SolveForPoints(view, m.build_.selection.Rows(), start, m.solveX_, kinetic,
                                         m.solves_.Kept(Keeping::Accelerations),
-                                        m.solves_.Factors().InUse(), m.kept_.Points(), m.rows_);
+                                        m.solves_.Factors().InUse(), m.kept_.Points(),
+                                        m.build_.rows);
 }
 
 // The contacts, rows and velocities as the impacts read and write them.
@@ -385,27 +386,27 @@ class Mechanics::ImpactView final : public ImpactContacts {
                     m.frictionRow};
   }
   Row RowAt(int row) const override {
-    const Mechanics::Row& r = mechanics_.rows_[row];
+    const Mechanics::Row& r = mechanics_.build_.rows[row];
     const bool joint =
         r.contact < 0 && !r.oneSided && r.level != Level::Acceleration && !r.saturated;
     return Row{r.begin, r.count, r.contact, r.candidate, joint, r.velocityTarget};
   }
-  double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.rows_[row]); }
+  double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.build_.rows[row]); }
   // The approach of a fast step's own accelerations: a bounce slower than that would rise and
   // land again within one step.
   double StepApproach(int row) const override {
     if (!mechanics_.settings_.sweptContacts ||
         mechanics_.kin_.acceleration.size() != mechanics_.kin_.DofCount())
       return 0.0;
-    const Mechanics::Row& r = mechanics_.rows_[row];
-    return mechanics_.approaches_.StepApproach(mechanics_.entries_.data(), r.begin, r.count,
+    const Mechanics::Row& r = mechanics_.build_.rows[row];
+    return mechanics_.approaches_.StepApproach(mechanics_.build_.entries.data(), r.begin, r.count,
                                                mechanics_.kin_.acceleration);
   }
   bool Struck(size_t point) const override {
     const ContactPoint& p = mechanics_.kept_.Points()[point];
     return p.separation <= mechanics_.settings_.contactGap || closed_.Contains(p.key);
   }
-  const std::vector<int>& SolveRows() const override { return mechanics_.selection_.Rows(); }
+  const std::vector<int>& SolveRows() const override { return mechanics_.build_.selection.Rows(); }
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                     Eigen::VectorXd& impulse) override {
@@ -418,8 +419,8 @@ class Mechanics::ImpactView final : public ImpactContacts {
 };
 
 Mechanics::ImpactView::ImpactView(Mechanics& mechanics, contact::KeyCursor<ContactKey>& closed)
-    : ImpactContacts(mechanics.entries_.data(), mechanics.kin_.invMass, mechanics.kin_.velocity,
-                     mechanics.kin_.standing,
+    : ImpactContacts(mechanics.build_.entries.data(), mechanics.kin_.invMass,
+                     mechanics.kin_.velocity, mechanics.kin_.standing,
                      Settings{mechanics.settings_.RestSpeed(mechanics.frameStep_),
                               mechanics.settings_.sweptContacts, mechanics.kept_.Far().count}),
       mechanics_(mechanics),
@@ -448,7 +449,8 @@ class Mechanics::ApproachView final : public ApproachContacts {
  public:
   explicit ApproachView(Mechanics& mechanics)
       : ApproachContacts(mechanics.settings_.sweptContacts, mechanics.heldByRecord_,
-                         mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.rows_),
+                         mechanics.kept_.Points(), mechanics.kept_.Manifolds(),
+                         mechanics.build_.rows),
         mechanics_(mechanics),
         bodies_(mechanics.eventBodies_) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
@@ -466,7 +468,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
   double RowedGap(const std::vector<double>* reach, int a, int b) const override {
     return mechanics_.RowedGap(reach, a, b);
   }
-  double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.rows_[row]); }
+  double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.build_.rows[row]); }
   double ApproachRate(size_t point) const override {
     const ContactPoint& p = mechanics_.kept_.Points()[point];
     const ContactManifold& m = mechanics_.kept_.Manifolds()[p.manifold];
@@ -482,7 +484,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
   void HoldPoint(size_t point, double target) override {
     const ContactPoint& p = mechanics_.kept_.Points()[point];
     Mechanics::Row& row = p.row >= 0
-                              ? mechanics_.rows_[p.row]
+                              ? mechanics_.build_.rows[p.row]
                               : mechanics_.contactRows_.AddNormalRow(
                                     mechanics_.contactRowArrays_, static_cast<int>(point), false);
     row.candidate = true;
@@ -490,10 +492,11 @@ class Mechanics::ApproachView final : public ApproachContacts {
     row.velocityTarget = target;
   }
   void AimHeldPoint(size_t point, double target) override {
-    mechanics_.rows_[mechanics_.kept_.Points()[point].row].velocityTarget = target;
+    mechanics_.build_.rows[mechanics_.kept_.Points()[point].row].velocityTarget = target;
   }
   void HoldSlip(size_t manifold) override {
-    Mechanics::Row& row = mechanics_.rows_[mechanics_.kept_.Manifolds()[manifold].frictionRow];
+    Mechanics::Row& row =
+        mechanics_.build_.rows[mechanics_.kept_.Manifolds()[manifold].frictionRow];
     row.candidate = true;
     row.speculative = true;
   }
@@ -558,7 +561,7 @@ void Mechanics::ContactEventValues(std::vector<double>& values) {
 
 int Mechanics::CollisionEventIndex() const {
   if (colliders_.Empty()) return kNone;
-  return static_cast<int>(model_.constraints.size() + slots_.OneSided().size()) +
+  return static_cast<int>(model_.constraints.size() + build_.slots.OneSided().size()) +
          pulleys_.EventCount(model_);
 }
 
@@ -660,7 +663,7 @@ class Mechanics::SlidingView final : public SlidingBodies {
 void Mechanics::LetSlippedFrictionGo() {
   // Most steps let nothing go: the view is made only where something slipped.
   if (!slips_.AnySlipped()) return;
-  slips_.LetSlippedGo(SlidingView(*this), constantSlides_, kept_.Manifolds(), rows_);
+  slips_.LetSlippedGo(SlidingView(*this), constantSlides_, kept_.Manifolds(), build_.rows);
 }
 
 // A fast step moves the positions by the velocities it ends with: under a constant acceleration
@@ -677,11 +680,11 @@ void Mechanics::FollowConstantSlides(double time, const Eigen::VectorXd& start,
 }
 
 bool Mechanics::NothingTouches() const {
-  return selection_.Rows().empty() && !sleep_.AnyAsleep() && contactFlags_.Touching().empty();
+  return build_.selection.Rows().empty() && !sleep_.AnyAsleep() && contactFlags_.Touching().empty();
 }
 
 bool Mechanics::NothingNear(double h) const {
-  if (!selection_.Rows().empty() || sleep_.AnyAsleep()) return false;
+  if (!build_.selection.Rows().empty() || sleep_.AnyAsleep()) return false;
   if (colliders_.Empty() || contactFlags_.Touching().empty()) return true;
   // Outlines within the margin (a crowd falling together) are among the pairs near, which must
   // not move against each other: they then stand as the first evaluation found them.

@@ -58,8 +58,7 @@
 #include "solver/dynamics/rows/RecordOutputs.h"
 #include "solver/dynamics/rows/RecordRows.h"
 #include "solver/dynamics/rows/Row.h"
-#include "solver/dynamics/rows/RowSelection.h"
-#include "solver/dynamics/rows/RowSlots.h"
+#include "solver/dynamics/rows/RowBuild.h"
 #include "solver/dynamics/rows/RowSpans.h"
 #include "solver/dynamics/sweeps/SweptSolve.h"
 
@@ -220,7 +219,7 @@ class Mechanics {
 
   const std::vector<Warning>& Warnings() const { return warnings_; }
   // The rows found redundant when the row set last changed (constraint index per dropped row).
-  const std::vector<int>& RedundantConstraints() const { return selection_.Redundant(); }
+  const std::vector<int>& RedundantConstraints() const { return build_.selection.Redundant(); }
 
   // Contacts, as the contact formula functions read them: per body, the pairs of bodies it
   // touches (forces of the last evaluation), or the pairs that struck it since the frame began
@@ -374,7 +373,7 @@ class Mechanics {
   class RecordRowsView;
   // J v of the row: asked of every contact row several times a step, it is made in place.
   double RowRate(const Row& row) const {
-    return dynamics::RowRate(row, entries_.data(), kin_.velocity);
+    return dynamics::RowRate(row, build_.entries.data(), kin_.velocity);
   }
   // The rate above which a closed contact point counts as opening.
   double OpeningSpeed() const;
@@ -512,11 +511,8 @@ class Mechanics {
   double frameStep_ = 0;
   // The applied forces per free coordinate, with those the contact solve starts from.
   AppliedForces applied_;
-  LargeVector<Row> rows_;
-  int builtRows_ = 0;  // rows made so far by the build in progress
-  LargeVector<std::pair<int, double>> entries_;
-  // The rows of the solve, selected from the candidate rows after each build.
-  RowSelection selection_;
+  // The rows and their entries, slots and selection, as the last build made them.
+  RowBuild build_;
   Eigen::VectorXd solveB_, solveLower_, solveUpper_, solveX_, free_;  // buffers of Derivative
   bool linearProjection_ = false;  // the last evaluation's rows are all plain equalities
   // The points touching where a fast run's step began (its projection's), sorted.
@@ -529,22 +525,13 @@ class Mechanics {
   // Pulleys (rods through more than two points): their segments' directions at the last accepted
   // state and the event values that close as a load reaches a pulley point.
   PulleyEvents pulleys_;
-  // The slot of every row the records can make, with the flags that outlive a build (in
-  // contact, redundant, a limited drive at its limit in the last evaluation).
-  RowSlots slots_;
   bool stateFreeEvents_ = false;    // no event value depends on the state
   std::vector<Warning> warnings_;
   // What each record reports after an evaluation, and the no-slip records' references.
   RecordOutputs outputs_;
   // Pins in the world's frame at constant goals, whose rows take the short path.
   PlainPins pins_;
-  // What the rows' entries are: `entryLayout_` changes whenever which coordinate every entry
-  // stands for and where it is may have changed, `entryValues_` whenever the entries were made
-  // anew. Plain pins' rows made in place keep their layout while they leave out the same exact
-  // zeros.
-  int64_t entryLayout_ = 0, entryValues_ = 0;
   double projectedTime_ = -1;
-  bool rowsFromProjection_ = false;  // rows_ were built by the last projection
   // The kinematics are still those of the state the last projection left (worlds of plain pins
   // alone, where nothing else moves the bodies between).
   bool kinematicsProjected_ = false;
@@ -619,16 +606,17 @@ class Mechanics {
   // (contacts/ContactRowBuilder.h) read and write, and the bodies as the contacts' events read
   // them (contacts/ContactEvents.h): made once, after every member they refer to, for a small
   // scene builds its rows at every trial of a step. They are why a world is never copied.
-  const RecordRowArrays recordRowArrays_{model_,        kin_.bodies,  kin_.points, kin_.q,   kin_.v,
-                                         kin_.velocity, rows_,        builtRows_,  entries_, slots_,
-                                         outputs_,      curvedSlots_, pins_};
-  const ContactRowArrays contactRowArrays_{rows_,          entries_,          builtRows_,
+  const RecordRowArrays recordRowArrays_{
+      model_,      kin_.bodies,    kin_.points,  kin_.q,   kin_.v,       kin_.velocity, build_.rows,
+      build_.made, build_.entries, build_.slots, outputs_, curvedSlots_, pins_};
+  const ContactRowArrays contactRowArrays_{build_.rows,    build_.entries,    build_.made,
                                            kept_.Points(), kept_.Manifolds(), kin_.q,
                                            kin_.bodies,    kin_.invMass,      colliders_};
   const EventBodies eventBodies_{kin_.q, kin_.v, kin_.bodies, kin_.acceleration, kin_.DofCount()};
   // The solves of J W J' over the rows: products, factorisations and bounded solves (the stage
   // itself in factorisation/RowSolves.h), over the same arrays.
-  RowSolves solves_{RowSolveArrays{rows_, entries_, kin_, pins_, entryLayout_, entryValues_}};
+  RowSolves solves_{RowSolveArrays{build_.rows, build_.entries, kin_, pins_, build_.entryLayout,
+                                   build_.entryValues}};
 };
 
 }  // namespace yb::dynamics
