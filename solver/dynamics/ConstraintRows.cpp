@@ -5,7 +5,8 @@
 
 namespace yb::dynamics {
 
-// The state as a formula's rows move it: the kinematics made anew once the coordinates moved.
+// The state as a formula's rows move it, for the records' rows (the stage itself in
+// rows/RecordRows.h): the kinematics made anew once the coordinates moved.
 class Mechanics::RecordRowsView final : public MovedState {
  public:
   explicit RecordRowsView(Mechanics& mechanics) : mechanics_(mechanics) {}

@@ -50,6 +50,7 @@ void Mechanics::FindRedundantRows() {
     warnings_.push_back(Warning{Warning::Kind::Redundant, constraint, time_});
 }
 
+// A fast run takes the answer of no multipliers at once where it is exact.
 void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                              const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                              Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
@@ -59,6 +60,7 @@ void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd
                        settings_.sweptContacts);
 }
 
+// The rows of the solve as the projections read them.
 class Mechanics::VelocityView final : public ProjectedRows {
  public:
   explicit VelocityView(const Mechanics& mechanics)

@@ -13,6 +13,7 @@
 #include "solver/dynamics/Mechanics.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/StageTimer.h"
+#include "solver/dynamics/friction/KineticFriction.h"
 
 namespace yb::dynamics {
 
@@ -520,6 +521,7 @@ void Mechanics::RememberHeldApproaches() {
   approaches_.Remember(view, velocities_.Rows(), velocitiesSwept_ ? sweeps_.Forces() : solveX_);
 }
 
+// StickTurningSlips asks these as holding does.
 void Mechanics::CountTouchingManifolds() {
   const ApproachView view(*this);
   approaches_.CountTouchingManifolds(view);
@@ -600,6 +602,8 @@ class Mechanics::StepLimitView final : public LimitedBodies {
     return mechanics_.RowedGap(reach, a, b);
   }
   bool AcrossGaps() const override { return mechanics_.settings_.acrossGaps; }
+  // Such a slide is the same at any step: its step need not be cut short for what it slides by
+  // (ClosingAlongNormal).
   bool SlidesUnderConstantForces(int body) const override {
     return mechanics_.constantSlides_.Followed(body);
   }

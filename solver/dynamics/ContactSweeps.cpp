@@ -2,6 +2,7 @@
 
 #include "solver/dynamics/Mechanics.h"
 #include "solver/dynamics/factorisation/FactorCache.h"
+#include "solver/dynamics/friction/KineticFriction.h"
 #include "solver/dynamics/sweeps/SweptSolve.h"
 
 namespace yb::dynamics {

@@ -91,6 +91,8 @@ void Mechanics::Unpack(const Eigen::VectorXd& state) {
   if (kin_.Unpack(state)) kept_.Moved();
 }
 
+// A fast step comes back to the same state from its event values, projection and evaluation in
+// turn: where the bodies already stand at it, they are left as they are.
 void Mechanics::MoveTo(const Eigen::VectorXd& state) {
   if (kin_.StandsAt(state)) {
     kinematicsProjected_ = false;
@@ -153,8 +155,8 @@ double Mechanics::ConstraintTurnRate(int constraint) const {
   return outputs_.TurnRate(constraint);
 }
 
-// The bodies as the fields read them: a free body's first coordinate, its reference point's
-// state and where its centre of mass lies.
+// The bodies as the fields read them (the stage itself in forces/FieldForces.h): a free body's
+// first coordinate, its reference point's state and where its centre of mass lies.
 class Mechanics::FieldView final : public FieldBodies {
  public:
   explicit FieldView(const Mechanics& mechanics) : mechanics_(mechanics) {}
@@ -168,8 +170,9 @@ class Mechanics::FieldView final : public FieldBodies {
   const Mechanics& mechanics_;
 };
 
-// The world as the applied forces read it: the bodies, points and records, the fields' view of
-// the bodies, and moving the bodies and the clock to evaluate the forces elsewhere.
+// The world as the applied forces read it and move it (the stage itself in
+// forces/AppliedForces.h): the bodies, points and records, the fields' view of the bodies, and
+// moving the bodies and the clock to evaluate the forces elsewhere.
 class Mechanics::ForceView final : public LoadedBodies {
  public:
   explicit ForceView(Mechanics& mechanics)
@@ -363,6 +366,8 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   }
   slips_.RememberSlipped(kept_.Manifolds(), build_.rows, settings_.sweptContacts);
   linearProjection_ = linear;
+  // The factorisation of these rows at these positions is the one the projection after the step
+  // starts from: they lie within the step's error of the positions it corrects.
   chordReady_ = linear;
   if (chordReady_ && chordRows_ != build_.selection.Rows()) chordRows_ = build_.selection.Rows();
   acceleration.array() *= kin_.invMass.array();
