@@ -41,30 +41,34 @@ void Mechanics::FactoriseByGroups(const std::vector<int>& rows) {
 // reported; consistent redundant constraints are then still satisfied by the others. A row's
 // flag is kept in its slot as well, for the rows built anew in its place.
 void Mechanics::FindRedundantRows() {
-  slots_.ClearAll(RowSlots::kRedundant);
-  selection_.FindRedundant(rows_, entries_.data(), kin_.invMass, kin_.DofCount(),
-                           static_cast<int>(model_.constraints.size()),
-                           [this](Row& row) { slots_.Set(row, RowSlots::kRedundant, true); });
-  for (const int constraint : selection_.Redundant())
+  build_.slots.ClearAll(RowSlots::kRedundant);
+  build_.selection.FindRedundant(build_.rows, build_.entries.data(), kin_.invMass, kin_.DofCount(),
+                                 static_cast<int>(model_.constraints.size()), [this](Row& row) {
+                                   build_.slots.Set(row, RowSlots::kRedundant, true);
+                                 });
+  for (const int constraint : build_.selection.Redundant())
     warnings_.push_back(Warning{Warning::Kind::Redundant, constraint, time_});
 }
 
+// A fast run takes the answer of no multipliers at once where it is exact.
 void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                              const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                              Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
                              Keeping keeping) {
   RowSolveView view(*this);
-  solves_.SolveBounded(view, rows, b, lower, upper, x, start, pivoting, keeping, sweptContacts_);
+  solves_.SolveBounded(view, rows, b, lower, upper, x, start, pivoting, keeping,
+                       settings_.sweptContacts);
 }
 
+// The rows of the solve as the projections read them.
 class Mechanics::VelocityView final : public ProjectedRows {
  public:
   explicit VelocityView(const Mechanics& mechanics)
-      : ProjectedRows(mechanics.selection_.Rows(), mechanics.entries_.data(),
+      : ProjectedRows(mechanics.build_.selection.Rows(), mechanics.build_.entries.data(),
                       mechanics.kin_.invMass, mechanics.kin_.velocity),
         mechanics_(mechanics) {}
   ProjectedRow Row(int row) const override {
-    const Mechanics::Row& r = mechanics_.rows_[row];
+    const Mechanics::Row& r = mechanics_.build_.rows[row];
     ProjectedRow projected;
     projected.begin = r.begin;
     projected.count = r.count;
@@ -88,7 +92,7 @@ class Mechanics::VelocityView final : public ProjectedRows {
 void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
   const VelocityView view(*this);
   // Only a fast run's projection takes velocities that already meet its rows for the answer.
-  const bool met = velocities_.PickRows(view, sweptContacts_);
+  const bool met = velocities_.PickRows(view, settings_.sweptContacts);
   const std::vector<int>& rows = velocities_.Rows();
   const int n = static_cast<int>(rows.size());
   Eigen::VectorXd &b = solveB_, &lower = solveLower_, &upper = solveUpper_, &impulse = solveX_;
@@ -96,7 +100,7 @@ void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
     impulse.setZero(n);
     return;
   }
-  velocities_.Targets(view, RestSpeed(), b, lower, upper);
+  velocities_.Targets(view, settings_.RestSpeed(frameStep_), b, lower, upper);
   if (SweepsApply(rows) || SweepsApplyAhead(rows)) {
     if (SweepVelocities(rows, state)) return;
     ++exactPileSolves_;
@@ -109,7 +113,7 @@ void Mechanics::SolveVelocities(Eigen::VectorXd& state) {
 }
 
 bool Mechanics::KeepTangentPart(Eigen::VectorXd& estimate) {
-  if (!linearProjection_ || selection_.Rows().empty()) return linearProjection_;
+  if (!linearProjection_ || build_.selection.Rows().empty()) return linearProjection_;
   velocities_.KeepTangentPart(VelocityView(*this), solves_.Factors(), kin_.DofCount(), estimate);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "solver/dynamics/Mechanics.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/StageTimer.h"
+#include "solver/dynamics/friction/KineticFriction.h"
 
 namespace yb::dynamics {
 
@@ -30,9 +31,9 @@ void Mechanics::SetUpContacts() {
   if (model_.collisionGroups.empty()) return;
   colliders_.SetUp(model_);
   for (const int i : colliders_.Bodies())
-    thinnest_ = std::min(thinnest_, Outline(i).thickness);
+    settings_.thinnest = std::min(settings_.thinnest, Outline(i).thickness);
   if (colliders_.Empty()) return;
-  margin_ = kMargin * thinnest_;
+  settings_.margin = kMargin * settings_.thinnest;
   SetUpSleep();
   finder_.SetUp(colliders_);
   // A fixed body never moves: its box is found once (a slope's or a floor's, asked for by every
@@ -97,7 +98,7 @@ void Mechanics::WakeWhereForcesChanged() {
 void Mechanics::UpdateSleep(Eigen::VectorXd& state) {
   SleepView view(*this);
   const std::vector<int>& fell =
-      sleep_.Update(view, time_, contactGap_ / contact::Islands::kRestTime);
+      sleep_.Update(view, time_, settings_.contactGap / contact::Islands::kRestTime);
   if (fell.empty()) return;
   auto velocity = state.tail(kin_.DofCount());
   for (int i : fell) {
@@ -120,11 +121,11 @@ class Mechanics::SearchView final : public SearchedWorld {
   explicit SearchView(Mechanics& mechanics)
       : SearchedWorld(mechanics.colliders_, mechanics.kin_, mechanics.sleep_, mechanics.stepLimit_,
                       mechanics.kept_, mechanics.contactFlags_,
-                      Settings{mechanics.margin_, mechanics.frameStep_, mechanics.thinnest_,
-                               mechanics.RowlessGap(), mechanics.sweptContacts_,
-                               mechanics.leftOut_.Flags()},
+                      Settings{mechanics.settings_.margin, mechanics.frameStep_,
+                               mechanics.settings_.thinnest, mechanics.settings_.RowlessGap(),
+                               mechanics.settings_.sweptContacts, mechanics.leftOut_.Flags()},
                       Timers{mechanics.contactTimes_.findPairs, mechanics.contactTimes_.narrowPhase,
-                             mechanics.timeStages_}),
+                             mechanics.settings_.timeStages}),
         mechanics_(mechanics) {}
   void ListKeptPairs() override { mechanics_.ListKeptPairs(); }
 
@@ -136,7 +137,7 @@ class Mechanics::SearchView final : public SearchedWorld {
 // search to find them as records: a touching, leaving, closed or held point, or one with a
 // force to start from, is read under its key by the rows, flags and event values.
 void Mechanics::ListKeptPairs() {
-  if (sweptContacts_) {
+  if (settings_.sweptContacts) {
     contactFlags_.ForgetKeptPairs();
     return;
   }
@@ -165,7 +166,7 @@ void Mechanics::FindAwakeContacts() {
 }
 
 void Mechanics::FindContactGaps() {
-  rowsFromProjection_ = false;
+  build_.fromProjection = false;
   FindAwakeContacts();
   const std::vector<char>& flags = PointFlags();
   for (size_t k = 0; k < kept_.Points().size(); ++k)
@@ -179,11 +180,12 @@ void Mechanics::FindContactGaps() {
 // made.
 void Mechanics::BuildContactRows(ContactRowsFor scope) {
   FindAwakeContacts();
-  const StageTimer timer(contactTimes_.prepare, timeStages_);
+  const StageTimer timer(contactTimes_.prepare, settings_.timeStages);
   // A fast run makes the rows of the points it holds to their gaps when it projects the
   // velocities. Rows made for the flags alone stop at the contact gap: a fast run's first
   // projection rows about the same points, and takes those rows up as they are.
-  const double apart = scope == ContactRowsFor::Flags ? contactGap_ : RowlessGap();
+  const double apart =
+      scope == ContactRowsFor::Flags ? settings_.contactGap : settings_.RowlessGap();
   const std::vector<char>& flags = PointFlags();
   contactRows_.Build(contactRowArrays_, flags, apart, contactFlags_.ClosedBefore(),
                      positions_.Held(), kept_.InUse());
@@ -207,11 +209,12 @@ void Mechanics::RefreshContactFlags() {
   // Counted as opening it would carry nothing: a box rocking a hair on its support would stand
   // on one corner and be thrown over it by its own friction. A point that has just struck and
   // bounces off is leaving, however slowly.
-  const double resting = sweptContacts_ ? std::max(opening, RestSpeed()) : opening;
+  const double resting =
+      settings_.sweptContacts ? std::max(opening, settings_.RestSpeed(frameStep_)) : opening;
   contact::KeyCursor before(touchingBefore_);
-  const double gap = contactGap_;
+  const double gap = settings_.contactGap;
   const ContactPoint* const points = kept_.Points().data();
-  Row* const rows = rows_.data();
+  Row* const rows = build_.rows.data();
   ContactManifold* const manifolds = kept_.Manifolds().data();
   auto flagOf = [&](size_t k) -> char {
     const ContactPoint& p = points[k];
@@ -229,14 +232,14 @@ void Mechanics::RefreshContactFlags() {
       kept_.InUse(), kept_.Points(), kept_.Manifolds(), flagOf,
       [&bodies](const ContactManifold& m) { return ContactEvents::ManifoldSlip(bodies, m); });
   for (const ContactManifold& m : kept_.Manifolds())
-    if (m.frictionRow >= 0) rows_[m.frictionRow].candidate = m.touching && m.slide == 0;
+    if (m.frictionRow >= 0) build_.rows[m.frictionRow].candidate = m.touching && m.slide == 0;
 }
 
 // What the velocities alone bring to the accelerations of the contact rows to solve (gamma): the
 // rows are built for the projections and the event values too, several times a step, but only
 // the solve of the accelerations reads it.
 void Mechanics::ContactAccelerationTerms() {
-  ContactRowBuilder::AccelerationTerms(contactRowArrays_, kin_.v, selection_.Rows());
+  ContactRowBuilder::AccelerationTerms(contactRowArrays_, kin_.v, build_.selection.Rows());
 }
 
 // Solve: the multipliers of all rows, records and contacts in one system. Friction bounds and
@@ -244,15 +247,15 @@ void Mechanics::ContactAccelerationTerms() {
 void Mechanics::SolveAccelerations() {
   if (kept_.NoPairsFound()) {
     ComputeB();
-    SolveBounded(selection_.Rows(), solveB_, solveLower_, solveUpper_, solveX_);
+    SolveBounded(build_.selection.Rows(), solveB_, solveLower_, solveUpper_, solveX_);
     reports_.ReportSleeping(sleep_.SleepingTouches());
     return;
   }
-  const StageTimer timer(contactTimes_.solve, timeStages_);
+  const StageTimer timer(contactTimes_.solve, settings_.timeStages);
   slips_.BeginSolve();
   ContactAccelerationTerms();
   applied_.KeepBase();
-  if (!SweepsApply(selection_.Rows())) {
+  if (!SweepsApply(build_.selection.Rows())) {
     SolveContactRounds();
     while (StickTurningSlips()) {
       SelectBuiltRows();
@@ -270,8 +273,8 @@ void Mechanics::SolveAccelerations() {
 class Mechanics::RoundView final : public RoundContacts {
  public:
   explicit RoundView(Mechanics& mechanics)
-      : RoundContacts(mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.rows_,
-                      mechanics.selection_.Rows()),
+      : RoundContacts(mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.build_.rows,
+                      mechanics.build_.selection.Rows()),
         mechanics_(mechanics) {}
   void PrepareRound(bool kineticFriction) override;
   bool SolveRound(std::vector<Bound>& start) override;
@@ -288,7 +291,7 @@ class Mechanics::HeldFrictionView final : public HeldFrictionRows {
   explicit HeldFrictionView(Mechanics& mechanics);
   RowSpan Span(int row) const override { return mechanics_.solves_.Span(row); }
   int FrictionManifold(int row) const override {
-    const Row& r = mechanics_.rows_[row];
+    const Row& r = mechanics_.build_.rows[row];
     return r.friction && r.contact >= 0 ? r.contact : -1;
   }
   void PointRows(int manifold, std::vector<int>& rows) const override;
@@ -308,19 +311,20 @@ class Mechanics::HeldFrictionView final : public HeldFrictionRows {
 // the normal forces the step's first one found (see HoldSolveStart).
 void Mechanics::SolveContactRounds() {
   RoundView view(*this);
-  rounds_.Solve(view, solvesFromNothing_ && !sweptContacts_, solveStartHeld_);
+  rounds_.Solve(view, settings_.solvesFromNothing && !settings_.sweptContacts,
+                settings_.solveStartHeld);
 }
 
 Mechanics::HeldFrictionView::HeldFrictionView(Mechanics& mechanics)
-    : HeldFrictionRows(mechanics.entries_.data(), mechanics.kin_.invMass,
-                       static_cast<int>(mechanics.rows_.size())),
+    : HeldFrictionRows(mechanics.build_.entries.data(), mechanics.kin_.invMass,
+                       static_cast<int>(mechanics.build_.rows.size())),
       mechanics_(mechanics) {}
 
 void Mechanics::HeldFrictionView::PointRows(int manifold, std::vector<int>& rows) const {
   const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
   for (int j = m.first; j < m.first + m.count; ++j) {
     const int row = mechanics_.kept_.Points()[j].row;
-    if (row >= 0 && mechanics_.rows_[row].candidate) rows.push_back(row);
+    if (row >= 0 && mechanics_.build_.rows[row].candidate) rows.push_back(row);
   }
 }
 
@@ -345,10 +349,10 @@ void Mechanics::RoundView::PrepareRound(bool kineticFriction) {
 bool Mechanics::RoundView::SolveRound(std::vector<Bound>& start) {
   Mechanics& m = mechanics_;
   const int64_t pivotsBefore = m.Pivots();
-  m.SolveBounded(m.selection_.Rows(), m.solveB_, m.solveLower_, m.solveUpper_, m.solveX_, &start,
-                 Pivoting::Exact, Keeping::Accelerations);
-  for (size_t i = 0; i < m.selection_.Rows().size(); ++i)
-    m.rows_[m.selection_.Rows()[i]].lambda = m.solveX_[static_cast<int>(i)];
+  m.SolveBounded(m.build_.selection.Rows(), m.solveB_, m.solveLower_, m.solveUpper_, m.solveX_,
+                 &start, Pivoting::Exact, Keeping::Accelerations);
+  for (size_t i = 0; i < m.build_.selection.Rows().size(); ++i)
+    m.build_.rows[m.build_.selection.Rows()[i]].lambda = m.solveX_[static_cast<int>(i)];
   return m.Pivots() != pivotsBefore;
 }
 
@@ -356,9 +360,10 @@ bool Mechanics::RoundView::PredictHeldFriction(const std::vector<Bound>& start,
                                                const std::vector<char>& kinetic) {
   Mechanics& m = mechanics_;
   HeldFrictionView view(m);
-  return m.heldFriction_.SolveForPoints(view, m.selection_.Rows(), start, m.solveX_, kinetic,
+  return m.heldFriction_.SolveForPoints(view, m.build_.selection.Rows(), start, m.solveX_, kinetic,
                                         m.solves_.Kept(Keeping::Accelerations),
-                                        m.solves_.Factors().InUse(), m.kept_.Points(), m.rows_);
+                                        m.solves_.Factors().InUse(), m.kept_.Points(),
+                                        m.build_.rows);
 }
 
 // The contacts, rows and velocities as the impacts read and write them.
@@ -383,27 +388,27 @@ class Mechanics::ImpactView final : public ImpactContacts {
                     m.frictionRow};
   }
   Row RowAt(int row) const override {
-    const Mechanics::Row& r = mechanics_.rows_[row];
+    const Mechanics::Row& r = mechanics_.build_.rows[row];
     const bool joint =
         r.contact < 0 && !r.oneSided && r.level != Level::Acceleration && !r.saturated;
     return Row{r.begin, r.count, r.contact, r.candidate, joint, r.velocityTarget};
   }
-  double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.rows_[row]); }
+  double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.build_.rows[row]); }
   // The approach of a fast step's own accelerations: a bounce slower than that would rise and
   // land again within one step.
   double StepApproach(int row) const override {
-    if (!mechanics_.sweptContacts_ ||
+    if (!mechanics_.settings_.sweptContacts ||
         mechanics_.kin_.acceleration.size() != mechanics_.kin_.DofCount())
       return 0.0;
-    const Mechanics::Row& r = mechanics_.rows_[row];
-    return mechanics_.approaches_.StepApproach(mechanics_.entries_.data(), r.begin, r.count,
+    const Mechanics::Row& r = mechanics_.build_.rows[row];
+    return mechanics_.approaches_.StepApproach(mechanics_.build_.entries.data(), r.begin, r.count,
                                                mechanics_.kin_.acceleration);
   }
   bool Struck(size_t point) const override {
     const ContactPoint& p = mechanics_.kept_.Points()[point];
-    return p.separation <= mechanics_.contactGap_ || closed_.Contains(p.key);
+    return p.separation <= mechanics_.settings_.contactGap || closed_.Contains(p.key);
   }
-  const std::vector<int>& SolveRows() const override { return mechanics_.selection_.Rows(); }
+  const std::vector<int>& SolveRows() const override { return mechanics_.build_.selection.Rows(); }
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                     Eigen::VectorXd& impulse) override {
@@ -416,10 +421,10 @@ class Mechanics::ImpactView final : public ImpactContacts {
 };
 
 Mechanics::ImpactView::ImpactView(Mechanics& mechanics, contact::KeyCursor<ContactKey>& closed)
-    : ImpactContacts(
-          mechanics.entries_.data(), mechanics.kin_.invMass, mechanics.kin_.velocity,
-          mechanics.kin_.standing,
-          Settings{mechanics.RestSpeed(), mechanics.sweptContacts_, mechanics.kept_.Far().count}),
+    : ImpactContacts(mechanics.build_.entries.data(), mechanics.kin_.invMass,
+                     mechanics.kin_.velocity, mechanics.kin_.standing,
+                     Settings{mechanics.settings_.RestSpeed(mechanics.frameStep_),
+                              mechanics.settings_.sweptContacts, mechanics.kept_.Far().count}),
       mechanics_(mechanics),
       closed_(closed) {}
 
@@ -427,7 +432,7 @@ Mechanics::ImpactView::ImpactView(Mechanics& mechanics, contact::KeyCursor<Conta
 // fast step held are given back.
 void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
   if (kept_.NoPairsFound()) return;
-  const StageTimer timer(contactTimes_.impacts, timeStages_);
+  const StageTimer timer(contactTimes_.impacts, settings_.timeStages);
   // A point struck: within the contact gap, or within it before the joints' position correction
   // moved the bodies apart.
   contact::KeyCursor closed(contactFlags_.ClosedBefore());
@@ -445,8 +450,9 @@ void Mechanics::ResolveImpacts(Eigen::VectorXd& state) {
 class Mechanics::ApproachView final : public ApproachContacts {
  public:
   explicit ApproachView(Mechanics& mechanics)
-      : ApproachContacts(mechanics.sweptContacts_, mechanics.heldByRecord_,
-                         mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.rows_),
+      : ApproachContacts(mechanics.settings_.sweptContacts, mechanics.heldByRecord_,
+                         mechanics.kept_.Points(), mechanics.kept_.Manifolds(),
+                         mechanics.build_.rows),
         mechanics_(mechanics),
         bodies_(mechanics.eventBodies_) {}
   int BodyCount() const override { return mechanics_.BodyCount(); }
@@ -464,7 +470,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
   double RowedGap(const std::vector<double>* reach, int a, int b) const override {
     return mechanics_.RowedGap(reach, a, b);
   }
-  double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.rows_[row]); }
+  double RowRate(int row) const override { return mechanics_.RowRate(mechanics_.build_.rows[row]); }
   double ApproachRate(size_t point) const override {
     const ContactPoint& p = mechanics_.kept_.Points()[point];
     const ContactManifold& m = mechanics_.kept_.Manifolds()[p.manifold];
@@ -480,7 +486,7 @@ class Mechanics::ApproachView final : public ApproachContacts {
   void HoldPoint(size_t point, double target) override {
     const ContactPoint& p = mechanics_.kept_.Points()[point];
     Mechanics::Row& row = p.row >= 0
-                              ? mechanics_.rows_[p.row]
+                              ? mechanics_.build_.rows[p.row]
                               : mechanics_.contactRows_.AddNormalRow(
                                     mechanics_.contactRowArrays_, static_cast<int>(point), false);
     row.candidate = true;
@@ -488,10 +494,11 @@ class Mechanics::ApproachView final : public ApproachContacts {
     row.velocityTarget = target;
   }
   void AimHeldPoint(size_t point, double target) override {
-    mechanics_.rows_[mechanics_.kept_.Points()[point].row].velocityTarget = target;
+    mechanics_.build_.rows[mechanics_.kept_.Points()[point].row].velocityTarget = target;
   }
   void HoldSlip(size_t manifold) override {
-    Mechanics::Row& row = mechanics_.rows_[mechanics_.kept_.Manifolds()[manifold].frictionRow];
+    Mechanics::Row& row =
+        mechanics_.build_.rows[mechanics_.kept_.Manifolds()[manifold].frictionRow];
     row.candidate = true;
     row.speculative = true;
   }
@@ -515,6 +522,7 @@ void Mechanics::RememberHeldApproaches() {
   approaches_.Remember(view, velocities_.Rows(), velocitiesSwept_ ? sweeps_.Forces() : solveX_);
 }
 
+// StickTurningSlips asks these as holding does.
 void Mechanics::CountTouchingManifolds() {
   const ApproachView view(*this);
   approaches_.CountTouchingManifolds(view);
@@ -537,22 +545,26 @@ const std::vector<double>* Mechanics::ReachHere() const {
 double Mechanics::RowedGap(const std::vector<double>* reach, int a, int b) const {
   const int ka = colliders_.Of(a), kb = colliders_.Of(b);
   const double further = reach != nullptr && ka >= 0 && kb >= 0 ? (*reach)[ka] + (*reach)[kb] : 0;
-  return std::max(0.5 * margin_ + further, 2 * contactGap_);
+  return std::max(0.5 * settings_.margin + further, 2 * settings_.contactGap);
 }
 
 // The contacts' two event values (see ContactEvents::Values), from the least gap of the pairs
 // without points.
 void Mechanics::ContactEventValues(std::vector<double>& values) {
   const EventBodies& bodies = eventBodies_;
-  const EventContacts contacts{kept_.Points(), kept_.Manifolds(), approaches_, sweptContacts_,
-                               RestSpeed(), LocatedOverlap()};
-  contactEvents_.Values(bodies, contacts, PointFlags(), std::min(margin_, kept_.Far().leastGap),
-                        values);
+  const EventContacts contacts{kept_.Points(),
+                               kept_.Manifolds(),
+                               approaches_,
+                               settings_.sweptContacts,
+                               settings_.RestSpeed(frameStep_),
+                               LocatedOverlap()};
+  contactEvents_.Values(bodies, contacts, PointFlags(),
+                        std::min(settings_.margin, kept_.Far().leastGap), values);
 }
 
 int Mechanics::CollisionEventIndex() const {
   if (colliders_.Empty()) return kNone;
-  return static_cast<int>(model_.constraints.size() + slots_.OneSided().size()) +
+  return static_cast<int>(model_.constraints.size() + build_.slots.OneSided().size()) +
          pulleys_.EventCount(model_);
 }
 
@@ -562,7 +574,7 @@ void Mechanics::ReportOverlap(double time) {
   // The deepest point names the bodies the user is told to move apart.
   const ContactPoint* deepest = nullptr;
   for (const ContactPoint& p : kept_.Points())
-    if (p.separation < -overlapError_ && (!deepest || p.separation < deepest->separation))
+    if (p.separation < -settings_.overlapError && (!deepest || p.separation < deepest->separation))
       deepest = &p;
   if (!deepest) return;
   const ContactManifold& m = kept_.Manifolds()[deepest->manifold];
@@ -576,7 +588,7 @@ class Mechanics::StepLimitView final : public LimitedBodies {
       : LimitedBodies(mechanics.colliders_, mechanics.kin_, mechanics.leftOut_,
                       mechanics.kept_.Manifolds(), mechanics.kept_.Points()),
         mechanics_(mechanics) {}
-  double Margin() const override { return mechanics_.margin_; }
+  double Margin() const override { return mechanics_.settings_.margin; }
   const std::vector<contact::Box>* OutlinesHere() const override {
     const FoundContacts* here = mechanics_.SearchHere();
     return here != nullptr ? &here->outlines : nullptr;
@@ -585,16 +597,18 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   bool Immobile(int body) const override { return mechanics_.Immobile(body); }
   bool Asleep(int body) const override { return mechanics_.sleep_.Asleep(body); }
   bool Collides(int a, int b) const override { return mechanics_.Collides(a, b); }
-  bool FastRun() const override { return mechanics_.sweptContacts_; }
+  bool FastRun() const override { return mechanics_.settings_.sweptContacts; }
   bool HeldByRecord(int body) const override { return mechanics_.heldByRecord_[body] != 0; }
   double RowedGap(const std::vector<double>* reach, int a, int b) const override {
     return mechanics_.RowedGap(reach, a, b);
   }
-  bool AcrossGaps() const override { return mechanics_.acrossGaps_; }
+  bool AcrossGaps() const override { return mechanics_.settings_.acrossGaps; }
+  // Such a slide is the same at any step: its step need not be cut short for what it slides by
+  // (ClosingAlongNormal).
   bool SlidesUnderConstantForces(int body) const override {
     return mechanics_.constantSlides_.Followed(body);
   }
-  double TouchingGap() const override { return mechanics_.RowlessGap(); }
+  double TouchingGap() const override { return mechanics_.settings_.RowlessGap(); }
 
  private:
   const Mechanics& mechanics_;
@@ -608,7 +622,7 @@ class Mechanics::StepSearchView final : public LimitedSearch {
   // among the kept pairs, by place in colliders_, in ascending order.
   void KeepPairsNear(const std::vector<contact::Box>& boxes) override {
     const Mechanics& m = mechanics_;
-    mechanics_.finder_.KeepPairsNear(boxes, m.colliders_, m.kin_, m.margin_, m.frameStep_);
+    mechanics_.finder_.KeepPairsNear(boxes, m.colliders_, m.kin_, m.settings_.margin, m.frameStep_);
   }
   const std::vector<std::pair<int, int>>& Pairs() const override {
     return mechanics_.finder_.Pairs();
@@ -616,7 +630,7 @@ class Mechanics::StepSearchView final : public LimitedSearch {
   void DropStalePairs(size_t listed) override {
     const Mechanics& m = mechanics_;
     mechanics_.finder_.DropStalePairs(listed, m.stepLimit_.SweptBoxes(), m.colliders_, m.kin_,
-                                      m.margin_, m.frameStep_);
+                                      m.settings_.margin, m.frameStep_);
   }
 
  private:
@@ -655,7 +669,7 @@ class Mechanics::SlidingView final : public SlidingBodies {
 void Mechanics::LetSlippedFrictionGo() {
   // Most steps let nothing go: the view is made only where something slipped.
   if (!slips_.AnySlipped()) return;
-  slips_.LetSlippedGo(SlidingView(*this), constantSlides_, kept_.Manifolds(), rows_);
+  slips_.LetSlippedGo(SlidingView(*this), constantSlides_, kept_.Manifolds(), build_.rows);
 }
 
 // A fast step moves the positions by the velocities it ends with: under a constant acceleration
@@ -672,11 +686,11 @@ void Mechanics::FollowConstantSlides(double time, const Eigen::VectorXd& start,
 }
 
 bool Mechanics::NothingTouches() const {
-  return selection_.Rows().empty() && !sleep_.AnyAsleep() && contactFlags_.Touching().empty();
+  return build_.selection.Rows().empty() && !sleep_.AnyAsleep() && contactFlags_.Touching().empty();
 }
 
 bool Mechanics::NothingNear(double h) const {
-  if (!selection_.Rows().empty() || sleep_.AnyAsleep()) return false;
+  if (!build_.selection.Rows().empty() || sleep_.AnyAsleep()) return false;
   if (colliders_.Empty() || contactFlags_.Touching().empty()) return true;
   // Outlines within the margin (a crowd falling together) are among the pairs near, which must
   // not move against each other: they then stand as the first evaluation found them.

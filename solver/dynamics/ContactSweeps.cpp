@@ -2,6 +2,7 @@
 
 #include "solver/dynamics/Mechanics.h"
 #include "solver/dynamics/factorisation/FactorCache.h"
+#include "solver/dynamics/friction/KineticFriction.h"
 #include "solver/dynamics/sweeps/SweptSolve.h"
 
 namespace yb::dynamics {
@@ -11,8 +12,8 @@ namespace yb::dynamics {
 class Mechanics::SweptView final : public SweptContacts {
  public:
   explicit SweptView(Mechanics& mechanics)
-      : SweptContacts(SweptArrays{mechanics.rows_, mechanics.kept_.Points(),
-                                  mechanics.kept_.Manifolds(), mechanics.entries_.data(),
+      : SweptContacts(SweptArrays{mechanics.build_.rows, mechanics.kept_.Points(),
+                                  mechanics.kept_.Manifolds(), mechanics.build_.entries.data(),
                                   mechanics.kin_.invMass, mechanics.applied_.Force(),
                                   mechanics.applied_.Base()}),
         mechanics_(mechanics) {}
@@ -44,23 +45,24 @@ class Mechanics::SweptView final : public SweptContacts {
 };
 
 bool Mechanics::SweepsApply(const std::vector<int>& rows) const {
-  return sweptContacts_ && SweptSolve::Applies(rows_, rows);
+  return settings_.sweptContacts && SweptSolve::Applies(build_.rows, rows);
 }
 
 bool Mechanics::SweepsApplyAhead(const std::vector<int>& rows) const {
-  return sweptContacts_ && SweptSolve::AppliesAhead(rows_, rows);
+  return settings_.sweptContacts && SweptSolve::AppliesAhead(build_.rows, rows);
 }
 
 bool Mechanics::SweepAccelerations() {
   SweptView pile(*this);
-  return sweeps_.Accelerations(pile, selection_.Rows(), rounds_, time_, solveX_);
+  return sweeps_.Accelerations(pile, build_.selection.Rows(), rounds_, time_, solveX_);
 }
 
 // As in the exact projection, a fast step's push may be taken back (SolveVelocities).
 bool Mechanics::SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& state) {
   const SweptView pile(*this);
-  if (!sweeps_.Velocities(pile, rows, state, kin_.DofCount(), kin_.velocity, RestSpeed(),
-                          velocities_.ForcedStep(), velocities_.SweptStep(), rounds_))
+  if (!sweeps_.Velocities(pile, rows, state, kin_.DofCount(), kin_.velocity,
+                          settings_.RestSpeed(frameStep_), velocities_.ForcedStep(),
+                          velocities_.SweptStep(), rounds_))
     return false;
   velocitiesSwept_ = true;
   return true;

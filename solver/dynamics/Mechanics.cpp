@@ -49,7 +49,7 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)), kin_(model_) {
   applied_.SetUp(kin_.DofCount());
   const size_t n = model_.constraints.size();
   curvedSlots_.SetUp(model_);
-  slots_.SetUp(model_.constraints);
+  build_.slots.SetUp(model_.constraints);
   outputs_.SetUp(model_);
   UpdateKinematics();
   SetUpContacts();
@@ -67,15 +67,15 @@ Mechanics::Mechanics(Model model) : model_(std::move(model)), kin_(model_) {
   // which points touch there.
   Context context(*this, 0.0);
   BuildRows(context, ContactRowsFor::Flags);
-  for (const Row& row : rows_) {
+  for (const Row& row : build_.rows) {
     if (row.contact >= 0) continue;
     const Constraint& record = model_.constraints[row.constraint];
     if (record.kind == ConstraintKind::Gear || record.kind == ConstraintKind::Rack)
       outputs_.SetGearReference(row.constraint, row.g);
   }
-  slots_.FindOneSided(model_.constraints);
+  build_.slots.FindOneSided(model_.constraints);
   RefreshContacts();
-  stateFreeEvents_ = pulleys_.Empty() && slots_.OneSided().empty() && colliders_.Empty();
+  stateFreeEvents_ = pulleys_.Empty() && build_.slots.OneSided().empty() && colliders_.Empty();
   for (const Constraint& record : model_.constraints)
     stateFreeEvents_ = stateFreeEvents_ && record.activation.IsConstant();
 }
@@ -91,6 +91,8 @@ void Mechanics::Unpack(const Eigen::VectorXd& state) {
   if (kin_.Unpack(state)) kept_.Moved();
 }
 
+// A fast step comes back to the same state from its event values, projection and evaluation in
+// turn: where the bodies already stand at it, they are left as they are.
 void Mechanics::MoveTo(const Eigen::VectorXd& state) {
   if (kin_.StandsAt(state)) {
     kinematicsProjected_ = false;
@@ -153,8 +155,8 @@ double Mechanics::ConstraintTurnRate(int constraint) const {
   return outputs_.TurnRate(constraint);
 }
 
-// The bodies as the fields read them: a free body's first coordinate, its reference point's
-// state and where its centre of mass lies.
+// The bodies as the fields read them (the stage itself in forces/FieldForces.h): a free body's
+// first coordinate, its reference point's state and where its centre of mass lies.
 class Mechanics::FieldView final : public FieldBodies {
  public:
   explicit FieldView(const Mechanics& mechanics) : mechanics_(mechanics) {}
@@ -168,8 +170,9 @@ class Mechanics::FieldView final : public FieldBodies {
   const Mechanics& mechanics_;
 };
 
-// The world as the applied forces read it: the bodies, points and records, the fields' view of
-// the bodies, and moving the bodies and the clock to evaluate the forces elsewhere.
+// The world as the applied forces read it and move it (the stage itself in
+// forces/AppliedForces.h): the bodies, points and records, the fields' view of the bodies, and
+// moving the bodies and the clock to evaluate the forces elsewhere.
 class Mechanics::ForceView final : public LoadedBodies {
  public:
   explicit ForceView(Mechanics& mechanics)
@@ -234,16 +237,16 @@ void Mechanics::FreeAccelerations(double time, const Eigen::VectorXd& state, Eig
 // The right-hand side of the multipliers' system for the rows to solve: what each row's
 // acceleration must be, less what the applied forces alone would give it.
 void Mechanics::ComputeB() {
-  const int n = static_cast<int>(selection_.Rows().size());
+  const int n = static_cast<int>(build_.selection.Rows().size());
   solveB_.resize(n);
   solveLower_.resize(n);
   solveUpper_.resize(n);
   free_ = kin_.invMass.cwiseProduct(applied_.Force());
   const double* free = free_.data();
   const double* velocity = kin_.velocity.data();
-  const std::pair<int, double>* entries = entries_.data();
+  const std::pair<int, double>* entries = build_.entries.data();
   for (int i = 0; i < n; ++i) {
-    const Row& row = rows_[selection_.Rows()[i]];
+    const Row& row = build_.rows[build_.selection.Rows()[i]];
     double pushed = 0, rate = 0;
     for (int k = row.begin; k < row.begin + row.count; ++k) {
       pushed += entries[k].second * free[entries[k].first];
@@ -254,7 +257,8 @@ void Mechanics::ComputeB() {
     solveUpper_[i] = row.upper;
   }
   if (slips_.AnyTurned())
-    slips_.BoundTurned(rows_, kept_.Manifolds(), selection_.Rows(), solveLower_, solveUpper_);
+    slips_.BoundTurned(build_.rows, kept_.Manifolds(), build_.selection.Rows(), solveLower_,
+                       solveUpper_);
 }
 
 // The solve of the accelerations as a fast run's slips turn, and the held approaches it asks
@@ -262,9 +266,9 @@ void Mechanics::ComputeB() {
 class Mechanics::TurningView final : public TurningContacts {
  public:
   explicit TurningView(Mechanics& mechanics)
-      : TurningContacts(TurningArrays{mechanics.rows_, mechanics.kept_.Points(),
-                                      mechanics.kept_.Manifolds(), mechanics.entries_.data(),
-                                      mechanics.selection_.Rows(), mechanics.solveX_,
+      : TurningContacts(TurningArrays{mechanics.build_.rows, mechanics.kept_.Points(),
+                                      mechanics.kept_.Manifolds(), mechanics.build_.entries.data(),
+                                      mechanics.build_.selection.Rows(), mechanics.solveX_,
                                       mechanics.kin_.velocity, mechanics.kin_.invMass,
                                       mechanics.applied_.Force(), mechanics.frameStep_}),
         mechanics_(mechanics) {}
@@ -276,7 +280,7 @@ class Mechanics::TurningView final : public TurningContacts {
 };
 
 bool Mechanics::StickTurningSlips() {
-  if (!sweptContacts_ || !(frameStep_ > 0)) return false;
+  if (!settings_.sweptContacts || !(frameStep_ > 0)) return false;
   TurningView view(*this);
   return slips_.StickTurning(view);
 }
@@ -301,7 +305,7 @@ double Mechanics::RestingDrift(const Row& row, double rate) const {
 // set is the same, and so are the rows left out as redundant.
 void Mechanics::SelectBuiltRows() {
   if (pins_.SelectionKept()) return;
-  selection_.Select(rows_, [this] {
+  build_.selection.Select(build_.rows, [this] {
     chordReady_ = false;
     FindRedundantRows();
   });
@@ -322,17 +326,17 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   if (sleep_.Sleeps()) WakeWhereForcesChanged();
   // Right after a projection the rows stand at these positions (the evaluation that starts the
   // next step): rows of plain pins then need only their velocity terms anew.
-  const bool rowsStand = pins_.Only() && rowsFromProjection_ && time == projectedTime_ &&
+  const bool rowsStand = pins_.Only() && build_.fromProjection && time == projectedTime_ &&
                          state.size() == projectedState_.size() &&
                          state.head(kin_.DofCount()) == projectedState_.head(kin_.DofCount());
   if (rowsStand) {
-    PlainPins::RefreshTerms(rows_, model_.constraints, kin_.points.data());
+    PlainPins::RefreshTerms(build_.rows, model_.constraints, kin_.points.data());
   } else {
     BuildRows(context);
   }
   SelectBuiltRows();
   SolveAccelerations();
-  const int n = static_cast<int>(selection_.Rows().size());
+  const int n = static_cast<int>(build_.selection.Rows().size());
   // Whether the rows are all plain equalities, as they were solved (before saturation is
   // updated below), in the same pass that applies their multipliers.
   bool linear = kept_.NoPairsFound() && solves_.Factors().InUse() != nullptr &&
@@ -343,9 +347,9 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   auto acceleration = derivative.tail(kin_.DofCount());
   acceleration = applied_.Force();
   double* pushed = acceleration.data();
-  const std::pair<int, double>* entries = entries_.data();
+  const std::pair<int, double>* entries = build_.entries.data();
   for (int i = 0; i < n; ++i) {
-    Row& row = rows_[selection_.Rows()[i]];
+    Row& row = build_.rows[build_.selection.Rows()[i]];
     // A plain pin's rows are equalities without bounds.
     linear = linear && !row.saturated &&
              (pins_.Only() || (!row.oneSided && row.contact < 0 &&
@@ -356,14 +360,16 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
       pushed[entries[k].first] += entries[k].second * multiplier;
     row.lambda = multiplier;
     const bool saturated = !row.oneSided && (multiplier <= row.lower || multiplier >= row.upper);
-    if (saturated != row.saturated) slots_.Set(row, RowSlots::kSaturated, saturated);
+    if (saturated != row.saturated) build_.slots.Set(row, RowSlots::kSaturated, saturated);
     if (row.contact >= 0) continue;
     outputs_.AddForce(row.constraint, row.component, multiplier);
   }
-  slips_.RememberSlipped(kept_.Manifolds(), rows_, sweptContacts_);
+  slips_.RememberSlipped(kept_.Manifolds(), build_.rows, settings_.sweptContacts);
   linearProjection_ = linear;
+  // The factorisation of these rows at these positions is the one the projection after the step
+  // starts from: they lie within the step's error of the positions it corrects.
   chordReady_ = linear;
-  if (chordReady_ && chordRows_ != selection_.Rows()) chordRows_ = selection_.Rows();
+  if (chordReady_ && chordRows_ != build_.selection.Rows()) chordRows_ = build_.selection.Rows();
   acceleration.array() *= kin_.invMass.array();
   kin_.acceleration = acceleration;
   outputs_.PublishForces();
@@ -378,13 +384,15 @@ class Mechanics::PositionView final : public ProjectedPositions {
  public:
   PositionView(Mechanics& mechanics, double time)
       : ProjectedPositions(mechanics.kin_.invMass, mechanics.kin_.DofCount(),
-                           mechanics.sweptContacts_ && mechanics.frameStep_ > 0, mechanics.rows_,
-                           mechanics.kept_.Points()),
+                           mechanics.settings_.sweptContacts && mechanics.frameStep_ > 0,
+                           mechanics.build_.rows, mechanics.kept_.Points()),
         mechanics_(mechanics),
         context_(mechanics, time),
         time_(time) {}
-  const std::pair<int, double>* Entries() const override { return mechanics_.entries_.data(); }
-  const std::vector<int>& SolveRows() const override { return mechanics_.selection_.Rows(); }
+  const std::pair<int, double>* Entries() const override {
+    return mechanics_.build_.entries.data();
+  }
+  const std::vector<int>& SolveRows() const override { return mechanics_.build_.selection.Rows(); }
   void MoveBodies(const Eigen::VectorXd& state) override {
     mechanics_.Unpack(state);
     mechanics_.UpdateKinematics();
@@ -394,11 +402,12 @@ class Mechanics::PositionView final : public ProjectedPositions {
   void RefreshContacts() override {
     mechanics_.RefreshContacts();
     mechanics_.ReportOverlap(time_);
-    mechanics_.contactFlags_.RememberClosed(mechanics_.kept_.Points(), mechanics_.contactGap_);
+    mechanics_.contactFlags_.RememberClosed(mechanics_.kept_.Points(),
+                                            mechanics_.settings_.contactGap);
   }
   SunkContacts Contacts() const override {
-    return {mechanics_.contactFlags_.Leaving(), mechanics_.kin_.velocity, mechanics_.contactGap_,
-            mechanics_.frameStep_};
+    return {mechanics_.contactFlags_.Leaving(), mechanics_.kin_.velocity,
+            mechanics_.settings_.contactGap, mechanics_.frameStep_};
   }
   const std::vector<int>& FactorisedRows() const override { return mechanics_.chordRows_; }
   bool FactorisationStands() const override { return mechanics_.chordReady_; }
@@ -430,12 +439,12 @@ class Mechanics::PositionView final : public ProjectedPositions {
 
 void Mechanics::PositionView::WarnInconsistent(int worstRow, double tolerance) {
   std::vector<Warning>& warnings = mechanics_.warnings_;
-  if (worstRow >= 0 && mechanics_.rows_[worstRow].contact < 0)
+  if (worstRow >= 0 && mechanics_.build_.rows[worstRow].contact < 0)
     warnings.push_back(
-        Warning{Warning::Kind::Inconsistent, mechanics_.rows_[worstRow].constraint, time_});
+        Warning{Warning::Kind::Inconsistent, mechanics_.build_.rows[worstRow].constraint, time_});
   // A row left out as redundant must still hold once the others do; if it does not, the
   // constraints contradict each other.
-  for (const Mechanics::Row& row : mechanics_.rows_) {
+  for (const Mechanics::Row& row : mechanics_.build_.rows) {
     if (!row.redundant || !row.candidate || row.level != Level::Position) continue;
     if (row.oneSided ? row.g >= -kContactGap : std::abs(row.g) <= std::max(tolerance, 1e-9))
       continue;
@@ -451,17 +460,17 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
   // The projection leaves contacts anywhere within its tolerance: that close, they are closed
   // (but never further apart than a tiny part of the thinnest outline, however loose the
   // assembly error: a body must not rest on air).
-  contactGap_ = std::max(kContactGap, std::min(tolerance, 1e-6 * thinnest_));
+  settings_.contactGap = std::max(kContactGap, std::min(tolerance, 1e-6 * settings_.thinnest));
   MoveTo(state);
   PositionView view(*this, time);
-  if (sweptContacts_) {
+  if (settings_.sweptContacts) {
     const std::vector<ContactKey>& touching = contactFlags_.Touching();
     touchingBefore_.assign(touching.begin(), touching.end());
   }
   const double residual = positions_.Project(view, state, tolerance);
   projectedTime_ = time;
   projectedState_ = state;
-  rowsFromProjection_ = true;
+  build_.fromProjection = true;
   kinematicsProjected_ = pins_.Only();
   return residual;
 }
@@ -472,8 +481,8 @@ double Mechanics::Project(double time, Eigen::VectorXd& state, double tolerance)
 // opening, it would carry neither weight nor friction for a step, and a pile on a slope would
 // slip.
 double Mechanics::OpeningSpeed() const {
-  if (!sweptContacts_ || !(frameStep_ > 0)) return kContactSpeed;
-  return std::max(kContactSpeed, contactGap_ / frameStep_);
+  if (!settings_.sweptContacts || !(frameStep_ > 0)) return kContactSpeed;
+  return std::max(kContactSpeed, settings_.contactGap / frameStep_);
 }
 
 void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double step) {
@@ -484,7 +493,8 @@ void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double st
   HoldApproaches(step);
   LetSlippedFrictionGo();
   SelectBuiltRows();
-  velocities_.Begin(time == sweeps_.ForcesFoundAt() ? step : 0.0, sweptContacts_ ? step : 0.0);
+  velocities_.Begin(time == sweeps_.ForcesFoundAt() ? step : 0.0,
+                    settings_.sweptContacts ? step : 0.0);
   velocitiesSwept_ = false;
   SolveVelocities(state);
   velocities_.End();
@@ -493,7 +503,7 @@ void Mechanics::ProjectVelocities(double time, Eigen::VectorXd& state, double st
 }
 
 bool Mechanics::AtRest() const {
-  if (!sweptContacts_ || !sleep_.AnyAsleep() || !model_.constraints.empty()) return false;
+  if (!settings_.sweptContacts || !sleep_.AnyAsleep() || !model_.constraints.empty()) return false;
   for (int i = 0; i < BodyCount(); ++i)
     if (kin_.bodies[i].dof >= 0 && !sleep_.Asleep(i)) return false;
   return true;
@@ -501,14 +511,14 @@ bool Mechanics::AtRest() const {
 
 // A one-sided row that the records do not make at present (an inactive record) is not in contact.
 void Mechanics::RefreshContacts() {
-  slots_.ClearOneSided(RowSlots::kContact);
+  build_.slots.ClearOneSided(RowSlots::kContact);
   RefreshContactFlags();
-  for (Row& row : rows_) {
+  for (Row& row : build_.rows) {
     if (!row.oneSided || row.contact >= 0) continue;
     const bool touching = row.level == Level::Position
                               ? row.g <= kContactGap && Gap(row, true) <= kContactSpeed
                               : Gap(row, false) <= kContactSpeed;
-    slots_.Set(row, RowSlots::kContact, touching);
+    build_.slots.Set(row, RowSlots::kContact, touching);
   }
 }
 
@@ -559,7 +569,7 @@ void Mechanics::EventValues(double time, const Eigen::VectorXd& state,
     return;
   }
   // Right after a projection the rows are those of this state.
-  const bool current = rowsFromProjection_ && time == projectedTime_ &&
+  const bool current = build_.fromProjection && time == projectedTime_ &&
                        state.size() == projectedState_.size() && state == projectedState_;
   time_ = time;
   MoveTo(state);
@@ -571,13 +581,14 @@ void Mechanics::EventValues(double time, const Eigen::VectorXd& state,
                 model_.constraints[c]));
   pulleys_.AppendEventValues(model_, PointPosition(), values);
   // The rows are needed only for the gaps of one-sided rows and contacts.
-  if (slots_.OneSided().empty() && colliders_.Empty()) return;
+  if (build_.slots.OneSided().empty() && colliders_.Empty()) return;
   // Without one-sided records, the contacts alone have gaps: they need no rows.
-  if (!current && slots_.OneSided().empty())
+  if (!current && build_.slots.OneSided().empty())
     FindContactGaps();
   else if (!current)
     BuildRows(context);
-  slots_.AppendGaps(rows_, [this](const Row& row) { return Gap(row, false); }, values);
+  build_.slots.AppendGaps(
+      build_.rows, [this](const Row& row) { return Gap(row, false); }, values);
   if (!colliders_.Empty()) ContactEventValues(values);
 }
 

@@ -8,8 +8,6 @@
 // multipliers a bounded complementarity problem, solved by pivoting on the few bounded rows.
 // After each accepted step the integrator projects positions and velocities back onto the rows.
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -17,14 +15,10 @@
 
 #include <Eigen/Core>
 
-#include "solver/contact/BroadPhase.h"
-#include "solver/contact/ContactShape.h"
 #include "solver/dynamics/BodyKin.h"
 #include "solver/dynamics/Context.h"
 #include "solver/dynamics/DynamicsError.h"
-#include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/Model.h"
-#include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/PointKin.h"
 #include "solver/dynamics/contacts/Colliders.h"
 #include "solver/dynamics/contacts/ConstantSlides.h"
@@ -35,6 +29,7 @@
 #include "solver/dynamics/contacts/ContactReports.h"
 #include "solver/dynamics/contacts/ContactRowBuilder.h"
 #include "solver/dynamics/contacts/ContactSet.h"
+#include "solver/dynamics/contacts/ContactSettings.h"
 #include "solver/dynamics/contacts/HeldApproaches.h"
 #include "solver/dynamics/contacts/KeptSearches.h"
 #include "solver/dynamics/contacts/LeftOutBodies.h"
@@ -43,10 +38,9 @@
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 #include "solver/dynamics/factorisation/RowSolves.h"
 #include "solver/dynamics/forces/AppliedForces.h"
-#include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/dynamics/friction/FastRunSlips.h"
 #include "solver/dynamics/friction/FrictionRounds.h"
-#include "solver/dynamics/friction/KineticFriction.h"
+#include "solver/dynamics/friction/HeldFriction.h"
 #include "solver/dynamics/impacts/Impacts.h"
 #include "solver/dynamics/kinematics/Kinematics.h"
 #include "solver/dynamics/projection/PositionProjection.h"
@@ -57,9 +51,7 @@
 #include "solver/dynamics/rows/RecordOutputs.h"
 #include "solver/dynamics/rows/RecordRows.h"
 #include "solver/dynamics/rows/Row.h"
-#include "solver/dynamics/rows/RowSelection.h"
-#include "solver/dynamics/rows/RowSlots.h"
-#include "solver/dynamics/rows/RowSpans.h"
+#include "solver/dynamics/rows/RowBuild.h"
 #include "solver/dynamics/sweeps/SweptSolve.h"
 
 namespace yb::dynamics {
@@ -189,18 +181,18 @@ class Mechanics {
   // rows, each started from the forces of the last evaluation, rather than exactly: what a fast
   // run wants, where a large pile solved exactly costs a factorisation per pivot.
   // Such a run also finds its collisions ahead of each step rather than locating them in it.
-  void SetSweptContacts(bool on) { sweptContacts_ = on; }
+  void SetSweptContacts(bool on) { settings_.sweptContacts = on; }
   // While held, the friction rounds of the evaluations start from the normal forces the last
   // evaluation before the hold found, and leave them standing for the next: the evaluations
   // inside an integrator step then answer for their states alone, not for the order they were
   // made in. Their pivoting still starts where the evaluation before ended: a pivoting ends at
   // the same answer from any start, and the nearest start is the cheapest.
-  void HoldSolveStart(bool hold) { solveStartHeld_ = hold; }
+  void HoldSolveStart(bool hold) { settings_.solveStartHeld = hold; }
   // Whether the contact solves of an accurate run start from no force at all, which makes their
   // answer one of the state alone whatever the evaluations before found, at a pile's cost of
   // several more rounds and factorisations.
-  void SolveFromNothing(bool on) { solvesFromNothing_ = on; }
-  bool SolvesFromNothing() const { return solvesFromNothing_; }
+  void SolveFromNothing(bool on) { settings_.solvesFromNothing = on; }
+  bool SolvesFromNothing() const { return settings_.solvesFromNothing; }
   // How often a pile that is swept had to be solved exactly because the sweeps did not settle.
   int64_t ExactPileSolves() const { return exactPileSolves_; }
   // How many products by the rows' matrix the projections of swept piles' velocities took.
@@ -219,7 +211,7 @@ class Mechanics {
 
   const std::vector<Warning>& Warnings() const { return warnings_; }
   // The rows found redundant when the row set last changed (constraint index per dropped row).
-  const std::vector<int>& RedundantConstraints() const { return selection_.Redundant(); }
+  const std::vector<int>& RedundantConstraints() const { return build_.selection.Redundant(); }
 
   // Contacts, as the contact formula functions read them: per body, the pairs of bodies it
   // touches (forces of the last evaluation), or the pairs that struck it since the frame began
@@ -253,7 +245,7 @@ class Mechanics {
   };
   // The times stay zero unless the stages are timed (off by default: the clock is not free).
   const ContactStageTimes& ContactTimes() const { return contactTimes_; }
-  void TimeContactStages(bool on) { timeStages_ = on; }
+  void TimeContactStages(bool on) { settings_.timeStages = on; }
   // Forgets the collisions recorded so far (a new frame begins).
   void ClearCollisions() { impacts_.Clear(); }
   // Whether a collision has been recorded since the frame began.
@@ -289,7 +281,7 @@ class Mechanics {
   // within a step, beyond what the step limit allows any pair: the step that brings a fast body
   // up to what it will meet is then one step, not one per tenth of the thinner outline. An
   // island's own world (see Simulation) takes such steps.
-  void ApproachAcrossGaps(bool on) { acrossGaps_ = on; }
+  void ApproachAcrossGaps(bool on) { settings_.acrossGaps = on; }
   // The first of a free body's three coordinates in the state, or -1 for a fixed one.
   int FirstCoordinate(int body) const { return kin_.bodies[body].dof; }
   // Records the collisions another world of the same bodies recorded since its frame began.
@@ -317,7 +309,7 @@ class Mechanics {
   // How deep two outlines may overlap where a collision of a fast run is located: the overlap
   // error, and never more than a small part of the thinnest outline. Locating to this instead
   // of to the contact gap saves most of the trial steps of a crowded world.
-  double LocatedOverlap() const { return std::min(overlapError_, 1e-2 * thinnest_); }
+  double LocatedOverlap() const { return settings_.LocatedOverlap(); }
   // Whether the collision value of the last EventValues left out a point returning into its
   // contact too slowly to bounce: the value then jumps where that return speeds past the rest
   // speed, an instant of no physical meaning.
@@ -327,7 +319,7 @@ class Mechanics {
   // of the textbook rather than with what a hold along the normal where the step began leaves.
   bool LocatesImpactExactly() const { return !approaches_.ExactImpacts().empty(); }
   // Overlaps deeper than this are reported.
-  void SetOverlapError(double error) { overlapError_ = error; }
+  void SetOverlapError(double error) { settings_.overlapError = error; }
   // The sliding manifolds of one point that press, and that the last evaluation slows to rest
   // within `distance`: the next projection makes them stick, its impulse taking out what is left
   // of their slip. False, and none, where there are none.
@@ -349,32 +341,65 @@ class Mechanics {
 
  private:
   using Level = RowLevel;
-
   using BodyKin = dynamics::BodyKin;
   using PointKin = dynamics::PointKin;
   using Row = dynamics::Row;
+  using ContactKey = dynamics::ContactKey;
+  using ContactPoint = dynamics::ContactPoint;
+  using ContactManifold = dynamics::ContactManifold;
+  using FoundContacts = dynamics::FoundContacts;
 
+  // Each stage's narrow view of the others, defined in the source beside the calls that make it.
+  class RecordRowsView;
+  class FieldView;
+  class ForceView;
+  class RowSolveView;
+  class VelocityView;
+  class PositionView;
+  class SleepView;
+  class SearchView;
+  class RoundView;
+  class HeldFrictionView;
+  class ImpactView;
+  class ApproachView;
+  class StepLimitView;
+  class StepSearchView;
+  class TurningView;
+  class SweptView;
+  class SlidingView;
+
+  // The bodies and the step (Mechanics.cpp).
   // Moves the bodies to the state (Kinematics::Unpack), and tells the searches kept where they
   // moved.
   void Unpack(const Eigen::VectorXd& state);
   // Works out the bodies' and points' kinematics, then the records' measures and turns.
   void UpdateKinematics();
-  // Unpack and UpdateKinematics, unless the bodies already stand at the state: a fast step
-  // comes back to the same state from its event values, projection and evaluation in turn.
+  // Unpack and UpdateKinematics, unless the bodies already stand at the state.
   void MoveTo(const Eigen::VectorXd& state);
+  void AddForces(const Context& context);
+  // `flagsStand`: the contacts' flags were refreshed at these rows and velocities, and need
+  // not be again.
+  void FinishAccept(bool flagsStand = false);
+  // Where the pulleys read a point: its position.
+  auto PointPosition() const {
+    return [this](int point) -> const Eigen::Vector2d& { return kin_.points[point].pos; };
+  }
+  // How the body moves over a step of length h (Kinematics::MotionOver).
+  StepMotion MotionOver(int body, double h) const {
+    return kin_.MotionOver(body, h, Outline(body).reach);
+  }
+
+  // The rows and their solves (ConstraintRows.cpp, ConstraintSolve.cpp, Mechanics.cpp).
   // Which contact points a build gives rows: every point a solve, an impact or a projection
   // may take up, or only those within the contact gap, the only ones whose rows can count as
   // touching or leaving (what the first build, made before the run is set up, is for).
   enum class ContactRowsFor : uint8_t { Solves, Flags };
   void BuildRows(const Context& context, ContactRowsFor scope = ContactRowsFor::Solves);
-  void AddForces(const Context& context);
-  // The state as a formula's rows move it, for the records' rows (ConstraintRows.cpp, the stage
-  // itself in rows/RecordRows.h).
-  class RecordRowsView;
   // J v of the row: asked of every contact row several times a step, it is made in place.
   double RowRate(const Row& row) const {
-    return dynamics::RowRate(row, entries_.data(), kin_.velocity);
+    return dynamics::RowRate(row, build_.entries.data(), kin_.velocity);
   }
+  double Gap(const Row& row, bool rate) const;
   // The rate above which a closed contact point counts as opening.
   double OpeningSpeed() const;
   // The acceleration that brings a resting contact row, at its rate, back to rest within a
@@ -383,17 +408,11 @@ class Mechanics {
   // Selects the rows of the solve after a build, unless the build kept the rows of the last
   // selection as they were.
   void SelectBuiltRows();
-  // The bodies as the fields read them (the stage itself in forces/FieldForces.h).
-  class FieldView;
-  // The world as the applied forces read it and move it (the stage itself in
-  // forces/AppliedForces.h).
-  class ForceView;
   // Has the selection flag the redundant rows of its set anew (and their slots), and warns of
   // their records.
   void FindRedundantRows();
   // Solves (J W J') x = b over the candidate rows with x bounded per row by the bounded solver
-  // (see BoundedSolver::Solve); returns x per row. A fast run takes the answer of no multipliers
-  // at once where it is exact.
+  // (see BoundedSolver::Solve); returns x per row.
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                     std::vector<Bound>* start = nullptr, Pivoting pivoting = Pivoting::Exact,
@@ -403,246 +422,139 @@ class Mechanics {
   }
   // Factorises J W J' over the rows by groups (see RowSolves::FactoriseByGroups).
   void FactoriseByGroups(const std::vector<int>& rows);
-  // The manifolds' friction as the solves of the rows ask for it, and their factorisations as
-  // they replace the projection's.
-  class RowSolveView;
-  void RefreshContacts();
+  void SolveAccelerations();
   void SolveVelocities(Eigen::VectorXd& state);
-  // The rows of the solve as the projections read them (ConstraintSolve.cpp).
-  class VelocityView;
-  VelocityProjection velocities_;
-  // The rows, contacts and solves as the projection of the positions reads them (Mechanics.cpp).
-  class PositionView;
-  PositionProjection positions_;
-  // `flagsStand`: the contacts' flags were refreshed at these rows and velocities, and need
-  // not be again.
-  void FinishAccept(bool flagsStand = false);
-  // Where the pulleys read a point: its position.
-  auto PointPosition() const {
-    return [this](int point) -> const Eigen::Vector2d& { return kin_.points[point].pos; };
-  }
-  double Gap(const Row& row, bool rate) const;
+  void ComputeB();
+
   // Contacts (ContactRows.cpp): find pairs, narrow phase, prepare rows, solve with friction,
   // store what happened; impacts resolved at the state a collision was located at.
-  using ContactKey = dynamics::ContactKey;
-  using ContactPoint = dynamics::ContactPoint;
-  using ContactManifold = dynamics::ContactManifold;
   void SetUpContacts();
-  // Sleeping (ContactRows.cpp, the stage itself in contacts/Sleep.h): bodies at rest in contact
-  // only are left out of the motion until something awake comes near them or the forces on them
-  // change.
+  void RefreshContacts();
+  // Sleeping (the stage itself in contacts/Sleep.h): bodies at rest in contact only are left out
+  // of the motion until something awake comes near them or the forces on them change.
   void SetUpSleep();
   bool Immobile(int body) const { return kin_.bodies[body].dof < 0 || sleep_.Asleep(body); }
   void WakeWhereForcesChanged();
   void UpdateSleep(Eigen::VectorXd& state);
-  class SleepView;
   bool Collides(int a, int b) const;
-  // The search for contacts (ContactRows.cpp, the stage itself in contacts/ContactFinder.h):
-  // the contacts where the bodies stand.
+  // The contacts where the bodies stand (the search itself in contacts/ContactFinder.h).
   void FindContacts();
-  // The colliders, bodies, step limit and contacts as the search reads them (ContactRows.cpp).
-  class SearchView;
-  // The contacts' rows (ContactRows.cpp, the stage itself in contacts/ContactRowBuilder.h),
-  // made of the arrays it reads and writes, as they stand.
-  void BuildContactRows(ContactRowsFor scope);
-  // Below this approach speed an impact does not bounce: resting contacts do not chatter.
-  double RestSpeed() const { return frameStep_ > 0 ? overlapError_ / frameStep_ : 0.0; }
   // The contacts where the bodies are, with sleeping islands that something came near woken.
   void FindAwakeContacts();
   // The contacts and which of them touch, without their rows: all that their event values need.
   // The rows of the last build no longer stand for them.
   void FindContactGaps();
+  // Lists the kept pairs of the contacts' flags (ContactFlags::KeptPairs) from the lists kept
+  // between steps.
+  void ListKeptPairs();
+  // The search in use, where it was made where the bodies stand; null where it was not.
+  const FoundContacts* SearchHere() const { return kept_.SearchHere(colliders_, kin_.q); }
+  const std::vector<double>* ReachHere() const;
+  // Per point of the search in use, its ContactFlags flags.
+  const std::vector<char>& PointFlags() const {
+    return contactFlags_.PointFlags(kept_.InUse(), kept_.Points());
+  }
+  const contact::BodyOutline& Outline(int body) const { return colliders_.Outline(body); }
+  // The contacts' rows (the stage itself in contacts/ContactRowBuilder.h), made of the arrays
+  // it reads and writes, as they stand.
+  void BuildContactRows(ContactRowsFor scope);
+  // How far apart a contact point of two bodies may be and still have a row.
+  double RowedGap(const std::vector<double>* reach, int a, int b) const;
   void RefreshContactFlags();
-  // The contacts, the rows and their solve as the friction rounds read them, and the rows of the
-  // solve and their contacts as held friction reads them (ContactRows.cpp).
-  class RoundView;
-  class HeldFrictionView;
+  // Sets gamma of the contact rows to solve, from the velocities where they were built.
+  void ContactAccelerationTerms();
+  void SolveContactRounds();
   void ResolveImpacts(Eigen::VectorXd& state);
-  // The contacts, rows and velocities as the impacts read and write them (ContactRows.cpp).
-  class ImpactView;
-  // Collisions found ahead of a fast step (ContactRows.cpp, the stage itself in
-  // contacts/HeldApproaches.h): the points near enough to close within the step are held to
-  // their gap, and the impulses that held them remembered.
+  void ContactEventValues(std::vector<double>& values);
+  void ReportOverlap(double time);
+  // Collisions found ahead of a fast step (the stage itself in contacts/HeldApproaches.h): the
+  // points near enough to close within the step are held to their gap, and the impulses that
+  // held them remembered.
   void HoldApproaches(double step);
   void RememberHeldApproaches();
   // Counts the touching manifolds of each body, then answers whether a fast step may stop a
-  // sliding manifold's slip (see HeldApproaches::MayStopSlip): StickTurningSlips asks them as
-  // holding does.
+  // sliding manifold's slip (see HeldApproaches::MayStopSlip).
   void CountTouchingManifolds();
   bool MayStopSlip(const ContactManifold& m);
-  // The contacts, rows and bodies as holding reads them, and the rows it asks for
-  // (ContactRows.cpp).
-  class ApproachView;
-  // How far apart a contact point of two bodies may be and still have a row.
-  double RowedGap(const std::vector<double>* reach, int a, int b) const;
-  const std::vector<double>* ReachHere() const;
-  void ContactEventValues(std::vector<double>& values);
-  void ReportOverlap(double time);
-  // How the body moves over a step of length h (Kinematics::MotionOver).
-  StepMotion MotionOver(int body, double h) const {
-    return kin_.MotionOver(body, h, Outline(body).reach);
-  }
-  // The bodies and contacts as the step limit reads them, and the search's kept pairs as it
-  // brings them up to its swept boxes (ContactRows.cpp).
-  class StepLimitView;
-  class StepSearchView;
-  // Sets gamma of the contact rows to solve, from the velocities where they were built.
-  void ContactAccelerationTerms();
-  void SolveAccelerations();
-  void SolveContactRounds();
   // Makes a fast run's slowly slipping manifolds stick, or lets them slide on (FastRunSlips):
   // whether any changed, and the solve is to be made again.
   bool StickTurningSlips();
-  // The solve of the accelerations as that reads it (Mechanics.cpp).
-  class TurningView;
+  void LetSlippedFrictionGo();
+
   // Sweeps (ContactSweeps.cpp, the stage itself in sweeps/SweptSolve.h): projected Gauss-Seidel
   // over the contact rows.
   bool SweepsApply(const std::vector<int>& rows) const;
   bool SweepsApplyAhead(const std::vector<int>& rows) const;
   bool SweepAccelerations();
   bool SweepVelocities(const std::vector<int>& rows, Eigen::VectorXd& state);
-  // The rows, contacts and bodies as the sweeps read them, and what they ask of the solve
-  // (ContactSweeps.cpp).
-  class SweptView;
-  void ComputeB();
 
   Model model_;
-  // The bodies' coordinates and velocities, with their kinematics and inverse masses.
-  Kinematics kin_;
+  Kinematics kin_;  // the bodies' coordinates and velocities, kinematics and inverse masses
   double time_ = 0;
   double frameStep_ = 0;
   // The applied forces per free coordinate, with those the contact solve starts from.
   AppliedForces applied_;
-  LargeVector<Row> rows_;
-  int builtRows_ = 0;  // rows made so far by the build in progress
-  LargeVector<std::pair<int, double>> entries_;
-  // The rows of the solve, selected from the candidate rows after each build.
-  RowSelection selection_;
+  RowBuild build_;  // the rows, their entries, slots and selection, as the last build made them
   Eigen::VectorXd solveB_, solveLower_, solveUpper_, solveX_, free_;  // buffers of Derivative
   bool linearProjection_ = false;  // the last evaluation's rows are all plain equalities
   // The points touching where a fast run's step began (its projection's), sorted.
   std::vector<ContactKey> touchingBefore_;
   std::vector<int> chordRows_;  // the rows the projection's factorisation was made for
-  // The present factorisation is that of chordRows_ at the last evaluation's positions, which the
-  // projection after a step starts from: they lie within the step's error of the positions it
-  // corrects.
+  // The present factorisation is that of chordRows_ at the last evaluation's positions.
   bool chordReady_ = false;
-  // Pulleys (rods through more than two points): their segments' directions at the last accepted
-  // state and the event values that close as a load reaches a pulley point.
+  VelocityProjection velocities_;
+  PositionProjection positions_;
   PulleyEvents pulleys_;
-  // The slot of every row the records can make, with the flags that outlive a build (in
-  // contact, redundant, a limited drive at its limit in the last evaluation).
-  RowSlots slots_;
-  bool stateFreeEvents_ = false;    // no event value depends on the state
+  bool stateFreeEvents_ = false;  // no event value depends on the state
   std::vector<Warning> warnings_;
-  // What each record reports after an evaluation, and the no-slip records' references.
-  RecordOutputs outputs_;
-  // Pins in the world's frame at constant goals, whose rows take the short path.
-  PlainPins pins_;
-  // What the rows' entries are: `entryLayout_` changes whenever which coordinate every entry
-  // stands for and where it is may have changed, `entryValues_` whenever the entries were made
-  // anew. Plain pins' rows made in place keep their layout while they leave out the same exact
-  // zeros.
-  int64_t entryLayout_ = 0, entryValues_ = 0;
+  RecordOutputs outputs_;  // what each record reports, and the no-slip records' references
+  PlainPins pins_;  // pins in the world's frame at constant goals, whose rows take the short path
   double projectedTime_ = -1;
-  bool rowsFromProjection_ = false;  // rows_ were built by the last projection
   // The kinematics are still those of the state the last projection left (worlds of plain pins
   // alone, where nothing else moves the bodies between).
   bool kinematicsProjected_ = false;
   Eigen::VectorXd projectedState_;
-  // Curved slots: each one's curve and where its slider's foot was at the last accepted state.
   CurvedSlots curvedSlots_;
-  // Contacts: which bodies collide and with what outline (contacts/Colliders.h), and per step
-  // the points and manifolds found with the pair bookkeeping that outlives a step (which points
-  // touch, which manifolds slide and which way).
+  // Contacts: which bodies collide and with what outline, how near they are followed, the
+  // searches with their points and manifolds, and the pair bookkeeping that outlives a step.
   Colliders colliders_;
-  const contact::BodyOutline& Outline(int body) const { return colliders_.Outline(body); }
-  double margin_ = 0;  // how near two outlines come before their points are followed
-  // How near two outlines are when they touch: the contact gap, or the tolerance the last
-  // projection brought positions within, when that is larger.
-  double contactGap_ = 1e-9;
-  double overlapError_ = 1e-3;
-  // The search for contacts, with the pairs of colliders kept from search to search, each
-  // collider's pieces placed in the world and the deepest faces kept for pairs of polygons
-  // (contacts/ContactFinder.h).
-  ContactFinder finder_;
-  // The step limit, with the pairs whose swept boxes meet, which a search inside the step reads
-  // alone (contacts/StepLimit.h).
-  StepLimit stepLimit_;
-  // The gap beyond which a point that nothing holds is given no row.
-  double RowlessGap() const {
-    return sweptContacts_ ? 2 * contactGap_ : std::max(0.5 * margin_, 2 * contactGap_);
-  }
-  // Lists the kept pairs of the contacts' flags (ContactFlags::KeptPairs) from the lists kept
-  // between steps.
-  void ListKeptPairs();
-  using FoundContacts = dynamics::FoundContacts;
-  // The last search and the one before it, one of them in use, with the points, manifolds and
-  // far pairs of the one in use, which every contact stage reads (contacts/KeptSearches.h).
-  KeptSearches kept_;
-  // The search in use, where it was made where the bodies stand; null where it was not.
-  const FoundContacts* SearchHere() const { return kept_.SearchHere(colliders_, kin_.q); }
-  // Which points touch and leave, which manifolds slide and which slides stop, kept by key from
-  // one accepted state to the next (contacts/ContactFlags.h).
-  ContactFlags contactFlags_;
-  // Per point of the search in use, its ContactFlags flags.
-  const std::vector<char>& PointFlags() const {
-    return contactFlags_.PointFlags(kept_.InUse(), kept_.Points());
-  }
-  // The contacts' event values, and what the last of them left out and how fast the slide that
-  // set the slip value slows (contacts/ContactEvents.h).
+  ContactSettings settings_;
+  ContactFinder finder_;       // the search, with the pairs kept from search to search
+  StepLimit stepLimit_;        // the step limit, with the pairs whose swept boxes meet
+  KeptSearches kept_;          // the last search and the one before it, one of them in use
+  ContactFlags contactFlags_;  // which points touch and leave, and which manifolds slide, by key
   ContactEvents contactEvents_;
   Impacts impacts_;
-  // The contacts of the last evaluation of the accelerations, as the formulas read them.
-  ContactReports reports_;
+  ContactReports reports_;  // the last evaluation's contacts, as the formulas read them
   ContactRowBuilder contactRows_;
-  // The friction rounds, with the forces and bounds they carry from one solve to the next.
-  FrictionRounds rounds_;
+  FrictionRounds rounds_;  // with the forces and bounds they carry from one solve to the next
   HeldFriction heldFriction_;
   ContactStageTimes contactTimes_;
-  bool timeStages_ = false;
-  // The bodies left out of the contacts (see LeaveOut).
-  LeftOutBodies leftOut_;
-  bool acrossGaps_ = false;  // see ApproachAcrossGaps
-  // Which bodies sleep, what they touch and the forces they fell asleep under.
+  LeftOutBodies leftOut_;  // see LeaveOut
   Sleep sleep_;
-  double thinnest_ = HUGE_VAL;
-  // Sweeps: whether they are used, and their buffers.
-  bool sweptContacts_ = false;
-  bool solveStartHeld_ = false, solvesFromNothing_ = false;
-  // The solve of a swept pile, with the rows it sweeps and what it found.
-  SweptSolve sweeps_;
+  SweptSolve sweeps_;  // the solve of a swept pile, with the rows it sweeps and what it found
   int64_t exactPileSolves_ = 0;
-  bool velocitiesSwept_ = false;  // the last projection of the velocities was swept
-  // The approaches a fast step held, and the slips it stopped.
-  HeldApproaches approaches_;
-  // The slides on fixed bodies that fast steps follow in closed form, and which the last one
-  // followed: such a slide is the same at any step, and its step need not be cut short for what
-  // it slides by (ClosingAlongNormal).
-  ConstantSlides constantSlides_;
-  // The bodies and manifolds as the slides read them (ContactRows.cpp).
-  class SlidingView;
-  void LetSlippedFrictionGo();
-  std::vector<char> heldByRecord_;        // per body: a record's point is on it
-  // Sliding manifolds the last evaluation of a fast run made stick (StickTurningSlips), with the
-  // way each slid, and those that could not stick; manifolds whose friction the last evaluation
-  // of a fast run held at its bound (FastRunSlips::RememberSlipped).
-  FastRunSlips slips_;
+  bool velocitiesSwept_ = false;    // the last projection of the velocities was swept
+  HeldApproaches approaches_;       // the approaches a fast step held, and the slips it stopped
+  ConstantSlides constantSlides_;   // the slides fast steps follow in closed form
+  std::vector<char> heldByRecord_;  // per body: a record's point is on it
+  FastRunSlips slips_;              // the slips a fast run's evaluations turned or let go
 
   // The arrays that the records' rows (rows/RecordRows.h) and the contacts' rows
   // (contacts/ContactRowBuilder.h) read and write, and the bodies as the contacts' events read
   // them (contacts/ContactEvents.h): made once, after every member they refer to, for a small
   // scene builds its rows at every trial of a step. They are why a world is never copied.
-  const RecordRowArrays recordRowArrays_{model_,        kin_.bodies,  kin_.points, kin_.q,   kin_.v,
-                                         kin_.velocity, rows_,        builtRows_,  entries_, slots_,
-                                         outputs_,      curvedSlots_, pins_};
-  const ContactRowArrays contactRowArrays_{rows_,          entries_,          builtRows_,
+  const RecordRowArrays recordRowArrays_{
+      model_,      kin_.bodies,    kin_.points,  kin_.q,   kin_.v,       kin_.velocity, build_.rows,
+      build_.made, build_.entries, build_.slots, outputs_, curvedSlots_, pins_};
+  const ContactRowArrays contactRowArrays_{build_.rows,    build_.entries,    build_.made,
                                            kept_.Points(), kept_.Manifolds(), kin_.q,
                                            kin_.bodies,    kin_.invMass,      colliders_};
   const EventBodies eventBodies_{kin_.q, kin_.v, kin_.bodies, kin_.acceleration, kin_.DofCount()};
   // The solves of J W J' over the rows: products, factorisations and bounded solves (the stage
   // itself in factorisation/RowSolves.h), over the same arrays.
-  RowSolves solves_{RowSolveArrays{rows_, entries_, kin_, pins_, entryLayout_, entryValues_}};
+  RowSolves solves_{RowSolveArrays{build_.rows, build_.entries, kin_, pins_, build_.entryLayout,
+                                   build_.entryValues}};
 };
 
 }  // namespace yb::dynamics

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -562,6 +563,38 @@ TEST(Warnings, TheRunSettingsSwitchesChooseWhatIsReported) {
   c.AdvanceTo(0.5);
   ASSERT_FALSE(c.Warnings().empty());
   EXPECT_EQ(c.Warnings()[0].kind, Warning::Kind::Inaccurate);
+}
+
+// The overlap error a run is given is the one its contacts are measured against: a ball set
+// 1 cm into the floor is reported, naming both bodies, only where the error allowed is smaller.
+TEST(Warnings, AnOverlapIsReportedOnlyBeyondTheOverlapErrorSet) {
+  Model model;
+  Body floor = scenes::Bar(0, -0.5, 0, 1, 4);
+  floor.anchored = 1;
+  floor.shape.kind = Shape::Kind::Rectangle;
+  floor.shape.w = 4;
+  floor.shape.h = 1;
+  const int ground = model.AddBody(floor);
+  Body ball = scenes::Disk(0, 0.09, 1, 0.1);
+  ball.shape.kind = Shape::Kind::Circle;
+  ball.shape.w = ball.shape.h = 0.2;
+  const int disk = model.AddBody(ball);
+  model.collisionGroups.push_back(CollisionGroup{1, false, kNone, {}});
+  auto overlaps = [&](double error) {
+    RunSettings settings;
+    settings.overlapError = error;
+    Simulation sim(model, settings);
+    sim.AdvanceTo(0.05);
+    std::vector<Warning> found;
+    for (const Warning& w : sim.Warnings())
+      if (w.kind == Warning::Kind::Overlap) found.push_back(w);
+    return found;
+  };
+  EXPECT_TRUE(overlaps(0.02).empty());
+  const std::vector<Warning> deep = overlaps(0.005);
+  ASSERT_EQ(deep.size(), 1u);
+  EXPECT_EQ(std::min(deep[0].body, deep[0].otherBody), std::min(ground, disk));
+  EXPECT_EQ(std::max(deep[0].body, deep[0].otherBody), std::max(ground, disk));
 }
 
 }  // namespace
