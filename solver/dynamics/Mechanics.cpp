@@ -314,56 +314,22 @@ void Mechanics::SelectBuiltRows() {
 
 void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::VectorXd& derivative) {
   time_ = time;
-  // The evaluation that starts a step is made where the projection left the bodies, whose
-  // kinematics it worked out last.
-  const bool projected = kinematicsProjected_ && time == projectedTime_ &&
-                         state.size() == projectedState_.size() && state == projectedState_;
-  if (!projected) {
-    MoveTo(state);
-  }
+  if (!StandsAsProjected(time, state)) MoveTo(state);
   const Context context(*this, time);
   AddForces(context);
   if (sleep_.Sleeps()) WakeWhereForcesChanged();
-  // Right after a projection the rows stand at these positions (the evaluation that starts the
-  // next step): rows of plain pins then need only their velocity terms anew.
-  const bool rowsStand = pins_.Only() && build_.fromProjection && time == projectedTime_ &&
-                         state.size() == projectedState_.size() &&
-                         state.head(kin_.DofCount()) == projectedState_.head(kin_.DofCount());
-  if (rowsStand) {
+  if (RowsStandAsProjected(time, state)) {
     PlainPins::RefreshTerms(build_.rows, model_.constraints, kin_.points.data());
   } else {
     BuildRows(context);
   }
   SelectBuiltRows();
   SolveAccelerations();
-  const int n = static_cast<int>(build_.selection.Rows().size());
-  // Whether the rows are all plain equalities, as they were solved (before saturation is
-  // updated below), in the same pass that applies their multipliers.
-  bool linear = kept_.NoPairsFound() && solves_.Factors().InUse() != nullptr &&
-                solves_.Factors().InUse()->n == n;
-  const Eigen::VectorXd& lambda = solveX_;
   derivative.resize(2 * kin_.DofCount());
   derivative.head(kin_.DofCount()) = kin_.velocity;
   auto acceleration = derivative.tail(kin_.DofCount());
   acceleration = applied_.Force();
-  double* pushed = acceleration.data();
-  const std::pair<int, double>* entries = build_.entries.data();
-  for (int i = 0; i < n; ++i) {
-    Row& row = build_.rows[build_.selection.Rows()[i]];
-    // A plain pin's rows are equalities without bounds.
-    linear = linear && !row.saturated &&
-             (pins_.Only() || (!row.oneSided && row.contact < 0 &&
-                                 row.level != Level::Acceleration && row.lower <= -kInfinity &&
-                                 row.upper >= kInfinity));
-    const double multiplier = lambda[i];
-    for (int k = row.begin; k < row.begin + row.count; ++k)
-      pushed[entries[k].first] += entries[k].second * multiplier;
-    row.lambda = multiplier;
-    const bool saturated = !row.oneSided && (multiplier <= row.lower || multiplier >= row.upper);
-    if (saturated != row.saturated) build_.slots.Set(row, RowSlots::kSaturated, saturated);
-    if (row.contact >= 0) continue;
-    outputs_.AddForce(row.constraint, row.component, multiplier);
-  }
+  const bool linear = ApplyMultipliers(acceleration.data());
   slips_.RememberSlipped(kept_.Manifolds(), build_.rows, settings_.sweptContacts);
   linearProjection_ = linear;
   // The factorisation of these rows at these positions is the one the projection after the step
@@ -376,6 +342,48 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   // A value that is no number leaves one in the sum of every value times zero.
   if ((derivative.array() * 0.0).sum() != 0)
     throw DynamicsError{kErrNotANumber, "the accelerations gave no number"};
+}
+
+// The evaluation that starts a step is made where the projection left the bodies, whose
+// kinematics it worked out last.
+bool Mechanics::StandsAsProjected(double time, const Eigen::VectorXd& state) const {
+  return kinematicsProjected_ && time == projectedTime_ &&
+         state.size() == projectedState_.size() && state == projectedState_;
+}
+
+// Right after a projection the rows stand at these positions (the evaluation that starts the
+// next step): rows of plain pins then need only their velocity terms anew.
+bool Mechanics::RowsStandAsProjected(double time, const Eigen::VectorXd& state) const {
+  return pins_.Only() && build_.fromProjection && time == projectedTime_ &&
+         state.size() == projectedState_.size() &&
+         state.head(kin_.DofCount()) == projectedState_.head(kin_.DofCount());
+}
+
+bool Mechanics::ApplyMultipliers(double* forces) {
+  const int n = static_cast<int>(build_.selection.Rows().size());
+  // Whether the rows are all plain equalities, as they were solved (before saturation is
+  // updated below), in the same pass that applies their multipliers.
+  bool linear = kept_.NoPairsFound() && solves_.Factors().InUse() != nullptr &&
+                solves_.Factors().InUse()->n == n;
+  const Eigen::VectorXd& lambda = solveX_;
+  const std::pair<int, double>* entries = build_.entries.data();
+  for (int i = 0; i < n; ++i) {
+    Row& row = build_.rows[build_.selection.Rows()[i]];
+    // A plain pin's rows are equalities without bounds.
+    linear = linear && !row.saturated &&
+             (pins_.Only() || (!row.oneSided && row.contact < 0 &&
+                                 row.level != Level::Acceleration && row.lower <= -kInfinity &&
+                                 row.upper >= kInfinity));
+    const double multiplier = lambda[i];
+    for (int k = row.begin; k < row.begin + row.count; ++k)
+      forces[entries[k].first] += entries[k].second * multiplier;
+    row.lambda = multiplier;
+    const bool saturated = !row.oneSided && (multiplier <= row.lower || multiplier >= row.upper);
+    if (saturated != row.saturated) build_.slots.Set(row, RowSlots::kSaturated, saturated);
+    if (row.contact >= 0) continue;
+    outputs_.AddForce(row.constraint, row.component, multiplier);
+  }
+  return linear;
 }
 
 // The rows, contacts and solves as the projection of the positions reads them and asks for them,

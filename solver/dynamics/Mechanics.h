@@ -368,7 +368,8 @@ class Mechanics {
   class SweptView;
   class SlidingView;
 
-  // The bodies and the step (Mechanics.cpp).
+  // ---- The bodies and the step (Mechanics.cpp) --------------------------------------------------
+
   // Moves the bodies to the state (Kinematics::Unpack), and tells the searches kept where they
   // moved.
   void Unpack(const Eigen::VectorXd& state);
@@ -389,7 +390,8 @@ class Mechanics {
     return kin_.MotionOver(body, h, Outline(body).reach);
   }
 
-  // The rows and their solves (ConstraintRows.cpp, ConstraintSolve.cpp, Mechanics.cpp).
+  // ---- The rows and their solves (ConstraintRows.cpp, ConstraintSolve.cpp, Mechanics.cpp) -------
+
   // Which contact points a build gives rows: every point a solve, an impact or a projection
   // may take up, or only those within the contact gap, the only ones whose rows can count as
   // touching or leaving (what the first build, made before the run is set up, is for).
@@ -423,11 +425,21 @@ class Mechanics {
   // Factorises J W J' over the rows by groups (see RowSolves::FactoriseByGroups).
   void FactoriseByGroups(const std::vector<int>& rows);
   void SolveAccelerations();
+  // Whether the bodies, or at least their rows, stand where the last projection left them, and
+  // the evaluation need not move them or build their rows anew.
+  bool StandsAsProjected(double time, const Eigen::VectorXd& state) const;
+  bool RowsStandAsProjected(double time, const Eigen::VectorXd& state) const;
+  // Adds each row's multiplier times its entries to the forces given, per free coordinate, keeps
+  // it on the row and its record, and flags the rows it saturates: whether the rows solved are
+  // all plain equalities.
+  bool ApplyMultipliers(double* forces);
   void SolveVelocities(Eigen::VectorXd& state);
   void ComputeB();
 
-  // Contacts (ContactRows.cpp): find pairs, narrow phase, prepare rows, solve with friction,
-  // store what happened; impacts resolved at the state a collision was located at.
+  // ---- Contacts (ContactRows.cpp) ---------------------------------------------------------------
+  // Find pairs, narrow phase, prepare rows, solve with friction, store what happened; impacts
+  // resolved at the state a collision was located at.
+
   void SetUpContacts();
   void RefreshContacts();
   // Sleeping (the stage itself in contacts/Sleep.h): bodies at rest in contact only are left out
@@ -481,8 +493,9 @@ class Mechanics {
   bool StickTurningSlips();
   void LetSlippedFrictionGo();
 
-  // Sweeps (ContactSweeps.cpp, the stage itself in sweeps/SweptSolve.h): projected Gauss-Seidel
-  // over the contact rows.
+  // ---- Sweeps (ContactSweeps.cpp, the stage itself in sweeps/SweptSolve.h) ----------------------
+  // Projected Gauss-Seidel over the contact rows.
+
   bool SweepsApply(const std::vector<int>& rows) const;
   bool SweepsApplyAhead(const std::vector<int>& rows) const;
   bool SweepAccelerations();
