@@ -22,16 +22,10 @@
 #include "solver/dynamics/contacts/LeftOutBodies.h"
 #include "solver/dynamics/contacts/StepSearchPairs.h"
 #include "solver/dynamics/contacts/TouchableBodies.h"
+#include "solver/dynamics/kinematics/StepMotion.h"
 
 namespace yb::dynamics {
 
-// How a body moves during a step, as far as the closing of outlines goes.
-struct StepMotion {
-  double now[2] = {0, 0}, end[2] = {0, 0};  // velocity at the step's start and end
-  double turning = 0;                       // the outline's speed from turning
-};
-
-// Declared only: the kinematics name StepMotion, so their header includes this one.
 class Kinematics;
 
 // The bodies and contacts the step limit reads: colliders by their places among the colliders,

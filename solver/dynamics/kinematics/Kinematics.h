@@ -19,7 +19,7 @@
 #include "solver/dynamics/Model.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/PointKin.h"
-#include "solver/dynamics/contacts/StepLimit.h"
+#include "solver/dynamics/kinematics/StepMotion.h"
 
 namespace yb::dynamics {
 
