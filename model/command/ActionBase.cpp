@@ -4,6 +4,8 @@
 #include "core/List.h"
 #include "model/Thing.h"
 #include "model/filing/ChangeRecorder.h"
+#include "model/world/WorldDoc.h"
+#include "model/world/WorldEditCheck.h"
 
 namespace {
 
@@ -122,6 +124,7 @@ void TActionBase::InitAction(int16_t commandNumber, TCommandView* view, TActionC
   undoReader_.reset();
   redoReader_.reset();
   done_ = 0;
+  reachesSolver_ = false;
   context_ = context;
   InitCommand(commandNumber, context != nullptr ? context->GetDocument() : nullptr, view, nullptr);
   SetCanUndo(canUndo);
@@ -224,6 +227,11 @@ void TActionBase::FreeAttached() {
 
 void TActionBase::NoteChange(TLink* object, int16_t code) {
   if (object == nullptr) return;
+  // A block of the document alone (a colour, what is shown) is left out of the solver's copy.
+  if (!reachesSolver_ && code < kFirstDocumentBlock) {
+    const auto* world = dynamic_cast<const TWorldDoc*>(context_);
+    reachesSolver_ = world != nullptr && SolverTakes(*world, object);
+  }
   for (TChangeRecorder* recorder : {undoRecorder_.get(), redoRecorder_.get()}) {
     if (recorder == nullptr) continue;
     if (code == TChangeRecorder::kWholeObject || code == TChangeRecorder::kShortRecord) {
@@ -242,6 +250,11 @@ void TActionBase::NoteChangeOfAll(const std::vector<TLink*>& objects, int16_t co
     PartNote note{this, code};
     static_cast<TThing*>(object)->ForEachPart(NotePart, &note);
   }
+}
+
+void TActionBase::CheckUndoOfRun() {
+  if (!reachesSolver_) return;
+  if (auto* world = dynamic_cast<TWorldDoc*>(context_)) CheckWorldEdit(*world);
 }
 
 void TActionBase::Undo() {

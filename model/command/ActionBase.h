@@ -43,6 +43,11 @@ class TActionBase : public TCommandCore {
   void Perform() override;
   void Redo() override;
   void Undo() override;
+  // Asked before the user undoes or redoes the action. Undoing an edit of what the solver is
+  // handed is itself such an edit: a world that shows a run asks whether to reset it and the undo
+  // is abandoned, as any edit then is (CheckWorldEdit). Otherwise the world would hold the undone
+  // state while its solver, and every later run, kept the edit.
+  virtual void CheckUndoOfRun();
   bool TrackingDone() override { return TCommandCore::TrackingDone(); }
 
   // Before the work: the undo recorder writes the before-state, the redo recorder the short
@@ -103,6 +108,8 @@ class TActionBase : public TCommandCore {
   std::unique_ptr<TChangeReader> undoReader_;
   std::unique_ptr<TChangeReader> redoReader_;
   uint16_t done_ = 0;
+  // Whether an object noted for undo is one the solver of the action's world is handed.
+  bool reachesSolver_ = false;
   // Whether reading an image tells the context it changed (not while an abandoned action rolls
   // back).
   bool tellsContext_ = true;

@@ -54,6 +54,8 @@ class TPropertyOp : public TActionBase {
 
   std::vector<TLink*> Targets() const;
   TLink518* TargetList() const { return targets_.get(); }
+  // Undoing or redoing the change asks as making it did.
+  void CheckUndoOfRun() override { CheckEditOfRun(); }
 
  protected:
   // Whether the change reaches what the solver is handed: here, whether a target is one the

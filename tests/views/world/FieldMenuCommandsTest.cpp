@@ -16,12 +16,16 @@
 #include "core/Failure.h"
 #include "core/Handle.h"
 #include "core/Resources.h"
+#include "model/command/ActionBase.h"
 #include "model/command/CommandHandler.h"
+#include "model/filing/ChangeRecorder.h"
 #include "model/filing/LinkClasses.h"
 #include "model/world/Group.h"
 #include "model/world/ObjectNumbering.h"
 #include "model/world/QVDoc.h"
 #include "model/world/RunBridge.h"
+#include "model/world/WorldEditCheck.h"
+#include "model/world/WorldHost.h"
 #include "resources/ResourceLibraries.h"
 #include "simulation/Engine.h"
 #include "simulation/GeometryManager.h"
@@ -187,6 +191,45 @@ TEST_F(FieldMenuCommandsTest, ARenumberedGroupDoesNotTakeItsFieldsNumber) {
   EXPECT_NE(field->GetRelatedObject()->GetIdentifier(), fieldNumber);
   EXPECT_EQ(World().FindObject(field->GetRelatedObject()->GetIdentifier()),
             field->GetRelatedObject());
+}
+
+// An undoable edit of a field, noted whole as its settings note it: here, its name.
+class TRenameAction : public TActionBase {
+ public:
+  TRenameAction(TWorldDoc& world, TFieldCnstr& field) : field_(field) {
+    InitAction(kCmdGravityField, nullptr, &world, 1);
+  }
+  void BeforePrepare() override { NoteChange(&field_, TChangeRecorder::kWholeObject); }
+  void DoWork() override { field_.SetName("Pull"); }
+
+ private:
+  TFieldCnstr& field_;
+};
+
+// Undoing an edit is an edit: undone while the world shows a run, the field's change would leave
+// the document while the solver's world, and every later run, kept it. The world asks first and
+// the undo is dropped; once the world is back at its start, Undo goes ahead.
+TEST_F(FieldMenuCommandsTest, UndoingAFieldsEditWhileTheWorldShowsARunAsksFirst) {
+  struct TAskingHost : TWorldHost {
+    bool AskYesNo(int16_t alert) override {
+      asked.push_back(alert);
+      return false;
+    }
+    std::vector<int16_t> asked;
+  } host;
+  World().SetHost(&host);
+  TFieldCnstr& field = *Fields(kCmdGravityField).front();
+  const Str255 name = field.GetName();
+  application.PerformCommand(new TRenameAction(World(), field));
+  ASSERT_TRUE(field.GetName() == Str255("Pull"));
+  World().SetRunState(1);
+  application.UndoOrRedoLast();
+  EXPECT_EQ(host.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_TRUE(field.GetName() == Str255("Pull"));
+  World().SetRunState(0);
+  application.UndoOrRedoLast();
+  EXPECT_TRUE(field.GetName() == name);
+  World().SetHost(nullptr);
 }
 
 // Cancelling the settings that open on a field just added leaves the addition to Undo.
