@@ -10,10 +10,12 @@
 #include "core/ClassRegistry.h"
 #include "core/Failure.h"
 #include "exchange/tables/LoadTableCommand.h"
+#include "model/command/DocumentInUse.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldEditCheck.h"
 
 namespace {
 
@@ -263,7 +265,10 @@ TCommandCore* TDataTableManager::DoMenuCommand(int16_t command) {
   if (!HandlesCommand(command)) return nullptr;
   auto load = std::make_unique<TLoadTableCommand>();
   load->Init(command, *this);
-  // The command is performed at once: it only asks for a file and reads it.
+  // The command is performed at once: it only asks for a file and reads it. The world stays
+  // whole while its file dialog is up: a script sent meanwhile cannot close it.
+  TWorldDoc* const world = WorldOf(*this);
+  const TDocumentInUse inUse(world != nullptr ? world->GetDocument() : nullptr);
   load->Perform();
   return nullptr;
 }

@@ -3,9 +3,11 @@
 #include "core/Failure.h"
 #include "core/List.h"
 #include "model/Thing.h"
+#include "model/command/CommandStates.h"
 #include "model/filing/ChangeRecorder.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
+#include "platform/win32/Input.h"
 
 namespace {
 
@@ -225,13 +227,21 @@ void TActionBase::FreeAttached() {
   }
 }
 
+TWorldDoc* TActionBase::ContextWorld() const {
+  // A tracker's context stands for the world it tracks in.
+  return context_ != nullptr ? dynamic_cast<TWorldDoc*>(&context_->ContextLink()) : nullptr;
+}
+
+void TActionBase::NoteReach(const TLink* object) {
+  if (reachesSolver_) return;
+  const TWorldDoc* world = ContextWorld();
+  reachesSolver_ = world != nullptr && SolverTakes(*world, object);
+}
+
 void TActionBase::NoteChange(TLink* object, int16_t code) {
   if (object == nullptr) return;
   // A block of the document alone (a colour, what is shown) is left out of the solver's copy.
-  if (!reachesSolver_ && code < kFirstDocumentBlock) {
-    const auto* world = dynamic_cast<const TWorldDoc*>(context_);
-    reachesSolver_ = world != nullptr && SolverTakes(*world, object);
-  }
+  if (code < kFirstDocumentBlock) NoteReach(object);
   for (TChangeRecorder* recorder : {undoRecorder_.get(), redoRecorder_.get()}) {
     if (recorder == nullptr) continue;
     if (code == TChangeRecorder::kWholeObject || code == TChangeRecorder::kShortRecord) {
@@ -254,7 +264,32 @@ void TActionBase::NoteChangeOfAll(const std::vector<TLink*>& objects, int16_t co
 
 void TActionBase::CheckUndoOfRun() {
   if (!reachesSolver_) return;
-  if (auto* world = dynamic_cast<TWorldDoc*>(context_)) CheckWorldEdit(*world);
+  if (TWorldDoc* world = ContextWorld()) CheckWorldEdit(*world);
+}
+
+bool TActionBase::AdmitsTrackedChange() {
+  TWorldDoc* world = ContextWorld();
+  if (world == nullptr) return true;
+  using Table = TCommandStateTable;
+  switch (Table::AnswerFor(Table::kRoadDrag, world)) {
+    case Table::Answer::kGrey:
+      return false;
+    case Table::Answer::kRefuse:
+      MessageBeep(0);
+      return false;
+    default:
+      break;
+  }
+  if (!ShowsARun(*world)) return true;
+  // The question's answer (a yes queues the reset) is all the gesture does; the question
+  // takes the mouse from the tracking.
+  ReleaseCapture();
+  try {
+    RefuseEditOfRun(*world);
+  } catch (const QVException& failure) {
+    if (failure.error() != kErrNone) throw;
+  }
+  return false;
 }
 
 void TActionBase::Undo() {

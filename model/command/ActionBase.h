@@ -20,6 +20,7 @@
 class TChangeReader;
 class TChangeRecorder;
 class TLink;
+class TWorldDoc;
 class TThing;
 
 class TActionBase : public TCommandCore {
@@ -48,6 +49,11 @@ class TActionBase : public TCommandCore {
   // is abandoned, as any edit then is (CheckWorldEdit). Otherwise the world would hold the undone
   // state while its solver, and every later run, kept the edit.
   virtual void CheckUndoOfRun();
+  // A gesture that changes a world's objects is judged by the command table's row for a drag:
+  // a world that plays takes none, a script's run refuses it with a beep, and a world that
+  // shows a run asks whether to go back to its start (a yes goes there); the gesture itself
+  // is dropped then, so that no frame of a run becomes the world's start.
+  bool AdmitsTrackedChange() override;
   bool TrackingDone() override { return TCommandCore::TrackingDone(); }
 
   // Before the work: the undo recorder writes the before-state, the redo recorder the short
@@ -89,6 +95,11 @@ class TActionBase : public TCommandCore {
   void PrepareOnce();
   // Swaps the saved selection with the context's current one.
   void SwapSavedSelection();
+  // The action changes (or makes) the object: when the solver takes it, undoing the action
+  // during a run asks first, as the action did.
+  void NoteReach(const TLink* object);
+  // The world the action works in, or null.
+  TWorldDoc* ContextWorld() const;
 
  private:
   // Reads the undo image back after DoWork failed; the context hears of it only when the work

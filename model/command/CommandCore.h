@@ -112,6 +112,9 @@ class TCommandCore : public TObject {
   // True while the command takes keys and double clicks from the queue itself (they end a
   // click-by-click gesture): the tracking loop then leaves them there for it.
   virtual bool TakesKeysWhileTracking() const { return false; }
+  // Asked once a tracked gesture first moves, before it changes anything: false ends the
+  // gesture there, unperformed (a drag the world's state does not take now).
+  virtual bool AdmitsTrackedChange() { return true; }
   virtual void TrackConstrain(const QV_CPoint& anchor, const QV_CPoint& previous, QV_CPoint& next);
   virtual void TrackFeedback(const QV_CPoint& anchor, const QV_CPoint& next, bool turnOn,
                              bool moved);

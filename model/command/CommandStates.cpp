@@ -6,6 +6,7 @@
 #include "core/Failure.h"
 #include "core/MenuCommands.h"
 #include "model/command/CommandHandler.h"
+#include "model/command/DocumentInUse.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDoc.h"
 #include "platform/win32/Menu.h"
@@ -33,96 +34,108 @@ constexpr Scope P = Scope::kProgram;
 // An answer other than greyed leaves the item to its handler's own set-up: a command whose
 // selection or document is missing is still greyed there.
 constexpr Row kRows[] = {
-    //  first  last  scope  none start later  run script player
+    //  first  last  scope  none start later  run script player in-use
     // File
-    {10, 19, P, {A, A, A, G, R, G}, "New"},
-    {20, 29, P, {A, A, A, G, R, A}, "Open"},
+    {10, 19, P, {A, A, A, G, R, G, R}, "New"},
+    {20, 29, P, {A, A, A, G, R, A, R}, "Open"},
     // Close closes the window in front, which may be no document's (the clipboard's).
-    {31, 31, W, {A, A, A, S, R, A}, "Close"},
-    {30, 30, W, {G, A, A, A, R, G}, "Save"},
-    {32, 32, W, {G, A, A, A, R, G}, "Save As"},
-    {176, 176, W, {G, A, A, A, R, G}, "Page Setup"},
-    {178, 178, W, {G, A, A, A, R, G}, "Print"},
-    {1753, 1753, W, {G, A, K, S, R, G}, "Import"},
-    {1700, 1700, W, {G, A, A, S, R, G}, "Export"},
-    {1701, 1701, W, {G, A, A, A, R, G}, "Export Settings"},
-    {1710, 1750, W, {G, A, A, S, R, G}, "exports of one kind"},
-    {57616, 57631, P, {A, A, A, G, R, A}, "recent files"},
-    {36, 36, P, {A, A, A, S, R, A}, "Quit"},
+    {31, 31, W, {A, A, A, S, R, A, R}, "Close"},
+    {30, 30, W, {G, A, A, A, R, G, R}, "Save"},
+    {32, 32, W, {G, A, A, A, R, G, R}, "Save As"},
+    {176, 176, W, {G, A, A, A, R, G, R}, "Page Setup"},
+    {178, 178, W, {G, A, A, A, R, G, R}, "Print"},
+    {1753, 1753, W, {G, A, K, S, R, G, R}, "Import"},
+    {1700, 1700, W, {G, A, A, S, R, G, R}, "Export"},
+    {1701, 1701, W, {G, A, A, A, R, G, R}, "Export Settings"},
+    {1710, 1750, W, {G, A, A, S, R, G, R}, "exports of one kind"},
+    {57616, 57631, P, {A, A, A, G, R, A, R}, "recent files"},
+    {36, 36, P, {A, A, A, S, R, A, R}, "Quit"},
     // Edit
-    {101, 101, W, {A, A, A, A, R, A}, "Undo"},
-    {103, 103, W, {G, A, K, K, R, G}, "Cut"},
-    {104, 104, W, {G, A, A, A, R, A}, "Copy"},
-    {105, 105, W, {G, A, K, K, R, G}, "Paste"},
-    {106, 106, W, {G, A, K, K, R, G}, "Delete"},
-    {1045, 1045, W, {G, A, K, K, R, G}, "Duplicate"},
-    {110, 110, W, {G, A, A, G, R, G}, "Select All"},
-    {11200, 11200, W, {G, A, A, A, R, G}, "Font"},
-    {1104, 1104, W, {G, A, A, A, R, G}, "New Button"},
-    {2541, 2542, W, {G, A, A, A, R, G}, "Attach and Detach Picture"},
-    {57856, 57856, W, {G, A, K, S, R, G}, "Insert Object"},
-    {1600, 1600, W, {G, A, A, A, R, G}, "Properties of the Selection"},
-    {10410, 10416, W, {G, A, A, A, R, G}, "properties of a kind of object"},
-    {1005, 1005, W, {G, A, A, A, R, G}, "World Simulation"},
-    {1014, 1014, W, {G, A, A, A, R, G}, "Numbers and Units"},
-    {1077, 1077, W, {G, A, A, A, R, G}, "World View"},
-    {1107, 1108, W, {G, A, K, K, R, G}, "Collide and Don't Collide"},
-    {1801, 1803, W, {G, A, K, K, R, G}, "Convert"},
+    {101, 101, W, {A, A, A, A, R, A, R}, "Undo"},
+    {103, 103, W, {G, A, K, K, R, G, R}, "Cut"},
+    {104, 104, W, {G, A, A, A, R, A, A}, "Copy"},
+    {105, 105, W, {G, A, K, K, R, G, R}, "Paste"},
+    {106, 106, W, {G, A, K, K, R, G, R}, "Delete"},
+    {1045, 1045, W, {G, A, K, K, R, G, R}, "Duplicate"},
+    {110, 110, W, {G, A, A, G, R, G, A}, "Select All"},
+    {11200, 11200, W, {G, A, A, A, R, G, R}, "Font"},
+    {1104, 1104, W, {G, A, A, A, R, G, R}, "New Button"},
+    {2541, 2542, W, {G, A, A, A, R, G, R}, "Attach and Detach Picture"},
+    {57856, 57856, W, {G, A, K, S, R, G, R}, "Insert Object"},
+    {1600, 1600, W, {G, A, A, A, R, G, R}, "Properties of the Selection"},
+    {10410, 10416, W, {G, A, A, A, R, G, R}, "properties of a kind of object"},
+    {1005, 1005, W, {G, A, A, A, R, G, R}, "World Simulation"},
+    {1014, 1014, W, {G, A, A, A, R, G, R}, "Numbers and Units"},
+    {1077, 1077, W, {G, A, A, A, R, G, R}, "World View"},
+    {1107, 1108, W, {G, A, K, K, R, G, R}, "Collide and Don't Collide"},
+    {1801, 1803, W, {G, A, K, K, R, G, R}, "Convert"},
     // World
-    {1031, 1031, W, {G, A, A, S, R, A}, "Run"},
-    {1034, 1034, W, {A, A, A, A, A, A}, "Stop"},
-    {1032, 1032, W, {G, A, A, S, R, A}, "Reset"},
-    {1101, 1102, W, {G, A, A, S, R, G}, "Step Forward and Back"},
-    {1036, 1036, W, {G, A, A, S, R, G}, "Back to Start"},
-    {1043, 1043, W, {G, A, A, S, R, G}, "Back to Frame 0 and Forget the Run"},
-    {1100, 1100, W, {G, A, A, S, R, G}, "Reload the World into the Solver"},
-    {1400, 1499, W, {G, A, A, A, R, G}, "Show Every Nth Frame"},
-    {1500, 1599, W, {G, A, A, A, R, G}, "Tracking"},
-    {1006, 1006, W, {G, A, A, A, R, G}, "Redraw the World"},
-    {1110, 1110, W, {G, A, A, A, R, G}, "Snap Turns"},
-    {1089, 1089, W, {G, A, A, A, R, G}, "Lock the World"},
-    {1026, 1026, W, {G, A, A, A, R, G}, "Select Controls First"},
-    {1084, 1084, W, {G, A, A, A, R, G}, "Grid"},
-    {1050, 1050, W, {G, A, A, A, R, G}, "Snap to Hot Points"},
-    {1085, 1085, W, {G, A, A, A, R, G}, "Rulers"},
-    {1071, 1071, W, {G, A, A, A, R, G}, "Coordinates Bar"},
-    {1074, 1074, W, {G, A, A, A, R, G}, "Scroll Bars"},
-    {1072, 1072, W, {G, A, A, A, R, G}, "Frame Tape"},
-    {1088, 1088, W, {G, A, A, A, R, G}, "Help Line"},
+    {1031, 1031, W, {G, A, A, S, R, A, R}, "Run"},
+    {1034, 1034, W, {A, A, A, A, A, A, A}, "Stop"},
+    {1032, 1032, W, {G, A, A, S, R, A, R}, "Reset"},
+    {1101, 1102, W, {G, A, A, S, R, G, R}, "Step Forward and Back"},
+    {1036, 1036, W, {G, A, A, S, R, G, R}, "Back to Start"},
+    {1043, 1043, W, {G, A, A, S, R, G, R}, "Back to Frame 0 and Forget the Run"},
+    {1100, 1100, W, {G, A, A, S, R, G, R}, "Reload the World into the Solver"},
+    {1400, 1499, W, {G, A, A, A, R, G, R}, "Show Every Nth Frame"},
+    {1500, 1599, W, {G, A, A, A, R, G, R}, "Tracking"},
+    {1006, 1006, W, {G, A, A, A, R, G, A}, "Redraw the World"},
+    {1110, 1110, W, {G, A, A, A, R, G, R}, "Snap Turns"},
+    {1089, 1089, W, {G, A, A, A, R, G, R}, "Lock the World"},
+    {1026, 1026, W, {G, A, A, A, R, G, R}, "Select Controls First"},
+    {1084, 1084, W, {G, A, A, A, R, G, A}, "Grid"},
+    {1050, 1050, W, {G, A, A, A, R, G, R}, "Snap to Hot Points"},
+    {1085, 1085, W, {G, A, A, A, R, G, A}, "Rulers"},
+    {1071, 1071, W, {G, A, A, A, R, G, A}, "Coordinates Bar"},
+    {1074, 1074, W, {G, A, A, A, R, G, A}, "Scroll Bars"},
+    {1072, 1072, W, {G, A, A, A, R, G, A}, "Frame Tape"},
+    {1088, 1088, W, {G, A, A, A, R, G, A}, "Help Line"},
     // Player mode is the program's as well as the world's (it is entered with no document too):
     // each offers the item that changes its own mode.
-    {1054, 1054, P, {A, A, A, A, R, A}, "Player Mode"},
-    {1053, 1053, P, {A, A, A, A, R, A}, "Leave Player Mode"},
-    {1125, 1127, W, {G, A, A, S, R, G}, "Read Data Table"},
-    {1130, 1135, W, {G, A, A, S, R, G}, "Link to External Table"},
-    {5700, 5709, W, {G, A, K, K, R, G}, "Vectors"},
-    {10424, 10425, W, {G, A, A, A, R, G}, "Vector Display and Lengths"},
+    {1054, 1054, P, {A, A, A, A, R, A, R}, "Player Mode"},
+    {1053, 1053, P, {A, A, A, A, R, A, R}, "Leave Player Mode"},
+    {1125, 1127, W, {G, A, A, S, R, G, R}, "Read Data Table"},
+    {1130, 1135, W, {G, A, A, S, R, G, R}, "Link to External Table"},
+    {5700, 5709, W, {G, A, K, K, R, G, R}, "Vectors"},
+    {10424, 10425, W, {G, A, A, A, R, G, R}, "Vector Display and Lengths"},
     // The settings of the fields are not changed while the world runs (a field the world lacks
     // is added by its item); the centre of mass is shown or added, asking first as every edit of
     // a world that shows a run does.
-    {10420, 10423, W, {G, A, K, G, R, G}, "Force Fields"},
-    {10430, 10430, W, {G, A, K, G, R, G}, "New Custom Constraint"},
-    {1076, 1076, W, {G, A, A, A, R, G}, "Axes"},
-    {1105, 1105, W, {G, A, K, K, R, G}, "Centre of Mass"},
+    {10420, 10423, W, {G, A, K, G, R, G, R}, "Force Fields"},
+    {10430, 10430, W, {G, A, K, G, R, G, R}, "New Custom Constraint"},
+    {1076, 1076, W, {G, A, A, A, R, G, R}, "Axes"},
+    {1105, 1105, W, {G, A, K, K, R, G, R}, "Centre of Mass"},
     // Script
-    {5515, 5515, P, {A, A, A, A, R, G}, "Run Script"},
-    {5503, 5504, P, {A, A, A, A, R, G}, "New Script and Open Script"},
-    {5521, 5545, P, {A, A, A, A, R, A}, "the scripts of the Scripts menu"},
+    {5515, 5515, P, {A, A, A, A, R, G, R}, "Run Script"},
+    {5503, 5504, P, {A, A, A, A, R, G, R}, "New Script and Open Script"},
+    {5521, 5545, P, {A, A, A, A, R, A, R}, "the scripts of the Scripts menu"},
     // Meter: the selected object's meters.
-    {5200, 5399, W, {G, A, A, A, R, G}, "meters"},
-    {5410, 5419, W, {G, A, A, A, R, G}, "meters of a gear pair"},
+    {5200, 5399, W, {G, A, A, A, R, G, R}, "meters"},
+    {5410, 5419, W, {G, A, A, A, R, G, R}, "meters of a gear pair"},
     // Input: the selected object's inputs, and the kinds an input can be.
-    {5001, 5099, W, {G, A, K, K, R, G}, "inputs"},
-    {5420, 5423, W, {G, A, K, K, R, G}, "kinds of input"},
+    {5001, 5099, W, {G, A, K, K, R, G, R}, "inputs"},
+    {5420, 5423, W, {G, A, K, K, R, G, R}, "kinds of input"},
     // Window
-    {24335, 24335, P, {G, A, A, A, R, G}, "Arrange Icons"},
-    {24336, 24337, P, {G, A, A, A, R, A}, "Tile and Cascade"},
-    {24338, 24338, P, {A, A, A, A, R, A}, "Show Clipboard"},
-    {10000, 10001, W, {G, A, A, A, R, G}, "Properties window"},
-    {10100, 10101, W, {G, A, A, A, R, G}, "Position window"},
-    {10200, 10201, W, {G, A, A, A, R, G}, "Point Table window"},
+    {24335, 24335, P, {G, A, A, A, R, G, A}, "Arrange Icons"},
+    {24336, 24337, P, {G, A, A, A, R, A, A}, "Tile and Cascade"},
+    {24338, 24338, P, {A, A, A, A, R, A, A}, "Show Clipboard"},
+    {10000, 10001, W, {G, A, A, A, R, G, A}, "Properties window"},
+    {10100, 10101, W, {G, A, A, A, R, G, A}, "Position window"},
+    {10200, 10201, W, {G, A, A, A, R, G, A}, "Point Table window"},
     // Help
-    {931, 931, P, {A, A, A, A, R, A}, "About"},
+    {931, 931, P, {A, A, A, A, R, A, A}, "About"},
+    // The roads that are not menu items. A tool's press or an object's drag at a later frame
+    // asks first, as every edit of a world that shows a run does; a script's change is judged
+    // as its menu item's would be, and refused with a word while a script runs the world or
+    // something of the user's works on it.
+    {TCommandStateTable::kRoadPlacingTool, TCommandStateTable::kRoadPlacingTool, W,
+     {G, A, K, K, R, G, R}, "a palette tool's press"},
+    {TCommandStateTable::kRoadDrag, TCommandStateTable::kRoadDrag, W, {G, A, K, K, R, G, R},
+     "a drag of objects"},
+    {TCommandStateTable::kRoadScriptMaker, TCommandStateTable::kRoadScriptMaker, W,
+     {G, A, K, K, R, K, R}, "a script's new object"},
+    {TCommandStateTable::kRoadScriptEdit, TCommandStateTable::kRoadScriptEdit, W,
+     {G, A, K, K, R, K, R}, "a script's change of objects"},
 };
 
 bool Active(const TCommand* run) {
@@ -160,6 +173,11 @@ bool TCommandStateTable::AnyRunGoesOn() {
 }
 
 TCommandStateTable::State TCommandStateTable::StateOf(int16_t command, const TWorldDoc* front) {
+  // Only a script's call can reach a world the user's open dialog or question works on: the
+  // user's own input goes to what is open.
+  if (ScriptCalls() && front != nullptr && front->GetDocument() != nullptr &&
+      DocumentInUseOutsideTheScript(*front->GetDocument()))
+    return State::kInUse;
   if (ScriptRuns()) return State::kScriptRunning;
   const Row* const row = Find(command);
   const bool program = row != nullptr && row->scope == Scope::kProgram;
@@ -198,6 +216,12 @@ bool TCommandStateTable::Admits(int16_t command, TWorldDoc* front) {
     default:
       return true;
   }
+}
+
+bool TCommandStateTable::RefusesScript(int16_t command, const TWorldDoc* world) {
+  if (!ScriptCalls() || AnswerFor(command, world) != Answer::kRefuse) return false;
+  NoteScriptRefused();
+  return true;
 }
 
 void TCommandStateTable::Refuse() {

@@ -22,8 +22,21 @@ class TCommandStateTable {
     kRunning,        // the front world runs (for the program's own commands: any world runs)
     kScriptRunning,  // a script runs a world: the user's input is looked at between its slices
     kPlayer,         // the front world plays: nothing is edited
+    // A script's call reaches a world that a dialog, question, file dialog, drag or close
+    // question of the user's works on: what is open goes on with the world once the script is
+    // done, so the script is refused and the world is left as the user sees it.
+    kInUse,
   };
-  static constexpr int kStateCount = 6;
+  static constexpr int kStateCount = 7;
+
+  // The roads by which a change reaches a world other than a menu item, with rows of their own
+  // (numbers no menu item carries).
+  enum Road : uint16_t {
+    kRoadPlacingTool = 60001,  // a palette tool's press that makes an object
+    kRoadDrag = 60002,         // a drag that moves, resizes, turns or reshapes objects
+    kRoadScriptMaker = 60003,  // a script's member that makes an object
+    kRoadScriptEdit = 60004,   // a script's property set or other change of a world's objects
+  };
 
   enum class Answer : uint8_t {
     kAct,          // the command works
@@ -81,6 +94,12 @@ class TCommandStateTable {
   // enabled offers what its command would drop.
   static void GreyWhatIsNotOffered(const TWorldDoc* front);
   static void GreyWhatIsNotOffered(HMENU menu, const TWorldDoc* front);
+
+  // The gate of a script's call: true when the command's (or road's) row refuses it in the
+  // world's state now. The call is then noted as refused, so that the script gets the failure
+  // that says a document is in use (whatever level the refusal is caught at), and nothing
+  // changes. False while no script calls.
+  static bool RefusesScript(int16_t command, const TWorldDoc* world);
 
   // Whether a script runs a world now (a run performed at once, never queued).
   static bool ScriptRuns();

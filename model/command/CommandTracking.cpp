@@ -124,6 +124,7 @@ TCommandCore* TCommandHandler::TrackMouse(const QV_CPoint& start, int32_t hyster
     tracking.previous = tracking.current;
     tracking.Feedback(true, true);
     bool moved = false;
+    bool refused = false;
     int32_t startTime = 0;
     while (tracking.Active() && !tracker_->TrackingDone()) {
       MSG message;
@@ -150,6 +151,8 @@ TCommandCore* TCommandHandler::TrackMouse(const QV_CPoint& start, int32_t hyster
         if (ReachedHysteresis(tracking.anchor, tracking.current, hysteresisH, hysteresisV)) {
           moved = true;
           startTime = GetTickCount60();
+          refused = !tracker_->AdmitsTrackedChange();
+          if (refused) break;
         }
       }
       if (moved || (tracking.Active() && tracker_->FeedbackAlways() != 0)) tracking.Constrain();
@@ -161,12 +164,19 @@ TCommandCore* TCommandHandler::TrackMouse(const QV_CPoint& start, int32_t hyster
       tracking.Feedback(true, changed);
       if (!took) NoteLoopIdle();
     }
-    if (moved)
-      StepToRelease(tracking, window);
-    else
-      tracking.current = tracking.previous;
-    tracking.Feedback(false, true);
-    tracking.Step(kEnd, true);
+    if (refused) {
+      // Refused before it changed anything: its feedback goes and it ends unperformed.
+      tracking.Feedback(false, true);
+      DropCommand(tracker_);
+      tracker_ = nullptr;
+    } else {
+      if (moved)
+        StepToRelease(tracking, window);
+      else
+        tracking.current = tracking.previous;
+      tracking.Feedback(false, true);
+      tracking.Step(kEnd, true);
+    }
   } catch (...) {
     tracker_ = nullptr;
     if (window != nullptr) ReleaseCapture();

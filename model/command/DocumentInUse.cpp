@@ -13,6 +13,18 @@ std::vector<const TCommandDocument*>& Marked() {
   return marked;
 }
 
+// How many marks stood when the innermost script call began; none while no call is made.
+constexpr size_t kNoCall = static_cast<size_t>(-1);
+size_t& MarksBeforeTheCall() {
+  static size_t marks = kNoCall;
+  return marks;
+}
+
+TScriptCall*& InnermostCall() {
+  static TScriptCall* call = nullptr;
+  return call;
+}
+
 }  // namespace
 
 TDocumentInUse::TDocumentInUse(const TCommandDocument* document) : document_(document) {
@@ -29,4 +41,27 @@ TDocumentInUse::~TDocumentInUse() {
 bool DocumentInUse(const TCommandDocument& document) {
   const auto& marked = Marked();
   return std::find(marked.begin(), marked.end(), &document) != marked.end();
+}
+
+TScriptCall::TScriptCall() : outer_(InnermostCall()), outerMarks_(MarksBeforeTheCall()) {
+  MarksBeforeTheCall() = Marked().size();
+  InnermostCall() = this;
+}
+
+TScriptCall::~TScriptCall() {
+  MarksBeforeTheCall() = outerMarks_;
+  InnermostCall() = outer_;
+}
+
+void NoteScriptRefused() {
+  if (TScriptCall* call = InnermostCall()) call->refused_ = true;
+}
+
+bool ScriptCalls() { return MarksBeforeTheCall() != kNoCall; }
+
+bool DocumentInUseOutsideTheScript(const TCommandDocument& document) {
+  const auto& marked = Marked();
+  const size_t outside = ScriptCalls() ? std::min(MarksBeforeTheCall(), marked.size()) : marked.size();
+  const auto end = marked.begin() + static_cast<std::ptrdiff_t>(outside);
+  return std::find(marked.begin(), end, &document) != end;
 }

@@ -7,6 +7,8 @@
 // its world, since what is open goes on with them when the script is done. Such a script's call
 // fails instead, and changes nothing (what the user typed in the dialog is kept).
 
+#include <cstddef>
+
 class TCommandDocument;
 
 class TDocumentInUse {
@@ -23,3 +25,33 @@ class TDocumentInUse {
 
 // Whether something open works on the document now.
 bool DocumentInUse(const TCommandDocument& document);
+
+// A script's call into the program (one member of a script, run or sent). A sent script runs
+// from any message loop, so what it changes must not be what something open works on; what
+// its own call opens (a command it performs) is its own, and does not count against it.
+class TScriptCall {
+ public:
+  TScriptCall();
+  ~TScriptCall();
+  TScriptCall(const TScriptCall&) = delete;
+  TScriptCall& operator=(const TScriptCall&) = delete;
+
+  // Whether the gate refused a change this call asked for: the call then fails as a whole,
+  // whatever level of the program caught the refusal.
+  bool Refused() const { return refused_; }
+
+ private:
+  friend void NoteScriptRefused();
+  TScriptCall* outer_;
+  size_t outerMarks_;  // the marks that were open before the outer call began
+  bool refused_ = false;
+};
+
+// The gate refused a change the innermost script call asked for; nothing without a call.
+void NoteScriptRefused();
+
+// Whether a script's call is being made now.
+bool ScriptCalls();
+// Whether something that was open before the innermost script call began works on the
+// document: a dialog, question, file dialog, drag or close question of the user's.
+bool DocumentInUseOutsideTheScript(const TCommandDocument& document);

@@ -66,6 +66,7 @@ void TCommandMid::AfterPrepare() {
   const std::vector<TLink*> objects = PlacedObjects();
   if (CanUndo() != 0) {
     for (TLink* object : objects) {
+      NoteReach(object);
       if (TChangeRecorder* undo = UndoRecorder()) undo->NoteObject(object, true);
       // A world that places brings the objects back itself on redo. Their whole records in the
       // redo image would be read into new objects that the world links with but never owns,

@@ -6,6 +6,8 @@
 #include "core/Failure.h"
 #include "model/MenuProperty.h"
 #include "model/Thing.h"
+#include "model/command/CommandStates.h"
+#include "model/command/DocumentInUse.h"
 #include "model/filing/ChangeRecorder.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
@@ -112,10 +114,17 @@ bool TPropertyOp::ReachesSolver(const TWorldDoc& world) const {
 }
 
 void TPropertyOp::CheckEditOfRun() {
-  if (GetCommandNumber() == 0 || CausesChange() == 0) return;
   auto* world = dynamic_cast<TWorldDoc*>(GetContext());
-  if (world == nullptr || !ReachesSolver(*world)) return;
-  CheckWorldEdit(*world);
+  if (world == nullptr) return;
+  // A script's change carries no command number of its own, but is the user's edit all the
+  // same; the program's own changes without a number are not.
+  const bool scripts = ScriptCalls();
+  if (scripts && TCommandStateTable::RefusesScript(TCommandStateTable::kRoadScriptEdit, world))
+    ThrowFailure(kErrNone, 0);
+  if ((GetCommandNumber() == 0 && !scripts) || CausesChange() == 0) return;
+  if (!ReachesSolver(*world)) return;
+  // Often typed in a dialog that stays open: after Yes the value goes to the world's start.
+  CheckWorldEditThenAct(*world);
 }
 
 void TPropertyOp::BeforePrepare() {

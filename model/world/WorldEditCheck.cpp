@@ -2,7 +2,10 @@
 
 #include "model/world/WorldEditCheck.h"
 
+#include <memory>
+
 #include "core/Failure.h"
+#include "model/command/CommandStates.h"
 #include "model/Thing.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDoc.h"
@@ -25,12 +28,43 @@ void RefuseEditOfRun(TWorldDoc& world) {
   ThrowFailure(kErrNone, 0);
 }
 
-void CheckWorldEdit(TWorldDoc& world) {
-  RefuseEditOfRun(world);
-  // An edit at the start makes the frames recorded from it stale. A world whose solver holds it
-  // forgets them when it changes; frames the solver has not taken since they were read or kept
-  // would otherwise be replayed, or their first state handed to the solver over the edit.
+namespace {
+
+void RefuseScriptEdit(const TWorldDoc& world) {
+  if (TCommandStateTable::RefusesScript(TCommandStateTable::kRoadScriptEdit, &world))
+    ThrowFailure(kErrNone, 0);
+}
+
+// An edit at the start makes the frames recorded from it stale. A world whose solver holds it
+// forgets them when it changes; frames the solver has not taken since they were read or kept
+// would otherwise be replayed, or their first state handed to the solver over the edit.
+void ForgetStaleFrames(TWorldDoc& world) {
   if (world.LastFrame() > 0 && world.IsSolverWorldLoaded() == 0) world.ResetHistory(1);
+}
+
+// The world's runs stop and it shows its first frame now, not on a later pass.
+void ResetNow(TWorldDoc& world) {
+  StopAndEndRuns(world);
+  std::unique_ptr<TCommand> reset = world.MakeRunCommand(kCmdReset, 1);
+  if (reset) reset->Perform();
+  if (ShowsARun(world)) ThrowFailure(kErrNone, 0);
+}
+
+}  // namespace
+
+void CheckWorldEditThenAct(TWorldDoc& world) {
+  RefuseScriptEdit(world);
+  if (ShowsARun(world)) {
+    if (!world.Host().AskYesNo(kEditRecordedWorldAlert)) ThrowFailure(kErrNone, 0);
+    ResetNow(world);
+  }
+  ForgetStaleFrames(world);
+}
+
+void CheckWorldEdit(TWorldDoc& world) {
+  RefuseScriptEdit(world);
+  RefuseEditOfRun(world);
+  ForgetStaleFrames(world);
 }
 
 bool SolverTakes(const TWorldDoc& world, const TLink* object) {

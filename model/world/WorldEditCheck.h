@@ -19,9 +19,16 @@ bool ShowsARun(const TWorldDoc& world);
 // and the edit is abandoned silently (error 0) either way; at the start nothing happens. What
 // asks before an edit begins (a dialog before it opens) runs this alone.
 void RefuseEditOfRun(TWorldDoc& world);
-// Before an edit: RefuseEditOfRun; an edit at the start goes ahead and the world forgets the
-// frames recorded from it.
+// The one check before any change of a world's objects, whatever road it comes by. A script's
+// change is refused (the script gets the general failure, and nothing changes) while a script
+// runs the world or something of the user's (a dialog, a question, a drag, the close question)
+// works on it. Otherwise RefuseEditOfRun; an edit at the start goes ahead and the world
+// forgets the frames recorded from it.
 void CheckWorldEdit(TWorldDoc& world);
+// CheckWorldEdit for a change the user's hand is making now, which a reset must not lose (a
+// tool's press, a value typed in a dialog): Yes takes the world back to its start at once and
+// the change goes on there; No abandons it silently.
+void CheckWorldEditThenAct(TWorldDoc& world);
 // Whether the solver is handed the object: a thing of the world (a body, point or constraint)
 // or the world's engine settings. The world's own settings (its view, scale and frame display),
 // its units, its controls and meters and its export settings are not.

@@ -20,6 +20,7 @@
 #include "core/List.h"
 #include "core/Tag.h"
 #include "model/command/CommandHandler.h"
+#include "model/command/CommandStates.h"
 #include "model/command/DocumentInUse.h"
 #include "model/filing/ObjectReader.h"
 #include "model/world/Joiner.h"
@@ -28,6 +29,7 @@
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDeleteCommand.h"
 #include "model/world/WorldDisplay.h"
+#include "model/world/WorldEditCheck.h"
 #include "model/world/WorldExports.h"
 #include "core/MenuSetup.h"
 #include "scripting/host/CallFrame.h"
@@ -51,6 +53,12 @@ void ReleaseDocumentObject(CCmdTarget* object) {
 }
 
 constexpr int16_t kCmdExportMeterData = 1713;
+// The menu commands whose rows judge the members that do what they do.
+constexpr int16_t kCmdSave = 30;
+constexpr int16_t kCmdClose = 31;
+constexpr int16_t kCmdSaveAs = 32;
+constexpr int16_t kCmdExport = 1700;
+constexpr int16_t kCmdImport = 1753;
 
 // Templates of new objects, by kind word.
 struct TemplateKind {
@@ -100,12 +108,13 @@ TZeroMass* Background(TWorldDoc& world) {
              : nullptr;
 }
 
-// Brings the world's selection and script side in line before an object goes.
-// Its script object, kept by the object, is let go with it.
-// Objects of a document that a dialog, a tracking or a command is working on stay where they
-// are: what is open goes on with them once the script is done.
-bool RefusedWhileInUse(TAPICallContext& context, const TQVDoc& document) {
-  if (!DocumentInUse(document)) return false;
+// The gate of a member that changes the document's world or its run: the command table's row
+// for the command (or the road) refuses it while something of the user's works on the
+// document (a dialog, a question, a drag, the close question) or a script runs a world. What is
+// open goes on with the world once the script is done, so the script hears of the refusal and
+// nothing changes.
+bool RefusedByGate(TAPICallContext& context, TQVDoc& document, int16_t command) {
+  if (!TCommandStateTable::RefusesScript(command, &document.World())) return false;
   context.Fail(kAPICallFailed);
   return true;
 }
@@ -211,7 +220,7 @@ APIResult TAPIDocument::GetName(Str63* name) {
 APIResult TAPIDocument::Close() {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr) return context.Result();
+  if (document == nullptr || RefusedByGate(context, *document, kCmdClose)) return context.Result();
   if (document->World().GetRunState() != kRunIdle) {
     context.Fail(kAPICallFailed, kAPIRunning);
     return context.Result();
@@ -235,7 +244,7 @@ APIResult TAPIDocument::Close() {
 APIResult TAPIDocument::Save() {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr) return context.Result();
+  if (document == nullptr || RefusedByGate(context, *document, kCmdSave)) return context.Result();
   // A document in a window is saved as File > Save saves it: one never saved asks for a name,
   // and a Cancel there is a failure the script hears of.
   TScriptApplication* application = ScriptApplication();
@@ -256,7 +265,7 @@ APIResult TAPIDocument::Save() {
 APIResult TAPIDocument::SaveAs(const Str255& path, int16_t withResults) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr) return context.Result();
+  if (document == nullptr || RefusedByGate(context, *document, kCmdSaveAs)) return context.Result();
   const uint16_t saved = TQVDoc::GetSaveWithResults();
   TQVDoc::SetSaveWithResults(withResults != 0 ? 1 : 0);
   // A document in a window is saved by its window, which renames it, its window and the main
@@ -389,7 +398,7 @@ APIResult TAPIDocument::Run(bool framesGiven, int16_t frames, int16_t* failed) {
   TAPICallContext context(this, "");
   *failed = 0;
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr) return context.Result();
+  if (document == nullptr || RefusedByGate(context, *document, kCmdRun)) return context.Result();
   TWorldDoc& world = document->World();
   // Summed in 32 bits: a target past the last frame number means no last frame, never a wrap.
   const int32_t target =
@@ -416,7 +425,7 @@ APIResult TAPIDocument::Run(bool framesGiven, int16_t frames, int16_t* failed) {
 APIResult TAPIDocument::Reset() {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr) return context.Result();
+  if (document == nullptr || RefusedByGate(context, *document, kCmdReset)) return context.Result();
   try {
     PerformNow(document->World().NewRunCommand(0, 0, 1, 1));
   } catch (...) {
@@ -428,7 +437,7 @@ APIResult TAPIDocument::Reset() {
 APIResult TAPIDocument::Export(int16_t command, const Str255& path, int16_t selectedOnly) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr) return context.Result();
+  if (document == nullptr || RefusedByGate(context, *document, kCmdExport)) return context.Result();
   TWorldDoc& world = document->World();
   // Every way an export can fail ends here with code 8: no meters to export, no export handler
   // (nothing would be written, which the script is told), no type or exporter for the command,
@@ -498,9 +507,18 @@ APIResult TAPIDocument::SetExportFrame(bool stop, int16_t frame) {
 APIResult TAPIDocument::ImportDXF(const Str255& path) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr) return context.Result();
-  // A drawing the program cannot read (no importer, a damaged file) fails the call.
+  if (document == nullptr || RefusedByGate(context, *document, kCmdImport)) return context.Result();
+  TWorldDoc& world = document->World();
+  // As File > Import: a run stops first, and a world that shows a run asks whether to go back
+  // to its start, where the drawing then joins it. A drawing the program cannot read (no
+  // importer, a damaged file), or a No, fails the call.
   try {
+    if (TCommandStateTable::Admit(kCmdImport, &world) == TCommandStateTable::Answer::kGrey) {
+      context.Fail(kAPICallFailed);
+      return context.Result();
+    }
+    CheckWorldEditThenAct(world);
+    const TDocumentInUse reading(document);
     document->ReadAlternateFile(path.Chars());
   } catch (const QVException&) {
     context.Fail(kAPICallFailed);
@@ -554,7 +572,9 @@ APIResult TAPIDocument::JoinOrSplit(bool join) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
   TJoiner* joiner = document != nullptr ? document->World().GetJoiner() : nullptr;
-  if (joiner == nullptr || RefusedWhileInUse(context, *document)) return context.Result();
+  if (joiner == nullptr ||
+      RefusedByGate(context, *document, TCommandStateTable::kRoadScriptEdit))
+    return context.Result();
   const JoinerMenuState state = joiner->MenuState();
   if (!(join ? state.canJoin : state.canSeparate)) return context.Result();
   uint16_t handled = 0;
@@ -564,14 +584,17 @@ APIResult TAPIDocument::JoinOrSplit(bool join) {
 
 APIResult TAPIDocument::MoveSelection(bool toFront) {
   TAPICallContext context(this, "");
-  if (TQVDoc* document = CheckedDocument(context)) document->World().MoveSelection(toFront);
+  TQVDoc* document = CheckedDocument(context);
+  if (document == nullptr || RefusedByGate(context, *document, TCommandStateTable::kRoadScriptEdit))
+    return context.Result();
+  document->World().MoveSelection(toFront);
   return context.Result();
 }
 
 APIResult TAPIDocument::Collide(int16_t collide) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr) return context.Result();
+  if (document == nullptr || RefusedByGate(context, *document, kCmdCollide)) return context.Result();
   // The world's menu answers as Edit > Collide would: its collision group makes the command. A
   // world with no group, or shown in no window, makes none, and the script is told it failed.
   TWorldDisplay* display = document->World().GetDisplay();
@@ -595,6 +618,10 @@ double TAPIDocument::DefaultObjectSize(TWorldDoc& world) {
   const double scale = world.Scale().GetValue();
   if (pixels <= 0 || !(scale > 0.0)) return 0.1;
   return pixels / 10.0 / scale;
+}
+
+bool TAPIDocument::RefusedToMake(TAPICallContext& context) const {
+  return RefusedByGate(context, *Document(), TCommandStateTable::kRoadScriptMaker);
 }
 
 TLink* TAPIDocument::NewFromTemplate(int16_t resource, TAPIDispatcher** made, int16_t classId) {
@@ -624,7 +651,7 @@ TLink* TAPIDocument::NewFromTemplate(int16_t resource, TAPIDispatcher** made, in
 APIResult TAPIDocument::NewBody(const Str31& kind, TAPIDispatcher** body) {
   TAPICallContext context(this, "");
   *body = nullptr;
-  if (CheckedDocument(context) == nullptr) return context.Result();
+  if (CheckedDocument(context) == nullptr || RefusedToMake(context)) return context.Result();
   const int16_t resource = TemplateOf(kBodyKinds, kind);
   if (resource == 0) {
     context.Fail(kAPIBadParameter, kAPIUnknownWord);
@@ -653,7 +680,7 @@ APIResult TAPIDocument::NewBody(const Str31& kind, TAPIDispatcher** body) {
 APIResult TAPIDocument::NewPoint(const Str31& kind, TAPIDispatcher** point) {
   TAPICallContext context(this, "");
   *point = nullptr;
-  if (CheckedDocument(context) == nullptr) return context.Result();
+  if (CheckedDocument(context) == nullptr || RefusedToMake(context)) return context.Result();
   const int16_t resource = TemplateOf(kPointKinds, kind);
   if (resource != 0) NewFromTemplate(resource, point);
   return context.Result();
@@ -662,21 +689,21 @@ APIResult TAPIDocument::NewPoint(const Str31& kind, TAPIDispatcher** point) {
 APIResult TAPIDocument::NewInput(TAPIDispatcher** input) {
   TAPICallContext context(this, "");
   *input = nullptr;
-  if (CheckedDocument(context) != nullptr) NewFromTemplate(kInputTemplate, input);
+  if (CheckedDocument(context) != nullptr && !RefusedToMake(context)) NewFromTemplate(kInputTemplate, input);
   return context.Result();
 }
 
 APIResult TAPIDocument::NewOutput(TAPIDispatcher** output) {
   TAPICallContext context(this, "");
   *output = nullptr;
-  if (CheckedDocument(context) != nullptr) NewFromTemplate(kMeterTemplate, output);
+  if (CheckedDocument(context) != nullptr && !RefusedToMake(context)) NewFromTemplate(kMeterTemplate, output);
   return context.Result();
 }
 
 APIResult TAPIDocument::NewConstraint(const Str31& kind, TAPIDispatcher** constraint) {
   TAPICallContext context(this, "");
   *constraint = nullptr;
-  if (CheckedDocument(context) == nullptr) return context.Result();
+  if (CheckedDocument(context) == nullptr || RefusedToMake(context)) return context.Result();
   const int16_t resource = TemplateOf(kConstraintKinds, kind);
   if (resource == 0) {
     context.Fail(kAPIBadParameter, kAPIUnknownWord);
@@ -728,7 +755,7 @@ APIResult TAPIDocument::DeleteObject(TAPIDispatcher* object) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
   TLink* target = document != nullptr ? OwnWorldObject(object) : nullptr;
-  if (target == nullptr || RefusedWhileInUse(context, *document)) return context.Result();
+  if (target == nullptr || RefusedByGate(context, *document, kCmdDelete)) return context.Result();
   TWorldDoc& world = document->World();
   if (world.GetRunState() != kRunIdle) {
     context.Fail(kAPICallFailed, kAPIRunning);
@@ -748,7 +775,7 @@ APIResult TAPIDocument::DeleteObject(TAPIDispatcher* object) {
 APIResult TAPIDocument::DeleteSelection() {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr || RefusedWhileInUse(context, *document)) return context.Result();
+  if (document == nullptr || RefusedByGate(context, *document, kCmdDelete)) return context.Result();
   TWorldDoc& world = document->World();
   if (world.GetRunState() != kRunIdle) {
     context.Fail(kAPICallFailed, kAPIRunning);

@@ -24,8 +24,7 @@ class TWorldDoc;
 // The four force fields a document's world can hold.
 enum class TFieldKind { kGravity, kAirResistance, kCustom, kElectrostatics };
 
-// Code 9: the call failed (error 900); subcode 14: the document is running.
-inline constexpr int16_t kAPICallFailed = 9;
+// With kAPICallFailed (error 900), subcode 14: the document is running.
 inline constexpr int16_t kAPIRunning = 14;
 
 class TAPIDocument : public TAPIDispatcher {
@@ -223,6 +222,8 @@ class TAPIDocument : public TAPIDispatcher {
   TQVDoc* CheckedDocument(TAPICallContext& context) const;
   // The world object of a script object when it is one of this world's; null otherwise.
   TLink* OwnWorldObject(TAPIDispatcher* object);
+  // The gate of the members that make objects: true (the call failed) when it refuses.
+  bool RefusedToMake(TAPICallContext& context) const;
   // A world object read from a template resource into the world, with its script object: the
   // template's first object, or with a class its first object of that class (null for none).
   TLink* NewFromTemplate(int16_t resource, TAPIDispatcher** made, int16_t classId = 0);

@@ -6,9 +6,12 @@
 
 #include "core/Failure.h"
 #include "core/MenuSetup.h"
+#include "model/command/CommandStates.h"
 #include "model/world/QVDoc.h"
 #include "model/world/WorldDisplay.h"
 #include "scripting/document/APIDocument.h"
+
+#include "model/command/CommandStates.h"
 #include "scripting/host/CallFrame.h"
 #include "scripting/host/ScriptApplication.h"
 #include "scripting/objects/ObjectSupport.h"
@@ -235,6 +238,12 @@ APIResult TAPIDocument::PerformWorldCommand(int16_t command) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
   if (document == nullptr) return context.Result();
+  // Judged as the menu item's command, before the world's switch makes it: a refusal then
+  // reaches the script, not an alert.
+  if (TCommandStateTable::RefusesScript(command, &document->World())) {
+    context.Fail(kAPICallFailed);
+    return context.Result();
+  }
   // The world makes these commands in its window; a world shown nowhere makes none.
   TWorldDisplay* display = DisplayOf(document);
   if (display == nullptr) return context.Result();

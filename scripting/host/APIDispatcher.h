@@ -39,6 +39,9 @@ inline constexpr int16_t kAPIWrongKind = 5;
 inline constexpr int16_t kAPICannotLoad = 6;
 inline constexpr int16_t kAPICannotRun = 7;
 inline constexpr int16_t kAPIExportFailed = 8;
+// The general failure: what a member asked for cannot be done now (among others, a document it
+// would change is in use), and nothing changed.
+inline constexpr int16_t kAPICallFailed = 9;
 inline constexpr int16_t kAPIUnknownWord = 10;
 inline constexpr int16_t kAPINoMetersToExport = 15;
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/Failure.h"
+#include "model/command/DocumentInUse.h"
 #include "scripting/host/EngineLibrary.h"
 
 namespace {
@@ -164,6 +165,9 @@ void EmptyAPIEntry(TAPIDispatcher*, ScriptRunContext*, int32_t, ScriptFrame*, ui
 void DispatchAPIEntry(TAPIEntryPoint entry, ScriptRunContext* call, uint32_t methodId,
                       int32_t highest, ScriptFrame* frame, TAPIDispatcher* fixedReceiver) {
   const TFPUState saved = SaveFPUState();
+  // A change the gate refused fails the whole call with the general failure, also where the
+  // refusal ended inside a command the call performed.
+  const TScriptCall scriptCall;
   try {
     TAPIDispatcher* receiver = fixedReceiver;
     if (receiver == nullptr) {
@@ -173,6 +177,7 @@ void DispatchAPIEntry(TAPIEntryPoint entry, ScriptRunContext* call, uint32_t met
     }
     entry(receiver, call, highest, frame, static_cast<uint16_t>(methodId & 0xFFFF));
     RestoreFPUState(saved);
+    if (scriptCall.Refused()) RaiseScriptAPIError(call, 0, {kAPICallFailed, 0});
     return;
   } catch (const CException&) {
     // A failure: its code, when it carries one, is the pending failure.
@@ -180,6 +185,7 @@ void DispatchAPIEntry(TAPIEntryPoint entry, ScriptRunContext* call, uint32_t met
     // Nothing may unwind into the engine: anything else is a general failure.
   }
   RestoreFPUState(saved);
+  if (scriptCall.Refused() && g_pending.code == 0) g_pending = {kAPICallFailed, 0};
   RaiseScriptAPIError(call, 0, g_pending);
 }
 

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,7 @@
 #include "constraints/Pin.h"
 #include "inout/inputs/Input.h"
 #include "inout/meters/Output.h"
+#include "model/command/DocumentInUse.h"
 #include "model/world/QVDoc.h"
 #include "model/world/RunCommand.h"
 #include "scripting/document/APIDocument.h"
@@ -303,6 +306,40 @@ TEST_F(DocumentScriptObject, DeletingAConstraintTakesItsPointsButSparesSharedOne
   EXPECT_TRUE(world.Selection().empty());
   EXPECT_TRUE(held->TargetGone());
   held->Release();
+}
+
+// A script sent while a dialog, a question or a drag of the user's works on the document (or
+// while a script runs a world) is refused every change: the world keeps every object, and
+// nothing is left open on a world the script took away.
+TEST_F(DocumentScriptObject, MembersThatChangeTheWorldAreRefusedWhileTheUserWorksOnIt) {
+  AddBackground();
+  TAPIDispatcher* body = NewBody("circle");
+  World().Select(Target(body));
+  const size_t objects = World().Objects().size();
+  const TDocumentInUse dialog(document_.get());
+  const TScriptCall sent;
+  TAPIDispatcher* made = nullptr;
+  int16_t failed = 0;
+  const std::pair<const char*, std::function<APIResult()>> members[] = {
+      {"NewBody", [&] { return object_->NewBody(Str31("circle"), &made); }},
+      {"NewPoint", [&] { return object_->NewPoint(Str31("anchor"), &made); }},
+      {"NewConstraint", [&] { return object_->NewConstraint(Str31("spring"), &made); }},
+      {"NewInput", [&] { return object_->NewInput(&made); }},
+      {"NewOutput", [&] { return object_->NewOutput(&made); }},
+      {"Cut", [&] { return object_->PerformWorldCommand(103); }},
+      {"Paste", [&] { return object_->PerformWorldCommand(105); }},
+      {"Delete", [&] { return object_->DeleteObject(body); }},
+      {"DeleteSelection", [&] { return object_->DeleteSelection(); }},
+      {"Run", [&] { return object_->Run(true, 5, &failed); }},
+      {"ImportDXF", [&] { return object_->ImportDXF(Str255("lines.dxf")); }},
+      {"Close", [&] { return object_->Close(); }},
+  };
+  for (const auto& [name, call] : members) EXPECT_EQ(call().code, kAPICallFailed) << name;
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(World().Objects().size(), objects);
+  int16_t frames = -1;
+  object_->GetHistoryFrames(&frames);
+  EXPECT_EQ(frames, 0) << "the refused Run ran";
 }
 
 TEST_F(DocumentScriptObject, RunReachesItsTargetKeepsTheChangeCountAndStepsBack) {

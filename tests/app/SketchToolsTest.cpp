@@ -29,6 +29,8 @@
 #include "inout/gadgets/TextGadget.h"
 #include "model/command/CommandHandler.h"
 #include "model/world/QVDoc.h"
+#include "model/world/WorldEditCheck.h"
+#include "model/world/WorldHost.h"
 #include "model/world/WorldParticipants.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Dc.h"
@@ -71,7 +73,92 @@ class TFrameWatcher : public TLink, public TFrameParticipant {
   TWorldDoc& world_;
 };
 
-class SketchToolsTest : public SketchFixture {};
+class SketchToolsTest : public SketchFixture {
+ protected:
+  // The world runs to frame 10 and stops there.
+  void RunToFrame10() {
+    TFrameWatcher watcher(*world_);
+    world_->UpdateViewObject(&watcher, 1);
+    Command(kCmdRun);
+    world_->UpdateViewObject(&watcher, 0);
+    ASSERT_EQ(world_->CurrentFrame(), 10);
+  }
+};
+
+// Answers every question of the world with its answer and keeps what was asked.
+class TAnsweringHost : public TWorldHost {
+ public:
+  explicit TAnsweringHost(bool yes) : yes_(yes) {}
+  bool AskYesNo(int16_t alert) override {
+    asked.push_back(alert);
+    return yes_;
+  }
+  void PostCommand(TCommandCore* command) override { delete command; }
+  std::vector<int16_t> asked;
+
+ private:
+  bool yes_;
+};
+
+// Every palette tool that makes an object, pressed and dragged at a frame of a run, asks first;
+// after No nothing is made and the run stays where it was. So does a drag of a body.
+TEST_F(SketchToolsTest, EveryToolAndADragAtALaterFrameAskAndNoChangesNothing) {
+  RunToFrame10();
+  TAnsweringHost host(false);
+  world_->SetHost(&host);
+  const size_t objects = world_->Objects().size();
+  constexpr int16_t kPlacingTools[] = {2503, 2502, 2500, 2511, 2557, 2505, 2540, 2534, 2549,
+                                       2524, 2504, 2508, 2509, 2516, 2543, 2518, 2517, 2526,
+                                       2546, 2552, 2513, 2512, 2506, 2507, 2523};
+  const MacPoint press = On(3.0, 2.5);
+  for (const int16_t tool : kPlacingTools) {
+    Command(tool);
+    ASSERT_EQ(world_->GetCurrentTool(), tool);
+    host.asked.clear();
+    RunLoop({[&] {
+               InjectMouseMove(Screen(press));
+               InjectMouseButton(MouseButton::kLeft, true, Screen(press));
+             },
+             [&] { InjectMouseButton(MouseButton::kLeft, false, Screen(press)); }});
+    Pump();
+    EXPECT_EQ(host.asked.size(), 1u) << "tool " << tool;
+    EXPECT_EQ(world_->Objects().size(), objects) << "tool " << tool;
+    EXPECT_EQ(world_->CurrentFrame(), 10) << "tool " << tool;
+  }
+
+  Command(TWorldBase::kSelectionTool);
+  host.asked.clear();
+  auto* box = dynamic_cast<TMass*>(world_->FindObject(sample_worlds::kBoxId));
+  ASSERT_NE(box, nullptr);
+  const TVector3 boxAt = box->GetPositionValues();
+  Drag({TVector(boxAt.x, boxAt.y), TVector(boxAt.x, boxAt.y + 0.5),
+        TVector(boxAt.x, boxAt.y + 1.0)});
+  EXPECT_EQ(host.asked.size(), 1u) << "the drag did not ask";
+  EXPECT_EQ(box->GetPositionValues().y, boxAt.y) << "the drag moved the box";
+  EXPECT_EQ(app_->Commands().GetLastCommand(), nullptr) << "the drag left a command to undo";
+  world_->SetHost(nullptr);
+}
+
+// After Yes, the circle is made at the world's start, and Undo of it at a later frame asks too.
+TEST_F(SketchToolsTest, ACirclePlacedAfterYesStandsInTheStartAndItsUndoAsksDuringARun) {
+  RunToFrame10();
+  TAnsweringHost yes(true);
+  world_->SetHost(&yes);
+  const size_t objects = world_->Objects().size();
+  Command(kCircleTool);
+  Drag({TVector(3.0, 2.5), TVector(3.3, 2.8), TVector(3.6, 3.1)});
+  EXPECT_EQ(yes.asked.size(), 1u);
+  EXPECT_FALSE(ShowsARun(*world_)) << "Yes did not go back to the start";
+  ASSERT_EQ(world_->Objects().size(), objects + 1) << "Yes made no circle";
+
+  RunToFrame10();
+  TAnsweringHost no(false);
+  world_->SetHost(&no);
+  app_->Commands().UndoOrRedoLast();
+  EXPECT_EQ(no.asked.size(), 1u) << "the Undo of the circle did not ask";
+  EXPECT_EQ(world_->Objects().size(), objects + 1) << "the circle went unasked";
+  world_->SetHost(nullptr);
+}
 
 TEST_F(SketchToolsTest, ARectangleIsDraggedOutFromTheToolsMenu) {
   const size_t before = world_->Objects().size();

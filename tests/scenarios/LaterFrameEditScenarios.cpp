@@ -236,6 +236,66 @@ TEST_F(LaterFrameEdits, ImportAtALaterFrameAsksAndAfterYesTheDrawingRunsWithTheW
   EXPECT_GT(Me().Grab(View()).BoundsOf(IsDark).y, top + 10) << "the circle did not fall";
 }
 
+// A palette tool's press at a frame of the run asks first, as every edit of a world that shows
+// a run does: No places nothing, and after Yes the circle stands in the world's start and falls
+// as the world runs.
+TEST_F(LaterFrameEdits, ACirclePlacedAtALaterFrameAsksAndAfterYesFallsWithTheWorld) {
+  ASSERT_TRUE(OpenCopy("circle-later.yb", "pendulum.yb"));
+  ASSERT_TRUE(RunAWhile());
+  ASSERT_TRUE(Click({"Tools", "Circle"}));
+  const Box view = View();
+  // Right of the pendulum's reach, at the top of the view.
+  const Box right{view.x + 560, view.y, view.width - 560, view.height};
+  const auto place = [&] {
+    Me().SlowDrag(view.x + 610, view.y + 40, view.x + 640, view.y + 70);
+    return Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; });
+  };
+  ASSERT_TRUE(place()) << "the press did not ask: " << Me().FocusedTitle();
+  Me().Key("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "No opened a window";
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(SaveAndRead().bodies.size(), Opened().bodies.size()) << "No placed a circle";
+
+  ASSERT_TRUE(place()) << "the second press did not ask: " << Me().FocusedTitle();
+  Me().Key("y");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "Yes opened a window";
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld placed = SaveAndRead();
+  ASSERT_EQ(placed.bodies.size(), Opened().bodies.size() + 1) << placed.Description();
+  EXPECT_EQ(ReadSavedStart(CopyPath()).frames, 0) << "the run of the old start was kept";
+  const int top = Me().Grab(right).BoundsOf(IsDark).y;
+  ASSERT_TRUE(WorldMenuByKeys("f", 8));
+  EXPECT_GT(Me().Grab(right).BoundsOf(IsDark).y, top + 10) << "the circle did not fall";
+}
+
+// A drag of the spring at a frame of the run asks first; after No the drag did nothing: the run
+// and the world's start are as they were, and there is no drag to undo.
+TEST_F(LaterFrameEdits, ADragAtALaterFrameAsksAndNoLeavesTheRunAndTheStart) {
+  ASSERT_TRUE(OpenCopy("drag-later.yb"));
+  const Picture opening = Me().Grab(View());
+  ASSERT_TRUE(RunAWhile());
+  const Box frame = Frame();
+  const int x = frame.x + kAnchorX + 14, y = frame.y + kObjectsY;
+  Me().SlowDrag(x, y, x, y + 40);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "the drag did not ask: " << Me().FocusedTitle();
+  Me().Key("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "No opened a window";
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("z");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().WindowTitled("Yarrowby"), 0u) << "an Undo was left to ask about";
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  const SavedStart start = ReadSavedStart(CopyPath());
+  EXPECT_GT(start.frames, 1) << "the run was forgotten";
+  EXPECT_NEAR(start.boxX, Opened().BodiesOfKind("TRectangle").at(0).x, 1e-9)
+      << "the drag moved the world's start";
+  ASSERT_TRUE(Reset());
+  EXPECT_EQ(Me().Grab(View()).Differences(opening), 0) << "the drag changed the start";
+}
+
 TEST_F(LaterFrameEdits, ADialogCancelledAtTheStartLeavesTheWorldAndItsFrames) {
   ASSERT_TRUE(OpenCopy("cancelled-dialog.yb"));
   ASSERT_TRUE(RunAWhile());

@@ -90,6 +90,12 @@ class ScriptDocuments : public ScriptScenario {
         "second.txt");
     ASSERT_TRUE(Me().WaitUntil([] { return Said("second "); })) << Program()->Output();
     EXPECT_TRUE(Said("second 900\n")) << Program()->Output();
+    // Nor may it empty the world the question is about to save.
+    ExecuteInBackground("On Error Resume Next : Set d = YB.ActiveDocument : d.SelectAll : d.Cut : "
+                        "Print \"cut \"; Err.Number",
+                        "cut.txt");
+    ASSERT_TRUE(Me().WaitUntil([] { return Said("cut "); })) << Program()->Output();
+    EXPECT_TRUE(Said("cut 900\n")) << Program()->Output();
     ASSERT_TRUE(Answer("y"));
     ASSERT_TRUE(Me().WaitUntil([&] { return Plain(Me().Grab(WorldView())); }))
         << "the window stayed";
@@ -309,8 +315,11 @@ TEST_F(ScriptDocuments, ASentCloseOrDeleteUnderBodyPropertiesAnswers900AndTheDia
   ASSERT_TRUE(Execute("On Error Resume Next : YB.ActiveDocument.Close : Print \"close \"; Err.Number"));
   ASSERT_TRUE(Execute("On Error Resume Next : Set d = YB.ActiveDocument : d.Delete d.Bodies(1) : "
                       "Print \"delete \"; Err.Number"));
-  ASSERT_TRUE(Me().WaitUntil([] { return Said("delete "); })) << Program()->Output();
-  EXPECT_TRUE(Said("close 900\ndelete 900\n")) << Program()->Output();
+  ASSERT_TRUE(Execute("On Error Resume Next : Set d = YB.ActiveDocument : d.Select d.Bodies(1) : "
+                      "d.Cut : Print \"cut \"; Err.Number"));
+  ASSERT_TRUE(Execute("On Error Resume Next : YB.ActiveDocument.Run 5 : Print \"run \"; Err.Number"));
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("run "); })) << Program()->Output();
+  EXPECT_TRUE(Said("close 900\ndelete 900\ncut 900\nrun 900\n")) << Program()->Output();
   const Box dialog = Me().Place(Me().WindowTitled("Body Properties"));
   Me().Click(dialog.x + 175, dialog.y + 77);  // the mass
   Me().Key("End");
@@ -325,28 +334,64 @@ TEST_F(ScriptDocuments, ASentCloseOrDeleteUnderBodyPropertiesAnswers900AndTheDia
   EXPECT_DOUBLE_EQ(saved.BodiesOfKind("TRectangle")[0].mass, 2.0) << saved.Description();
 }
 
-// Under File > Export... and Edit > Insert Object..., a sent Close answers 900: the world stays,
-// and the dialog's Cancel leaves it as it was.
+// Under File > Export..., Edit > Insert Object..., World > Read Data Table..., Edit > Font... and
+// Edit > New Button..., a sent Close answers 900: the world stays, and the dialog's Cancel leaves
+// it as it was.
 TEST_F(ScriptDocuments, ASentCloseUnderTheExportOrInsertObjectDialogAnswers900) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
   const Picture shown = Me().Grab(WorldView());
   const std::vector<std::pair<MenuPath, std::string>> dialogs{
-      {{"File", "Export..."}, "Export"}, {{"Edit", "Insert Object..."}, "Insert Object"}};
+      {{"File", "Export..."}, "Export"},
+      {{"Edit", "Insert Object..."}, "Insert Object"},
+      {{"World", "Read Data Table..."}, "Read Data Table"},
+      {{"Edit", "Font..."}, "Font"},
+      {{"Edit", "New Button..."}, "New Button"}};
   for (const auto& [path, title] : dialogs) {
     SCOPED_TRACE(title);
+    // The font is chosen for the names of what is selected.
+    if (title == "Font") Me().Control("a");
     ASSERT_TRUE(Choose(path));
-    ASSERT_TRUE(Me().WaitUntil([&] { return Me().FocusedTitle() == title; }))
-        << Me().FocusedTitle();
+    ASSERT_TRUE(Me().WaitUntil([&] { return Me().ShownWindows() > 1; })) << Me().FocusedTitle();
     const std::string said = title + " ";
     ASSERT_TRUE(Execute("On Error Resume Next : YB.ActiveDocument.Close : Print \"" + said +
                         "\"; Err.Number"));
     ASSERT_TRUE(Me().WaitUntil([&] { return Said(said); })) << Program()->Output();
     EXPECT_TRUE(Said(said + "900\n")) << Program()->Output();
     Me().Key("Escape");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << Me().FocusedTitle();
+    // What Ctrl+A selected for the font is let go.
+    Me().Click(WorldView().x + 5, WorldView().y + 5);
     Me().MoveTo(0, 0);
     ASSERT_TRUE(Me().Idle());
     EXPECT_EQ(Me().Grab(WorldView()).Differences(shown), 0) << "the world's window changed";
   }
+}
+
+// A drawing sent for import while the world stands at a frame of its run asks first, as File >
+// Import does: after No the script is told the import failed, and the world keeps its bodies.
+TEST_F(ScriptDocuments, ASentImportAtALaterFrameAsksAndNoAnswers900) {
+  ASSERT_TRUE(StartOnSample("pendulum.yb"));
+  const std::string drawing = Home().Path("circle.dxf");
+  std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n1.0\n20\n0.5\n30\n0.0\n"
+                            "40\n0.4\n0\nENDSEC\n0\nEOF\n";
+  const Picture opening = Me().Grab(WorldView());
+  Me().Control("r");
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(WorldView()) != opening; })) << "no run";
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Execute("Print \"bodies \"; YB.ActiveDocument.Bodies.Count"));
+  ExecuteInBackground("On Error Resume Next : YB.ActiveDocument.ImportDXF \"" + drawing +
+                          "\" : Print \"import \"; Err.Number; YB.ActiveDocument.Bodies.Count",
+                      "import.txt");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "the import did not ask: " << Me().FocusedTitle();
+  ASSERT_TRUE(Answer("n"));
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("import "); })) << Program()->Output();
+  const std::string output = Program()->Output();
+  const size_t counted = output.find("bodies ");
+  ASSERT_NE(counted, std::string::npos) << output;
+  const std::string count = output.substr(counted + 7, output.find('\n', counted) - counted - 7);
+  EXPECT_TRUE(Said("import 900 " + count + "\n")) << output;
 }
 
 TEST_F(ScriptDocuments, SaveAsRenamesTheWindowSoThatFileSaveWritesTheNewFile) {

@@ -142,6 +142,8 @@ std::string SendScript(Hands& hands) {
       // service and the program's input till then: minutes, in a sanitizer build.
       "YB.ActiveDocument.Run 20", "YB.ActiveDocument.Reset", "YB.ActiveDocument.NewBody \"circle\"",
       "YB.ActiveDocument.NewBody \"rectangle\"", "YB.ActiveDocument.SelectAll",
+      "Set d = YB.ActiveDocument : d.SelectAll : d.Cut", "YB.ActiveDocument.Paste",
+      "Set b = YB.ActiveDocument.Bodies(1) : b.PX.Value = b.PX.Value + 0.01",
       "YB.ActiveDocument.ZoomExtents", "YB.ActiveDocument.PlayerMode = True",
       "YB.ActiveDocument.PlayerMode = False", "YB.ShowPropertiesWindow = True", "YB.New",
       "Print \"monkey\"", "OPEN"};

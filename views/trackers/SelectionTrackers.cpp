@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/Failure.h"
+#include "model/world/WorldDoc.h"
+#include "model/world/WorldEditCheck.h"
 #include "platform/win32/WindowMessages.h"
 #include "views/trackers/FeedbackPen.h"
 #include "views/trackers/TrackerWorld.h"
@@ -151,6 +153,17 @@ void TTracker480::InitObjectTracker(int16_t commandNumber, TTrackerView* view,
   SetCausesChange(0);
   doubleClick_ = 0;
   selectOnPress_ = 1;
+}
+
+bool TTracker480::AdmitsTrackedChange() {
+  const TWorldDoc* world = ContextWorld();
+  if (world == nullptr || hit_ == nullptr) return true;
+  std::vector<TLink*> dragged = world_ != nullptr ? world_->SelectedObjects() : std::vector<TLink*>{};
+  dragged.push_back(hit_);
+  const bool solverSees = std::any_of(dragged.begin(), dragged.end(), [world](const TLink* object) {
+    return SolverTakes(*world, object);
+  });
+  return !solverSees || TCommandBase::AdmitsTrackedChange();
 }
 
 void TTracker480::HandleEvent(TEventRecord& event) {

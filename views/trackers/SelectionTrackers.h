@@ -36,6 +36,8 @@ class TRubberBandTracker : public TCommandBase {
                           bool moved) override;
 
   const std::vector<TLink*>& Inside() const { return inside_; }
+  // A band only selects: it changes no world, whatever frame the world shows.
+  bool AdmitsTrackedChange() override { return true; }
 
  private:
   void Press(const QV_CPoint& anchor);
@@ -68,6 +70,9 @@ class TTracker480 : public TCommandBase {
   TLink* HitObject() const { return hit_; }
   virtual void SelectHitObject();
   void SetSelectOnPress(uint16_t on) { selectOnPress_ = on; }
+  // A press that drags what the solver takes (a body, a point, a constraint) is judged as a
+  // drag; one that drags only meters, sliders or texts is not an edit of the run.
+  bool AdmitsTrackedChange() override;
   uint16_t IsDoubleClick() const { return doubleClick_; }
 
   TCommandCore* TrackStep(int16_t phase, const QV_CPoint& anchor, const QV_CPoint& previous,

@@ -1,5 +1,6 @@
 #include "views/world/SelectionFont.h"
 
+#include "model/command/DocumentInUse.h"
 #include "model/world/WorldDoc.h"
 #include "platform/win32/FontDialog.h"
 
@@ -72,7 +73,13 @@ std::unique_ptr<TCommandCore> ChooseSelectionFont(TWorldDoc& world, HWND owner) 
     FontSpecToLogFont(style.reference, font);
     choose.Flags |= CF_INITTOLOGFONTSTRUCT;
   }
-  if (!ChooseFont(&choose)) return nullptr;
+  bool chosenFont = false;
+  {
+    // The world stays whole while the dialog is up: a script sent meanwhile cannot close it.
+    const TDocumentInUse inUse(world.GetDocument());
+    chosenFont = ChooseFont(&choose) != FALSE;
+  }
+  if (!chosenFont) return nullptr;
   FontSpec chosen;
   LogFontToFontSpec(font, chosen);
   auto command = std::make_unique<TTextStyleOp>();

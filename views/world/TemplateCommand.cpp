@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "model/Link.h"
+#include "model/command/DocumentInUse.h"
 #include "model/filing/ObjectReader.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/ObjectNumbering.h"
@@ -37,16 +38,21 @@ void SetTemplateFileChooser(TemplateFileChooser chooser) { FileChooser() = choos
 
 std::unique_ptr<TCommandCore> ChooseTemplateCommand(TWorldDoc& world, TWindowObject* owner) {
   CheckWorldEdit(world);
-  int16_t item = kNoAction;
-  RunActionChooser(kActionChooserDialog, nullptr, RecordChosenAction, 0,
-                   reinterpret_cast<intptr_t>(&item), owner);
-  if (item < 0) return nullptr;
   TTemplateChoice choice;
-  choice.item = item;
-  if (item == kOpenDocumentChoice) {
-    if (FileChooser() == nullptr || !FileChooser()(choice.path) || choice.path.empty())
-      return nullptr;
-    choice.command = kCmdOpenDocumentTemplate;
+  {
+    // The world stays whole while the chooser and its file dialog are up: a script sent
+    // meanwhile cannot close it.
+    const TDocumentInUse inUse(world.GetDocument());
+    int16_t item = kNoAction;
+    RunActionChooser(kActionChooserDialog, nullptr, RecordChosenAction, 0,
+                     reinterpret_cast<intptr_t>(&item), owner);
+    if (item < 0) return nullptr;
+    choice.item = item;
+    if (item == kOpenDocumentChoice) {
+      if (FileChooser() == nullptr || !FileChooser()(choice.path) || choice.path.empty())
+        return nullptr;
+      choice.command = kCmdOpenDocumentTemplate;
+    }
   }
   return MakeTemplateCommand(choice, world);
 }

@@ -15,9 +15,12 @@
 #include "core/Failure.h"
 #include "core/TickCount.h"
 #include "model/command/ActionBase.h"
+#include "model/command/CommandStates.h"
 #include "model/handler/TargetHandler.h"
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldEditCheck.h"
 #include "model/world/WorldParticipants.h"
+#include "platform/win32/Input.h"
 #include "platform/win32/WindowMessages.h"
 #include "ui/views/MouseEvent.h"
 #include "views/trackers/ConstraintTrackers.h"
@@ -75,6 +78,32 @@ TCommandCore* HandOutMade(std::unique_ptr<TCommandCore> tracker, const TEventRec
   }
   tracker->SetFreeWhenDone(1);
   return tracker.release();
+}
+
+// The Text tool makes a text on the window, which the solver never sees: it needs no question.
+constexpr int16_t kTextTool = 2537;
+
+// Whether a palette tool's press may make an object in the world now, as the command table's
+// row for the press says: a world that plays takes nothing, a script's run refuses it with a
+// beep, and a world that shows a run asks first (after Yes the world is back at its start).
+bool ToolMayPlace(TWorldDoc& world) {
+  using Table = TCommandStateTable;
+  switch (Table::AnswerFor(Table::kRoadPlacingTool, &world)) {
+    case Table::Answer::kGrey:
+      return false;
+    case Table::Answer::kRefuse:
+      MessageBeep(0);
+      return false;
+    default:
+      break;
+  }
+  try {
+    CheckWorldEditThenAct(world);
+  } catch (const QVException& failure) {
+    if (failure.error() != kErrNone) throw;
+    return false;
+  }
+  return true;
 }
 
 // A movable body that a joint holds to other objects: dragging it must carry them along.
@@ -198,9 +227,14 @@ TCommandCore* TWorldClickDispatch::MouseDown(const MacPoint& point, TMouseEvent*
 }
 
 TCommandCore* TWorldClickDispatch::ToolTrackerClick(const TEventRecord& event) {
-  // Nothing is made while the world moves.
-  if (world_.FirstRunningCommand() != nullptr) world_.StopRunning();
   const int16_t tool = world_.GetCurrentTool();
+  // Nothing is made while the world moves, nor at a frame of its run: a tool that makes an
+  // object asks first, and after Yes makes it at the world's start.
+  if (TWorldDoc::IsCreationTool(tool) && tool != kTextTool) {
+    if (!ToolMayPlace(world_)) return nullptr;
+  } else if (world_.FirstRunningCommand() != nullptr) {
+    world_.StopRunning();
+  }
   std::unique_ptr<TCommandCore> taken = world_.TakeToolTracker(world_.TrackerForTool(tool));
   if (!taken) return nullptr;
   // A new object starts alone: what was selected before is not part of its gesture.

@@ -101,6 +101,30 @@ TEST_F(CommandHandlerTest, ACommandsDocumentIsInUseWhileItIsPerformedAndFreeAfte
   EXPECT_FALSE(DocumentInUse(document));
 }
 
+// A script sent while a dialog works on the document finds it in use; what the script's own
+// call performs does not count against it, and a refusal inside that is told to the call.
+TEST_F(CommandHandlerTest, AScriptCallSeesOnlyWhatWasOpenBeforeItBegan) {
+  std::vector<bool> seen;
+  auto* dialog = new TLoggedCommand(log, "dialog", 0, &document);
+  dialog->during = [&] {
+    const TScriptCall sent;
+    seen.push_back(DocumentInUseOutsideTheScript(document));
+    NoteScriptRefused();
+    seen.push_back(sent.Refused());
+  };
+  handler.PerformCommand(dialog);
+
+  const TScriptCall call;
+  auto* own = new TLoggedCommand(log, "own", 0, &document);
+  own->during = [&] {
+    seen.push_back(DocumentInUse(document));
+    seen.push_back(DocumentInUseOutsideTheScript(document));
+  };
+  handler.PerformCommand(own);
+  seen.push_back(call.Refused());
+  EXPECT_EQ(seen, (std::vector<bool>{true, true, true, false, false}));
+}
+
 TEST_F(CommandHandlerTest, FailuresAreShownOnceAtTheOutermostLevel) {
   auto* failing = new TLoggedCommand(log, "failing", 1);
   failing->failWith = -25001;
