@@ -254,12 +254,16 @@ TEST_F(CommandTrackingTest, ATimedWaitDispatchesPaintsAndEndsByItsTimerOrAnother
   InvalidateRect(other_, nullptr, TRUE);
   // Nothing else happens: the clock runs on until the timer ends the wait.
   SetIdleScript([] {
-    AdvanceVirtualClock(20);
+    AdvanceVirtualClock(1);
     return true;
   });
   MSG message;
+  const DWORD start = GetTickCount();
   EXPECT_FALSE(handler_.TrackWithTimer(0, &message, 6));
   EXPECT_EQ(message.message, WM_TIMER);
+  // Six ticks of a sixtieth of a second: 100 ms.
+  EXPECT_GE(GetTickCount() - start, 100u);
+  EXPECT_LE(GetTickCount() - start, 101u);
   EXPECT_EQ(paints_, std::vector<std::string>{"paint"});
   PostMessage(view_.window, WM_KEYDOWN, 'A', 0);
   EXPECT_TRUE(handler_.TrackWithTimer(0, &message, 6));

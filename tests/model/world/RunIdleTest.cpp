@@ -131,6 +131,20 @@ TEST_F(RunIdleTest, WhenTheNewerOfTwoRunsEndsTheOlderIsCurrentAgain) {
   EXPECT_EQ(IdleWait(), kRunIdleTicks);
 }
 
+// A slice without a time limit (a script's or an export's run to a frame) runs to its end
+// though input waits: only a timed slice gives way to the user's keys.
+TEST_F(RunIdleTest, AnUntimedSliceRunsToItsEndThoughInputWaits) {
+  RegisterToolBarClass();
+  const HWND window = CreateWindowEx(0, kToolBarClass, "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 40,
+                                     nullptr, nullptr, nullptr);
+  QueueInputMessage(StampMessage(window, WM_KEYDOWN, 'N', 0));
+  std::unique_ptr<TCommand> run = StepRun(*world, 4);
+  EXPECT_TRUE(run->RunSlice(0));
+  EXPECT_EQ(world->CurrentFrame(), 4);
+  EXPECT_TRUE(GetInputState()) << "the key is left for the message loop";
+  DestroyWindow(window);
+}
+
 // Queues a click on the tool bar's Stop button once the run has shown frame 3.
 class StopClicker : public SliceClock {
  public:

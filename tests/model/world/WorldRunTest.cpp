@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/world/QVDoc.h"
 #include "model/world/RunCommand.h"
 #include "platform/win32/Clock.h"
 #include "tests/model/world/WorldTestSupport.h"
@@ -367,6 +368,29 @@ TEST_F(WorldRunTest, ListenerSeesEachShownFrameAndMaySendTheRunOn) {
   command->Perform();
   EXPECT_EQ(stubborn.reached.size(), 1u);
   EXPECT_EQ(command->IsDone(), 1);
+}
+
+// A run that records frames changes the document, so that closing it asks before the run is
+// lost; a run over frames already recorded changes nothing.
+TEST_F(WorldRunTest, ARunThatRecordsFramesChangesTheDocument) {
+  TQVDoc document;
+  TWorldDoc& run = document.World();
+  run.SetHost(&host);
+  auto owned = std::make_unique<TTestStore>();
+  TTestStore& frames = *owned;
+  run.SetStore(std::move(owned));
+  run.SetEngine(std::make_unique<TTestEngine>(frames));
+  const int32_t changes = document.GetChangeCount();
+  std::unique_ptr<TCommand> command = run.MakeRunCommand(kCmdStepForward, 1);
+  command->SetTarget(3, 1);
+  command->Perform();
+  ASSERT_EQ(frames.frames, 4);
+  EXPECT_EQ(document.GetChangeCount(), changes + 1);
+  command = run.MakeRunCommand(kCmdStepForward, 1);
+  command->SetTarget(1, 1);
+  command->Perform();
+  ASSERT_EQ(frames.current, 1);
+  EXPECT_EQ(document.GetChangeCount(), changes + 1);
 }
 
 TEST_F(WorldRunTest, StoppedRunTellsItsListenerOnce) {

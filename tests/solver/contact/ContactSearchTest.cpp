@@ -625,6 +625,38 @@ TEST(SharedOutlines, EachBodyRestsOnItsOwnShape) {
   }
 }
 
+// A box of w by h on the floor's level y (its middle h / 2 above it), fixed or free.
+Body Plank(double x, double y, double w, double h, bool fixed) {
+  Body b;
+  b.x = x;
+  b.y = y + h / 2;
+  b.anchored = fixed ? 1 : 0;
+  b.moment = (w * w + h * h) / 12;
+  b.shape.kind = Shape::Kind::Rectangle;
+  b.shape.w = w;
+  b.shape.h = h;
+  return b;
+}
+
+// Polygons meet wherever their outlines reach, however far apart their centres: a small box
+// rests near the end of a 5 m plank, and a 5 m plank lands on two small boxes near its ends.
+TEST(FarPairs, BoxesMeetNearTheEndsOfALongPlank) {
+  Model model;
+  model.AddBody(Plank(0, 0, 5, 0.1, true));
+  const int box = model.AddBody(Plank(2.3, 0.1, 0.2, 0.2, false));
+  model.AddBody(Plank(-10, 0, 0.2, 0.2, true));
+  model.AddBody(Plank(-5.7, 0, 0.2, 0.2, true));
+  const int plank = model.AddBody(Plank(-8, 0.3, 5, 0.1, false));
+  model.AddField(MakeLineGravity({box, plank}, 9.81));
+  model.collisionGroups.push_back(CollisionGroup{1, false, kNone, {}});
+  for (const RunMode mode : {RunMode::Fast, RunMode::Accurate}) {
+    Simulation sim(Model(model), SixtiethFrames(mode));
+    sim.AdvanceTo(1);
+    EXPECT_NEAR(sim.GetMechanics().Body(box).y, 0.2, 2e-3) << static_cast<int>(mode);
+    EXPECT_NEAR(sim.GetMechanics().Body(plank).y, 0.25, 2e-3) << static_cast<int>(mode);
+  }
+}
+
 // A step limit passes over the pairs that cannot limit the step below it: below the step asked
 // for it answers as the limit found over every pair does, and above it no shorter than the step.
 TEST(ContactStepLimit, AnswersBelowTheStepAsOverEveryPair) {
@@ -713,6 +745,35 @@ TEST(ContactStepLimit, SlideOnAFixedBodyLimitsAFastStepByItsApproachAlongTheNorm
   }
 }
 
+
+// A small fast ball thrown sideways at a thin wall stops there, whichever body it is: the way
+// ahead of each body is read from its own velocity (here a ball after it flies the other way).
+TEST(ContactStepLimit, AFastBallThatIsNotTheFirstBodyStopsAtAThinWall) {
+  Model model;
+  model.AddBody(Plank(-20, 0, 1, 1, true));
+  Body ball;
+  ball.vx = 200;
+  ball.mass = 0.01;
+  ball.moment = 0.5 * 0.01 * 0.005 * 0.005;
+  ball.elasticity = 1;
+  ball.shape.kind = Shape::Kind::Circle;
+  ball.shape.w = 0.01;
+  const int fast = model.AddBody(ball);
+  ball.x = -50;
+  ball.vx = -300;
+  model.AddBody(ball);
+  Body wall = Plank(1, -1, 0.01, 2, true);
+  wall.elasticity = 1;
+  model.AddBody(wall);
+  model.collisionGroups.push_back(CollisionGroup{1, false, kNone, {}});
+  for (const RunMode mode : {RunMode::Fast, RunMode::Accurate}) {
+    Simulation sim(Model(model), SixtiethFrames(mode));
+    sim.AdvanceTo(0.02);
+    const BodyState s = sim.GetMechanics().Body(fast);
+    EXPECT_NEAR(s.vx, -200, 1e-6 * 200) << static_cast<int>(mode);
+    EXPECT_LT(s.x, 1 - 0.005 - 0.005) << static_cast<int>(mode);
+  }
+}
 
 // A floor (collider 0, fixed) and a ball of outline speed `speed` just above it (collider 1),
 // over a step of 0.1 s with a margin of 0.02; the swept boxes grow as the step limit grows them.

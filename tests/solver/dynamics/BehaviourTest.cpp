@@ -867,6 +867,30 @@ TEST(Gears, PinionInsideARingTurnsTheSameWayFaster) {
   EXPECT_NEAR(sim.GetMechanics().Body(pinion).r, 1.5, 1e-10);
 }
 
+// A planet gear (r = 0.1) carried by an arm at 1 rad/s round a fixed sun (r = 0.2) rolls on it
+// at 3 rad/s the whole turn through: the line of their centres is followed past half a turn.
+TEST(Gears, PlanetCarriedRoundAFixedSunTurnsSmoothly) {
+  Model model;
+  Body sunBody = scenes::Disk(0, 0, 1, 0.2);
+  sunBody.anchored = 1;
+  const int sun = model.AddBody(sunBody);
+  const int arm = model.AddBody(scenes::Bar(0.15, 0, 0, 0.2, 0.3));
+  const int planet = model.AddBody(scenes::Disk(0.3, 0, 0.5, 0.1));
+  const int axle = model.AddPoint(kBackground, 0, 0), armRoot = model.AddPoint(arm, -0.15, 0);
+  const int armEnd = model.AddPoint(arm, 0.15, 0), planetCentre = model.AddPoint(planet, 0, 0);
+  model.AddConstraint(MakePin(axle, armRoot));
+  model.AddConstraint(MakePin(armEnd, planetCentre));
+  model.AddConstraint(MakeGear(model.AddPoint(sun, 0, 0), planetCentre, 0.2 / 0.1));
+  model.AddConstraint(MakeMotor(axle, armRoot, GoalType::Velocity, 1.0));
+  Simulation sim(model, RunSettings{});
+  for (int step = 1; step <= 28; ++step) {
+    const double t = step * 0.25;
+    sim.AdvanceTo(t);
+    ASSERT_NEAR(sim.GetMechanics().Body(arm).r, t, 1e-8) << t;
+    ASSERT_NEAR(sim.GetMechanics().Body(planet).r, 3 * t, 1e-8) << t;
+  }
+}
+
 }  // namespace
 }  // namespace yb::dynamics
 

@@ -251,6 +251,9 @@ TEST(FormulaValues, InputsSectionsAndConstants) {
   Mechanics mechanics(model);
   const Context context(mechanics, 0.0);
   EXPECT_DOUBLE_EQ(CompileFormula("Input[1] * 2")(context), 7.0);
+  // A number that names no input reads as no number, never as a plausible 0.
+  EXPECT_TRUE(std::isnan(context.Input(0)));
+  EXPECT_TRUE(std::isnan(context.Input(2)));
   // Turned upright, the 2 m side faces a horizontal flow.
   WorldEnvironment world(context);
   double width = 0;

@@ -89,6 +89,12 @@ TEST_F(EditingStatesTest, APressOnAVertexHandleGrabsThatVertexAndBesideAnEdgeIns
   EXPECT_EQ(tracker->GrabbedVertex(), 3);
   EXPECT_NEAR(tracker->StartPoint().x, 4, 1e-9);
   EXPECT_NEAR(tracker->StartPoint().y, 4, 1e-9);
+
+  // Two corners on one spot make an edge of no length, which no press is beside.
+  table->AppendPoint(TVector(0, 4));
+  EXPECT_FALSE(press(2, 2, 0, 0, vertex, edge)) << "edge " << edge;
+  ASSERT_TRUE(press(0, 2, -1, 0, vertex, edge));
+  EXPECT_EQ(edge, 5);
 }
 
 }  // namespace

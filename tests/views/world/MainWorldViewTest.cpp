@@ -93,8 +93,10 @@ TEST_F(MainWorldViewTest, GridLinesFallOnWholeUnitsAroundTheCentredOrigin) {
 }
 
 // Scrolled by any amount either way, each line the grid walk gives stands where its world
-// coordinate is shown, on a whole unit, and every line that falls in the view is walked.
+// coordinate is shown, on a whole step of the grid (ten units at four pixels a unit), and every
+// line that falls in the view is walked.
 TEST_F(MainWorldViewTest, GridLinesCarryTheirWorldCoordinatesInAScrolledView) {
+  world_->Scale().SetConstant(4.0);
   TMainWorldView* view = MakeView();
   for (const MacPoint& by : {MacPoint(1013, 0), MacPoint(-2037, 0), MacPoint(0, 517),
                              MacPoint(0, -1250), MacPoint(333, -777)}) {
@@ -106,8 +108,8 @@ TEST_F(MainWorldViewTest, GridLinesCarryTheirWorldCoordinatesInAScrolledView) {
       const double shownAt = axis == 1 ? origin.h : origin.v;
       const double sign = axis == 1 ? 1 : -1;
       for (const auto& [pixel, at] : lines) {
-        EXPECT_EQ(at, std::round(at)) << axis;
-        EXPECT_NEAR(pixel, shownAt + sign * 40 * at, 1) << axis << " " << at;
+        EXPECT_NEAR(at / 10, std::round(at / 10), 1e-9) << axis;
+        EXPECT_NEAR(pixel, shownAt + sign * 4 * at, 1) << axis << " " << at;
       }
       // No line that would show is left out.
       EXPECT_LE(lines.front().first, 0) << axis;
