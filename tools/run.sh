@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds a release and starts Yarrowby. Arguments go to the program;
 # without any, it opens the bundled sample world.
-# The first run compiles the program: a few minutes on 2 cores.
+# The first run compiles the program: see README.md for what it costs.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/tools/install-deps.sh" run

@@ -35,19 +35,21 @@ TEST_F(EditingChecks, BackAtFrameZeroAMeterShowsFrameZerosRecordedValues) {
   ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(meter) != early; }));
   Me().Control("period");
   ASSERT_TRUE(Me().Idle());
-  const Picture stopped = Me().Grab(meter);
 
   ASSERT_TRUE(Click({"World", "Back to Start"}));
   ASSERT_TRUE(Me().Idle());
   const Picture atZero = Me().Grab(meter);
-  EXPECT_NE(atZero, stopped) << "back at the start the meter kept the last frame's values";
-  // One frame on the values move away from frame 0's; one back they are frame 0's again.
+  // One frame on the values move away from frame 0's; one back they are frame 0's again. (Where
+  // the run stopped is not known, and a whole number of swings on the box stands where it
+  // started, to the meter's four digits: the stopped frame's values are no sure contrast. A
+  // meter that kept them at the start shows other values once stepped back to frame 0.)
   ASSERT_TRUE(Click({"World", "Step Forward"}));
   ASSERT_TRUE(Me().Idle());
   EXPECT_NE(Me().Grab(meter), atZero) << "frame 1 showed what frame 0 showed";
   ASSERT_TRUE(Click({"World", "Step Back"}));
   ASSERT_TRUE(Me().Idle());
-  EXPECT_EQ(Me().Grab(meter), atZero) << "stepping back to frame 0 showed other values";
+  EXPECT_EQ(Me().Grab(meter), atZero)
+      << "stepping back to frame 0 showed other values than Back to Start did";
 }
 
 }  // namespace

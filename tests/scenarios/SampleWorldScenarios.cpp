@@ -160,14 +160,21 @@ TEST_F(SampleWorld, AStepOnTheTapeShowsAnotherFrameAndTheStepBackShowsItAgain) {
   const window_seen::Tape tape = window_seen::FindTape(Me().Grab(document.client));
   ASSERT_TRUE(tape.Found()) << "no tape";
   const int y = document.client.y + tape.rows.y + tape.rows.height / 2;
+  // Where the run stopped is not known: at a turn of the box, with the wheel out of sight, two
+  // frames side by side may draw the world alike. The tape's thumb, which shows the number of
+  // the frame on view, tells them apart.
   const Picture last = Me().Grab(world);
+  const Picture lastWithTape = Me().Grab(document.client);
   Me().Click(document.client.x + tape.stepBackX, y);
   ASSERT_TRUE(Settle());
-  EXPECT_GT(Me().Grab(world).Differences(last), 0) << "the step back showed the same frame";
+  EXPECT_GT(Me().Grab(document.client).Differences(lastWithTape), 0)
+      << "the step back showed the same frame";
   Me().Click(document.client.x + tape.stepForwardX, y);
   ASSERT_TRUE(Settle());
   EXPECT_EQ(Me().Grab(world).Differences(last), 0)
       << "the step forward did not show the last frame again";
+  EXPECT_EQ(Me().Grab(document.client).Differences(lastWithTape), 0)
+      << "the tape does not show the last frame again";
 }
 
 // The spring between the box and its anchor is drawn along the line between them.

@@ -149,7 +149,10 @@ TEST_F(Scripts, CtrlCEndsAScriptThatRunsWithoutEnd) {
 }
 
 // A script hides its world's window and runs it: Ctrl+period still stops the run, and Run
-// answers 0.
+// answers 0. Nothing on the screen moves, so the run is known to be under way once a script sent
+// to the program is served, which happens between its frames; only then does the key come. (A
+// hidden run draws nothing and fills the tape within a minute on a busy machine: Run then answers
+// 1, the run having ended on its own.)
 TEST_F(Scripts, ARunWhoseWindowAScriptHidStopsAtCtrlPeriod) {
   ASSERT_TRUE(Start("pendulum.yb"));
   const std::string script = WriteScript(
@@ -158,6 +161,13 @@ TEST_F(Scripts, ARunWhoseWindowAScriptHidStopsAtCtrlPeriod) {
                      "  Print \"ran \"; d.Run()", "  d.ShowDocumentWindow = True", "End Sub"});
   ASSERT_TRUE(RunScript(script));
   ASSERT_TRUE(Me().WaitUntil([] { return Said("hidden\n"); })) << Program()->Output();
+  ASSERT_EQ(Shell(ExecuteCommand("Print \"running at \"; YB.Documents.Item(1).CurrentFrame")),
+            "acknowledged\n");
+  const std::string running = Program()->Output();
+  const size_t at = running.find("running at ");
+  ASSERT_NE(at, std::string::npos) << running;
+  ASSERT_GT(std::stoi(running.substr(at + 11)), 0) << "the sent script came before the run";
+  EXPECT_FALSE(Said("ran ")) << "the run ended before Ctrl+period: " << running;
   Me().Control("period");
   ASSERT_TRUE(Me().WaitUntil([] { return Said("ran "); })) << "Ctrl+period did not stop the run";
   EXPECT_TRUE(Said("ran 0\n")) << Program()->Output();

@@ -225,18 +225,20 @@ TEST_F(WorldBars, AnXTypedIntoTheCoordinatesBarMovesTheBoxUntilUndo) {
   EXPECT_EQ(BoxShown(), openingBox_) << "the box is not drawn where it stood";
 }
 
-// After a run the thumb stands on the last frame; dragged half way back it shows an earlier
-// frame, the box elsewhere; dragged to the tape's start it shows the opening picture again.
+// After fourteen frames the thumb stands on the last one; dragged half way back it shows an
+// earlier frame, the box elsewhere; dragged to the tape's start it shows the opening picture
+// again. The frames are recorded one step at a time, so that the tape holds the same frames
+// however busy the machine: where a run stops is not known, and round the frames of its middle
+// the wheel may pass over the box, which is then not seen alone. Fourteen frames in, the box
+// swings back past its middle, and the wheel stays well below it.
 TEST_F(WorldBars, TheTapesThumbDraggedBackShowsEarlierFramesDownToTheOpeningOne) {
   ASSERT_TRUE(OpenTheBox("tape-drag.yb"));
   const Box world = WorldPlace();
   const Picture opening = Me().Grab(world);
   const Tape tape = window_seen::FindTape(unrun_);
   ASSERT_TRUE(tape.Found()) << "no tape";
-  Me().Control("r");
-  ASSERT_TRUE(Moves(8)) << "Ctrl+R did not run the world";
-  Me().Control("period");
-  ASSERT_TRUE(Settle()) << "the run went on after Ctrl+period";
+  ASSERT_TRUE(WorldMenuByKeys("f", 14)) << "World > Step Forward did not compute the frames";
+  ASSERT_TRUE(Settle());
   const Picture last = Me().Grab(world);
   const Box lastBox = BoxShown();
   ASSERT_NE(last, opening) << "the run did not move the world";
