@@ -254,8 +254,9 @@ TEST_F(FileCommands, QuitOfAChangedScriptAsksAndYesSavesIt) {
   EXPECT_NE(FileBytes(script).find("Print 77"), std::string::npos) << FileBytes(script);
 }
 
-// File > Quit while the Script Editor's script waits at a step stops the script and goes on
-// quitting: the changed script is asked about, and No ends the program.
+// File > Quit (by its keys, the main window's status bar clicked first) while the Script Editor's
+// script waits at a step stops the script and goes on quitting: the changed script is asked
+// about, and No ends the program.
 TEST_F(FileCommands, QuitWhileTheEditorsScriptWaitsAtAStepStopsItAndQuits) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
   ASSERT_TRUE(Click({"Script", "New Script"}));
@@ -266,7 +267,11 @@ TEST_F(FileCommands, QuitWhileTheEditorsScriptWaitsAtAStepStopsItAndQuits) {
   Me().Key("d", {"Alt_L"});
   Me().Key("i");
   ASSERT_TRUE(Me().Idle());
-  ASSERT_TRUE(Click({"File", "Quit"}));
+  const Box frame = Frame();
+  Me().Click(frame.x + frame.width / 2, frame.y + frame.height - 10);
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("f", {"Alt_L"});
+  Me().Key("q");
   ASSERT_TRUE(Focused("Script Editor")) << "Quit only stopped the script";
   Me().Key("n");
   ASSERT_TRUE(Program()->WaitForExit()) << Program()->Output();
