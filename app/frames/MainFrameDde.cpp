@@ -11,6 +11,7 @@
 #include "app/frames/MainFrame.h"
 #include "app/shell/MacApplication.h"
 #include "core/Failure.h"
+#include "model/command/CommandHandler.h"
 #include "scripting/host/ScriptHost.h"
 #include "scripting/shell/ScriptsMenu.h"
 
@@ -28,6 +29,12 @@ TMacApplication* Application() {
 
 void ReportError(int16_t error, int32_t message) {
   if (TMacApplication* application = Application()) application->ShowError(error, message);
+}
+
+// Whether the user's mouse gesture holds the program: a drag, or a tool between its clicks.
+bool GestureUnderWay() {
+  const TCommandHandler* handler = TCommandHandler::Application();
+  return handler != nullptr && handler->Tracker() != nullptr;
 }
 
 }  // namespace
@@ -133,6 +140,11 @@ void CMainFrame::EndDdeConversation(HCONV conversation) {
 HDDEDATA CMainFrame::ExecuteDdeScript(HCONV conversation, HDDEDATA data) {
   dde_.TellFailure(conversation, "");
   if (data == 0 || !dde_.buffer) return DDE_FNOTPROCESSED;
+  // Run now, a script would come between the press and the release of the user's gesture: its
+  // alerts and runs would stand under the captured mouse, and a tool waiting for its next click
+  // may wait for ever. The sender hears at once that the program is busy; its text is not taken,
+  // so that sent again it goes on any script gathered before.
+  if (GestureUnderWay()) return dde_.RefuseWhileBusy(conversation);
   // The sender hears of its script's failure by the answer and the failure item; the alerts
   // that a script run from the menus shows would stand over whatever the user is doing (a
   // question may be open) for a caller elsewhere. The receiver is made just before the run, so

@@ -107,6 +107,11 @@ HDDEDATA TDdeService::AnswerRequest(HCONV handle, HSZ item, uint32_t format) con
                              static_cast<uint32_t>(failure.size() + 1), 0, item, CF_TEXT, 0);
 }
 
+HDDEDATA TDdeService::RefuseWhileBusy(HCONV handle) const {
+  TellFailure(handle, kDdeBusyReport);
+  return DDE_FBUSY;
+}
+
 HCONV& DdeDisconnectedConversation() {
   static HCONV conversation = 0;
   return conversation;

@@ -79,6 +79,12 @@ bool DdeWildcardAnswered(HSZ service, HSZ topic, HSZ ownService, HSZ ownTopic);
 // failed: an execute answered "not processed" carries no reason of its own.
 inline constexpr char kDdeFailureItem[] = "Error";
 
+// What the failure item says of an execute that came while the user's mouse gesture held the
+// program.
+inline constexpr char kDdeBusyReport[] =
+    "The program is busy: the user is dragging, or a tool waits for its next click. Nothing was "
+    "run; send the script again once that is done.";
+
 struct TDdeService {
   uint32_t instance = 0;
   HSZ service = 0;
@@ -96,6 +102,9 @@ struct TDdeService {
   // the failure its last script reported as zero-terminated text (empty when none); no data for
   // other items and formats.
   HDDEDATA AnswerRequest(HCONV handle, HSZ item, uint32_t format) const;
+  // The answer to an execute that comes while the user's gesture holds the program: not
+  // processed, because busy; the conversation's failure item says why.
+  HDDEDATA RefuseWhileBusy(HCONV handle) const;
 };
 
 // The conversation of a client link that has just ended, while command 1138 is made and posted

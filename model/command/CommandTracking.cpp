@@ -127,6 +127,9 @@ TCommandCore* TCommandHandler::TrackMouse(const QV_CPoint& start, int32_t hyster
     bool refused = false;
     int32_t startTime = 0;
     while (tracking.Active() && !tracker_->TrackingDone()) {
+      // Other programs' conversations are answered meanwhile: left unread for as long as the
+      // gesture lasts, they would take the program for gone.
+      ServeReadySources();
       MSG message;
       bool took = true;
       if (TrackWithPeek(kMouseMoveFilter, &message)) {

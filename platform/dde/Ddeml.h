@@ -35,8 +35,9 @@ inline constexpr uint32_t DNS_REGISTER = 1;
 inline constexpr uint32_t DNS_UNREGISTER = 2;
 inline constexpr int32_t CP_WINANSI = 1004;
 
-// Execute answers.
+// Execute answers: acknowledged, or not, and then perhaps because the server was busy.
 inline constexpr HDDEDATA DDE_FACK = 0x8000;
+inline constexpr HDDEDATA DDE_FBUSY = 0x4000;
 inline constexpr HDDEDATA DDE_FNOTPROCESSED = 0;
 
 // Errors of DdeGetLastError.

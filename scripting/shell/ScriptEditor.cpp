@@ -32,6 +32,7 @@
 #include "platform/win32/Resource.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowDc.h"
+#include "scripting/host/ScriptApplication.h"
 #include "scripting/shell/GoToLineDialog.h"
 #include "scripting/shell/ScriptShell.h"
 
@@ -170,6 +171,14 @@ void CreateShellContents(HWND window) {
   ScriptEditor::LoadFont();
   Editor().record.hwndOwner = window;
   ScriptEditCommand(edit, kEditIndentWidth, 4, 0);
+}
+
+// The quit goes on as the user asked it, through the main window's close, which asks again
+// about the script and the worlds.
+void QuitAgain() {
+  const TScriptApplication* application = ScriptApplication();
+  const HWND main = application != nullptr ? application->MainWindow() : nullptr;
+  if (main != nullptr) PostMessage(main, WM_CLOSE, 0, 0);
 }
 
 void CloseShellWindow(HWND window) {
@@ -522,6 +531,8 @@ LRESULT ScriptEditorNotify(HWND editWindow, UINT code, WPARAM, LPARAM) {
   TScriptShell* shell = TScriptShell::Current();
   switch (code) {
     case kEditNotifyRunStarts: {
+      // A quit that stopped a run whose window went before it ended is no quit of this run's.
+      state.quitRequested = false;
       auto* run = reinterpret_cast<ScriptRunContext*>(ScriptEditCommand(editWindow, kEditRunContext, 0, 0));
       if (run != nullptr && shell != nullptr) ScriptControl(run, kScriptSetUser, 0, shell->Script());
       if (shell != nullptr) ScriptControl(shell->Engine(), kScriptSetOwner, 0, state.owner);
@@ -533,6 +544,10 @@ LRESULT ScriptEditorNotify(HWND editWindow, UINT code, WPARAM, LPARAM) {
       if (state.closeRequested && state.mainWindow != nullptr) {
         state.closeRequested = false;
         PostMessage(state.mainWindow, WM_CLOSE, 0, 0);
+      }
+      if (state.quitRequested) {
+        state.quitRequested = false;
+        QuitAgain();
       }
       if (state.readOnly) ScriptEditCommand(editWindow, kEditSetReadOnly, 1, 0);
       return 0;

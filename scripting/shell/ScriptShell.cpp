@@ -371,6 +371,7 @@ bool TScriptShell::ConfirmDiscardGuarded() {
 bool TScriptShell::Close() {
   const HWND edit = ShellState().editWindow;
   if (edit != nullptr && ScriptEditCommand(edit, kEditRunState, 0, 0) != 0) {
+    ShellState().quitRequested = true;
     ScriptEditCommand(edit, kEditStop, 0, 0);
     return false;
   }

@@ -30,6 +30,9 @@ struct ScriptShellState {
   uint16_t modified = 0;
   uint16_t readOnly = 0;
   bool closeRequested = false;
+  // A quit found the script started and stopped it: the run can end only after the quit has
+  // returned (the run's own loop dispatched it), so the end of the run asks for the quit again.
+  bool quitRequested = false;
   // The shell window's rectangle when it was last closed (left, top, width, height); a width of
   // 0 leaves the window where it was made.
   int16_t savedRect[kShellRectValues] = {0, 0, 0, 0};
@@ -57,7 +60,8 @@ class TScriptShell {
   virtual int16_t LoadScriptDialogLibrary(TScriptHost* host);
   virtual void Show();
 
-  // Asked by the Scripts menu on quit: true when the shell is closed or need not be.
+  // Asked by the Scripts menu on quit: true when the shell is closed or need not be. A started
+  // script is stopped and the answer is false; the quit is asked again once its run has ended.
   bool Close();
   bool ConfirmDiscard();
   bool ConfirmDiscardGuarded();

@@ -254,6 +254,30 @@ TEST_F(FileCommands, QuitOfAChangedScriptAsksAndYesSavesIt) {
   EXPECT_NE(FileBytes(script).find("Print 77"), std::string::npos) << FileBytes(script);
 }
 
+// File > Quit (by its keys, the main window's status bar clicked first) while the Script Editor's
+// script waits at a step stops the script and goes on quitting: the changed script is asked
+// about, and No ends the program.
+TEST_F(FileCommands, QuitWhileTheEditorsScriptWaitsAtAStepStopsItAndQuits) {
+  ASSERT_TRUE(StartOnSample("pendulum.yb"));
+  ASSERT_TRUE(Click({"Script", "New Script"}));
+  ASSERT_TRUE(Focused("Script Editor - (Untitled)"));
+  Me().Key("Down");  // into Sub Main's empty line
+  Me().Type("Print 1");
+  // Debug > Step Into by its keys: the run waits at its first line.
+  Me().Key("d", {"Alt_L"});
+  Me().Key("i");
+  ASSERT_TRUE(Me().Idle());
+  const Box frame = Frame();
+  Me().Click(frame.x + frame.width / 2, frame.y + frame.height - 10);
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("f", {"Alt_L"});
+  Me().Key("q");
+  ASSERT_TRUE(Focused("Script Editor")) << "Quit only stopped the script";
+  Me().Key("n");
+  ASSERT_TRUE(Program()->WaitForExit()) << Program()->Output();
+  EXPECT_EQ(Program()->ExitCode(), 0) << Program()->Output();
+}
+
 TEST_F(FileCommands, ControlPPrintsTheWorldIntoThePdfFileNamedInThePrintDialog) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
   const std::string pdf = Home().Path("printed-by-key.pdf");

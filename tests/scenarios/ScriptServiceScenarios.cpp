@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/WorldWindowSeen.h"
 
 namespace scenario {
 namespace {
@@ -337,6 +338,40 @@ TEST_F(ScriptService, ASentRunOrResetDuringARunStopsItThenWorks) {
       "acknowledged\n");
   EXPECT_NE(Program()->Output().find("reset at 0\n"), std::string::npos) << Program()->Output();
   ASSERT_TRUE(Me().Idle()) << "the run from the menu went on";
+}
+
+// A script sent while a drag holds the mouse, or while the Pin tool waits for its second click,
+// is answered at once that the program is busy, and nothing of it runs; once the gesture has
+// ended the same script is served.
+TEST_F(ScriptService, AScriptSentDuringADragOrBetweenAToolsClicksIsAnsweredBusy) {
+  ASSERT_TRUE(Start("spring-and-pin.yb"));
+  const Box view = window_seen::UpperWorld(window_seen::FindDocumentWindow(Me(), Frame()));
+  ASSERT_FALSE(view.Empty()) << "no world window";
+  const int x = view.x + 30, y = view.y + 30;  // empty space at the world's top left
+  const std::string script = "Print \"sent during a gesture\"";
+  const std::string busy = "not processed: The program is busy";
+  Me().MoveTo(x, y);
+  ASSERT_TRUE(Me().Idle());
+  Me().Press();
+  Me().MoveTo(x + 40, y + 30);
+  ASSERT_TRUE(Me().Idle());
+  std::string answer = Execute(script);
+  EXPECT_EQ(answer.rfind(busy, 0), 0u) << "during a drag: " << answer;
+  Me().Release();
+  ASSERT_TRUE(Me().Idle());
+
+  ASSERT_TRUE(Choose({"Tools", "Pin"}));
+  Me().MoveTo(x, y);
+  ASSERT_TRUE(Me().Idle());
+  Me().Click(x, y);
+  ASSERT_TRUE(Me().Idle());
+  answer = Execute(script);
+  EXPECT_EQ(answer.rfind(busy, 0), 0u) << "between the Pin tool's clicks: " << answer;
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Program()->Output().find("sent during a gesture"), std::string::npos) << "a refused script ran";
+  EXPECT_EQ(Execute(script), "acknowledged\n");
+  Stop();  // the Pin tool may have changed the world
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class TTestApplication : public TScriptApplication {
  public:
   TTestApplication() { documents.IList(); }
   bool QuitRequested() const override { return quit; }
-  HWND MainWindow() const override { return nullptr; }
+  HWND MainWindow() const override { return mainWindow; }
   TList* OpenDocuments() override { return &documents; }
   TQVDoc* FrontDocument() override { return front; }
   void ActivateDocument(TQVDoc& document) override { activated.push_back(&document); }
@@ -49,6 +49,7 @@ class TTestApplication : public TScriptApplication {
   ~TTestApplication() override;
 
   bool quit = false;
+  HWND mainWindow = nullptr;
   bool geometryShown = false;
   bool propertiesShown = false;
   bool scriptObjectGone = false;

@@ -1,8 +1,8 @@
 // yb-dde-execute: sends each argument as one execute to the program's script service (service
 // "YB", topic "ZERodor") and prints one line per execute: "acknowledged", "not processed" or
-// "no answer". An execute not processed because its script failed is followed on its line by
-// what the script reported, as the service's item "Error" holds it: "not processed: Run-time
-// error 900 at line 1: ...". Exit code 0 when every execute was acknowledged, 1 when one was
+// "no answer". An execute not processed is followed on its line by the reason the service's
+// item "Error" holds: what its script reported when it failed ("not processed: Run-time error
+// 900 at line 1: ..."), or that the program was busy with the user's gesture. Exit code 0 when every execute was acknowledged, 1 when one was
 // not, 2 when no program took the conversation.
 //
 //   yb-dde-execute [--timeout milliseconds] [--service name] [--topic name] text...

@@ -231,9 +231,14 @@ TEST_F(ScriptShellTest, QuitWhileTheShellRefusesIsASilentAbort) {
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "7\n");
 }
 
-// Quit while the shell's script waits at a breakpoint: the run is stopped and the quit goes no
-// further.
-TEST_F(ScriptShellTest, QuitWhileTheShellsScriptRunsStopsItAndGoesNoFurther) {
+// Quit while the shell's script waits at a breakpoint: the run is stopped, and once it has ended
+// the quit is asked again of the main window, once: a later run's end asks nothing.
+TEST_F(ScriptShellTest, QuitWhileTheShellsScriptRunsStopsItAndQuitsOnceTheRunHasEnded) {
+  WNDCLASS frameClass;
+  frameClass.lpfnWndProc = DefWindowProc;
+  frameClass.lpszClassName = "QuittingFrame";
+  RegisterClass(&frameClass);
+  application_.mainWindow = CreateWindowEx(0, "QuittingFrame", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr);
   Perform(5503);
   ScriptEditCommand(Edit(), kEditSetText, 0, reinterpret_cast<LPARAM>("Sub Main()\n  Print 1\n  Print 2\nEnd Sub\n"));
   ScriptEditCommand(Edit(), kEditGoToLine, 0, 3);
@@ -258,6 +263,15 @@ TEST_F(ScriptShellTest, QuitWhileTheShellsScriptRunsStopsItAndGoesNoFurther) {
   EXPECT_TRUE(silent);
   EXPECT_TRUE(menu_->GetShell()->IsOpen());
   EXPECT_EQ(ScriptEditCommand(Edit(), kEditRunState, 0, 0), 0);
+  MSG close;
+  EXPECT_TRUE(PeekMessage(&close, application_.mainWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "the quit ended with the run";
+
+  SendMessage(Shell(), WM_COMMAND, 703, 0);  // no breakpoint: the run goes through
+  ::testing::internal::CaptureStdout();
+  SendMessage(Shell(), WM_COMMAND, 603, 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "1\n2\n");
+  EXPECT_FALSE(PeekMessage(&close, application_.mainWindow, WM_CLOSE, WM_CLOSE, PM_REMOVE)) << "a quit came of a later run";
+  application_.mainWindow = nullptr;
 }
 
 TEST_F(ScriptShellTest, OpeningAScriptFileShowsItsNameAndABreakpointStopsItsRun) {
