@@ -10,7 +10,9 @@
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/ComboBox.h"
 #include "platform/win32/Menu.h"
+#include "platform/win32/Message.h"
 #include "platform/win32/Window.h"
+#include "platform/win32/WindowMessages.h"
 #include "ui/dialogs/DialogFactory.h"
 
 namespace {
@@ -42,6 +44,8 @@ bool IsOffered(HMENU popup, int32_t position) {
   return state != static_cast<UINT>(-1) && (state & (MF_SEPARATOR | MF_GRAYED)) == 0;
 }
 
+// The Scripts menu as opening it would show it: its entries are put in only by the menu's own
+// update, so until the user has opened it once the pop-up may still hold the stand-in item.
 HMENU ScriptPopup() {
   CFrameWnd* const frame = GetMainFrame();
   if (!frame || !frame->GetSafeHwnd()) return nullptr;
@@ -49,7 +53,12 @@ HMENU ScriptPopup() {
   if (!bar) return nullptr;
   // The bar's own rule: a maximised child adds a system menu before the titles only where the
   // window layer puts one there.
-  return GetSubMenu(bar, kScriptPopup + MenuBarShift());
+  const int32_t position = kScriptPopup + MenuBarShift();
+  const HMENU popup = GetSubMenu(bar, position);
+  if (!popup) return nullptr;
+  SendMessage(frame->GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
+              MAKELPARAM(position, FALSE));
+  return popup;
 }
 
 }  // namespace
