@@ -17,6 +17,7 @@
 #include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
 #include "platform/mfc/CFileDialog.h"
+#include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Window.h"
 #include "ui/views/ViewServices.h"
@@ -443,6 +444,8 @@ void ArmExternalTablePlacing(TWorldDoc& world) {
   // The manager takes the new document in as it joins the world.
   ExternalTableManagerFor(world);
   world.SetMode(kPlaceExternalTableTool, 0);
+  world.SetToolPrompt("Click in the world where the external table goes; Escape cancels.");
+  if (CFrameWnd* frame = GetMainFrame()) frame->SetMessageText(world.ToolPrompt().c_str());
   // A tool armed before keeps its tracker: it links what is selected now.
   if (auto* tracker = dynamic_cast<TExternalTableTracker*>(world.GetToolTracker()))
     tracker->TakeSelection(world.Selection());

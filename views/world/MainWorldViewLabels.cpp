@@ -11,6 +11,7 @@
 #include "model/command/CommandHandler.h"
 #include "model/command/PropertyOps.h"
 #include "model/world/WorldDoc.h"
+#include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/Dc.h"
 #include "platform/win32/Font.h"
 #include "platform/win32/Window.h"
@@ -210,8 +211,12 @@ void TMainWorldView::RemoveSubview(TWrappedWindow* view) {
 
 void TMainWorldView::Activate(bool on) {
   TOffScreenViewBase::Activate(on);
-  // The floating windows edit the world in front.
-  if (on && world_) FloatingWindowsFollow(*world_);
+  // The floating windows edit the world in front, and the palettes show its tool: another
+  // world's tool left pressed there would not be the one a drag uses.
+  if (on && world_) {
+    FloatingWindowsFollow(*world_);
+    world_->ShowTool();
+  }
   if (!on || !labelEditor_ || !LiveEditTarget()) return;
   if (TLabelEdit* edit = labelEditor_->GetEdit(); edit && edit->m_hWnd) ::SetFocus(edit->m_hWnd);
 }
@@ -259,6 +264,7 @@ TCommandCore* TMainWorldView::DoKeyCommand(int16_t character, int32_t keyData,
                                            TEventRecord* event) {
   const bool commandKey = event && event->modifiers != 0;
   if (character == 4) return DoMenuCommand(kCmdClear);
+  if (character == kEscapeCharacter && GivesUpArmedTool()) return nullptr;
   const bool labelKey = character == '\b' || character == '\t' || character == '\n' ||
                         character == '\r' || (character == '.' && commandKey);
   if (!labelKey || !LiveEditTarget())
@@ -269,6 +275,13 @@ TCommandCore* TMainWorldView::DoKeyCommand(int16_t character, int32_t keyData,
   }
   if (character != '\b' && character != '.') labelEditor_->SelectWholeText();
   return nullptr;
+}
+
+bool TMainWorldView::GivesUpArmedTool() {
+  if (world_ == nullptr || world_->ToolPrompt().empty()) return false;
+  world_->SetMode(TWorldBase::kSelectionTool, 2);
+  if (CFrameWnd* frame = GetMainFrame()) frame->ResetMessageText();
+  return true;
 }
 
 bool TMainWorldView::LabelEditingCommand(int16_t commandNumber) {

@@ -378,6 +378,11 @@ void TWorldWindow::ShowHoverStatus() const {
   if (const TCommandHandler* application = TCommandHandler::Application();
       application != nullptr && application->Tracker() != nullptr)
     return;
+  // A tool armed by a command says what the next click does.
+  if (!world_.ToolPrompt().empty()) {
+    mainFrame->SetMessageText(world_.ToolPrompt().c_str());
+    return;
+  }
   // The status line names the object under the pointer; an unnamed one clears the line.
   const auto* named = dynamic_cast<const TNamedLink*>(lastHit_);
   if (!named) {
