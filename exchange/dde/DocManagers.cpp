@@ -400,6 +400,10 @@ void TExternalTableTracker::AfterWork() {
   if (world != nullptr) world->SetMode(TWorldBase::kSelectionTool, 2);
 }
 
+std::string TExternalTableTracker::ArmedPrompt() const {
+  return "Click in the world where the external table goes; Escape cancels.";
+}
+
 TExternalDocGadget& TExternalTableTracker::NewObjectStep(const std::vector<TLink*>& made) {
   TLink* first = made.empty() ? nullptr : made.front();
   if (first == nullptr || !first->IsMemberClass(TExternalDocGadget::kClassID)) ThrowFailure(kErrNoHandlerTemplate, 0);
@@ -444,11 +448,11 @@ void ArmExternalTablePlacing(TWorldDoc& world) {
   // The manager takes the new document in as it joins the world.
   ExternalTableManagerFor(world);
   world.SetMode(kPlaceExternalTableTool, 0);
-  world.SetToolPrompt("Click in the world where the external table goes; Escape cancels.");
-  if (CFrameWnd* frame = GetMainFrame()) frame->SetMessageText(world.ToolPrompt().c_str());
   // A tool armed before keeps its tracker: it links what is selected now.
-  if (auto* tracker = dynamic_cast<TExternalTableTracker*>(world.GetToolTracker()))
-    tracker->TakeSelection(world.Selection());
+  auto* tracker = dynamic_cast<TExternalTableTracker*>(world.GetToolTracker());
+  if (tracker == nullptr) return;
+  tracker->TakeSelection(world.Selection());
+  if (CFrameWnd* frame = GetMainFrame()) frame->SetMessageText(tracker->ArmedPrompt().c_str());
 }
 
 bool AskUserToLaunch(const std::string& application, const std::string& document) {

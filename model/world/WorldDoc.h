@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <span>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -352,11 +351,6 @@ class TWorldDoc : public TWorldBase, public TActionContext, public TPlacingWorld
   // Tells the shower this world's tool.
   void ShowTool() const;
   int16_t GetToolArgument() const { return toolArgument_; }
-  // What the next click does with a tool armed by a command rather than chosen by the user
-  // (placing a linked table), shown on the status line while the pointer is over the world;
-  // Escape gives such a tool up. A change of tool forgets it.
-  void SetToolPrompt(std::string prompt) { toolPrompt_ = std::move(prompt); }
-  const std::string& ToolPrompt() const { return toolPrompt_; }
   int16_t GetPreviousTool() const { return previousTool_; }
   int16_t GetPreviousToolArgument() const { return previousToolArgument_; }
   // The tools whose trackers come from a prototype object.
@@ -551,7 +545,6 @@ class TWorldDoc : public TWorldBase, public TActionContext, public TPlacingWorld
   int32_t runState_ = kRunIdle;
   uint16_t frameShown_ = 0;
   int16_t toolArgument_ = 0;
-  std::string toolPrompt_;
   int16_t previousTool_ = kSelectionTool;
   int16_t previousToolArgument_ = 0;
   ToolTrackerMaker toolTrackerMaker_;

@@ -34,7 +34,6 @@ void TWorldDoc::SetMode(int16_t tool, int16_t argument) {
   }
   previousTool_ = GetCurrentTool();
   previousToolArgument_ = toolArgument_;
-  if (tool != previousTool_) toolPrompt_.clear();
   SetCurrentTool(tool);
   toolArgument_ = argument;
   // Objects cannot be made while they move.

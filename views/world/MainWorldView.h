@@ -454,9 +454,6 @@ class TMainWorldView : public TOffScreenViewBase, public TCursorSource, public T
   // The key (4, Backspace, Tab, line feed, Return or Ctrl+".") handled for the edited label:
   // false when the label refuses it.
   bool LabelHandlesKey(int16_t character, bool commandKey);
-  // Escape with a tool armed by a command (one with a prompt): back to the selection tool.
-  bool GivesUpArmedTool();
-  static constexpr int16_t kEscapeCharacter = 27;
   // The commands that act on the edited text: true when the command was the editor's.
   bool LabelEditingCommand(int16_t commandNumber);
   // The same for a gadget's text: the text commands act on the field, the Font command chooses
