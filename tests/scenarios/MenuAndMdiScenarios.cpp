@@ -257,11 +257,13 @@ TEST_F(MenuAndMdi, WithoutADocumentMeterIsGreyAndPlayerModeHidesThePalettes) {
 // words as the editing bar did, not the player bar's bare "Undo".
 TEST_F(MenuAndMdi, TheUndoItemReadsAlikeInAndOutOfPlayerMode) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
-  // The words of Edit's first item, left of its shortcut, as the menu opened by its keys shows
-  // them.
-  const auto undoWords = [](const std::string& bar, Picture& words) {
+  // The words of Edit's first item, left of its shortcut, as the menu opened by a click on its
+  // title (second on both bars) shows them.
+  const auto undoWords = [this](const std::string& bar, Picture& words) {
     const std::vector<Box> before = Me().ShownPlaces();
-    Me().Key("e", {"Alt_L"});
+    Me().Click(MenuTitleMiddle(Frame(), "Edit"), BarY());
+    ASSERT_TRUE(Me().WaitUntil([&] { return Me().ShownPlaces().size() > before.size(); }))
+        << "the Edit menu did not open on the " << bar << " bar";
     ASSERT_TRUE(Me().Idle());
     Box menu;
     for (const Box& place : Me().ShownPlaces())
@@ -269,8 +271,7 @@ TEST_F(MenuAndMdi, TheUndoItemReadsAlikeInAndOutOfPlayerMode) {
     ASSERT_FALSE(menu.Empty()) << "the Edit menu did not open on the " << bar << " bar";
     const Box row{menu.x + 2, menu.y + 3, 70, GetSystemMetrics(SM_CYMENU) - 2};
     words = Me().Grab(row);
-    Me().Key("Escape");
-    Me().Key("Escape");
+    Me().Click(ElsewhereX(), ElsewhereY());
     ASSERT_TRUE(Me().WaitUntil([&] { return Me().ShownPlaces().size() == before.size(); }));
     ASSERT_TRUE(Me().Idle());
   };

@@ -11,13 +11,11 @@
 #include "model/command/CommandHandler.h"
 #include "model/command/PropertyOps.h"
 #include "model/world/WorldDoc.h"
-#include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/Dc.h"
 #include "platform/win32/Font.h"
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowPaint.h"
 #include "ui/dialogs/FloatingWindows.h"
-#include "views/trackers/ArmedToolPrompt.h"
 #include "views/world/GadgetTextField.h"
 #include "views/world/MainWorldView.h"
 #include "views/world/WorldViewCompanions.h"
@@ -261,26 +259,10 @@ bool TMainWorldView::LabelHandlesKey(int16_t character, bool commandKey) {
   }
 }
 
-namespace {
-
-constexpr int16_t kEscapeCharacter = 27;
-
-// Escape with a tool armed by a command: back to the selection tool.
-bool GaveUpArmedTool(TWorldDoc& world) {
-  if (dynamic_cast<const TArmedToolPrompt*>(world.GetToolTracker()) == nullptr) return false;
-  world.SetMode(TWorldBase::kSelectionTool, 2);
-  if (CFrameWnd* frame = GetMainFrame()) frame->ResetMessageText();
-  return true;
-}
-
-}  // namespace
-
 TCommandCore* TMainWorldView::DoKeyCommand(int16_t character, int32_t keyData,
                                            TEventRecord* event) {
   const bool commandKey = event && event->modifiers != 0;
   if (character == 4) return DoMenuCommand(kCmdClear);
-  if (character == kEscapeCharacter && world_ != nullptr && GaveUpArmedTool(*world_))
-    return nullptr;
   const bool labelKey = character == '\b' || character == '\t' || character == '\n' ||
                         character == '\r' || (character == '.' && commandKey);
   if (!labelKey || !LiveEditTarget())
