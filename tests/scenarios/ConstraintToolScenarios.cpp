@@ -400,28 +400,27 @@ TEST_F(ConstraintTools, AForceClickedOntoTheBoxAndATorqueOntoTheWheelLieOnThem) 
 
 // The README's first walk, step 2, as it reads: a new world, a circle dragged out with the first
 // button of the bodies palette, Tools > Pin and two clicks near the circle's top, Tools > Spring
-// dragged from the circle to an empty place, Gravity 9.81, Ctrl+R, Ctrl+. . The clicks lie just
-// inside a small circle, near the hot point at its top: the pin holds the circle to the
-// background. The spring a tool makes pulls at once, so the saved frames show the circle
-// swinging about its pin. The spring's constant, put on a slider on the way, offers no negative
-// stiffness.
+// dragged from the circle to an empty place, Gravity 9.81, Ctrl+R, Ctrl+. . The pin holds the
+// circle to the background. The spring a tool makes pulls at once, so the saved frames show the
+// circle swinging about its pin. The spring's constant, put on a slider on the way, offers no
+// negative stiffness.
 TEST_F(ConstraintTools, TheReadmesFirstWalkSwingsTheCircleAgainstTheSpring) {
   ASSERT_TRUE(Ready(true));
   Me().Control("n");
   ASSERT_TRUE(Me().WaitUntil([] { return Me().UntitledWorldWindow() != 0; }));
   ASSERT_TRUE(Me().Idle());
-  const Spot corner = At(330, 180), opposite = At(400, 250);
+  const Spot corner = At(330, 180), opposite = At(430, 280);
   const Spot circleButton = At(15, 81);
   Me().Click(circleButton.x, circleButton.y);
   ASSERT_TRUE(Me().Idle());
   Me().SlowDrag(corner.x, corner.y, opposite.x, opposite.y);
   ASSERT_TRUE(Settle());
 
-  const Spot top{(corner.x + opposite.x) / 2 + 4, corner.y + 9};
+  const Spot top{(corner.x + opposite.x) / 2, corner.y + 12};
   ASSERT_TRUE(Tool("Pin"));
   ClickAndWait(top);
   ClickAndWait(top);
-  const Spot onCircle{(corner.x + opposite.x) / 2 + 14, (corner.y + opposite.y) / 2 + 14};
+  const Spot onCircle{(corner.x + opposite.x) / 2 + 20, (corner.y + opposite.y) / 2 + 20};
   const Spot empty = At(620, 300);
   ASSERT_TRUE(Tool("Spring"));
   Me().SlowDrag(onCircle.x, onCircle.y, empty.x, empty.y);

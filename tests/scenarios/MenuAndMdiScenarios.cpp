@@ -254,9 +254,21 @@ TEST_F(MenuAndMdi, WithoutADocumentMeterIsGreyAndPlayerModeHidesThePalettes) {
 }
 
 // The Undo item says what it would do on either menu bar: entering player mode shows the same
-// words as the editing bar did, not the player bar's bare "Undo".
+// words as the editing bar did, not the player bar's bare "Undo"; undone there, the editing bar
+// offers to redo it.
 TEST_F(MenuAndMdi, TheUndoItemReadsAlikeInAndOutOfPlayerMode) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
+  // Every 5th frame, from the Other... dialog: a change that Undo takes back.
+  ASSERT_TRUE(Click({"World", "Show Every Nth Frame", "Other..."}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Show Every Nth Frame"; }))
+      << "the dialog did not take the keyboard: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  Me().Type("5");
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Show Every Nth Frame") == 0; }));
+  ASSERT_TRUE(Me().Idle());
   // The words of Edit's first item, left of its shortcut, as the menu opened by a click on its
   // title (second on both bars) shows them.
   const auto undoWords = [this](const std::string& bar, Picture& words) {
@@ -286,7 +298,11 @@ TEST_F(MenuAndMdi, TheUndoItemReadsAlikeInAndOutOfPlayerMode) {
   ASSERT_NO_FATAL_FAILURE(undoWords("player", player));
   EXPECT_EQ(player.Count(lettered), editing.Count(lettered))
       << "the player bar's Undo item reads otherwise";
+  ASSERT_TRUE(Choose({"Edit", "Undo"}, {.bar = "PLAYERMODE"}));
   ASSERT_TRUE(Choose({"World", "Leave Player Mode"}, {.bar = "PLAYERMODE"}));
+  Picture redo;
+  ASSERT_NO_FATAL_FAILURE(undoWords("editing", redo));
+  EXPECT_NE(redo, editing) << "after an undo in player mode the item still offers to undo";
 }
 
 TEST_F(MenuAndMdi, TheDocumentLastClickedIsClosedAndRunAndTheWindowMenuBringsACoveredOneForward) {
