@@ -10,9 +10,7 @@
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/ComboBox.h"
 #include "platform/win32/Menu.h"
-#include "platform/win32/Message.h"
 #include "platform/win32/Window.h"
-#include "platform/win32/WindowMessages.h"
 #include "ui/dialogs/DialogFactory.h"
 
 namespace {
@@ -44,8 +42,21 @@ bool IsOffered(HMENU popup, int32_t position) {
   return state != static_cast<UINT>(-1) && (state & (MF_SEPARATOR | MF_GRAYED)) == 0;
 }
 
-// The Scripts menu as opening it would show it: its entries are put in only by the menu's own
-// update, so until the user has opened it once the pop-up may still hold the stand-in item.
+// The Scripts menu's entries are put in by the update of its first script item, which runs as
+// the menu opens: until the user has opened it once, the pop-up may still hold the stand-in.
+// That one update runs here as well.
+void UpdateScriptEntries(CFrameWnd& frame, HMENU popup) {
+  const int32_t count = GetMenuItemCount(popup);
+  if (count <= kFixedMenuItems) return;
+  CCmdUI item;
+  item.m_hMenu = popup;
+  item.m_nIndex = static_cast<UINT>(kFixedMenuItems);
+  item.m_nIndexMax = static_cast<UINT>(count);
+  item.m_nID = GetMenuItemID(popup, kFixedMenuItems);
+  if (item.m_nID == 0 || item.m_nID == static_cast<UINT>(-1)) return;
+  item.DoUpdate(&frame);
+}
+
 HMENU ScriptPopup() {
   CFrameWnd* const frame = GetMainFrame();
   if (!frame || !frame->GetSafeHwnd()) return nullptr;
@@ -53,11 +64,8 @@ HMENU ScriptPopup() {
   if (!bar) return nullptr;
   // The bar's own rule: a maximised child adds a system menu before the titles only where the
   // window layer puts one there.
-  const int32_t position = kScriptPopup + MenuBarShift();
-  const HMENU popup = GetSubMenu(bar, position);
-  if (!popup) return nullptr;
-  SendMessage(frame->GetSafeHwnd(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup),
-              MAKELPARAM(position, FALSE));
+  const HMENU popup = GetSubMenu(bar, kScriptPopup + MenuBarShift());
+  if (popup) UpdateScriptEntries(*frame, popup);
   return popup;
 }
 
