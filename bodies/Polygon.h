@@ -271,6 +271,9 @@ class TPolygon : public TMass, public TFrameParticipant, public TDXFExportable {
   void DrawShape(const MacRect& rect, uint16_t mode, uint16_t outline, int16_t inset) override;
   // The handle of a vertex: its square inverted when it is the selected vertex, else framed.
   void DrawVertexMark(int16_t index, int32_t, int32_t) override;
+  // While the world edits vertices the selection mark is a handle on every vertex, the selected
+  // one inverted; otherwise the body's corner squares.
+  void HighlightSelection(const MacRect& rect, int16_t oldState, int16_t newState) override;
 
  protected:
   // Sets the outline to the screen images of the points, closed by repeating the first.

@@ -5,6 +5,7 @@
 #include "bodies/Polygon.h"
 #include "bodies/ShapePainting.h"
 #include "core/port/Port.h"
+#include "model/world/WorldDoc.h"
 
 // ---- 7. Screen outline -------------------------------------------------------------------------
 
@@ -91,6 +92,22 @@ void TPolygon::DrawVertexMark(int16_t index, int32_t, int32_t) {
     InvertRect(square);
   else
     FrameRect(square);
+}
+
+void TPolygon::HighlightSelection(const MacRect& rect, int16_t oldState, int16_t newState) {
+  const TWorldDoc* world = GetWorld();
+  if (world == nullptr || world->GetCurrentTool() != kVertexEditingMode) {
+    TMass::HighlightSelection(rect, oldState, newState);
+    return;
+  }
+  if (oldState == newState) return;
+  // Every handle is drawn by inverting, so that drawing the marks again takes them away.
+  PenState pen;
+  PortGetPenState(pen);
+  PortSetPenMode(R2_NOTXORPEN);
+  const int32_t count = vertexTable_ != nullptr ? vertexTable_->GetCount() : 0;
+  for (int32_t i = 1; i <= count; ++i) DrawVertexMark(static_cast<int16_t>(i), 0, 0);
+  PortSetPenState(pen);
 }
 
 bool TPolygon::IsEnclosedBy(const MacRect& rect) const {

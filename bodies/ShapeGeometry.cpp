@@ -1,8 +1,10 @@
 // The shapes' geometry: size and bounds, area and moments, snapping points, hot points, hit
 // tests and the check before a run.
 
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "bodies/Shapes.h"
 
@@ -48,11 +50,26 @@ bool TBasicMass::FindSnapPoint(const TVector& world, double d, TSnapResult& resu
   TVector target = world;
   WorldToLocal(target);
   const TDoubleRect& b = LocalBounds();
-  // The body's reference point first, then the middles of the sides.
-  return TrySnap({0.0, 0.0}, target, d, 1, result) || TrySnap({0.0, b.top}, target, d, 6, result) ||
-         TrySnap({0.0, b.bottom}, target, d, 7, result) ||
-         TrySnap({b.left, 0.0}, target, d, 8, result) ||
-         TrySnap({b.right, 0.0}, target, d, 9, result);
+  // The body's reference point and the middles of its sides: of those within reach the nearest
+  // wins (the first named on equal distances), so that a press just inside a small body's edge
+  // is not pulled to its middle.
+  const std::array<std::pair<TVector, int32_t>, 5> candidates{{{{0.0, 0.0}, 1},
+                                                               {{0.0, b.top}, 6},
+                                                               {{0.0, b.bottom}, 7},
+                                                               {{b.left, 0.0}, 8},
+                                                               {{b.right, 0.0}, 9}}};
+  bool found = false;
+  double nearest = 0.0;
+  for (const auto& [local, kind] : candidates) {
+    TSnapResult hit;
+    if (!TrySnap(local, target, d, kind, hit)) continue;
+    const double distance = std::hypot(target.x - local.x, target.y - local.y);
+    if (found && distance >= nearest) continue;
+    found = true;
+    nearest = distance;
+    result = hit;
+  }
+  return found;
 }
 
 uint16_t TBasicMass::FindHotPoint(double tolerance, const TVector& mouse, TVector& world,

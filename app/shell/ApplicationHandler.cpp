@@ -311,7 +311,8 @@ void TApplicationHandler::EnableStandardCommands() {
 
 void TApplicationHandler::SetUndoLabel(bool undo, int16_t command) {
   const std::string name = command != 0 && command != -1 ? NameOfCommand(command) : std::string();
-  if (undo == cachedUndo_ && command == cachedCommand_ && name == cachedName_) return;
+  if (undoLabelShown_ && undo == cachedUndo_ && command == cachedCommand_ && name == cachedName_)
+    return;
   const int16_t entry = command == -1 ? kCannotUndoPrefix : (undo ? kUndoPrefix : kRedoPrefix);
   Str255 prefix;
   GetIndString(prefix, kUndoPrefixList, entry);
@@ -322,6 +323,7 @@ void TApplicationHandler::SetUndoLabel(bool undo, int16_t command) {
   cachedUndo_ = undo;
   cachedCommand_ = command;
   cachedName_ = name;
+  undoLabelShown_ = true;
 }
 
 void TApplicationHandler::ResetUndoLabelCache() {

@@ -87,6 +87,9 @@ class TApplicationHandler : public TCommandHandler {
   void SetUndoLabel(bool undo, int16_t command);
   // The label cache goes back to undo with command 0 (start-up).
   void ResetUndoLabelCache();
+  // Another menu bar went up: its Undo item says what its resource says, so the next set-up
+  // labels it whatever the cache holds.
+  void ForgetUndoLabel() { undoLabelShown_ = false; }
 
   // Command 1191 travels the chain from the current target and the command that comes back is
   // performed at once (the script shell asks about an unsaved script): false when it failed or
@@ -118,6 +121,7 @@ class TApplicationHandler : public TCommandHandler {
   bool cachedUndo_ = true;
   int16_t cachedCommand_ = 0;
   std::string cachedName_;
+  bool undoLabelShown_ = false;
   int16_t chosenCommand_ = 0;
   std::string chosenName_;
   int32_t toggle3996_ = 0;

@@ -223,6 +223,7 @@ void TQVApp::ApplyPlayerMode() {
     SetMenuBarForMode(kPlayerModeBar);
   else if (playerBarShown_)
     SetMenuBarForMode(kNormalModeBar);
+  if (playerBarShown_ != PlayerMode()) ForgetUndoLabel();
   playerBarShown_ = PlayerMode();
   // The palettes edit worlds: a player has none, with or without a document open (a world that
   // plays hides them itself as well).

@@ -17,6 +17,7 @@
 #include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
 #include "platform/mfc/CFileDialog.h"
+#include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Window.h"
 #include "ui/views/ViewServices.h"
@@ -399,6 +400,10 @@ void TExternalTableTracker::AfterWork() {
   if (world != nullptr) world->SetMode(TWorldBase::kSelectionTool, 2);
 }
 
+std::string TExternalTableTracker::ArmedPrompt() const {
+  return "Click in the world where the external table goes; Tools > Select gives it up.";
+}
+
 TExternalDocGadget& TExternalTableTracker::NewObjectStep(const std::vector<TLink*>& made) {
   TLink* first = made.empty() ? nullptr : made.front();
   if (first == nullptr || !first->IsMemberClass(TExternalDocGadget::kClassID)) ThrowFailure(kErrNoHandlerTemplate, 0);
@@ -444,8 +449,10 @@ void ArmExternalTablePlacing(TWorldDoc& world) {
   ExternalTableManagerFor(world);
   world.SetMode(kPlaceExternalTableTool, 0);
   // A tool armed before keeps its tracker: it links what is selected now.
-  if (auto* tracker = dynamic_cast<TExternalTableTracker*>(world.GetToolTracker()))
-    tracker->TakeSelection(world.Selection());
+  auto* tracker = dynamic_cast<TExternalTableTracker*>(world.GetToolTracker());
+  if (tracker == nullptr) return;
+  tracker->TakeSelection(world.Selection());
+  if (CFrameWnd* frame = GetMainFrame()) frame->SetMessageText(tracker->ArmedPrompt().c_str());
 }
 
 bool AskUserToLaunch(const std::string& application, const std::string& document) {

@@ -19,6 +19,7 @@
 #include "model/Link.h"
 #include "model/command/CommandCore.h"
 #include "model/world/WorldParticipants.h"
+#include "views/trackers/ArmedToolPrompt.h"
 #include "views/trackers/DuplicateCommands.h"
 
 class TWorldDoc;
@@ -144,10 +145,11 @@ class TLinkExternalDocCommand : public TSmallCommand {
 // Table), the next press on the world window puts the new document, read from its template,
 // where the pointer is, following the pointer until the release; then the inputs and meters
 // that were selected are linked to it.
-class TExternalTableTracker : public TTracker489 {
+class TExternalTableTracker : public TTracker489, public TArmedToolPrompt {
   DECLARE_CLASS_ID(419, TTracker489)
 
  public:
+  std::string ArmedPrompt() const override;
   // Places the document that `placed` holds (-25005 without one) in the view; the selection's
   // meters and inputs are the ones to link.
   void InitTableTracker(int16_t tool, TTrackerView* view, TActionContext* world,

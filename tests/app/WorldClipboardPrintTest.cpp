@@ -278,11 +278,14 @@ TEST_F(WorldClipboardPrintTest, BandCopyPasteUndoAndPrintToPdf) {
   ASSERT_TRUE(ReadPpm(image.string() + ".ppm", page));
   RECT client;
   GetClientRect(view_->GetWindowHandle(), &client);
+  // The page keeps a margin of half an inch (75 pixels at 150 per inch) on every side.
+  constexpr int32_t kMargin = 75;
   const double scale =
-      std::min(static_cast<double>(page.width) / client.right,
-               static_cast<double>(page.height) / client.bottom);
+      std::min(static_cast<double>(page.width - 2 * kMargin) / client.right,
+               static_cast<double>(page.height - 2 * kMargin) / client.bottom);
   auto onPage = [&](const MacPoint& point) {
-    return page.At(static_cast<int32_t>(point.h * scale), static_cast<int32_t>(point.v * scale));
+    return page.At(kMargin + static_cast<int32_t>(point.h * scale),
+                   kMargin + static_cast<int32_t>(point.v * scale));
   };
   EXPECT_EQ(onPage(left), kRed);
   EXPECT_EQ(onPage(right), kBlue);

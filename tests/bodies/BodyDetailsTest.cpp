@@ -275,5 +275,19 @@ TEST_F(BodyDetailsTest, ATallRectangleSnapsToItsEndCircleCentres) {
   EXPECT_EQ(kindAt({0.5, 1.0}, 0.3), 0);
 }
 
+// Of the hot points within reach the nearest is taken: a press just inside the top edge goes to
+// the top edge's middle, not to the body's middle, which lies within reach as well.
+TEST_F(BodyDetailsTest, TheNearestHotPointWithinReachIsTaken) {
+  auto rectangle = Rectangle(2.0, 4.0);
+  TSnapResult found;
+  ASSERT_TRUE(rectangle->FindSnapPoint({0.1, 1.8}, 2.0, found));
+  EXPECT_EQ(found.kind, 6);
+  EXPECT_EQ(found.local, TVector(0.0, 2.0));
+  // Equally far from two, the first named stays.
+  found = TSnapResult();
+  ASSERT_TRUE(rectangle->FindSnapPoint({0.0, 1.0}, 2.0, found));
+  EXPECT_EQ(found.kind, 1);
+}
+
 }  // namespace
 }  // namespace shape_test

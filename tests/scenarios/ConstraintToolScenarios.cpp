@@ -20,6 +20,7 @@
 #include "core/geometry/Vector.h"
 #include "inout/inputs/Input.h"
 #include "model/world/QVDoc.h"
+#include "platform/win32/Window.h"
 #include "simulation/HistoryStore.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
@@ -156,6 +157,8 @@ struct SavedWalk {
   std::vector<TVector> circle;
   TVector pin;
   int pins = 0, springs = 0;
+  // How many of the pin's ends lie on the circle, and how many on the background.
+  int pinEndsOnCircle = 0, pinEndsOnBackground = 0;
   std::vector<std::pair<double, double>> sliders;
 };
 
@@ -173,6 +176,12 @@ SavedWalk ReadWalk(const std::string& path) {
       ++walk.pins;
       if (auto* point = dynamic_cast<TPoint*>(pin->Attached().front()))
         walk.pin = point->GetWorldXY();
+      for (TLink* end : pin->Attached()) {
+        auto* point = dynamic_cast<TPoint*>(end);
+        if (point == nullptr || point->GetBody() == nullptr) continue;
+        if (dynamic_cast<TOval*>(point->GetBody()) != nullptr) ++walk.pinEndsOnCircle;
+        if (point->GetBody()->GetIdentifier() == kBackgroundIdentifier) ++walk.pinEndsOnBackground;
+      }
     }
     if (auto* input = dynamic_cast<TInput*>(object)) {
       double low = 0.0, high = 0.0;
@@ -391,9 +400,10 @@ TEST_F(ConstraintTools, AForceClickedOntoTheBoxAndATorqueOntoTheWheelLieOnThem) 
 
 // The README's first walk, step 2, as it reads: a new world, a circle dragged out with the first
 // button of the bodies palette, Tools > Pin and two clicks near the circle's top, Tools > Spring
-// dragged from the circle to an empty place, Gravity 9.81, Ctrl+R, Ctrl+. . The spring a tool
-// makes pulls at once, so the saved frames show the circle swinging about its pin. The spring's
-// constant, put on a slider on the way, offers no negative stiffness.
+// dragged from the circle to an empty place, Gravity 9.81, Ctrl+R, Ctrl+. . The pin holds the
+// circle to the background. The spring a tool makes pulls at once, so the saved frames show the
+// circle swinging about its pin. The spring's constant, put on a slider on the way, offers no
+// negative stiffness.
 TEST_F(ConstraintTools, TheReadmesFirstWalkSwingsTheCircleAgainstTheSpring) {
   ASSERT_TRUE(Ready(true));
   Me().Control("n");
@@ -435,6 +445,8 @@ TEST_F(ConstraintTools, TheReadmesFirstWalkSwingsTheCircleAgainstTheSpring) {
 
   const SavedWalk walk = ReadWalk(path);
   EXPECT_EQ(walk.pins, 1);
+  EXPECT_EQ(walk.pinEndsOnCircle, 1) << "the pin does not hold the circle";
+  EXPECT_EQ(walk.pinEndsOnBackground, 1) << "the pin does not hold the background";
   EXPECT_EQ(walk.springs, 1);
   ASSERT_GE(walk.circle.size(), 3u) << "the run recorded no frames";
   // The circle turns about the pin: its centre keeps its distance from the pin and moves off
@@ -464,6 +476,54 @@ TEST_F(ConstraintTools, TheSpringButtonShowsPressedWhileChosen) {
   EXPECT_FALSE(changed.Empty()) << "no palette button shows the Spring tool";
   ASSERT_TRUE(Tool("Select"));
   EXPECT_EQ(Me().Grab(Palettes()), selecting) << "the Spring button stays pressed";
+}
+
+// The palettes show the tool of the world in front: a new world given Edit Vertices and closed
+// leaves the sample in front with its Spring tool shown pressed, as it was.
+TEST_F(ConstraintTools, ThePalettesShowTheToolOfTheWorldInFront) {
+  ASSERT_TRUE(Ready(true));
+  ASSERT_TRUE(Tool("Spring"));
+  ASSERT_TRUE(Settle());
+  const Picture spring = Me().Grab(Palettes());
+  Me().Control("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().UntitledWorldWindow() != 0; }));
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Tool("Edit Vertices"));
+  ASSERT_TRUE(Settle());
+  ASSERT_NE(Me().Grab(Palettes()), spring) << "Edit Vertices shows as the Spring tool did";
+  Me().Control("w");
+  ASSERT_TRUE(Me().WaitUntil([] {
+    return Me().WindowTitled("Yarrowby - spring-and-pin.yb") != 0 || Me().ShownWindows() > 1;
+  }));
+  if (Me().WindowTitled("Yarrowby - spring-and-pin.yb") == 0) Me().Key("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby - spring-and-pin.yb") != 0; }));
+  ASSERT_TRUE(Settle());
+  EXPECT_EQ(Me().Grab(Palettes()), spring) << "the palettes do not show the sample's Spring tool";
+}
+
+// World > Link to External Table... says on the status line what the next click in the world
+// does and how to give it up: after Tools > Select a click places nothing.
+TEST_F(ConstraintTools, LinkToExternalTableSaysWhatTheNextClickDoes) {
+  ASSERT_TRUE(Ready(true));
+  const Box frame = Frame();
+  const Box status{frame.x + 4, frame.Bottom() - GetSystemMetrics(SM_CYFRAME) - 18,
+                   frame.width / 2, 16};
+  const Spot empty = At(620, 300);
+  const Box around{empty.x - 60, empty.y - 40, 120, 80};
+  Me().MoveTo(empty.x, empty.y);
+  ASSERT_TRUE(Me().Idle());
+  const Picture plainStatus = Me().Grab(status);
+  const Picture nothing = Me().Grab(around);
+
+  ASSERT_TRUE(Choose({"World", "Link to External Table..."}));
+  Me().MoveTo(empty.x, empty.y);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_NE(Me().Grab(status), plainStatus) << "the status line does not say what a click does";
+  ASSERT_TRUE(Tool("Select"));
+  Me().Click(empty.x, empty.y);
+  Me().MoveTo(empty.x + 1, empty.y);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().Grab(around), nothing) << "the click after Tools > Select placed a table";
 }
 
 }  // namespace

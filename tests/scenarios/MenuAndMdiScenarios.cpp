@@ -253,6 +253,58 @@ TEST_F(MenuAndMdi, WithoutADocumentMeterIsGreyAndPlayerModeHidesThePalettes) {
   EXPECT_EQ(Me().Grab(palette).Differences(shown), 0) << "the palettes did not come back";
 }
 
+// The Undo item says what it would do on either menu bar: entering player mode shows the same
+// words as the editing bar did, not the player bar's bare "Undo"; undone there, the editing bar
+// offers to redo it.
+TEST_F(MenuAndMdi, TheUndoItemReadsAlikeInAndOutOfPlayerMode) {
+  ASSERT_TRUE(StartOnSample("pendulum.yb"));
+  // Every 5th frame, from the Other... dialog: a change that Undo takes back.
+  ASSERT_TRUE(Click({"World", "Show Every Nth Frame", "Other..."}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Show Every Nth Frame"; }))
+      << "the dialog did not take the keyboard: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  Me().Type("5");
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Show Every Nth Frame") == 0; }));
+  ASSERT_TRUE(Me().Idle());
+  // The words of Edit's first item, left of its shortcut, as the menu opened by a click on its
+  // title (second on both bars) shows them.
+  const auto undoWords = [this](const std::string& bar, Picture& words) {
+    const std::vector<Box> before = Me().ShownPlaces();
+    Me().Click(MenuTitleMiddle(Frame(), "Edit"), BarY());
+    ASSERT_TRUE(Me().WaitUntil([&] { return Me().ShownPlaces().size() > before.size(); }))
+        << "the Edit menu did not open on the " << bar << " bar";
+    ASSERT_TRUE(Me().Idle());
+    Box menu;
+    for (const Box& place : Me().ShownPlaces())
+      if (std::find(before.begin(), before.end(), place) == before.end()) menu = place;
+    ASSERT_FALSE(menu.Empty()) << "the Edit menu did not open on the " << bar << " bar";
+    const Box row{menu.x + 2, menu.y + 3, 70, GetSystemMetrics(SM_CYMENU) - 2};
+    words = Me().Grab(row);
+    Me().Click(ElsewhereX(), ElsewhereY());
+    ASSERT_TRUE(Me().WaitUntil([&] { return Me().ShownPlaces().size() == before.size(); }));
+    ASSERT_TRUE(Me().Idle());
+  };
+  Picture editing, player;
+  ASSERT_NO_FATAL_FAILURE(undoWords("editing", editing));
+  // Grey letters when nothing can be undone: any pixel darker than the menu's face.
+  const auto lettered = [](uint32_t pixel) {
+    return ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF) < 3 * 170;
+  };
+  ASSERT_GT(editing.Count(lettered), 0) << "no words read on the editing bar's Undo item";
+  ASSERT_TRUE(Choose({"World", "Player Mode"}));
+  ASSERT_NO_FATAL_FAILURE(undoWords("player", player));
+  EXPECT_EQ(player.Count(lettered), editing.Count(lettered))
+      << "the player bar's Undo item reads otherwise";
+  ASSERT_TRUE(Choose({"Edit", "Undo"}, {.bar = "PLAYERMODE"}));
+  ASSERT_TRUE(Choose({"World", "Leave Player Mode"}, {.bar = "PLAYERMODE"}));
+  Picture redo;
+  ASSERT_NO_FATAL_FAILURE(undoWords("editing", redo));
+  EXPECT_NE(redo, editing) << "after an undo in player mode the item still offers to undo";
+}
+
 TEST_F(MenuAndMdi, TheDocumentLastClickedIsClosedAndRunAndTheWindowMenuBringsACoveredOneForward) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
   Me().Control("n");

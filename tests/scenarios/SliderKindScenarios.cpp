@@ -346,6 +346,36 @@ TEST_F(SliderKinds, AListedScriptIsOfferedForANewButtonInAMaximisedWindowAndRuns
   EXPECT_EQ(SavedButtonCommands(CopyPath()), std::vector<int>{kFirstScriptAction});
 }
 
+// A script listed by text another program sent, before the Script menu was ever opened, is
+// offered by the New Button dialog as it is once the menu has been opened: by its own name.
+TEST_F(SliderKinds, AScriptListedBySentTextIsOfferedBeforeTheScriptMenuIsOpened) {
+  ASSERT_TRUE(OpenCopy("sent-listing.yb"));
+  const std::string greet =
+      WriteScript("greet.ybs", {"Sub Main()", "  Print \"greeted\"", "End Sub"});
+  const std::string answer =
+      Shell(ExecuteCommand("YB.InsertMenuItem 1, \"Greet\", \"" + greet + "\""));
+  ASSERT_NE(answer.find("acknowledged"), std::string::npos) << answer;
+  ASSERT_TRUE(Me().Idle());
+  const auto offered = [this](std::vector<uint32_t>& shown) {
+    ASSERT_TRUE(Click({"Edit", "New Button..."}));
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Button Action") != 0; }));
+    ASSERT_TRUE(OfferedActions(shown));
+    Me().Key("Escape");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Button Action") == 0; }));
+    ASSERT_TRUE(Me().Idle());
+  };
+  std::vector<uint32_t> sent, opened;
+  ASSERT_NO_FATAL_FAILURE(offered(sent));
+  // The Script menu opened once, by its keys, and closed.
+  Me().Key("s", {"Alt_L"});
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Escape");
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_NO_FATAL_FAILURE(offered(opened));
+  EXPECT_EQ(sent, opened) << "the list offered before the menu was opened differs";
+}
+
 // World > Read Data Table with the spring's table input selected: the input follows the table
 // read, and the step that follows takes the spring's constant from it.
 TEST_F(SliderKinds, ATableInputFollowsTheTableReadWhileItIsSelected) {

@@ -422,6 +422,25 @@ TEST_F(ToolSketches, AClickBesideTheReportOfAPolygonWithoutAreaLandsNowhere) {
   EXPECT_EQ(saved.polygons[0].corners.size(), 3u) << saved.Description();
 }
 
+// Two corners of a curved polygon make none: the alert says so and asks nothing, and once it is
+// answered nothing is left in the world.
+TEST_F(ToolSketches, ACurvedPolygonOfTwoCornersIsReportedAndLeavesNothing) {
+  ASSERT_TRUE(Running());
+  ASSERT_TRUE(NewWorld());
+  const Spot a = At(200, 300);
+  ASSERT_TRUE(Choose({"Tools", "Curved Polygon"}));
+  ClickPolygon({a, {a.x + Centimetres(5), a.y - Centimetres(2)}});
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") != 0; }))
+      << "two corners were not reported";
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") == 0; }))
+      << "Return did not answer the report";
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().Grab(Sketchpad()).Count(IsDark), 0) << "something of the sketch is shown";
+  EXPECT_TRUE(ShownAsRedrawn());
+}
+
 TEST_F(ToolSketches, ASquareDraggedOutAndAnAnchorClickedOnItPinIt) {
   ASSERT_TRUE(Running());
   ASSERT_TRUE(NewWorld());

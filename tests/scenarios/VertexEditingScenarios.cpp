@@ -236,6 +236,43 @@ TEST_F(VertexEditing, APressOnAnEdgeAddsACornerWhereTheDragEndsAndUndoTakesItAwa
     EXPECT_TRUE(SamePoint(redone.corners[i], saved.corners[i])) << redone.Description();
 }
 
+// Editing vertices, a selected polygon shows a handle on each of its corners and none at the
+// corners of its box; a click on a handle selects that corner, whose handle turns dark, and
+// leaves the polygon selected.
+TEST_F(VertexEditing, EveryCornerShowsAHandleAndAClickOnOneSelectsThatCorner) {
+  ASSERT_TRUE(Running());
+  ASSERT_NO_FATAL_FAILURE(SketchQuadrilateral("handles.yb"));
+  const auto around = [](Spot spot, int reach) {
+    return Box{spot.x - reach, spot.y - reach, 2 * reach + 1, 2 * reach + 1};
+  };
+  const Spot boxCorner{Shown(2).x, Shown(3).y};  // the box's bottom right: no corner of it
+  std::vector<Picture> outline;
+  for (size_t i = 0; i < 4; ++i) outline.push_back(Me().Grab(around(Shown(i), 4)));
+  const Picture emptyCorner = Me().Grab(around(boxCorner, 4));
+
+  const Spot inside{(Shown(0).x + Shown(2).x) / 2, (Shown(0).y + Shown(3).y) / 2};
+  Me().Click(inside.x, inside.y);
+  ASSERT_TRUE(Me().Idle());
+  for (size_t i = 0; i < 4; ++i)
+    EXPECT_GT(Me().Grab(around(Shown(i), 4)).Differences(outline[i]), 6)
+        << "corner " << i + 1 << " shows no handle";
+  EXPECT_EQ(Me().Grab(around(boxCorner, 4)), emptyCorner) << "a handle stands off the polygon";
+
+  // The second corner's handle: a click there selects it, and the others keep theirs.
+  // Its framed square turns into an inverted one: the pixels inside the frame change.
+  const Spot second = Shown(1);
+  const Picture framed = Me().Grab(around(second, 2));
+  Me().MoveTo(second.x, second.y);
+  ASSERT_TRUE(Me().Idle());
+  Me().Click(second.x, second.y);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_GT(Me().Grab(around(second, 2)).Differences(framed), 10)
+      << "the chosen corner's handle is not inverted";
+  for (const size_t i : {0u, 2u, 3u})
+    EXPECT_GT(Me().Grab(around(Shown(i), 4)).Differences(outline[i]), 6)
+        << "corner " << i + 1 << " lost its handle: the polygon was deselected";
+}
+
 TEST_F(VertexEditing, ACornerDraggedByItsHandleMovesAndUndoPutsItBack) {
   ASSERT_TRUE(Running());
   ASSERT_NO_FATAL_FAILURE(SketchQuadrilateral("moved-corner.yb"));

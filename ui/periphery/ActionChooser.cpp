@@ -42,6 +42,21 @@ bool IsOffered(HMENU popup, int32_t position) {
   return state != static_cast<UINT>(-1) && (state & (MF_SEPARATOR | MF_GRAYED)) == 0;
 }
 
+// The Scripts menu's entries are put in by the update of its first script item, which runs as
+// the menu opens: until the user has opened it once, the pop-up may still hold the stand-in.
+// That one update runs here as well.
+void UpdateScriptEntries(CFrameWnd& frame, HMENU popup) {
+  const int32_t count = GetMenuItemCount(popup);
+  if (count <= kFixedMenuItems) return;
+  CCmdUI item;
+  item.m_hMenu = popup;
+  item.m_nIndex = static_cast<UINT>(kFixedMenuItems);
+  item.m_nIndexMax = static_cast<UINT>(count);
+  item.m_nID = GetMenuItemID(popup, kFixedMenuItems);
+  if (item.m_nID == 0 || item.m_nID == static_cast<UINT>(-1)) return;
+  item.DoUpdate(&frame);
+}
+
 HMENU ScriptPopup() {
   CFrameWnd* const frame = GetMainFrame();
   if (!frame || !frame->GetSafeHwnd()) return nullptr;
@@ -49,7 +64,9 @@ HMENU ScriptPopup() {
   if (!bar) return nullptr;
   // The bar's own rule: a maximised child adds a system menu before the titles only where the
   // window layer puts one there.
-  return GetSubMenu(bar, kScriptPopup + MenuBarShift());
+  const HMENU popup = GetSubMenu(bar, kScriptPopup + MenuBarShift());
+  if (popup) UpdateScriptEntries(*frame, popup);
+  return popup;
 }
 
 }  // namespace

@@ -207,9 +207,12 @@ void TCnstrTracker::SnapAndAttach(TPoint& point, const TLandedPoint& landed) {
     }
   }
   TLink* target = where.target;
+  // A hot point of a body keeps the point on that body, also one of the body it already lies
+  // on: a hot point on the outline may lie a pixel outside it, where nothing but the background
+  // would be found.
   if (IsKindOfSafe(target, TMass::kClassID) && target->GetIdentifier() != kBackgroundIdentifier &&
-      target != point.GetBody() && !BodyTaken(*constraint_, point, static_cast<TMass*>(target))) {
-    point.AttachToBody(static_cast<TMass*>(target));
+      !BodyTaken(*constraint_, point, static_cast<TMass*>(target))) {
+    if (target != point.GetBody()) point.AttachToBody(static_cast<TMass*>(target));
     point.SetLocalPosition(TVector3(where.own.x, where.own.y, 0.0));
     point.ForEachLinked(1);
     return;

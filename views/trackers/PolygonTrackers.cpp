@@ -6,6 +6,7 @@
 #include "bodies/CurvedPolygon.h"
 #include "bodies/Polygon.h"
 #include "bodies/points/Point.h"
+#include "core/Alert.h"
 #include "core/Failure.h"
 #include "core/List.h"
 #include "model/filing/ChangeRecorder.h"
@@ -108,6 +109,13 @@ TCommandCore* TPolygonSketchTracker::TrackStep(int16_t phase, const QV_CPoint& a
     polygon_->GeometryChanged(1);
     polygon_->InvalidateShownTransform();
     AfterRelease();
+    // Fewer than three corners are never kept: asking about the shape would offer an OK that
+    // keeps nothing, so the sketch says why it ends and is dropped.
+    if (!polygon_->IsComplete()) {
+      SayTooFewCorners();
+      cancelled_ = true;
+      return result;
+    }
     // Cancel ends the sketch silently: the work then refuses the polygon and nothing is made.
     try {
       polygon_->ReportBadShape(1);
@@ -117,6 +125,14 @@ TCommandCore* TPolygonSketchTracker::TrackStep(int16_t phase, const QV_CPoint& a
     }
   }
   return result;
+}
+
+void TPolygonSketchTracker::SayTooFewCorners() {
+  constexpr int16_t kWhatWentWrongTable = 128;
+  Str255 text;
+  if (!GetErrorText(TPolygon::kErrTooFewVertices, kWhatWentWrongTable, text))
+    text = Str255("A polygon needs at least three different vertices.");
+  WarnMayCancel(text, false);
 }
 
 std::vector<MacPoint> TPolygonSketchTracker::SketchNow() const {

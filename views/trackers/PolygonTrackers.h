@@ -66,6 +66,8 @@ class TPolygonSketchTracker : public TDragTracker, public TFeedbackOverlay {
   void ShowSketch(std::vector<MacPoint> now);
   void EraseSketch() { ShowSketch({}); }
   void InvertSketch(const std::vector<MacPoint>& corners, const MacRect* clip);
+  // Tells the user that a sketch of fewer than three corners makes no polygon.
+  static void SayTooFewCorners();
 
   TPolygon* polygon_ = nullptr;
   std::vector<MacPoint> shown_;

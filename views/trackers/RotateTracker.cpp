@@ -77,8 +77,11 @@ void TRotateTracker::Turn(const TVector& anchorWorld, const TVector& nextWorld) 
     return;
   }
   if (anchorWorld == nextWorld) return;
-  const double a = std::atan2(nextWorld.y - centre_.y, nextWorld.x - centre_.x) -
-                   std::atan2(anchorWorld.y - centre_.y, anchorWorld.x - centre_.x);
+  double a = std::atan2(nextWorld.y - centre_.y, nextWorld.x - centre_.x) -
+             std::atan2(anchorWorld.y - centre_.y, anchorWorld.x - centre_.x);
+  TTrackerWorld* world = TrackerWorld();
+  // World > Snap Turns to 5 Degrees: the turn lands on a multiple of the step.
+  if (const double step = world->TurnStep(); step > 0.0) a = std::round(a / step) * step;
   angle_ = a;
   Transform2D turn;
   if (a != 0.0) {
@@ -87,7 +90,6 @@ void TRotateTracker::Turn(const TVector& anchorWorld, const TVector& nextWorld) 
     turn.tx = centre_.x - moved.x;
     turn.ty = centre_.y - moved.y;
   }
-  TTrackerWorld* world = TrackerWorld();
   for (TLink* object : world->SelectedObjects()) {
     const TVector3* start = StartOf(object);
     if (start == nullptr) continue;

@@ -33,6 +33,9 @@ class TRotateTracker : public TTracker482 {
   void Difference(TVector& out, const TVector& a, const TVector& b) const override;
   bool FeedbackStyle(int16_t phase, int16_t& style, int16_t& flag) override;
   void SelectHitObject() override;
+  // A turn keeps to the world's turn step, not to the grid: a pointer pulled onto grid points
+  // would turn by whatever angle those points make.
+  void SnapToGrid(TVector&) override {}
   // Draws the rotation-centre icon at the centre.
   void DrawFeedback() override;
   TCommandCore* TrackStep(int16_t phase, const QV_CPoint& anchor, const QV_CPoint& previous,

@@ -61,6 +61,8 @@ class TTrackerWorld {
   // The objects that placing the object moves with it (a constraint's points), kept for undo
   // with it.
   virtual std::vector<TLink*> MovedWith(const TLink*) { return {}; }
+  // The step that turns keep to (radians); 0 lets a turn take any angle.
+  virtual double TurnStep() const { return 0.0; }
   // Offsets a screen-positioned object by pixels and tells the world it moved.
   virtual void OffsetScreenObject(TLink* object, int16_t dh, int16_t dv) = 0;
   // True for a point object that a press grabs by its centre.

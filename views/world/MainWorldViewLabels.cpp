@@ -210,8 +210,12 @@ void TMainWorldView::RemoveSubview(TWrappedWindow* view) {
 
 void TMainWorldView::Activate(bool on) {
   TOffScreenViewBase::Activate(on);
-  // The floating windows edit the world in front.
-  if (on && world_) FloatingWindowsFollow(*world_);
+  // The floating windows edit the world in front, and the palettes show its tool: another
+  // world's tool left pressed there would not be the one a drag uses.
+  if (on && world_) {
+    FloatingWindowsFollow(*world_);
+    world_->ShowTool();
+  }
   if (!on || !labelEditor_ || !LiveEditTarget()) return;
   if (TLabelEdit* edit = labelEditor_->GetEdit(); edit && edit->m_hWnd) ::SetFocus(edit->m_hWnd);
 }

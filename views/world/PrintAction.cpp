@@ -118,13 +118,19 @@ bool TPrintAction::PrintPages() {
   const int32_t height = page_.bottom - page_.top;
   // A view that shows nothing has nothing to print.
   if (dc == nullptr || width <= 0 || height <= 0) return false;
+  // A margin of half an inch on every side keeps the picture off the paper's edge, which a
+  // printer cannot reach and a reader holds.
+  const int32_t marginX = GetDeviceCaps(dc, LOGPIXELSX) / 2;
+  const int32_t marginY = GetDeviceCaps(dc, LOGPIXELSY) / 2;
+  const int32_t usableWidth = std::max(1, GetDeviceCaps(dc, HORZRES) - 2 * marginX);
+  const int32_t usableHeight = std::max(1, GetDeviceCaps(dc, VERTRES) - 2 * marginY);
   // One scale for both directions, so that the page keeps the view's proportions.
-  const double scale =
-      std::min(static_cast<double>(GetDeviceCaps(dc, HORZRES)) / width,
-               static_cast<double>(GetDeviceCaps(dc, VERTRES)) / height);
+  const double scale = std::min(static_cast<double>(usableWidth) / width,
+                                static_cast<double>(usableHeight) / height);
   SetMapMode(dc, MM_ANISOTROPIC);
   SetWindowOrgEx(dc, page_.left, page_.top, nullptr);
   SetWindowExtEx(dc, width, height, nullptr);
+  SetViewportOrgEx(dc, marginX, marginY, nullptr);
   SetViewportExtEx(dc, std::max<int32_t>(1, static_cast<int32_t>(std::lround(width * scale))),
                    std::max<int32_t>(1, static_cast<int32_t>(std::lround(height * scale))),
                    nullptr);

@@ -170,6 +170,8 @@ double TWorldTrackerContext::TrackingSnappingDistance() const { return world_.Sn
 
 void TWorldTrackerContext::TrackingEnded() { RedrawChanges(); }
 
+double TWorldTrackerContext::TurnStep() const { return world_.RotationStep(); }
+
 Transform2D TWorldTrackerContext::ScreenToWorldTransform() const {
   return view_.GetViewTransform().Inverse();
 }

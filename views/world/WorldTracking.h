@@ -127,6 +127,8 @@ class TWorldTrackerContext : public TActionContext,
   std::vector<TLink*> WorldPositionedObjects() override;
   bool IsScreenPositioned(const TLink* object) const override;
   MacRect ScreenBoundsOf(const TLink* object) override;
+  // World > Snap Turns to 5 Degrees.
+  double TurnStep() const override;
   bool IsWorldPositioned(const TLink* object) const override;
   bool LiesInRect(TLink* object, const MacRect& rect) override;
   MacPoint WindowExtent() override;

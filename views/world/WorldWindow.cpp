@@ -23,6 +23,7 @@
 #include "ui/views/WindowDocument.h"
 #include "views/furniture/CoordsView.h"
 #include "views/furniture/FrameIndicator.h"
+#include "views/trackers/ArmedToolPrompt.h"
 #include "views/offscreen/DezevOffScreenMgr.h"
 #include "model/command/CommandCore.h"
 #include "model/command/CommandHandler.h"
@@ -378,6 +379,11 @@ void TWorldWindow::ShowHoverStatus() const {
   if (const TCommandHandler* application = TCommandHandler::Application();
       application != nullptr && application->Tracker() != nullptr)
     return;
+  // A tool armed by a command says what the next click does.
+  if (const auto* armed = dynamic_cast<const TArmedToolPrompt*>(world_.GetToolTracker())) {
+    mainFrame->SetMessageText(armed->ArmedPrompt().c_str());
+    return;
+  }
   // The status line names the object under the pointer; an unnamed one clears the line.
   const auto* named = dynamic_cast<const TNamedLink*>(lastHit_);
   if (!named) {

@@ -90,4 +90,24 @@ TEST_F(PlayerModeTest, LeavingIsDisabledWhileMemoryIsLowAndNegativeCommandsDoNot
   EXPECT_TRUE(app_->PlayerMode());
 }
 
+// Each bar's Undo item comes from its own resource: the one put up by entering or leaving the
+// mode is labelled at the next set-up, as the bar it replaced was.
+TEST_F(PlayerModeTest, TheUndoItemOfEachBarPutUpSaysWhatUndoWouldDo) {
+  const auto undoLabel = [this] {
+    char text[256] = "";
+    GetMenuString(GetMenu(frame_), 101, text, sizeof text, MF_BYCOMMAND);
+    return std::string(text);
+  };
+  app_->Commands().SetupTheMenus();
+  const std::string editing = undoLabel();
+  ASSERT_FALSE(editing.empty());
+
+  app_->DoMenuCommand(1054);
+  app_->Commands().SetupTheMenus();
+  EXPECT_EQ(undoLabel(), editing);
+  app_->DoMenuCommand(1053);
+  app_->Commands().SetupTheMenus();
+  EXPECT_EQ(undoLabel(), editing);
+}
+
 }  // namespace

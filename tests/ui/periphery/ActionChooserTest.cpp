@@ -187,6 +187,40 @@ TEST_F(ActionChooserTest, EveryScriptOfTheProgramsScriptsMenuIsOffered) {
   EXPECT_EQ(codes_, (std::vector<int16_t>{-2, 8241, 8242}));
 }
 
+// A frame whose Scripts menu gets its entries only from the stand-in item's update, as the
+// program's does: the chooser must not list the stand-in of a menu never opened.
+class ScriptsFillingFrame : public CFrameWnd {
+ public:
+  BOOL OnCmdMsg(UINT id, int32_t code, void* extra) override {
+    if (id != 5521 || code != CN_UPDATE_COMMAND_UI || extra == nullptr)
+      return CFrameWnd::OnCmdMsg(id, code, extra);
+    auto& update = *static_cast<CCmdUI*>(extra);
+    ModifyMenu(update.m_hMenu, update.m_nIndex, MF_BYPOSITION | MF_STRING, 5521, "Greet");
+    update.m_bEnableChanged = TRUE;
+    return TRUE;
+  }
+};
+
+TEST_F(ActionChooserTest, ScriptsAddedSinceTheMenuWasLastOpenedAreListed) {
+  SetMainFrame(nullptr);
+  auto* frame = new ScriptsFillingFrame;
+  ASSERT_TRUE(frame->Create(nullptr, "Main", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                            RECT{0, 0, 600, 400}, nullptr, nullptr, 0, nullptr));
+  SetMainFrame(frame);
+  const HMENU bar = LoadMenu(GetResourceModule2(), MAKEINTRESOURCEA(20000));
+  ASSERT_NE(bar, nullptr);
+  SetMenu(frame->m_hWnd, bar);
+  // The stand-in is offered as a command until an update says otherwise.
+  EnableMenuItem(GetSubMenu(bar, 3), 5521, MF_BYCOMMAND | MF_ENABLED);
+  UseActions({{"Scripts", -2}, {"end", -777}});
+  ScriptUser({[&] { ReadList(*dynamic_cast<TActionDialogWindow*>(g_chosen.window)); },
+              Key(VK_ESCAPE)});
+  RunActionChooser(kActionChooserDialog,
+                   [](TDialogWindow* made, intptr_t) { g_chosen.window = made; }, nullptr, 0, 0,
+                   nullptr);
+  EXPECT_EQ(texts_, (std::vector<std::string>{"Scripts", " Greet"}));
+}
+
 TEST_F(ActionChooserTest, TheChoiceMadeByKeysReachesTheOkCallback) {
   MenuWithScripts({"Swing"});
   // The list has the focus and nothing chosen: the first Down chooses the first action, two more

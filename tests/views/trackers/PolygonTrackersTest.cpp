@@ -122,17 +122,36 @@ TEST_F(PolygonTrackersTest, AClickOnTheVertexFixedLastAddsNothing) {
   made_.reset();
 }
 
-TEST_F(PolygonTrackersTest, ASketchOfTwoVerticesIsDiscarded) {
+// Two corners make no polygon: the user is told so by an alert that offers no choice (an OK
+// that kept nothing would answer unlike the OK that keeps a flat polygon), and nothing is made.
+TEST_F(PolygonTrackersTest, ASketchOfTwoVerticesIsDiscardedWithAWordAndNoQuestion) {
+  SetResourceModule3(LoadResourceLibrary(kErrorResourceLibrary));
+  std::vector<std::string> boxes;
+  SetIdleScript([&] {
+    const HWND box = GetMessageBoxWindow();
+    if (box == nullptr) return false;
+    std::string text;
+    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT))
+      text += GetWindowTextString(child) + "|";
+    boxes.push_back(text);
+    InjectKeyStroke(VK_RETURN);
+    return true;
+  });
   const size_t before = world->Objects().size();
   TPolygonSketchTracker& tracker = Sketch({{0, 0}, {3, 0}});
   try {
     tracker.Perform();
-    FAIL() << "kept";
+    ADD_FAILURE() << "kept";
   } catch (const QVException& failure) {
     EXPECT_EQ(failure.error(), 0);
   }
   EXPECT_EQ(world->Objects().size(), before);
   made_.reset();
+  SetIdleScript(nullptr);
+  SetResourceModule3(nullptr);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("three"), std::string::npos) << boxes[0];
+  EXPECT_EQ(boxes[0].find("Cancel"), std::string::npos) << boxes[0];
 }
 
 // A sketch without area is reported when it ends: Cancel ends the sketch silently and leaves no

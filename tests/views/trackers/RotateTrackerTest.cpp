@@ -58,6 +58,23 @@ TEST_F(RotateTrackerTest, BackToTheStartDirectionRestoresExactly) {
   EXPECT_EQ(At(1).r, second.r);
 }
 
+// With the world's turn step a turn lands on its multiples, whatever grid the pointer keeps
+// to: a coarse grid would otherwise pull the pointer, and the angle, off the step.
+TEST_F(RotateTrackerTest, TurnsLandOnMultiplesOfTheWorldsStep) {
+  world.turnStep = std::numbers::pi / 36;
+  world.snapping = 30.0;
+  TRotateTracker tracker;
+  Start(tracker, &world.Thing(0));
+  // East of the centre to 44 degrees above it: 45 degrees, not the grid's 0 or 90.
+  Drag(tracker, QV_CPoint(70, 50), {QV_CPoint(50 + 40, 50 - 39)});
+  EXPECT_NEAR(tracker.Angle(), std::numbers::pi / 4, 1e-12);
+  EXPECT_NEAR(At(1).r, 1.0 + std::numbers::pi / 4, 1e-12);
+  TRotateTracker second;
+  Start(second, &world.Thing(0));
+  Drag(second, QV_CPoint(70, 50), {QV_CPoint(50 + 40, 50 - 12)});
+  EXPECT_NEAR(second.Angle(), std::numbers::pi / 12, 1e-12);
+}
+
 TEST_F(RotateTrackerTest, APressOnTheCentreTurnsFromTheFirstPointOffIt) {
   TRotateTracker tracker;
   Start(tracker, &world.Thing(0));

@@ -30,7 +30,9 @@ class TSelectWorld : public TTestWorld, public TTrackerWorld, public TTrackingWo
   TTrackingFrame* CurrentFrame() override { return nullptr; }
   double TrackingSnappingDistance() const override { return snapping; }
   void TrackingEnded() override {}
+  double TurnStep() const override { return turnStep; }
   double snapping = 0.0;
+  double turnStep = 0.0;
 
   TSelectWorld() : TTestWorld(4) {
     for (size_t i = 0; i < 4; ++i) things4[i] = &Thing(i);

@@ -182,7 +182,7 @@ PrintedPage ReadBack(const std::filesystem::path& pdf) {
   return page;
 }
 
-TEST_F(PrintActionTest, TheWholeViewFillsThePageWithItsProportionsWhateverItsSize) {
+TEST_F(PrintActionTest, TheWholeViewFillsThePageWithinItsMarginsWithItsProportions) {
   // Narrower and wider than the printable area, wide and tall.
   for (const auto& [width, height] :
        {std::pair{200, 100}, std::pair{2400, 1200}, std::pair{100, 300}, std::pair{1500, 3000}}) {
@@ -195,10 +195,15 @@ TEST_F(PrintActionTest, TheWholeViewFillsThePageWithItsProportionsWhateverItsSiz
     ASSERT_GE(page.left, 0) << width << " x " << height << ": nothing red on the page";
     const int32_t redWidth = page.right - page.left + 1;
     const int32_t redHeight = page.bottom - page.top + 1;
-    // From the top left corner of the printable area, as wide or as high as the page lets it be.
-    EXPECT_LE(page.left, 1);
-    EXPECT_LE(page.top, 1);
-    EXPECT_TRUE(redWidth >= page.width - 2 || redHeight >= page.height - 2)
+    // From the top left corner inside a margin of half an inch (15 pixels at 30 per inch), as
+    // wide or as high as the page within its margins lets it be.
+    constexpr int32_t kMargin = 15;
+    EXPECT_NEAR(page.left, kMargin, 1);
+    EXPECT_NEAR(page.top, kMargin, 1);
+    EXPECT_LE(page.right, page.width - kMargin + 1);
+    EXPECT_LE(page.bottom, page.height - kMargin + 1);
+    EXPECT_TRUE(redWidth >= page.width - 2 * kMargin - 2 ||
+                redHeight >= page.height - 2 * kMargin - 2)
         << width << " x " << height << " printed " << redWidth << " x " << redHeight << " of "
         << page.width << " x " << page.height;
     EXPECT_NEAR(double(redWidth) / redHeight, double(width) / height, 0.05 * width / height)
