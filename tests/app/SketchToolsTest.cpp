@@ -131,8 +131,11 @@ TEST_F(SketchToolsTest, EveryToolAndADragAtALaterFrameAskAndNoChangesNothing) {
   auto* box = dynamic_cast<TMass*>(world_->FindObject(sample_worlds::kBoxId));
   ASSERT_NE(box, nullptr);
   const TVector3 boxAt = box->GetPositionValues();
-  Drag({TVector(boxAt.x, boxAt.y), TVector(boxAt.x, boxAt.y + 0.5),
-        TVector(boxAt.x, boxAt.y + 1.0)});
+  // The gesture ends at its first move: the release comes after it.
+  const POINT moved = Screen(On(boxAt.x, boxAt.y + 0.5));
+  Gesture(On(boxAt.x, boxAt.y), {[moved] { InjectMouseMove(moved); }});
+  InjectMouseButton(MouseButton::kLeft, false, moved);
+  Pump();
   EXPECT_EQ(host.asked.size(), 1u) << "the drag did not ask";
   EXPECT_EQ(box->GetPositionValues().y, boxAt.y) << "the drag moved the box";
   EXPECT_EQ(app_->Commands().GetLastCommand(), nullptr) << "the drag left a command to undo";
