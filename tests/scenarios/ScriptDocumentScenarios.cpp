@@ -381,7 +381,7 @@ TEST_F(ScriptDocuments, ASentImportAtALaterFrameAsksAndNoAnswers900) {
   ASSERT_TRUE(Me().Idle());
   ASSERT_TRUE(Execute("Print \"bodies \"; YB.ActiveDocument.Bodies.Count"));
   ExecuteInBackground("On Error Resume Next : YB.ActiveDocument.ImportDXF \"" + drawing +
-                          "\" : Print \"import \"; Err.Number; YB.ActiveDocument.Bodies.Count",
+                          "\" : Print \"import \"; Err.Number; \" \"; YB.ActiveDocument.Bodies.Count",
                       "import.txt");
   ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
       << "the import did not ask: " << Me().FocusedTitle();
