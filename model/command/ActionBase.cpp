@@ -270,16 +270,7 @@ void TActionBase::CheckUndoOfRun() {
 bool TActionBase::AdmitsTrackedChange() {
   TWorldDoc* world = ContextWorld();
   if (world == nullptr) return true;
-  using Table = TCommandStateTable;
-  switch (Table::AnswerFor(Table::kRoadDrag, world)) {
-    case Table::Answer::kGrey:
-      return false;
-    case Table::Answer::kRefuse:
-      MessageBeep(0);
-      return false;
-    default:
-      break;
-  }
+  if (!TCommandStateTable::AdmitsHand(TCommandStateTable::kRoadDrag, world)) return false;
   if (!ShowsARun(*world)) return true;
   // The question's answer (a yes queues the reset) is all the gesture does; the question
   // takes the mouse from the tracking.

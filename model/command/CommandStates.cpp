@@ -9,6 +9,7 @@
 #include "model/command/DocumentInUse.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDoc.h"
+#include "platform/win32/Input.h"
 #include "platform/win32/Menu.h"
 
 namespace {
@@ -213,6 +214,18 @@ bool TCommandStateTable::Admits(int16_t command, TWorldDoc* front) {
       return false;
     case Answer::kRefuse:
       Refuse();
+    default:
+      return true;
+  }
+}
+
+bool TCommandStateTable::AdmitsHand(int16_t road, const TWorldDoc* world) {
+  switch (AnswerFor(road, world)) {
+    case Answer::kGrey:
+      return false;
+    case Answer::kRefuse:
+      MessageBeep(0);
+      return false;
     default:
       return true;
   }

@@ -95,6 +95,11 @@ class TCommandStateTable {
   static void GreyWhatIsNotOffered(const TWorldDoc* front);
   static void GreyWhatIsNotOffered(HMENU menu, const TWorldDoc* front);
 
+  // The gate of a road that is no menu item, for the user's own hand (a tool's press, a drag):
+  // false when the row drops it (a world that plays) or refuses it (with a beep: a script runs
+  // a world); true when it goes on, asking first where the row says so.
+  static bool AdmitsHand(int16_t road, const TWorldDoc* world);
+
   // The gate of a script's call: true when the command's (or road's) row refuses it in the
   // world's state now. The call is then noted as refused, so that the script gets the failure
   // that says a document is in use (whatever level the refusal is caught at), and nothing

@@ -20,7 +20,6 @@
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldParticipants.h"
-#include "platform/win32/Input.h"
 #include "platform/win32/WindowMessages.h"
 #include "ui/views/MouseEvent.h"
 #include "views/trackers/ConstraintTrackers.h"
@@ -87,16 +86,7 @@ constexpr int16_t kTextTool = 2537;
 // row for the press says: a world that plays takes nothing, a script's run refuses it with a
 // beep, and a world that shows a run asks first (after Yes the world is back at its start).
 bool ToolMayPlace(TWorldDoc& world) {
-  using Table = TCommandStateTable;
-  switch (Table::AnswerFor(Table::kRoadPlacingTool, &world)) {
-    case Table::Answer::kGrey:
-      return false;
-    case Table::Answer::kRefuse:
-      MessageBeep(0);
-      return false;
-    default:
-      break;
-  }
+  if (!TCommandStateTable::AdmitsHand(TCommandStateTable::kRoadPlacingTool, &world)) return false;
   try {
     CheckWorldEditThenAct(world);
   } catch (const QVException& failure) {
