@@ -124,7 +124,13 @@ void TMass::ReadDisplayBlock(TObjectReader& reader) {
   TVectorMassBase::SetFlagProperty(kTagThingTrackLine, (bits & 2) != 0 ? 1 : 0);
   TVectorMassBase::SetFlagProperty(kTagThingTrackMarks, (bits & 4) != 0 ? 1 : 0);
   material_ = static_cast<int16_t>(reader.ReadInt());
-  if (material_ == 0) massGiven_ = 1;
+  // The density is not stored: a custom body's follows from its mass (see ReadSolverRecord), a
+  // material's is the material's, whatever the body held before this read (Undo of a density
+  // edit reads into a body whose density the edit set).
+  if (material_ == 0)
+    massGiven_ = 1;
+  else
+    TakeMaterialDensity();
   // A mode the body does not know means a given moment, as the moment computation takes it.
   momentMode_ = reader.ReadInt();
   if (momentMode_ < kMomentGiven || momentMode_ > kLastMomentMode) momentMode_ = kMomentGiven;
@@ -151,6 +157,8 @@ void TMass::ReadSolverRecord(TObjectReader& reader) {
   SetMassFormula(mass_.get());
   reader.ReadFormula(*moment_);
   SetMomentFormula(*moment_);
+  // A given mass decides the density, as a change of shape does.
+  if (massGiven_ != 0) densityValid_ = 0;
   FormulaChanged(mass_.get());
   FormulaChanged(moment_.get());
   readAll({comX_.get(), comY_.get()});

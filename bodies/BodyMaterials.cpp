@@ -84,6 +84,13 @@ void TMass::ApplyMaterial(int16_t index) {
   momentValid_ = 0;
 }
 
+void TMass::TakeMaterialDensity() {
+  MaterialValues values{};
+  if (material_ == 0 || !MaterialResource(material_).Decode(values)) return;
+  massGiven_ = 0;
+  SetDensity(values[0]);
+}
+
 void TMass::ClearMaterial() {
   // The body keeps the mass it has: bring it up to date before it counts as given.
   if (massGiven_ == 0) GetMassFormula();

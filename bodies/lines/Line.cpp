@@ -99,7 +99,9 @@ TLineHandler* MakeLineHandler(TWorldDoc& world) {
   if (!made) return nullptr;
   made->Initialize();
   int16_t identifier = kLineHandlerIdentifier;
-  while (world.FindObject(identifier) != nullptr && identifier < INT16_MAX) ++identifier;
+  while ((world.FindObject(identifier) != nullptr || world.NumbersAside().contains(identifier)) &&
+         identifier < INT16_MAX)
+    ++identifier;
   made->SetIdentifier(identifier);
   TLineHandler* handler = made.get();
   world.AdoptObject(std::move(made));

@@ -25,11 +25,22 @@ std::vector<int16_t> FreeIdentifiers(const std::set<int32_t>& held, size_t count
   return free;
 }
 
-std::vector<int16_t> FreeIdentifiers(const TWorldDoc& world, size_t count) {
+std::set<int32_t> HeldIdentifiers(const TWorldDoc& world) {
   // The world answers to its own number too.
-  std::set<int32_t> held{world.GetIdentifier()};
+  std::set<int32_t> held = world.NumbersAside();
+  held.insert(world.GetIdentifier());
   for (const TLink* object : world.Objects()) held.insert(object->GetIdentifier());
-  std::vector<int16_t> free = FreeIdentifiers(held, count);
+  return held;
+}
+
+const std::set<int32_t>& NumbersAsideIn(const TLink* container) {
+  static const std::set<int32_t> none;
+  const auto* world = dynamic_cast<const TWorldDoc*>(container);
+  return world != nullptr ? world->NumbersAside() : none;
+}
+
+std::vector<int16_t> FreeIdentifiers(const TWorldDoc& world, size_t count) {
+  std::vector<int16_t> free = FreeIdentifiers(HeldIdentifiers(world), count);
   if (free.size() < count) ThrowFailure(kErrOutOfMemory, 0);
   return free;
 }

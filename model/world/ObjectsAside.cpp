@@ -95,6 +95,7 @@ void PutObjectsBack(TWorldDoc& world, TObjectsAside& aside) {
   // The objects come back as themselves: no object of the world may take their records.
   auto reader = ReadObjects(std::span<const uint8_t>(aside.going), 2, 0, &world, nullptr, nullptr,
                             {}, true);
+  reader->SetReturningObjects(true);
   reader->Complete(0);
   world.AdoptObjects(reader->TakeObjects());
   // Only now that the objects are back can the ones that stayed find them again.

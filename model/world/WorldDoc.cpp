@@ -261,6 +261,7 @@ void TWorldDoc::RemoveObject(TLink* object) {
     vectorSettings->ObjectLeaving(*this, *object);
   std::unique_ptr<TLink> removed = std::move(*it);
   owned_.erase(it);
+  numbersAside_.insert(removed->GetIdentifier());
   removed->SetOwner(nullptr);
   ForgetObject(object);
   // The geometry manager keeps no object that left.

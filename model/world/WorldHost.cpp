@@ -64,9 +64,7 @@ void TWorldHost::PostCommand(TCommandCore* command) {
 
 bool TWorldHost::CommitLastCommand() {
   TCommandHandler* handler = TCommandHandler::Application();
-  if (handler == nullptr || handler->GetLastCommand() == nullptr) return false;
-  handler->CommitLastCommand();
-  return true;
+  return handler != nullptr && handler->CommitEveryLastCommand();
 }
 
 void TWorldHost::StopOtherDocuments(TWorldDoc& world) {

@@ -169,6 +169,7 @@ void TAnchorTracker::Undo() {
   if (removedImage_.empty() || world == nullptr || world->FindObject(removedIdentifier_)) return;
   auto reader =
       ReadObjects(std::span<const uint8_t>(removedImage_), 2, 0, world, nullptr, nullptr, {});
+  reader->SetReturningObjects(true);
   reader->Complete(0);
   world->AdoptObjects(reader->TakeObjects());
 }
