@@ -203,8 +203,6 @@ class TMass : public TVectorMassBase, public TRangedNumbers {
   virtual void ApplyMaterial(int16_t index);
   virtual void ClearMaterial();
   virtual int16_t CheckMaterial();
-  // The density of the body's material, when the material is there to give it; the mass is left.
-  void TakeMaterialDensity();
   virtual void SetMomentMode(int16_t mode);
   virtual int16_t GetMomentMode();
   int16_t GetMaterial() const { return material_; }

@@ -15,8 +15,6 @@ class TCommandDocument {
  public:
   virtual int32_t GetChangeCount() const = 0;
   virtual void SetChangeCount(int32_t count) = 0;
-  // The document's last command is gone (committed or dropped): nothing will undo or redo it.
-  virtual void LastCommandGone() {}
 
  protected:
   ~TCommandDocument() = default;

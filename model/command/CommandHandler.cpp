@@ -79,7 +79,8 @@ bool TCommandHandler::ForgetLast(const TCommandCore* command) {
   const auto it = std::find(lasts_.begin(), lasts_.end(), command);
   if (command == nullptr || it == lasts_.end()) return false;
   lasts_.erase(it);
-  if (TCommandDocument* const document = command->GetDocument()) document->LastCommandGone();
+  // Nothing can bring back what the command took out any more.
+  numbersAside_.erase(command->GetDocument());
   return true;
 }
 
@@ -136,6 +137,24 @@ bool TCommandHandler::CommitEveryLastCommand() {
 void TCommandHandler::DocumentClosing(const TCommandDocument& document) {
   CommitLastCommandOf(&document);
   CommitLastCommandOf(nullptr);
+  numbersAside_.erase(&document);
+}
+
+void TCommandHandler::NoteNumberAside(const TCommandDocument& document, int32_t number) {
+  numbersAside_[&document].insert(number);
+}
+
+void TCommandHandler::NumbersBack(const TCommandDocument& document,
+                                  const std::vector<int32_t>& numbers) {
+  const auto it = numbersAside_.find(&document);
+  if (it == numbersAside_.end()) return;
+  for (const int32_t number : numbers) it->second.erase(number);
+}
+
+const std::set<int32_t>& TCommandHandler::NumbersAside(const TCommandDocument& document) const {
+  static const std::set<int32_t> none;
+  const auto it = numbersAside_.find(&document);
+  return it != numbersAside_.end() ? it->second : none;
 }
 
 TCommandCore* TCommandHandler::GetNextCommand() {

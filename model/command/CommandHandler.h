@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "core/CommandNesting.h"
@@ -46,6 +48,13 @@ class TCommandHandler : public TTargetHandler {
   // The document closes: its last command goes while its world is still there, and so does a
   // command of no document, which may hold anything of it.
   void DocumentClosing(const TCommandDocument& document);
+
+  // The numbers of the objects that left a document's world while its last command stood: that
+  // command's Undo or Redo can bring them back, so they stay held until it is gone.
+  void NoteNumberAside(const TCommandDocument& document, int32_t number);
+  // Objects that came back hold their numbers themselves.
+  void NumbersBack(const TCommandDocument& document, const std::vector<int32_t>& numbers);
+  const std::set<int32_t>& NumbersAside(const TCommandDocument& document) const;
   // The first queued command that can perform now, taken from the queue unless it stays
   // queued; null when there is none.
   TCommandCore* GetNextCommand() override;
@@ -217,6 +226,7 @@ class TCommandHandler : public TTargetHandler {
   std::vector<TCommandCore*> lasts_;
   // How many commands were kept as last commands, to tell whether one was kept meanwhile.
   uint32_t keptCount_ = 0;
+  std::map<const TCommandDocument*, std::set<int32_t>> numbersAside_;
   TTargetHandler* target_ = this;
   TTargetHandler* idleHead_ = nullptr;
   int32_t nextWait_ = kNeverIdle;

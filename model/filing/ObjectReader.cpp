@@ -685,8 +685,7 @@ void TObjectReader::SeparateSharedIdentifiers() {
     for (const TLink* element : container_->Linked())
       holders.emplace(element->GetIdentifier(), element);
     // Held by no object now, but by one that Undo or Redo may bring back.
-    if (!returningObjects_)
-      for (const int32_t aside : NumbersAsideIn(container_)) holders.emplace(aside, nullptr);
+    for (const int32_t aside : NumbersAsideIn(container_)) holders.emplace(aside, nullptr);
   }
   std::vector<TLink*> shared;
   for (TLink* object : table_.Objects()) {

@@ -57,9 +57,6 @@ class TObjectReader : public TFilerBase {
   // For templates of new objects: an element of the container takes only records stored under
   // its own identifier, so that an object already in the world never takes a new one's records.
   void SetElementsTakeOwnRecordsOnly(bool on) { elementsOwnRecordsOnly_ = on; }
-  // For objects that Undo or Redo brings back: the numbers a world keeps aside for them are
-  // theirs. Any other objects read into a world take new numbers in place of those.
-  void SetReturningObjects(bool on) { returningObjects_ = on; }
 
   int32_t GetVersion() const { return version_; }
   RealWidth GetRealWidth() const { return realWidth_; }
@@ -181,9 +178,8 @@ class TObjectReader : public TFilerBase {
   // At an object boundary: whether the end mark of the object list comes next.
   bool EndMarkFollows();
   // Once references are resolved (to the first object read under an identifier): every object
-  // read under an identifier that an earlier one or the container's holds, or that the container
-  // keeps for objects it can bring back, takes a free one, so that a document saved again names
-  // each object once. The program never writes such a
+  // read under an identifier that an earlier one or the container's holds takes a free one, so
+  // that a document saved again names each object once. The program never writes such a
   // document; streams it keeps in memory are left as they are.
   void SeparateSharedIdentifiers();
   void ReadRecord(const ReadProgress& progress);
@@ -213,7 +209,6 @@ class TObjectReader : public TFilerBase {
   std::unordered_map<int32_t, TLink*> containerLookup_;
   bool containerLookupBuilt_ = false;
   bool elementsOwnRecordsOnly_ = false;
-  bool returningObjects_ = false;
   int32_t recordStart_ = 0;
   int32_t blockEnd_ = -1;
   int16_t code_ = -1;

@@ -29,8 +29,14 @@ std::vector<int16_t> FreeIdentifiers(const std::set<int32_t>& held, size_t count
 
 // The numbers held in a world: its own, its objects' and those set aside for its standing command.
 std::set<int32_t> HeldIdentifiers(const TWorldDoc& world);
-// The numbers set aside for the standing command when the container is a world; none otherwise.
+// The numbers set aside for the standing command when the container is a world of a document;
+// none otherwise.
 const std::set<int32_t>& NumbersAsideIn(const TLink* container);
+// The object with the number left the world: set aside while the standing command stands.
+void NoteNumberAside(const TWorldDoc& world, int32_t number);
+// Objects with these numbers are coming back into the world (Undo or Redo): they hold their
+// numbers themselves, and a reader reading them back leaves them their numbers.
+void NumbersComeBack(const TWorldDoc& world, const std::vector<int32_t>& numbers);
 
 // The same for a world, where HeldIdentifiers are held; fails (out of memory) when the numbers
 // run out.

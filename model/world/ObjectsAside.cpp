@@ -6,6 +6,7 @@
 #include "model/filing/ChangeRecorder.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldParticipants.h"
 
@@ -92,10 +93,11 @@ TObjectsAside TakeObjectsOut(TWorldDoc& world, const std::vector<TLink*>& given)
 
 void PutObjectsBack(TWorldDoc& world, TObjectsAside& aside) {
   if (aside.Empty()) return;
-  // The objects come back as themselves: no object of the world may take their records.
+  // The objects come back as themselves, under the numbers kept for them: no object of the
+  // world may take their records.
+  NumbersComeBack(world, aside.order);
   auto reader = ReadObjects(std::span<const uint8_t>(aside.going), 2, 0, &world, nullptr, nullptr,
                             {}, true);
-  reader->SetReturningObjects(true);
   reader->Complete(0);
   world.AdoptObjects(reader->TakeObjects());
   // Only now that the objects are back can the ones that stayed find them again.

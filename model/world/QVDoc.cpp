@@ -110,10 +110,6 @@ TQVDoc::~TQVDoc() {
   if (object != nullptr && g_scriptObjectMaker.release != nullptr) g_scriptObjectMaker.release(object);
 }
 
-void TQVDoc::LastCommandGone() {
-  if (world_ != nullptr) world_->ForgetNumbersAside();
-}
-
 std::unique_ptr<TMacFile> TQVDoc::MakeFile() {
   return std::make_unique<TMacFile>();
 }

@@ -47,9 +47,6 @@ class TQVDoc : public TObject, public TCommandDocument {
   void SetNewWorldValue(int32_t value) { newWorldValue_ = value; }
   int32_t GetChangeCount() const override { return changes_; }
   void SetChangeCount(int32_t count) override { changes_ = count; }
-  // Nothing can bring back what the last command took out of the world any more: its numbers are
-  // free again.
-  void LastCommandGone() override;
 
   // Reads the document at the path into the world; its objects join the default objects. A
   // DXF drawing (extension "dxf" in any case), and a file of no kind of this program, are read

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -127,11 +126,6 @@ class TWorldDoc : public TWorldBase, public TActionContext, public TPlacingWorld
   void RemoveObject(TLink* object);
   // Every object of the world in order (the world's elements).
   std::vector<TLink*> Objects() const;
-  // The numbers of the objects that left the world while the document's standing command was
-  // performed, undone or redone: that command can bring them back, so no new object takes
-  // them until the command is gone (ForgetNumbersAside).
-  const std::set<int32_t>& NumbersAside() const { return numbersAside_; }
-  void ForgetNumbersAside() { numbersAside_.clear(); }
   // Moves the selected objects, in their order, behind all others (front: drawn last) or
   // before them (back).
   void MoveSelection(bool toFront);
@@ -534,7 +528,6 @@ class TWorldDoc : public TWorldBase, public TActionContext, public TPlacingWorld
   TWorldDisplay* display_ = nullptr;
   TWorldObjectOwner objectOwner_{*this};
   std::vector<std::unique_ptr<TLink>> owned_;
-  std::set<int32_t> numbersAside_;
   std::vector<int16_t> lastPlaced_;
   // The stream of the last placing while it is undone.
   TObjectsAside placedAside_;

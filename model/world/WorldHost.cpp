@@ -64,6 +64,7 @@ void TWorldHost::PostCommand(TCommandCore* command) {
 
 bool TWorldHost::CommitLastCommand() {
   TCommandHandler* handler = TCommandHandler::Application();
+  // Every document's: the memory they keep for undo is the program's.
   return handler != nullptr && handler->CommitEveryLastCommand();
 }
 

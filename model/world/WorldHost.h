@@ -21,7 +21,7 @@ class TWorldHost {
   virtual bool ReportSolverWarning(TWorldDoc& world, int16_t error, const int32_t* status);
   // Queues a command for the next pass of the event loop; the queue owns it then.
   virtual void PostCommand(TCommandCore* command);
-  // Commits every document's last command, releasing what they keep for undo; false when there
+  // Commits the application's last command, releasing what it keeps for undo; false when there
   // is none.
   virtual bool CommitLastCommand();
   // While set, a failed solver step leaves the solver's world locked.

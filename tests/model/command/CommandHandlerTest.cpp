@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "core/CommandNesting.h"
 #include "core/Failure.h"
@@ -82,7 +83,6 @@ TEST_F(CommandHandlerTest, EachDocumentKeepsItsOwnLastCommand) {
   application.UndoOrRedoLast();
   EXPECT_EQ(mine->IsPerformed(), 0);
   EXPECT_EQ(theirs->IsPerformed(), 1);
-  EXPECT_EQ(document.lastCommandsGone, 0);
   // A document with no command of its own offers none.
   TTestDocument empty;
   application.front = &empty;
@@ -92,13 +92,31 @@ TEST_F(CommandHandlerTest, EachDocumentKeepsItsOwnLastCommand) {
   application.DocumentClosing(other);
   EXPECT_EQ(application.LastCommandOf(&other), nullptr);
   EXPECT_EQ(application.LastCommandOf(&document), mine);
-  EXPECT_EQ(other.lastCommandsGone, 1);
   // The next command of the document replaces its own last command only.
   application.PerformCommand(new TLoggedCommand(log, "next", 1, &document));
-  EXPECT_EQ(document.lastCommandsGone, 1);
   EXPECT_EQ(log, (std::vector<std::string>{"mine performed", "theirs performed", "mine undone",
                                            "theirs committed", "theirs deleted", "mine deleted",
                                            "next performed"}));
+}
+
+// What a document's last command took out of its world holds its number until the command goes.
+TEST_F(CommandHandlerTest, NumbersSetAsideLastAsLongAsTheDocumentsLastCommand) {
+  TTestDocument other;
+  handler.PerformCommand(new TLoggedCommand(log, "mine", 1, &document));
+  handler.NoteNumberAside(document, 7);
+  handler.NoteNumberAside(document, 9);
+  handler.NoteNumberAside(other, 8);
+  handler.NumbersBack(document, {9});
+  EXPECT_EQ(handler.NumbersAside(document), (std::set<int32_t>{7}));
+  // Another document's command leaves them.
+  handler.PerformCommand(new TLoggedCommand(log, "theirs", 1, &other));
+  EXPECT_EQ(handler.NumbersAside(document), (std::set<int32_t>{7}));
+  handler.PerformCommand(new TLoggedCommand(log, "next", 1, &document));
+  EXPECT_TRUE(handler.NumbersAside(document).empty());
+  handler.NoteNumberAside(other, 8);
+  handler.DocumentClosing(other);
+  EXPECT_TRUE(handler.NumbersAside(other).empty());
+  handler.CommitEveryLastCommand();
 }
 
 // A command of no document may reach into any: it ends every document's Undo, and goes when

@@ -21,9 +21,7 @@ class TTestDocument : public TCommandDocument {
  public:
   int32_t GetChangeCount() const override { return changes; }
   void SetChangeCount(int32_t count) override { changes = count; }
-  void LastCommandGone() override { ++lastCommandsGone; }
   int32_t changes = 0;
-  int32_t lastCommandsGone = 0;
 };
 
 class TTestWorld : public TLink, public TActionContext {

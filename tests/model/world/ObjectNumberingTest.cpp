@@ -66,17 +66,17 @@ void Adopt(TWorldDoc& world, int16_t identifier) {
   world.AdoptObject(std::move(object));
 }
 
-// A new object numbered 2, read into the world as a paste or an import reads it; answers the
-// number it was given.
-int32_t ReadNewObjectNumbered2(TWorldDoc& world, bool returning) {
+// An object numbered 2 read into the world, as a paste or an import reads a new one, or as Undo
+// brings one back (`returning`); answers the number it was given.
+int32_t ReadObjectNumbered2(TWorldDoc& world, bool returning) {
   TTestObject stored;
   stored.Initialize();
   stored.SetIdentifier(2);
   const std::vector<TLink*> objects{&stored};
   auto writer = WriteObjectsDefault(&objects, 1, nullptr, 2, nullptr);
   const std::vector<uint8_t> bytes = TakeWrittenBytes(*writer);
+  if (returning) NumbersComeBack(world, {2});
   auto reader = ReadObjects(std::span<const uint8_t>(bytes), 2, 0, &world, nullptr, nullptr, {});
-  reader->SetReturningObjects(returning);
   reader->Complete(0);
   return reader->Table().Objects().front()->GetIdentifier();
 }
@@ -102,29 +102,26 @@ TEST_F(StandingCommandNumbering, ANumberADeletionFreedIsNotHandedOutWhileItCanBe
   EXPECT_EQ(FreeIdentifier(world), 4);
   EXPECT_TRUE(HeldIdentifiers(world).contains(2));
   // Nor through a reader: a new object stored as 2 takes another number.
-  EXPECT_EQ(ReadNewObjectNumbered2(world, false), 4);
+  EXPECT_EQ(ReadObjectNumbered2(world, false), 4);
   // Undo and Redo move the object, not the hold.
   handler.UndoOrRedoLast();
   ASSERT_NE(world.FindObject(2), nullptr);
   handler.UndoOrRedoLast();
   EXPECT_EQ(world.FindObject(2), nullptr);
   EXPECT_EQ(FreeIdentifiers(world, 2), (std::vector<int16_t>{4, 5}));
-  // What Redo or Undo brings back keeps its own number.
-  EXPECT_EQ(ReadNewObjectNumbered2(world, true), 2);
-
   // A command of another document leaves this document's Undo, and its numbers, alone.
   TQVDoc other;
   handler.PerformCommand(new TWorldDeleteCommand(other.World()));
   EXPECT_EQ(FreeIdentifier(world), 4);
-  // The document's next command commits the deletion: nothing can bring the object back now.
-  handler.PerformCommand(new TWorldDeleteCommand(world));
-  EXPECT_EQ(FreeIdentifier(world), 2);
-  EXPECT_EQ(ReadNewObjectNumbered2(world, false), 2);
+  // What Redo or Undo brings back keeps its own number.
+  EXPECT_EQ(ReadObjectNumbered2(world, true), 2);
 }
 
-TEST_F(StandingCommandNumbering, CommittingTheDeletionFreesItsNumbers) {
-  handler.CommitLastCommand();
+TEST_F(StandingCommandNumbering, TheDocumentsNextCommandFreesTheNumbers) {
+  // Committed, the deletion can bring nothing back.
+  handler.PerformCommand(new TWorldDeleteCommand(world));
   EXPECT_EQ(FreeIdentifier(world), 2);
+  EXPECT_EQ(ReadObjectNumbered2(world, false), 2);
 }
 
 }  // namespace
