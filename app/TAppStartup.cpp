@@ -229,7 +229,7 @@ int32_t TApp::ExitInstance() {
   if (documents_ != nullptr && GetDocManager() != nullptr)
     GetDocManager()->RemoveDocTemplate(&documents_->Template());
   documents_.reset();
-  CommitLastCommand();
+  CommitEveryLastCommand();
   if (unitsStarted_) TermUnits();
   unitsStarted_ = false;
   if (resourcesLoaded_) FreeResourceDlls();

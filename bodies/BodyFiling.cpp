@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "bodies/Body.h"
+#include "bodies/BodyMaterial.h"
 #include "bodies/BodyTags.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
@@ -123,8 +124,18 @@ void TMass::ReadDisplayBlock(TObjectReader& reader) {
   trackOutline_ = (bits & 1) != 0 ? 1 : 0;
   TVectorMassBase::SetFlagProperty(kTagThingTrackLine, (bits & 2) != 0 ? 1 : 0);
   TVectorMassBase::SetFlagProperty(kTagThingTrackMarks, (bits & 4) != 0 ? 1 : 0);
+  const int16_t materialBefore = material_;
   material_ = static_cast<int16_t>(reader.ReadInt());
-  if (material_ == 0) massGiven_ = 1;
+  // The density is not stored: a custom body's follows from its mass (see ReadSolverRecord); a
+  // body read into another material has that material's density (Undo of a density edit reads
+  // the material back into a body whose density the edit set).
+  double density = 0.0;
+  if (material_ == 0) {
+    massGiven_ = 1;
+  } else if (material_ != materialBefore && MaterialDensity(material_, density)) {
+    massGiven_ = 0;
+    SetDensity(density);
+  }
   // A mode the body does not know means a given moment, as the moment computation takes it.
   momentMode_ = reader.ReadInt();
   if (momentMode_ < kMomentGiven || momentMode_ > kLastMomentMode) momentMode_ = kMomentGiven;
@@ -151,6 +162,8 @@ void TMass::ReadSolverRecord(TObjectReader& reader) {
   SetMassFormula(mass_.get());
   reader.ReadFormula(*moment_);
   SetMomentFormula(*moment_);
+  // A given mass decides the density, as a change of shape does.
+  if (massGiven_ != 0) densityValid_ = 0;
   FormulaChanged(mass_.get());
   FormulaChanged(moment_.get());
   readAll({comX_.get(), comY_.get()});

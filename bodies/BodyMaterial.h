@@ -19,3 +19,5 @@ using MaterialValues = std::array<double, 5>;
 double DecodeMaterialNumber(const uint8_t* number);
 // The five numbers of a 50-byte record.
 bool DecodeMaterialRecord(const uint8_t* record, MaterialValues& values);
+// The density of the program's material of the index; false when there is no such material.
+bool MaterialDensity(int16_t index, double& density);

@@ -66,6 +66,13 @@ bool DecodeMaterialRecord(const uint8_t* record, MaterialValues& values) {
   return true;
 }
 
+bool MaterialDensity(int16_t index, double& density) {
+  MaterialValues values{};
+  if (!MaterialResource(index).Decode(values)) return false;
+  density = values[0];
+  return true;
+}
+
 void TMass::ApplyMaterial(int16_t index) {
   if (material_ == 0) return;
   MaterialValues values{};

@@ -35,7 +35,9 @@ std::vector<TLink*> FindAll(const TWorldDoc& world, const std::vector<int16_t>& 
 
 void TConversionCommand::InitConversion(int16_t command, TWorldDoc* world,
                                         TObjectConverter* converter) {
-  InitCommand(command, nullptr, nullptr, nullptr);
+  // The conversion belongs to the world's document: its Undo is offered there, and it goes
+  // when that document closes.
+  InitCommand(command, world != nullptr ? world->GetDocument() : nullptr, nullptr, nullptr);
   SetCanUndo(1);
   SetCausesChange(1);
   if (world == nullptr || converter == nullptr) ThrowFailure(kErrOutOfMemory, 0);

@@ -273,6 +273,11 @@ void TApplicationHandler::DoSetupMenus() {
   EnableCheckMenuCommand(3995, false, flag3995_ != 0);
 }
 
+const TCommandDocument* TApplicationHandler::FrontDocument() const {
+  if (!services_.frontDocument) return TCommandHandler::FrontDocument();
+  return services_.frontDocument();
+}
+
 void TApplicationHandler::SetupTheMenus() {
   RunMenuSetup([this] { EnableStandardCommands(); });
 }

@@ -104,6 +104,10 @@ class TApplicationHandler : public TCommandHandler {
   int32_t Toggle3996() const { return toggle3996_; }
   void SetFlag3995(bool on) { flag3995_ = on ? 1 : 0; }
 
+ protected:
+  // Undo offers the last command of the document in front, when the program says which that is.
+  const TCommandDocument* FrontDocument() const override;
+
  private:
   // Whether this handler lies on the chain that starts at the current target.
   bool OnTargetChain();

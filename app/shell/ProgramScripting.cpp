@@ -107,7 +107,7 @@ void TProgramScripting::RunStartupScript(const std::string& path) {
 void TProgramScripting::BeforeExit(TCommandHandler& application) {
   // The last command and the documents scripts made go while the units their worlds need are
   // still there.
-  application.CommitLastCommand();
+  application.CommitEveryLastCommand();
   for (const auto& document : ownDocuments_) DocumentClosed(*document);
   ownDocuments_.clear();
   if (!menu_) return;

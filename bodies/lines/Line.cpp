@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "bodies/DXFOutput.h"
 #include "core/ClassRegistry.h"
@@ -14,6 +15,7 @@
 #include "core/port/PortShapes.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
 
 namespace {
@@ -99,7 +101,8 @@ TLineHandler* MakeLineHandler(TWorldDoc& world) {
   if (!made) return nullptr;
   made->Initialize();
   int16_t identifier = kLineHandlerIdentifier;
-  while (world.FindObject(identifier) != nullptr && identifier < INT16_MAX) ++identifier;
+  const std::set<int32_t> held = HeldIdentifiers(world);
+  while (held.contains(identifier) && identifier < INT16_MAX) ++identifier;
   made->SetIdentifier(identifier);
   TLineHandler* handler = made.get();
   world.AdoptObject(std::move(made));

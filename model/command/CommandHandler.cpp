@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "core/ClipboardScrap.h"
@@ -74,12 +75,86 @@ void TCommandHandler::DropCommand(TCommandCore* command) {
   if (command != nullptr && command->IsFreeWhenDone() != 0) delete command;
 }
 
+bool TCommandHandler::ForgetLast(const TCommandCore* command) {
+  const auto it = std::find(lasts_.begin(), lasts_.end(), command);
+  if (command == nullptr || it == lasts_.end()) return false;
+  lasts_.erase(it);
+  // Nothing can bring back what the command took out any more.
+  numbersAside_.erase(command->GetDocument());
+  return true;
+}
+
+void TCommandHandler::CommitLast(TCommandCore* command) {
+  if (!ForgetLast(command)) return;
+  if (command->IsPerformed() != 0) command->Commit();
+  DropCommand(command);
+}
+
+void TCommandHandler::KeepLast(TCommandCore* command) {
+  // A command performed inside this one may have become the document's last: this one takes
+  // its place (and, where it wants, the inner command with it).
+  const auto same = [command](const TCommandCore* last) {
+    return last->GetDocument() == command->GetDocument();
+  };
+  std::erase_if(lasts_, same);
+  lasts_.push_back(command);
+  ++keptCount_;
+}
+
+const TCommandDocument* TCommandHandler::FrontDocument() const {
+  return lasts_.empty() ? nullptr : lasts_.back()->GetDocument();
+}
+
+TCommandCore* TCommandHandler::GetLastCommand() {
+  const TCommandDocument* const front = FrontDocument();
+  for (auto it = lasts_.rbegin(); it != lasts_.rend(); ++it) {
+    const TCommandDocument* const document = (*it)->GetDocument();
+    if (document == front || document == nullptr) return *it;
+  }
+  return nullptr;
+}
+
+TCommandCore* TCommandHandler::LastCommandOf(const TCommandDocument* document) const {
+  for (TCommandCore* last : lasts_)
+    if (last->GetDocument() == document) return last;
+  return nullptr;
+}
+
 void TCommandHandler::CommitLastCommand() {
-  TCommandCore* const last = last_;
-  if (last == nullptr) return;
-  last_ = nullptr;
-  if (last->IsPerformed() != 0) last->Commit();
-  DropCommand(last);
+  CommitLast(GetLastCommand());
+}
+
+void TCommandHandler::CommitLastCommandOf(const TCommandDocument* document) {
+  CommitLast(LastCommandOf(document));
+}
+
+bool TCommandHandler::CommitEveryLastCommand() {
+  const bool any = !lasts_.empty();
+  while (!lasts_.empty()) CommitLast(lasts_.front());
+  return any;
+}
+
+void TCommandHandler::DocumentClosing(const TCommandDocument& document) {
+  CommitLastCommandOf(&document);
+  CommitLastCommandOf(nullptr);
+  numbersAside_.erase(&document);
+}
+
+void TCommandHandler::NoteNumberAside(const TCommandDocument& document, int32_t number) {
+  numbersAside_[&document].insert(number);
+}
+
+void TCommandHandler::NumbersBack(const TCommandDocument& document,
+                                  const std::vector<int32_t>& numbers) {
+  const auto it = numbersAside_.find(&document);
+  if (it == numbersAside_.end()) return;
+  for (const int32_t number : numbers) it->second.erase(number);
+}
+
+const std::set<int32_t>& TCommandHandler::NumbersAside(const TCommandDocument& document) const {
+  static const std::set<int32_t> none;
+  const auto it = numbersAside_.find(&document);
+  return it != numbersAside_.end() ? it->second : none;
 }
 
 TCommandCore* TCommandHandler::GetNextCommand() {
@@ -102,7 +177,13 @@ void TCommandHandler::PerformCommand(TCommandCore* command) {
   }
   if (command == nullptr) return;
   const bool kept = command->CanUndo() != 0 || command->CausesChange() != 0;
-  if (kept) CommitLastCommand();
+  if (kept && command->GetDocument() == nullptr) {
+    CommitEveryLastCommand();
+  } else if (kept) {
+    CommitLastCommandOf(command->GetDocument());
+    CommitLastCommandOf(nullptr);
+  }
+  const uint32_t keptBefore = keptCount_;
   claimed_ = false;
   try {
     command->Perform();
@@ -111,7 +192,7 @@ void TCommandHandler::PerformCommand(TCommandCore* command) {
       SetClipboardView(savedClipboardView_);
       savedClipboardView_ = nullptr;
     }
-    if (last_ == command) last_ = nullptr;
+    ForgetLast(command);
     // A freed command must not stay behind in the queue.
     if (command->IsFreeWhenDone() != 0) queue_.Delete(command);
     DropCommand(command);
@@ -119,14 +200,14 @@ void TCommandHandler::PerformCommand(TCommandCore* command) {
   }
   // A command that ended without undo after commands performed inside it became the last (the
   // edits of a modal dialog) leaves the last of those in place, so that undo takes it back.
-  const bool nestedLast = kept && last_ != nullptr && last_ != command &&
-                          command->CanUndo() == 0 && command->CausesChange() == 0;
+  const bool nestedLast = kept && keptCount_ != keptBefore && command->CanUndo() == 0 &&
+                          command->CausesChange() == 0;
   if (!kept || nestedLast) {
     // A staying command still queued has more to do on a later pass.
     if (!queue_.Holds(command)) DropCommand(command);
     return;
   }
-  last_ = command;
+  KeepLast(command);
   command->SetPerformed(1);
   CountChange(*command);
 }
@@ -161,9 +242,9 @@ int32_t TCommandHandler::PerformQueuedPass() {
 void TCommandHandler::DropAllCommands() {
   while (TObject* command = queue_.PopLast())
     DropCommand(static_cast<TCommandCore*>(command));
-  TCommandCore* const last = last_;
-  last_ = nullptr;
-  DropCommand(last);
+  // The documents may be gone already: nothing is committed and no document is told.
+  const std::vector<TCommandCore*> lasts = std::exchange(lasts_, {});
+  for (TCommandCore* const last : lasts) DropCommand(last);
 }
 
 void TCommandHandler::RemoveQueued(TCommandCore* command) {
@@ -205,7 +286,7 @@ int32_t TCommandHandler::GetScrap(Handle destination, uint32_t* scrapType) {
 
 void TCommandHandler::UndoOrRedoLast() {
   nesting_.Perform([this] {
-    TCommandCore* const last = last_;
+    TCommandCore* const last = GetLastCommand();
     if (last == nullptr) return;
     if (auto* action = dynamic_cast<TActionBase*>(last)) action->CheckUndoOfRun();
     if (last->IsPerformed() != 0) {

@@ -1,12 +1,16 @@
 #pragma once
 // The application's command handler, the last handler of every chain. It performs commands on
 // the failure road (a failure of the outermost command is reported once), queues posted commands
-// for the next pass of the event loop, keeps the one last command for undo and redo, holds the
+// for the next pass of the event loop, keeps each document's last command for undo and redo (and
+// one for commands of no document), holds the
 // current target where commands start, and gives idle time to the handlers of its chains through
 // a timer of the window layer's event loop.
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "core/CommandNesting.h"
 #include "model/command/ClipboardHolder.h"
@@ -30,9 +34,27 @@ class TCommandHandler : public TTargetHandler {
   // The application's handler, or null when there is none.
   static TCommandHandler* Application();
 
-  // The end of the chain.
+  // The end of the chain. The last command is the one Undo takes back in front of the front
+  // document: that document's own, or a later one of no document; committing commits that one.
   void CommitLastCommand() override;
-  TCommandCore* GetLastCommand() override { return last_; }
+  TCommandCore* GetLastCommand() override;
+  // The document's own last command (of no document for null), or null.
+  TCommandCore* LastCommandOf(const TCommandDocument* document) const;
+  // Commits and lets go the document's own last command.
+  void CommitLastCommandOf(const TCommandDocument* document);
+  // Commits and lets go every document's last command (the program ends, or memory runs out);
+  // false when there was none.
+  bool CommitEveryLastCommand();
+  // The document closes: its last command goes while its world is still there, and so does a
+  // command of no document, which may hold anything of it.
+  void DocumentClosing(const TCommandDocument& document);
+
+  // The numbers of the objects that left a document's world while its last command stood: that
+  // command's Undo or Redo can bring them back, so they stay held until it is gone.
+  void NoteNumberAside(const TCommandDocument& document, int32_t number);
+  // Objects that came back hold their numbers themselves.
+  void NumbersBack(const TCommandDocument& document, const std::vector<int32_t>& numbers);
+  const std::set<int32_t>& NumbersAside(const TCommandDocument& document) const;
   // The first queued command that can perform now, taken from the queue unless it stays
   // queued; null when there is none.
   TCommandCore* GetNextCommand() override;
@@ -49,8 +71,10 @@ class TCommandHandler : public TTargetHandler {
     return index >= 1 && index <= queue_.GetCount() ? queue_.CommandAt(index) : nullptr;
   }
 
-  // Performs one command: a command that can undo or causes a change first commits the last
-  // command and then becomes the last command, performed; its document counts a change. Any
+  // Performs one command: a command that can undo or causes a change first commits its
+  // document's last command and the last command of no document (a command of no document
+  // commits every last command) and then becomes its document's last command, performed; its
+  // document counts a change. Any
   // other command is deleted after it is performed when it is to be freed when done, unless it
   // is still queued (a staying command with more to do). A failure passes on, and the command
   // is dropped (taken out of the queue first when it is freed); when the command claimed the
@@ -80,7 +104,8 @@ class TCommandHandler : public TTargetHandler {
   // Deletes the queued commands and the last command that are freed when done, and forgets the
   // rest (the program ends, or its units go with the memory the commands hold).
   void DropAllCommands();
-  // Undoes the last command when it is performed, else redoes it; its document counts a change.
+  // Undoes the last command (GetLastCommand) when it is performed, else redoes it; its document
+  // counts a change.
   // Failures pass on.
   void UndoOrRedoLast();
 
@@ -176,6 +201,8 @@ class TCommandHandler : public TTargetHandler {
 
  protected:
   TCommandNesting& Nesting() { return nesting_; }
+  // The document whose last command Undo offers: here the document of the command kept last.
+  virtual const TCommandDocument* FrontDocument() const;
   // After the current target changed: the application forgets where its cursor was right.
   virtual void TargetChanged() {}
   // Sets the target without telling anyone (the application's construction empties the chain).
@@ -185,11 +212,21 @@ class TCommandHandler : public TTargetHandler {
   static void IdleTimerFired(HWND, UINT, UINT_PTR, DWORD);
   void ScheduleIdle();
   void DropCommand(TCommandCore* command);
+  // Takes the command out of the last commands and tells its document; false when it was not
+  // one of them.
+  bool ForgetLast(const TCommandCore* command);
+  void CommitLast(TCommandCore* command);
+  // Makes the command its document's last command.
+  void KeepLast(TCommandCore* command);
 
   TCommandNesting& nesting_;
   TCommandHandler* previous_;
   TCommandList queue_;
-  TCommandCore* last_ = nullptr;
+  // The last commands, at most one per document, the one kept last at the back.
+  std::vector<TCommandCore*> lasts_;
+  // How many commands were kept as last commands, to tell whether one was kept meanwhile.
+  uint32_t keptCount_ = 0;
+  std::map<const TCommandDocument*, std::set<int32_t>> numbersAside_;
   TTargetHandler* target_ = this;
   TTargetHandler* idleHead_ = nullptr;
   int32_t nextWait_ = kNeverIdle;

@@ -684,6 +684,8 @@ void TObjectReader::SeparateSharedIdentifiers() {
     holders.emplace(container_->GetIdentifier(), container_);
     for (const TLink* element : container_->Linked())
       holders.emplace(element->GetIdentifier(), element);
+    // Held by no object now, but by one that Undo or Redo may bring back.
+    for (const int32_t aside : NumbersAsideIn(container_)) holders.emplace(aside, nullptr);
   }
   std::vector<TLink*> shared;
   for (TLink* object : table_.Objects()) {

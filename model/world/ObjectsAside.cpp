@@ -6,6 +6,7 @@
 #include "model/filing/ChangeRecorder.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldParticipants.h"
 
@@ -92,7 +93,9 @@ TObjectsAside TakeObjectsOut(TWorldDoc& world, const std::vector<TLink*>& given)
 
 void PutObjectsBack(TWorldDoc& world, TObjectsAside& aside) {
   if (aside.Empty()) return;
-  // The objects come back as themselves: no object of the world may take their records.
+  // The objects come back as themselves, under the numbers kept for them: no object of the
+  // world may take their records.
+  NumbersComeBack(world, aside.order);
   auto reader = ReadObjects(std::span<const uint8_t>(aside.going), 2, 0, &world, nullptr, nullptr,
                             {}, true);
   reader->Complete(0);

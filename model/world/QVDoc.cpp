@@ -10,6 +10,7 @@
 #include "core/Failure.h"
 #include "core/FileCalls.h"
 #include "core/UnitHandler.h"
+#include "model/command/CommandHandler.h"
 #include "model/filing/DocumentFiling.h"
 #include "model/filing/ObjectReader.h"
 
@@ -95,6 +96,15 @@ TQVDoc::TQVDoc(uint32_t worldType, int16_t flag)
 }
 
 TQVDoc::~TQVDoc() {
+  // The document's last command goes while its world is there: no command may keep a way into
+  // a closed world.
+  if (TCommandHandler* application = TCommandHandler::Application()) {
+    try {
+      application->DocumentClosing(*this);
+    } catch (const QVException&) {
+      // A command that cannot be committed is let go all the same: the document is gone.
+    }
+  }
   CCmdTarget* object = apiDocument_;
   apiDocument_ = nullptr;
   if (object != nullptr && g_scriptObjectMaker.release != nullptr) g_scriptObjectMaker.release(object);

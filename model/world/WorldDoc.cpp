@@ -8,6 +8,7 @@
 #include "model/command/CommandCore.h"
 #include "model/filing/ObjectReader.h"
 #include "model/world/Joiner.h"
+#include "model/world/ObjectNumbering.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDisplay.h"
 #include "model/world/WorldParticipants.h"
@@ -261,6 +262,7 @@ void TWorldDoc::RemoveObject(TLink* object) {
     vectorSettings->ObjectLeaving(*this, *object);
   std::unique_ptr<TLink> removed = std::move(*it);
   owned_.erase(it);
+  NoteNumberAside(*this, removed->GetIdentifier());
   removed->SetOwner(nullptr);
   ForgetObject(object);
   // The geometry manager keeps no object that left.

@@ -64,9 +64,8 @@ void TWorldHost::PostCommand(TCommandCore* command) {
 
 bool TWorldHost::CommitLastCommand() {
   TCommandHandler* handler = TCommandHandler::Application();
-  if (handler == nullptr || handler->GetLastCommand() == nullptr) return false;
-  handler->CommitLastCommand();
-  return true;
+  // Every document's: the memory they keep for undo is the program's.
+  return handler != nullptr && handler->CommitEveryLastCommand();
 }
 
 void TWorldHost::StopOtherDocuments(TWorldDoc& world) {

@@ -231,12 +231,6 @@ APIResult TAPIDocument::Close() {
     context.Fail(kAPICallFailed);
     return context.Result();
   }
-  // The last command may belong to the document: it is committed while its world is there, as
-  // the window's Close command does.
-  TCommandHandler* handler = TCommandHandler::Application();
-  if (handler != nullptr && handler->GetLastCommand() != nullptr &&
-      handler->GetLastCommand()->GetDocument() == document)
-    handler->CommitLastCommand();
   if (!application->CloseDocument(*document)) context.Fail(kAPICallFailed);
   return context.Result();
 }

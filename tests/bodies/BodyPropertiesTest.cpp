@@ -8,6 +8,7 @@
 
 #include "bodies/BodyMaterial.h"
 #include "bodies/assembly/AssemblyEntry.h"
+#include "model/filing/ChangeRecorder.h"
 #include "platform/mfc/CWnd.h"
 #include "tests/bodies/ShapeTestSupport.h"
 
@@ -242,6 +243,53 @@ TEST_F(BodyPropertiesTest, ADensityTypedGivesTheMassOfTheAreaAndEndsTheMaterial)
   EXPECT_EQ(body->GetMass(), 6.0);
   EXPECT_EQ(TextOf(*body->GetFormulaProperty(kTagMass, nullptr, nullptr, nullptr, nullptr)),
             "3 * 2");
+}
+
+// What an undoable density edit records of the body, as the property commands note it: the
+// blocks the density names, or the whole body.
+std::vector<uint8_t> DensityImage(TMass& body) {
+  std::vector<int16_t> blocks;
+  int objects = 0;
+  uint16_t found = 0;
+  body.ReportPropertyBlocks(
+      kTagDensity, found,
+      [](int16_t code, void* b) { static_cast<std::vector<int16_t>*>(b)->push_back(code); },
+      [](void* o) { ++*static_cast<int*>(o); }, &blocks, &objects);
+  TChangeRecorder recorder;
+  recorder.Init(nullptr);
+  recorder.SetSkipFlag(1);
+  recorder.WriteHeader();
+  if (objects > 0 || blocks.empty()) recorder.NoteObject(&body, false);
+  for (const int16_t code : blocks) recorder.NoteBlock(&body, code);
+  recorder.FlushRest();
+  recorder.Finish();
+  return TakeWrittenBytes(recorder);
+}
+
+// Undo of a density edit gives the density back with the mass: a custom body's follows from its
+// mass, a material's is the material's. It stayed at the edited 0 before.
+TEST_F(BodyPropertiesTest, ADensityEditTakenBackGivesTheDensityBack) {
+  for (const int16_t material : {0, 3}) {
+    SCOPED_TRACE(material == 0 ? "custom" : "steel");
+    auto body = Rectangle(2.0, 1.5);
+    if (material != 0)
+      body->SetShortProperty(kTagMaterial, material);
+    else
+      body->SetFormulaProperty(kTagMass, TFormula(6.0));
+    const double density = body->GetDensity();
+    const double mass = body->GetMass();
+    const std::vector<uint8_t> before = DensityImage(*body);
+    body->SetNumberProperty(kTagDensity, 0.0);
+    ASSERT_EQ(body->GetMass(), 0.0);
+
+    TLink container;
+    container.AddDependent(body.get());
+    ReadChanges(before, &container);
+    container.RemoveDependent(body.get());
+    EXPECT_EQ(body->GetMass(), mass);
+    EXPECT_EQ(body->GetDensity(), density);
+    EXPECT_EQ(ShortOf(*body, kTagMaterial), material);
+  }
 }
 
 TEST_F(BodyPropertiesTest, InputsBindPropertiesAndReportTheirRanges) {

@@ -1,11 +1,15 @@
 // The Edit menu's commands on the objects of the spring-and-pin sample, given at the desktop: a
 // Shift-click adds a body to the selection and a second one takes it out again, Duplicate sets
 // each copy off from the body it copies, and Cut takes a body out of the world until Paste
-// brings it back; undone, Delete and Cut give back the world as it was. Undo and Cut given from
-// the keys while the pointer rests on the object that goes leave the program working. The saved
-// world read back, and the screen, show what each command did.
+// brings it back; undone, Delete and Cut give back the world as it was, also when an export, an
+// import or a table read stands between the Delete and its Undo, and when another world opens and
+// closes meanwhile. Undo and Cut given from the keys while the pointer rests on the object that
+// goes leave the program working. The saved world read back, and the screen, show what each
+// command did.
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -92,6 +96,68 @@ class EditCommands : public SampleScenario {
   static void RestAt(int x, int y) {
     Me().MoveTo(x, y);
     EXPECT_TRUE(Me().Idle());
+  }
+
+  // The box deleted by its key, `between` done, and the Delete undone by Ctrl+Z: the box is back
+  // with the spring's end on it, every object under its own number in its old place (whatever
+  // `between` added comes after them), and a run moves the box toward the anchor.
+  void UndoDeleteAcross(const std::string& name, const std::function<void()>& between) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithBox(name));
+    Me().Click(BoxX(), BoxY());
+    ASSERT_TRUE(Me().Idle());
+    Me().Key("Delete");
+    ASSERT_TRUE(Me().Idle());
+    ASSERT_TRUE(FindBox().Empty()) << "the box is still shown";
+    ASSERT_NO_FATAL_FAILURE(between());
+    Me().Control("z");
+    ASSERT_TRUE(Me().Idle());
+
+    const SavedWorld saved = SaveAndRead();
+    const std::vector<SavedConstraint> springs = saved.ConstraintsOfKind("TLSpring");
+    ASSERT_EQ(springs.size(), 1u) << saved.Description();
+    EXPECT_EQ(springs[0].bodies, (std::vector<int>{0, OpenedBox().id})) << saved.Description();
+    const std::vector<int32_t> sample = ObjectOrder(Home().Sample("spring-and-pin.yb"));
+    std::vector<int32_t> order = ObjectOrder(CopyPath());
+    ASSERT_GE(order.size(), sample.size());
+    order.resize(sample.size());
+    EXPECT_EQ(order, sample) << "the objects of the world are not as the sample has them";
+
+    Me().Control("r");
+    ASSERT_TRUE(Me().WaitUntil([&] { return FindBox().Empty() || FindBox().x != box_.x; }))
+        << "the box stays put in the run";
+    Me().Control("period");
+    ASSERT_TRUE(Me().Idle());
+  }
+
+  // A file dialog titled so takes the path typed and closes.
+  static void AnswerFileDialog(const std::string& title, const std::string& path) {
+    ASSERT_TRUE(Me().WaitUntil([&] { return Me().FocusedTitle() == title; }))
+        << "no dialog \"" << title << "\": " << Me().FocusedTitle();
+    ASSERT_TRUE(Me().Idle());
+    Me().Type(path);
+    Me().Key("Return");
+    ASSERT_TRUE(Me().WaitUntil([&] { return Me().WindowTitled(title) == 0; }))
+        << "the dialog \"" << title << "\" stayed";
+    Me().MoveTo(0, 0);
+    ASSERT_TRUE(Me().Idle());
+  }
+
+  // The Edit menu's Undo item as it reads now: the menu is opened by its keys, looked at and
+  // closed again.
+  static Picture UndoItem() {
+    const std::vector<Box> before = Me().ShownPlaces();
+    Me().Key("e", {"Alt_L"});
+    EXPECT_TRUE(Me().Idle());
+    Box menu;
+    for (const Box& place : Me().ShownPlaces())
+      if (std::find(before.begin(), before.end(), place) == before.end()) menu = place;
+    EXPECT_FALSE(menu.Empty()) << "the Edit menu did not open";
+    const Picture item = menu.Empty() ? Picture() : Me().Grab(MenuItemRow(menu, {"Edit", "Undo"}));
+    Me().Key("Escape");
+    EXPECT_TRUE(Me().WaitUntil([&] { return Me().ShownPlaces().size() == before.size(); }))
+        << "the Edit menu stayed open";
+    EXPECT_TRUE(Me().Idle());
+    return item;
   }
 
   Box box_;
@@ -287,6 +353,70 @@ TEST_F(EditCommands, UndoOfDeleteAndCutGivesTheBoxBackWithTheSpringsEnd) {
   ASSERT_GT(run.frames, 1) << "the run was not saved";
   EXPECT_LT(run.boxX, OpenedBox().x) << "the box did not move toward the anchor";
   EXPECT_DOUBLE_EQ(run.boxX, LastBoxX(Home().Sample("spring-and-pin.yb"), run.frames).boxX);
+}
+
+// What a command that cannot be undone adds to the world between a Delete and its Undo takes a
+// number of its own: the box comes back under its number with the spring's end on it.
+TEST_F(EditCommands, UndoOfDeleteAfterAnExportGivesTheBoxBackWithItsSpring) {
+  UndoDeleteAcross("undo-after-export.yb", [this] {
+    ASSERT_TRUE(ExportShownFrame(Home().Path("between.dxf")));
+  });
+}
+
+TEST_F(EditCommands, UndoOfDeleteAfterAnImportGivesTheBoxBackWithItsSpring) {
+  const std::string drawing = Home().Path("four-circles.dxf");
+  std::ofstream out(drawing);
+  out << "0\nSECTION\n2\nENTITIES\n";
+  for (int i = 0; i < 4; ++i)
+    out << "0\nCIRCLE\n8\n0\n10\n" << 1 + i << ".0\n20\n3.0\n30\n0.0\n40\n0.2\n";
+  out << "0\nENDSEC\n0\nEOF\n";
+  out.close();
+  UndoDeleteAcross("undo-after-import.yb", [&] {
+    ASSERT_TRUE(Click({"File", "Import..."}));
+    AnswerFileDialog("Import", drawing);
+  });
+}
+
+TEST_F(EditCommands, UndoOfDeleteAfterATableReadGivesTheBoxBackWithItsSpring) {
+  const std::string table = Home().Path("between.dta");
+  std::ofstream(table) << "time k\n0 36\n100 36\n";
+  UndoDeleteAcross("undo-after-table.yb", [&] {
+    ASSERT_TRUE(Click({"World", "Read Data Table..."}));
+    AnswerFileDialog("Read a data table", table);
+  });
+}
+
+// Undo belongs to the world it changed: another world opened and closed meanwhile shows Undo of
+// its own (none) and leaves the first world's Undo Delete as it was, and closing is no command
+// that Undo takes back.
+TEST_F(EditCommands, AnotherWorldOpenedAndClosedLeavesTheFirstWorldsUndo) {
+  ASSERT_NO_FATAL_FAILURE(OpenWithBox("undo-beside-another.yb"));
+  const Picture nothingToUndo = UndoItem();
+  Me().Click(BoxX(), BoxY());
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Delete");
+  ASSERT_TRUE(Me().Idle());
+  const Picture undoDelete = UndoItem();
+  ASSERT_NE(undoDelete, nothingToUndo) << "the Edit menu offers no Undo of the Delete";
+
+  Me().Control("o");
+  ASSERT_NO_FATAL_FAILURE(AnswerFileDialog("Open a world", Home().Sample("pendulum.yb")));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby - pendulum.yb") != 0; }))
+      << "the pendulum did not open";
+  EXPECT_EQ(UndoItem(), nothingToUndo) << "the pendulum offers the other world's Undo";
+  Me().Control("w");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby - pendulum.yb") == 0; }))
+      << "the pendulum did not close";
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(UndoItem(), undoDelete) << "the Edit menu no longer offers Undo of the Delete";
+
+  Me().Control("z");
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld saved = SaveAndRead();
+  const std::vector<SavedConstraint> springs = saved.ConstraintsOfKind("TLSpring");
+  ASSERT_EQ(springs.size(), 1u) << saved.Description();
+  EXPECT_EQ(springs[0].bodies, (std::vector<int>{0, OpenedBox().id})) << saved.Description();
+  EXPECT_EQ(ObjectOrder(CopyPath()), ObjectOrder(Home().Sample("spring-and-pin.yb")));
 }
 
 // Edit > Insert Object embeds a new world, edited in place under bars of its own; a press on the

@@ -426,7 +426,8 @@ void TOwlSubview::CloseRequest() {
 // ---------------------------------------------------------------------------------------------
 
 TCloseWindowCommand::TCloseWindowCommand(TOwlSubview* window) : window_(window) {
-  InitCommand(TOwlSubview::kCloseWindowCommand, nullptr, nullptr, window);
+  // Closing is no edit: it neither offers Undo nor takes a document's Undo away.
+  Init(TOwlSubview::kCloseWindowCommand, nullptr, nullptr, window);
 }
 
 void TCloseWindowCommand::Perform() {

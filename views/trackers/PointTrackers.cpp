@@ -11,6 +11,7 @@
 #include "core/MouseButton.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
 #include "views/trackers/ShapeTrackers.h"
 #include "views/world/HotPointSnapper.h"
@@ -167,6 +168,7 @@ void TAnchorTracker::Undo() {
   TPointTracker::Undo();
   TWorldDoc* world = WorldOf(GetContext());
   if (removedImage_.empty() || world == nullptr || world->FindObject(removedIdentifier_)) return;
+  NumbersComeBack(*world, {removedIdentifier_});
   auto reader =
       ReadObjects(std::span<const uint8_t>(removedImage_), 2, 0, world, nullptr, nullptr, {});
   reader->Complete(0);

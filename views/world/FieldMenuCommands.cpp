@@ -48,12 +48,12 @@ class TAddFieldCommand : public TCommandSub {
     SetDeselectsFirst(0);
   }
 
-  // Numbers the document already gives to its own objects are not taken twice; nor is a number
+  // Numbers the document holds (its objects' and those kept for what Undo can bring back) are not
+  // taken twice; nor is a number
   // one placed object keeps given to the other (a group renumbered onto its field's number would
   // leave Undo and Redo two objects under one number).
   static void GiveFreeNumbers(TObjectReader& placed, const TWorldDoc& world) {
-    std::set<int32_t> held{world.GetIdentifier()};
-    for (const TLink* object : world.Objects()) held.insert(object->GetIdentifier());
+    std::set<int32_t> held = HeldIdentifiers(world);
     std::vector<TLink*> clashing;
     for (TLink* object : placed.Table().Objects()) {
       if (object == nullptr) continue;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "core/CommandNesting.h"
 #include "core/Failure.h"
@@ -53,6 +54,95 @@ class CommandHandlerTest : public ::testing::Test {
   std::vector<std::string> log;
   TTestDocument document;
 };
+
+// A handler told which document is in front, as the application is.
+class TFrontHandler : public TCommandHandler {
+ public:
+  using TCommandHandler::TCommandHandler;
+  const TCommandDocument* front = nullptr;
+
+ protected:
+  const TCommandDocument* FrontDocument() const override { return front; }
+};
+
+// Undo belongs to the document a command changed: another document's commands, opening and
+// closing it leave it alone, and the document's own Undo goes with the document.
+TEST_F(CommandHandlerTest, EachDocumentKeepsItsOwnLastCommand) {
+  TFrontHandler application{nesting};
+  TTestDocument other;
+  auto* mine = new TLoggedCommand(log, "mine", 1, &document);
+  application.front = &document;
+  application.PerformCommand(mine);
+  auto* theirs = new TLoggedCommand(log, "theirs", 1, &other);
+  application.front = &other;
+  application.PerformCommand(theirs);
+  EXPECT_EQ(application.GetLastCommand(), theirs);
+  // Back in front of the first document its own command is the one Undo takes back.
+  application.front = &document;
+  EXPECT_EQ(application.GetLastCommand(), mine);
+  application.UndoOrRedoLast();
+  EXPECT_EQ(mine->IsPerformed(), 0);
+  EXPECT_EQ(theirs->IsPerformed(), 1);
+  // A document with no command of its own offers none.
+  TTestDocument empty;
+  application.front = &empty;
+  EXPECT_EQ(application.GetLastCommand(), nullptr);
+
+  // A closing document's last command is committed while its world is there; the other stays.
+  application.DocumentClosing(other);
+  EXPECT_EQ(application.LastCommandOf(&other), nullptr);
+  EXPECT_EQ(application.LastCommandOf(&document), mine);
+  // The next command of the document replaces its own last command only.
+  application.PerformCommand(new TLoggedCommand(log, "next", 1, &document));
+  EXPECT_EQ(log, (std::vector<std::string>{"mine performed", "theirs performed", "mine undone",
+                                           "theirs committed", "theirs deleted", "mine deleted",
+                                           "next performed"}));
+}
+
+// What a document's last command took out of its world holds its number until the command goes.
+TEST_F(CommandHandlerTest, NumbersSetAsideLastAsLongAsTheDocumentsLastCommand) {
+  TTestDocument other;
+  handler.PerformCommand(new TLoggedCommand(log, "mine", 1, &document));
+  handler.NoteNumberAside(document, 7);
+  handler.NoteNumberAside(document, 9);
+  handler.NoteNumberAside(other, 8);
+  handler.NumbersBack(document, {9});
+  EXPECT_EQ(handler.NumbersAside(document), (std::set<int32_t>{7}));
+  // Another document's command leaves them.
+  handler.PerformCommand(new TLoggedCommand(log, "theirs", 1, &other));
+  EXPECT_EQ(handler.NumbersAside(document), (std::set<int32_t>{7}));
+  handler.PerformCommand(new TLoggedCommand(log, "next", 1, &document));
+  EXPECT_TRUE(handler.NumbersAside(document).empty());
+  handler.NoteNumberAside(other, 8);
+  handler.DocumentClosing(other);
+  EXPECT_TRUE(handler.NumbersAside(other).empty());
+  handler.CommitEveryLastCommand();
+}
+
+// A command of no document may reach into any: it ends every document's Undo, and goes when
+// any document closes.
+TEST_F(CommandHandlerTest, ACommandOfNoDocumentStandsForAll) {
+  TTestDocument other;
+  handler.PerformCommand(new TLoggedCommand(log, "first", 1, &document));
+  handler.PerformCommand(new TLoggedCommand(log, "second", 1, &other));
+  auto* global = new TLoggedCommand(log, "global", 1);
+  handler.PerformCommand(global);
+  EXPECT_EQ(handler.LastCommandOf(&document), nullptr);
+  EXPECT_EQ(handler.LastCommandOf(&other), nullptr);
+  EXPECT_EQ(handler.GetLastCommand(), global);
+  auto* third = new TLoggedCommand(log, "third", 1, &document);
+  handler.PerformCommand(third);
+  EXPECT_EQ(handler.LastCommandOf(nullptr), nullptr);
+  handler.PerformCommand(new TLoggedCommand(log, "global again", 1));
+  handler.DocumentClosing(other);
+  EXPECT_EQ(handler.GetLastCommand(), nullptr);
+  EXPECT_EQ(log, (std::vector<std::string>{
+                     "first performed", "second performed", "first committed", "first deleted",
+                     "second committed", "second deleted", "global performed", "global committed",
+                     "global deleted", "third performed", "third committed", "third deleted",
+                     "global again performed", "global again committed",
+                     "global again deleted"}));
+}
 
 TEST_F(CommandHandlerTest, TheLastUndoableCommandIsKeptUntilTheNextOneCommitsIt) {
   EXPECT_EQ(TCommandHandler::Application(), &handler);
