@@ -8,6 +8,7 @@
 #include "bodies/BodyTags.h"
 #include "bodies/assembly/AssemblyEntry.h"
 #include "core/Failure.h"
+#include "model/FieldRange.h"
 #include "model/world/WorldDoc.h"
 
 using namespace body_tags;
@@ -85,26 +86,29 @@ void TMass::SelectChoice(uint32_t tag) {
 
 TFormula* TMass::GetFormulaProperty(uint32_t tag, double* lowest, double* second,
                                     int32_t* dimension, uint16_t* flag) {
+  // The lowest value each quantity takes, or none. A free body with no mass or no moment has
+  // nothing to move: no run could take it, so both are above zero.
+  enum class Lowest { kNone, kZero, kAboveZero };
   struct Entry {
     uint32_t tag;
     int32_t dimension;
-    bool nonNegative;
+    Lowest lowest;
   };
-  static constexpr Entry kEntries[] = {{kTagMass, kDimMass, true},
-                                       {kTagMoment, kDimMoment, true},
-                                       {kTagElasticity, 0, true},
-                                       {kTagStaticFriction, 0, true},
-                                       {kTagKineticFriction, 0, true},
-                                       {kTagFriction, 0, true},
-                                       {kTagCharge, kDimCharge, false},
-                                       {kTagPosX, kDimLength, false},
-                                       {kTagPosY, kDimLength, false},
-                                       {kTagPosRot, kDimAngle, false},
-                                       {kTagVelX, kDimVelocity, false},
-                                       {kTagVelY, kDimVelocity, false},
-                                       {kTagVelRot, kDimAngularVelocity, false},
-                                       {kTagCOMX, kDimLength, false},
-                                       {kTagCOMY, kDimLength, false}};
+  static constexpr Entry kEntries[] = {{kTagMass, kDimMass, Lowest::kAboveZero},
+                                       {kTagMoment, kDimMoment, Lowest::kAboveZero},
+                                       {kTagElasticity, 0, Lowest::kZero},
+                                       {kTagStaticFriction, 0, Lowest::kZero},
+                                       {kTagKineticFriction, 0, Lowest::kZero},
+                                       {kTagFriction, 0, Lowest::kZero},
+                                       {kTagCharge, kDimCharge, Lowest::kNone},
+                                       {kTagPosX, kDimLength, Lowest::kNone},
+                                       {kTagPosY, kDimLength, Lowest::kNone},
+                                       {kTagPosRot, kDimAngle, Lowest::kNone},
+                                       {kTagVelX, kDimVelocity, Lowest::kNone},
+                                       {kTagVelY, kDimVelocity, Lowest::kNone},
+                                       {kTagVelRot, kDimAngularVelocity, Lowest::kNone},
+                                       {kTagCOMX, kDimLength, Lowest::kNone},
+                                       {kTagCOMY, kDimLength, Lowest::kNone}};
   for (const Entry& entry : kEntries) {
     if (entry.tag != tag) continue;
     TFormula* formula = nullptr;
@@ -154,7 +158,8 @@ TFormula* TMass::GetFormulaProperty(uint32_t tag, double* lowest, double* second
         break;
     }
     if (dimension != nullptr) *dimension = entry.dimension;
-    if (entry.nonNegative && lowest != nullptr) *lowest = 0.0;
+    if (lowest != nullptr && entry.lowest != Lowest::kNone)
+      *lowest = entry.lowest == Lowest::kZero ? 0.0 : kLowestPositive;
     return formula;
   }
   return TVectorMassBase::GetFormulaProperty(tag, lowest, second, dimension, flag);
@@ -335,7 +340,8 @@ uint16_t TMass::GetRealProperty(uint32_t tag, double& value, double& lowest, int
   }
   if (tag == kTagDensity) {
     value = GetDensity();
-    lowest = 0.0;
+    // A body of density 0 has no mass.
+    lowest = kLowestPositive;
     dimension = kDimDensity;
     editable = mass_->IsFormula() ? 0 : 1;
     return 1;

@@ -2,9 +2,11 @@
 // properties of property sheets, the blocks that hold them and the inputs bound to them.
 
 #include <algorithm>
+#include <limits>
 
 #include "bodies/BodyTags.h"
 #include "bodies/Shapes.h"
+#include "model/FieldRange.h"
 
 using namespace body_tags;
 
@@ -26,6 +28,13 @@ void FillField(TPositionField& field, TFormula* formula, int16_t label, int32_t 
   field.present = 1;
 }
 
+// A size field: a body's sides and radius are above zero, or it has no area to hold its mass.
+void FillSizeField(TPositionField& field, TFormula* formula, int16_t label) {
+  FillField(field, formula, label, kDimLength);
+  field.lower = kLowestPositive;
+  field.upper = std::numeric_limits<double>::max();
+}
+
 }  // namespace
 
 // ---- TRectangle ------------------------------------------------------------------------------
@@ -36,6 +45,7 @@ TFormula* TRectangle::GetFormulaProperty(uint32_t tag, double* lowest, double* s
     return TBasicMass::GetFormulaProperty(tag, lowest, second, dimension, flag);
   if (dimension != nullptr) *dimension = kDimLength;
   if (flag != nullptr) *flag = 1;
+  if (lowest != nullptr) *lowest = kLowestPositive;
   return tag == kTagWidth ? widthFormula_.get() : heightFormula_.get();
 }
 
@@ -78,7 +88,7 @@ uint16_t TRectangle::GetRealProperty(uint32_t tag, double& value, double& lowest
     return TBasicMass::GetRealProperty(tag, value, lowest, dimension, editable);
   const TVector size = GetSize();
   value = tag == kTagWidth ? size.x : size.y;
-  lowest = 0.0;
+  lowest = kLowestPositive;
   dimension = kDimLength;
   editable = 1;
   return 1;
@@ -122,10 +132,10 @@ uint16_t TRectangle::GetPropertyById(int16_t id, TPositionField& field) {
   field.present = 0;
   switch (id) {
     case kPropertyFirstDimension:
-      FillField(field, heightFormula_.get(), 3442, kDimLength);
+      FillSizeField(field, heightFormula_.get(), 3442);
       return 1;
     case kPropertySecondDimension:
-      FillField(field, widthFormula_.get(), 3453, kDimLength);
+      FillSizeField(field, widthFormula_.get(), 3453);
       return 1;
     case kPropertyRectangleRotation:
       FillField(field, Rotation(), 3438, kDimAngle);
@@ -244,6 +254,7 @@ TFormula* TOval::GetFormulaProperty(uint32_t tag, double* lowest, double* second
     return TBasicMass::GetFormulaProperty(tag, lowest, second, dimension, flag);
   if (dimension != nullptr) *dimension = kDimLength;
   if (flag != nullptr) *flag = 1;
+  if (lowest != nullptr) *lowest = kLowestPositive;
   return radiusFormula_.get();
 }
 
@@ -283,7 +294,7 @@ uint16_t TOval::GetRealProperty(uint32_t tag, double& value, double& lowest, int
   if (tag != kTagRadius)
     return TBasicMass::GetRealProperty(tag, value, lowest, dimension, editable);
   value = LocalBounds().right;
-  lowest = 0.0;
+  lowest = kLowestPositive;
   dimension = kDimLength;
   editable = 1;
   return 1;
@@ -322,7 +333,7 @@ uint16_t TOval::GetPropertyById(int16_t id, TPositionField& field) {
   field.present = 0;
   switch (id) {
     case kPropertyFirstDimension:
-      FillField(field, radiusFormula_.get(), 3450, kDimLength);
+      FillSizeField(field, radiusFormula_.get(), 3450);
       return 1;
     case kPropertySecondDimension:
       FillField(field, Rotation(), 3449, kDimAngle);

@@ -24,6 +24,13 @@ namespace {
 constexpr auto kProgressInterval = std::chrono::milliseconds(167);
 constexpr int16_t kStandardBlocks[] = {5301, 5303, 5304, 5305, 5306};
 
+// Class tags are characters; a NUL byte among them is a code or a length read as a tag.
+bool HoldsNulByte(uint32_t tag) {
+  for (int shift = 0; shift < 32; shift += 8)
+    if (((tag >> shift) & 0xFFu) == 0) return true;
+  return false;
+}
+
 }  // namespace
 
 TObjectReader::TObjectReader() = default;
@@ -54,6 +61,7 @@ void TObjectReader::Reset() {
   current_ = nullptr;
   blockEnd_ = -1;
   endMarkRequired_ = false;
+  damagedHeaders_ = 0;
   lastReport_ = std::chrono::steady_clock::now();
   lastReportedObjects_ = 0;
 }
@@ -605,8 +613,10 @@ void TObjectReader::ReadRecords(const ReadProgress& progress) {
           endMarkRead = true;
           break;
         }
-        while (ReadTag() != MakeTag("    ")) {
-        }
+        bool damaged = false;
+        for (uint32_t tag = ReadTag(); tag != MakeTag("    "); tag = ReadTag())
+          damaged = damaged || HoldsNulByte(tag);
+        if (damaged) ++damagedHeaders_;
       }
       ReadCode();
       // An object all of whose blocks were left out is its identifier and the end code alone;

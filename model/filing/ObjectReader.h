@@ -69,6 +69,10 @@ class TObjectReader : public TFilerBase {
   // Whether the current block is known to hold more than was read of it (never in streams
   // whose blocks carry no length).
   bool MoreInBlock() const { return blockEnd_ >= 0 && BlockRemaining() > 0; }
+  // How many object headers were damaged: their class tags ran into the data after them (a tag
+  // holding a NUL byte, which no class tag does), so the reader went on to the next blank tag and
+  // what lay between was left out.
+  int32_t DamagedHeaders() const { return damagedHeaders_; }
   // Bytes left in the stream, whatever block is being read.
   int32_t StreamRemaining() const;
   // A stored count of items that follow in the stream, each at least bytesEach long: a count
@@ -215,6 +219,7 @@ class TObjectReader : public TFilerBase {
   int32_t version_ = 5;
   bool family3x_ = false;
   bool extendedHeader_ = false;
+  int32_t damagedHeaders_ = 0;
   // The binary header read was a full one, so the stream ends with the end mark.
   bool endMarkRequired_ = false;
   // The faces this read entered, forgotten again unless Complete or TakeObjects keeps its

@@ -149,6 +149,15 @@ void TQVDoc::ReadDocument(const std::string& path) {
   world_->AdoptObjects(reader->TakeObjects());
   changes_ = 0;
   path_ = path;
+  // The reader skips what it cannot read; the user must hear of it before saving over the file
+  // what was read of it. The note the import command tells is the one a drawing leaves too.
+  importNote_.clear();
+  if (reader->DamagedHeaders() > 0)
+    importNote_ =
+        "The document is damaged: " + std::to_string(reader->DamagedHeaders()) +
+        (reader->DamagedHeaders() == 1 ? " object record" : " object records") +
+        " could not be read, and what it held was left out. Check the world before saving it "
+        "over the file.";
 }
 
 void TQVDoc::SetDrawingImporter(DrawingImporter importer) { g_drawingImporter = importer; }

@@ -8,6 +8,7 @@
 #include "core/TickCount.h"
 #include "model/command/CommandHandler.h"
 #include "model/world/RunBridge.h"
+#include "model/world/RunFieldCheck.h"
 #include "model/world/WorldDoc.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
@@ -327,6 +328,8 @@ bool TCommand::RunSlice(int32_t ticks) {
         continue;
       }
       world_->ShowFrame(next, 0, GetCommandNumber() != kCmdReset);
+      // A formula of the world may take a value its field cannot hold as the run goes on.
+      if (GetCommandNumber() != kCmdReset && next > 0) CheckShownFieldsOfRun(*world_, next);
       if (listener_ != nullptr) listener_->FrameShown(*this, next);
       // A step that reaches the target, or makes no progress, ends the run.
       if (next == target_) {

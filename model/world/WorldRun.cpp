@@ -8,6 +8,7 @@
 #include "core/Alert.h"
 #include "core/Failure.h"
 #include "model/world/RunCommand.h"
+#include "model/world/RunFieldCheck.h"
 #include "model/world/WorldDisplay.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldParticipants.h"
@@ -19,20 +20,36 @@ constexpr int16_t kLastRunnableFrame = 32765;
 // The run errors of a value too large to hold: a formula's result, or the state of a body.
 constexpr int16_t kErrFormulaOverflow = -28804;
 constexpr int16_t kErrValueNotANumber = -28701;
+// The model the solver was given cannot run.
+constexpr int16_t kErrModelNotValid = -28700;
 
 // Names the object a run's overflow concerns, so the alert says which one to look at: its kind
 // and number, and its name when it has one.
 void DescribeOverflow(TWorldDoc& world, int32_t identifier) {
   if (identifier < 0) return;
-  TLink* object = world.FindObject(identifier);
+  const TLink* object = world.FindObject(identifier);
   if (object == nullptr) return;
-  // The solver names bodies and constraints only; of those, bodies have values in a frame.
-  std::string what = world.BodyValueOffset(object) >= 0 ? "body " : "constraint ";
-  what += std::to_string(identifier);
-  const auto* named = dynamic_cast<const TNamedLink*>(object);
-  if (named != nullptr && !named->GetName().IsEmpty())
-    what += std::string(" (\"") + named->GetName().AsCString() + "\")";
-  FailureDetailText() = Str255(("A value of " + what + " grew too large to hold.").c_str());
+  FailureDetailText() =
+      Str255(("A value of " + DescribeObject(*object) + " grew too large to hold.").c_str());
+}
+
+// Names the objects a run's failure concerns, so the alert says which ones to look at. A body
+// the model refuses has no mass or no moment to move by.
+void DescribeConcerned(TWorldDoc& world, int16_t error, const int32_t* status) {
+  const TLink* first = status[1] >= 0 ? world.FindObject(status[1]) : nullptr;
+  if (first == nullptr) return;
+  const TLink* second = status[2] >= 0 ? world.FindObject(status[2]) : nullptr;
+  std::string detail;
+  if (error == kErrModelNotValid && world.BodyValueOffset(first) >= 0 && second == nullptr) {
+    detail = "It is " + DescribeObject(*first) +
+             ": a body that moves needs a mass and a moment of inertia above zero. Give it a "
+             "density or mass above zero in its Properties.";
+  } else {
+    detail = "It concerns " + DescribeObject(*first);
+    if (second != nullptr) detail += " and " + DescribeObject(*second);
+    detail += ".";
+  }
+  FailureDetailText() = Str255(detail.c_str());
 }
 
 // Unlocks a handle when the scope ends, however it ends.
@@ -250,6 +267,8 @@ bool TWorldDoc::HandleRunFailure(int16_t error, const int32_t* status) {
   }
   if (error == kErrFormulaOverflow || error == kErrValueNotANumber)
     DescribeOverflow(*this, status[1]);
+  else
+    DescribeConcerned(*this, error, status);
   ThrowFailure(error, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "model/world/RecordLayout.h"
 #include "model/world/RunBridge.h"
 #include "model/world/RunCommand.h"
+#include "model/world/RunFieldCheck.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldParticipants.h"
@@ -155,6 +156,9 @@ std::vector<uint8_t> TWorldDoc::NativeStream() {
 void TWorldDoc::LoadEngineWorld() {
   if (solverWorldLoaded_ != 0) return;
   FailIfNull(engine_.get());
+  // A value outside its range is named here, before the solver refuses the world without
+  // saying which object holds it.
+  CheckFieldsForRun(*this);
   TFrameStore* store = GetStore();
   const bool keptFrames = store != nullptr && store->FrameCount() > 0;
   // The solver computes every frame from frame 0, so frames kept from before it held the world

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "model/FieldRange.h"
 #include "model/Formula.h"
 #include "model/Link.h"
 #include "model/world/QVDoc.h"
@@ -90,7 +91,9 @@ APIResult TAPICell::SetFormula(const Str255& text) {
   if (WorldOfObject(owner) == nullptr || AskOwner() == nullptr) return context.Result();
   std::unique_ptr<TFormula> formula = TFormula::New();
   // A text that does not compile changes nothing, and the script is told.
-  if (formula->SetFormattedText(text, UnitHandlerOf(owner), dimension_) != 0) {
+  // So does a value outside the property's range, as a dialog's field refuses it.
+  if (formula->SetFormattedText(text, UnitHandlerOf(owner), dimension_) != 0 ||
+      CheckInRange(*formula, FormulaPropertyRange(*owner, propertyTag_)) != 0) {
     context.Fail(kAPIBadParameter);
     return context.Result();
   }
@@ -119,6 +122,10 @@ APIResult TAPICell::SetValue(double value) {
   if (WorldOfObject(owner) == nullptr) return context.Result();
   std::unique_ptr<TFormula> constant = TFormula::New();
   constant->SetConstant(value * FromDisplayFactor(owner, dimension_));
+  if (CheckInRange(*constant, FormulaPropertyRange(*owner, propertyTag_)) != 0) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
   ApplyFormulaProperty(*owner, propertyTag_, *constant);
   return context.Result();
 }

@@ -642,7 +642,8 @@ dynamics::Model StreamModel::Build(const std::shared_ptr<const InputTable>& inpu
     body.anchored = record.anchored;
     if (body.anchored == 0 && !(body.mass > 0 && body.moment > 0))
       throw dynamics::DynamicsError{dynamics::kErrBadModel,
-                                    where + ": a free body needs a positive mass and moment"};
+                                    where + ": a free body needs a positive mass and moment",
+                                    index};
     switch (record.shape) {
       case BodyRecord::Shape::Circle:
         body.shape.kind = dynamics::Shape::Kind::Circle;

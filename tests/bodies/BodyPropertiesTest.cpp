@@ -8,6 +8,7 @@
 
 #include "bodies/BodyMaterial.h"
 #include "bodies/assembly/AssemblyEntry.h"
+#include "model/FieldRange.h"
 #include "model/filing/ChangeRecorder.h"
 #include "platform/mfc/CWnd.h"
 #include "tests/bodies/ShapeTestSupport.h"
@@ -37,29 +38,39 @@ using BodyPropertiesTest = ShapeFixture;
 
 TEST_F(BodyPropertiesTest, EveryFormulaTagGetsAndSetsItsQuantity) {
   auto body = Rectangle(2.0, 1.0);
+  // The lowest value each takes, -7 where the quantity leaves it as the caller set it: a mass
+  // and a moment are above zero, since a body without either cannot move.
+  constexpr double kNone = -7.0;
   const struct {
     uint32_t tag;
     int32_t dimension;
-    bool nonNegative;
-  } tags[] = {{kTagMass, kDimMass, true},      {kTagMoment, kDimMoment, true},
-              {kTagElasticity, 0, true},       {kTagStaticFriction, 0, true},
-              {kTagKineticFriction, 0, true},  {kTagCharge, kDimCharge, false},
-              {kTagPosX, kDimLength, false},   {kTagPosY, kDimLength, false},
-              {kTagPosRot, kDimAngle, false},  {kTagVelX, kDimVelocity, false},
-              {kTagVelY, kDimVelocity, false}, {kTagVelRot, kDimAngularVelocity, false},
-              {kTagCOMX, kDimLength, false},   {kTagCOMY, kDimLength, false}};
+    double lowest;
+  } tags[] = {{kTagMass, kDimMass, kLowestPositive},
+              {kTagMoment, kDimMoment, kLowestPositive},
+              {kTagElasticity, 0, 0.0},
+              {kTagStaticFriction, 0, 0.0},
+              {kTagKineticFriction, 0, 0.0},
+              {kTagCharge, kDimCharge, kNone},
+              {kTagPosX, kDimLength, kNone},
+              {kTagPosY, kDimLength, kNone},
+              {kTagPosRot, kDimAngle, kNone},
+              {kTagVelX, kDimVelocity, kNone},
+              {kTagVelY, kDimVelocity, kNone},
+              {kTagVelRot, kDimAngularVelocity, kNone},
+              {kTagCOMX, kDimLength, kNone},
+              {kTagCOMY, kDimLength, kNone}};
   double value = 0.5;
   for (const auto& entry : tags) {
     value += 1.0;
     body->SetFormulaProperty(entry.tag, TFormula(value));
-    double lowest = -7.0;
+    double lowest = kNone;
     int32_t dimension = -1;
     const TFormula* formula =
         body->GetFormulaProperty(entry.tag, &lowest, nullptr, &dimension, nullptr);
     ASSERT_NE(formula, nullptr) << entry.tag;
     EXPECT_EQ(formula->GetValue(), value) << entry.tag;
     EXPECT_EQ(dimension, entry.dimension) << entry.tag;
-    EXPECT_EQ(lowest, entry.nonNegative ? 0.0 : -7.0) << entry.tag;
+    EXPECT_EQ(lowest, entry.lowest) << entry.tag;
   }
   EXPECT_EQ(body->GetFormulaProperty(MakeTag("none"), nullptr, nullptr, nullptr, nullptr), nullptr);
 
@@ -181,6 +192,7 @@ TEST_F(BodyPropertiesTest, CentreOfMassOffsetsAndTheirMomentMode) {
   ASSERT_TRUE(body->GetRealProperty(kTagDensity, value, lowest, dimension, editable));
   EXPECT_EQ(editable, 0);  // a mass given as a formula decides the density
   EXPECT_EQ(dimension, kDimDensity);
+  EXPECT_EQ(lowest, kLowestPositive);  // a body of density 0 would have no mass
 }
 
 TEST_F(BodyPropertiesTest, MaterialNumbersDecodeInTheirOwnLayout) {

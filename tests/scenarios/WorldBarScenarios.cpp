@@ -1,11 +1,14 @@
 // The bars round a world as a person works them, on private copies of the spring-and-pin sample
 // (a box swinging on a spring, a wheel swinging on a pin): a value typed into the coordinates
-// bar moves the selected box until Undo moves it back; the tape's thumb dragged back shows the
-// recorded frames again down to the opening one; a click on a body stops a run; and World >
-// Scroll Bars takes the document window's scroll bars away and brings them back.
+// bar moves the selected box until Undo moves it back, and a height of zero or below is refused;
+// the tape's thumb dragged back shows the recorded frames again down to the opening one; a click
+// on a body stops a run; and World > Scroll Bars takes the document window's scroll bars away
+// and brings them back.
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <utility>
@@ -21,6 +24,12 @@ namespace {
 
 using window_seen::DocumentWindow;
 using window_seen::Tape;
+
+// A file's bytes, or nothing when it cannot be read.
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
 
 // The grey of the coordinates bar's cells.
 constexpr uint32_t kCellGrey = 0xC0C0C0;
@@ -223,6 +232,45 @@ TEST_F(WorldBars, AnXTypedIntoTheCoordinatesBarMovesTheBoxUntilUndo) {
   EXPECT_NEAR(undone.BodiesOfKind("TRectangle")[0].y, OpenedBox().y, 1e-9) << undone.Description();
   ASSERT_TRUE(deselect());
   EXPECT_EQ(BoxShown(), openingBox_) << "the box is not drawn where it stood";
+}
+
+// A height of zero or below typed into the bar's h cell is refused with the range's alert, each
+// time with the typed text selected again, so that the next value typed replaces it; Undo of the
+// value then taken leaves the saved world as it opened.
+TEST_F(WorldBars, AHeightOfZeroOrBelowTypedIntoTheCoordinatesBarIsRefused) {
+  ASSERT_TRUE(OpenTheBox("typed-h.yb"));
+  const std::string opened = FileBytes(CopyPath());
+  Me().Click(openingBox_.x + openingBox_.width / 4, openingBox_.y + 3 * openingBox_.height / 4);
+  ASSERT_TRUE(Me().Idle());
+  Box hCell;
+  ASSERT_TRUE(FindCoordinatesCell(2, hCell)) << "the bar shows no h cell for the box";
+  Me().Click(hCell.x + hCell.width / 2, hCell.y + hCell.height / 2);
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  // Were the refused text not selected again, the second would follow it ("0-0.1", still
+  // below zero) and the value after them would not read as a number.
+  for (const char* typed : {"0", "-0.1"}) {
+    SCOPED_TRACE(typed);
+    Me().Type(typed);
+    Me().Key("Return");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+        << "no alert: " << Me().FocusedTitle();
+    Me().Key("Return");
+    ASSERT_TRUE(Me().Idle());
+  }
+  Me().Type("0.3");
+  Me().Key("Return");
+  ASSERT_TRUE(Settle());
+  const SavedWorld taken = SaveAndRead();
+  ASSERT_EQ(taken.BodiesOfKind("TRectangle").size(), 1u) << taken.Description();
+  EXPECT_NEAR(taken.BodiesOfKind("TRectangle")[0].height, 0.3, 1e-9) << taken.Description();
+
+  Me().Control("z");
+  ASSERT_TRUE(Settle());
+  const SavedWorld undone = SaveAndRead();
+  ASSERT_EQ(undone.failure, "");
+  EXPECT_TRUE(FileBytes(CopyPath()) == opened) << "the saved world is not the one opened";
 }
 
 // After fourteen frames the thumb stands on the last one; dragged half way back it shows an

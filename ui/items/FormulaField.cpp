@@ -124,11 +124,7 @@ void TFormulaFieldView::Show(int16_t shown) {
 }
 
 int16_t TFormulaFieldView::CheckRange(const TFormula& formula) const {
-  if (formula.IsFormula()) return 0;
-  const double value = formula.GetValue();
-  if (value < minimum_) return kErrBelowMinimum;
-  if (value > maximum_) return kErrAboveMaximum;
-  return 0;
+  return CheckInRange(formula, TFieldRange{minimum_, maximum_});
 }
 
 int16_t TFormulaFieldView::ReadTyped(const Str255& text, TFormula& out) const {
@@ -240,13 +236,8 @@ void TFormulaFieldView::SetUnitKind(uint32_t kind, bool force) {
 
 void TFormulaFieldView::AddValue(const TFormula& formula, double low, double high,
                                  uint32_t unitKind) {
-  // An object that clears both ends of its range (a rope's length) gives no upper limit; as a
-  // length it is never below zero, which no rope, rod or separator can keep.
-  if (low == 0.0 && high == 0.0) {
-    low = unitKind == kDimensionLength ? 0.0 : -kLargest;
-    high = kLargest;
-  }
-  NarrowRange(low, high);
+  const TFieldRange range = RangeOfAnswer(low, high, unitKind);
+  NarrowRange(range.lowest, range.highest);
   if (!added_) {
     added_ = true;
     start_->Assign(formula);

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "model/FieldRange.h"
 #include "model/Formula.h"
 #include "ui/items/MacItems.h"
 
@@ -25,9 +26,8 @@ class TDummyStatic;
 class TSliderItemView;
 class TWorldUnitHandler;
 
-// Errors of a refused entry (texts 2 to 4 of the entry error list).
-inline constexpr int16_t kErrBelowMinimum = 2;
-inline constexpr int16_t kErrAboveMaximum = 3;
+// Errors of a refused entry (texts 2 to 4 of the entry error list; the range's two are the
+// range check's).
 inline constexpr int16_t kErrFormulaRefused = 4;
 // The unit kind of a value that has none (or a mixed selection).
 inline constexpr uint32_t kNoUnitKind = 0x88888888;
@@ -47,7 +47,8 @@ class TFormulaFieldView : public TEditTextItem {
 
   // Whether a formula may be typed (number fields refuse them).
   virtual bool AcceptsFormulas() const { return true; }
-  // Range checks of a candidate value: 0, or the error.
+  // Range checks of a candidate value: 0, or the error. A formula is checked by its value when
+  // it reads nothing of the world.
   virtual int16_t CheckRange(const TFormula& formula) const;
   // Commits what the user typed; 0 or the error of a refused entry.
   virtual int16_t CommitText();

@@ -7,6 +7,7 @@
 #include "bodies/BodyTags.h"
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/Bitmap.h"
+#include "core/Alert.h"
 #include "core/Failure.h"
 #include "core/Handle.h"
 #include "core/PString.h"
@@ -26,6 +27,7 @@
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowMessages.h"
 #include "simulation/UnitHandler.h"
+#include "ui/dialogs/DialogWindow.h"
 
 namespace {
 
@@ -63,7 +65,7 @@ bool Contains(const MacRect& rect, const MacPoint& point) {
 
 int16_t TCoordChangeCommand::InitCoordChange(TWorldDoc* world, uint32_t tag,
                                              const std::string& text, TWorldUnitHandler* units,
-                                             int32_t dimension) {
+                                             int32_t dimension, const TFieldRange& range) {
   TFormula formula;
   int16_t error = 0;
   try {
@@ -72,6 +74,7 @@ int16_t TCoordChangeCommand::InitCoordChange(TWorldDoc* world, uint32_t tag,
     // A text that can never be a quantity is refused like one that does not parse.
     error = failure.error() != 0 ? failure.error() : -1;
   }
+  if (error == 0) error = CheckInRange(formula, range);
   if (error != 0) return error;
   text_ = text;
   InitValue(kCommandNumber, world, 1, tag, &formula);
@@ -490,9 +493,10 @@ int16_t TCoordsView::CommitText(bool performNow) {
   // An untouched blank over mixed values changes nothing.
   if (text.empty() && field.mixed) return 0;
   auto command = std::make_unique<TCoordChangeCommand>();
-  const int16_t error = command->InitCoordChange(world_, field.tag, text, units_, field.unitKind);
+  const int16_t error = command->InitCoordChange(world_, field.tag, text, units_, field.unitKind,
+                                                 TFieldRange{field.lowest, field.highest});
   if (error != 0) {
-    if (world_) world_->Host().ShowError(error, 0);
+    ShowEditError(error);
     // The edit stays open with its text selected, ready to be put right.
     if (editing_ && edit->m_hWnd && ::GetFocus() != edit->m_hWnd) ::SetFocus(edit->m_hWnd);
     edit->SetSel(0, -1);
@@ -511,6 +515,18 @@ int16_t TCoordsView::CommitText(bool performNow) {
   else
     application->PostCommand(command.release());
   return 0;
+}
+
+void TCoordsView::ShowEditError(int16_t error) {
+  // A value outside the field's range is refused as a dialog's field refuses it.
+  if (error == kErrBelowMinimum || error == kErrAboveMaximum) {
+    Str255 text;
+    GetIndString(text, kItemErrorList, error);
+    SetAlertTexts(text, Str255(), Str255(), Str255());
+    ShowAlert(kItemErrorAlert);
+    return;
+  }
+  if (world_) world_->Host().ShowError(error, 0);
 }
 
 bool TCoordsView::MayEditOverRun(const std::vector<TLink*>& targets) {

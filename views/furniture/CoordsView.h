@@ -18,6 +18,7 @@
 #include "platform/mfc/CEdit.h"
 #include "model/world/WorldWatcher.h"
 #include "platform/win32/Accelerator.h"
+#include "model/FieldRange.h"
 #include "views/furniture/CoordFields.h"
 #include "views/offscreen/OffScreenViewBase.h"
 
@@ -31,9 +32,10 @@ class TCoordEditView;
 class TCoordChangeCommand : public TFormulaPropertyOp {
  public:
   static constexpr int16_t kCommandNumber = 10000;
-  // The text read in the field's display units; answers 0 or the parse error (nothing made).
+  // The text read in the field's display units and checked against the field's range; answers
+  // 0, the parse error or the range's error (nothing made).
   int16_t InitCoordChange(TWorldDoc* world, uint32_t tag, const std::string& text,
-                          TWorldUnitHandler* units, int32_t dimension);
+                          TWorldUnitHandler* units, int32_t dimension, const TFieldRange& range);
   const std::string& GetText() const { return text_; }
 
  private:
@@ -211,6 +213,8 @@ class TCoordsView : public TOffScreenViewBase, public TWorldWatcher {
   int16_t CommitText(bool performNow);
   // The edit check for the cell's objects: true when the value may go ahead.
   bool MayEditOverRun(const std::vector<TLink*>& targets);
+  // The alert of a refused entry: the range's text for a value outside it, else the error's.
+  void ShowEditError(int16_t error);
   void MoveToCell(bool backwards);
 
   std::unique_ptr<TCoordEditView> editView_;

@@ -161,6 +161,37 @@ TEST_F(DamagedStreamTest, ADocumentEndsWithItsEndMarkAndEveryObjectHasABlock) {
   EXPECT_TRUE(objects.empty());
 }
 
+// A class tag damaged into one the reader does not end on runs into the object's data: the reader
+// goes on to the next blank tag, as its rule is, and counts the header as damaged, so that the
+// user can be told that part of the document was left out. Whole headers count none.
+TEST_F(DamagedStreamTest, AClassTagRunningIntoTheDataIsCountedAsDamage) {
+  const auto read = [](const std::vector<uint8_t>& bytes, int32_t& damaged) {
+    auto reader = ReadObjects(bytes, 2, 2, nullptr, nullptr, nullptr, nullptr);
+    reader->Complete(0);
+    damaged = reader->DamagedHeaders();
+    return reader->TakeObjects().size();
+  };
+  // An object of one block, ended by the end-of-object code.
+  const auto shape = [](Bytes& b, int32_t id, std::string_view tag) -> Bytes& {
+    return b.Long(id).Raw("TsSh").Raw(tag).Long(kBlockValue).Long(8).Long(0x40100000).Long(0).Long(
+        -1);
+  };
+  Bytes whole;
+  whole.Header();
+  shape(whole, 1, "    ");
+  shape(whole, 2, "    ").Long(-1);
+  int32_t damaged = -1;
+  EXPECT_EQ(read(whole.bytes, damaged), 2u);
+  EXPECT_EQ(damaged, 0);
+
+  Bytes broken;
+  broken.Header();
+  shape(broken, 1, " =  ");
+  shape(broken, 2, "    ").Long(-1);
+  EXPECT_EQ(read(broken.bytes, damaged), 1u);
+  EXPECT_EQ(damaged, 1);
+}
+
 TEST_F(DamagedStreamTest, NoBlockIsWrittenUnderTheEndOfObjectCode) {
   TTestShape shape;
   shape.Initialize();

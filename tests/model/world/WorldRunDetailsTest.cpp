@@ -1,12 +1,14 @@
 // Details of the world's runs and history: dropping old frames when the store cannot grow, what a
 // reset of the history tells, the views told of frame changes, listeners that fail, and the
-// skip-frames value of the world's defaults.
+// skip-frames value of the world's defaults, and a value outside its field's range named
+// before a run.
 
 #include <algorithm>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "core/Alert.h"
 #include "model/world/RunCommand.h"
 #include "tests/model/world/WorldTestSupport.h"
 
@@ -110,6 +112,41 @@ TEST_F(WorldRunDetailsTest, AListenerFailingWithAnOrdinaryErrorStopsTheRun) {
     EXPECT_EQ(store->frames, 3) << error;
   }
   EXPECT_EQ(host.shown, (std::vector<int16_t>{kErrLinkedDocumentFirst, kErrLinkedDocumentLast}));
+}
+
+// An object with a length, which its field query limits to zero and up.
+class TLengthObject : public TTestObject {
+ public:
+  TFormula length{1.0};
+  TFormula* GetFormulaProperty(uint32_t tag, double* first, double* second, int32_t* dimension,
+                               uint16_t*) override {
+    if (tag != MakeTag("a___")) return nullptr;
+    if (first != nullptr) *first = 0.0;
+    if (second != nullptr) *second = 0.0;
+    if (dimension != nullptr) *dimension = 0x01000000;
+    return &length;
+  }
+};
+
+// A value its field cannot hold, which a document may bring, stops the run before the solver
+// sees the world, and the message says which object and field it is; a formula that reads the
+// world is left to the run.
+TEST_F(WorldRunDetailsTest, ALengthBelowZeroStopsTheRunNamingTheObjectAndTheField) {
+  TLengthObject& rope = Add<TLengthObject>(7);
+  rope.SetName(Str255("Tether"));
+  rope.length.SetFromPieces(Str255("1-2"));
+  FailureDetailText() = Str255();
+  EXPECT_EQ(ErrorOf([&] { world->RunToFrame(3, nullptr); }), -28700);
+  EXPECT_EQ(std::string(FailureDetailText().AsCString()),
+            "The length of object 7 (\"Tether\") is -1; it must be at least 0. Change it in its "
+            "Properties.");
+  EXPECT_EQ(engine->runs, 0);
+
+  rope.length.SetFromPieces(Str255("time - 1"));
+  FailureDetailText() = Str255();
+  world->RunToFrame(2, nullptr);
+  EXPECT_EQ(store->frames, 3);
+  EXPECT_EQ(FailureDetailText().Length(), 0);
 }
 
 // The defaults resource with the skip frames of the world's block set to the value.

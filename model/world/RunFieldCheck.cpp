@@ -1,0 +1,117 @@
+#include "model/world/RunFieldCheck.h"
+
+#include <cstdio>
+
+#include "core/Alert.h"
+#include "core/Failure.h"
+#include "core/Tag.h"
+#include "model/FieldRange.h"
+#include "model/Formula.h"
+#include "model/Link.h"
+#include "model/world/WorldDoc.h"
+
+namespace {
+
+// The run refuses a world whose mechanical model is not valid.
+constexpr int16_t kErrModelNotValid = -28700;
+
+constexpr int16_t kBodyClass = 523;
+constexpr int16_t kPointClass = 686;
+constexpr int16_t kConstraintClass = 367;
+constexpr int16_t kInputClass = 444;
+constexpr int16_t kMeterClass = 533;
+
+// The fields that carry a range, with the words a message uses for them. Each object answers
+// for its own tags; one that does not have the field answers none.
+struct RangedField {
+  uint32_t tag;
+  const char* words;
+};
+constexpr RangedField kRangedFields[] = {
+    {MakeTag("m___"), "mass"},
+    {MakeTag("mome"), "moment of inertia"},
+    {MakeTag("elas"), "elasticity"},
+    {MakeTag("sfri"), "static friction"},
+    {MakeTag("dfri"), "kinetic friction"},
+    {MakeTag("rctW"), "width"},
+    {MakeTag("rctH"), "height"},
+    {MakeTag("Radu"), "radius"},
+    {MakeTag("a___"), "length"},
+};
+
+const char* KindWord(const TLink& object) {
+  if (object.IsMemberClass(kBodyClass)) return "body";
+  if (object.IsMemberClass(kPointClass)) return "point";
+  if (object.IsMemberClass(kConstraintClass)) return "constraint";
+  if (object.IsMemberClass(kInputClass)) return "input";
+  if (object.IsMemberClass(kMeterClass)) return "meter";
+  return "object";
+}
+
+std::string NumberText(double value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.6g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string DescribeObject(const TLink& object) {
+  std::string what = std::string(KindWord(object)) + " " + std::to_string(object.GetIdentifier());
+  const auto* named = dynamic_cast<const TNamedLink*>(&object);
+  if (named != nullptr && !named->GetName().IsEmpty())
+    what += std::string(" (\"") + named->GetName().AsCString() + "\")";
+  return what;
+}
+
+namespace {
+
+// The first ranged field of the world whose value, as the test takes it, is outside its range:
+// fails with the model error and a detail naming the object and the field. The test answers
+// whether the formula's value is one to judge, and that value.
+void CheckRangedFields(const TWorldDoc& world, const std::string& when,
+                       bool (*judged)(const TFormula&, double&)) {
+  for (TLink* object : world.Objects()) {
+    // The background (0) has no mass of its own: it never moves.
+    if (object == nullptr || object->GetIdentifier() <= 0) continue;
+    for (const RangedField& field : kRangedFields) {
+      TFieldRange range;
+      double lower = range.lowest;
+      double upper = range.highest;
+      int32_t dimension = 0;
+      uint16_t flag = 1;
+      const TFormula* formula =
+          object->GetFormulaProperty(field.tag, &lower, &upper, &dimension, &flag);
+      if (formula == nullptr) continue;
+      range = RangeOfAnswer(lower, upper, static_cast<uint32_t>(dimension));
+      double value = 0.0;
+      if (!judged(*formula, value)) continue;
+      const int16_t error = CheckInRange(value, range);
+      if (error == 0) continue;
+      const std::string limit =
+          error == kErrAboveMaximum          ? "at most " + NumberText(range.highest)
+          : range.lowest == kLowestPositive ? std::string("above zero")
+                                            : "at least " + NumberText(range.lowest);
+      const std::string detail = "The " + std::string(field.words) + " of " +
+                                 DescribeObject(*object) + " is " + NumberText(value) + when +
+                                 "; it must be " + limit + ". Change it in its Properties.";
+      FailureDetailText() = Str255(detail.c_str());
+      ThrowFailure(kErrModelNotValid, 0);
+    }
+  }
+}
+
+// A formula's value as a frame of the run shows it: one that reads the world and has a value.
+bool ValueOfTheFrame(const TFormula& formula, double& value) {
+  if (!formula.NeedsWorld()) return false;
+  value = formula.GetValue();
+  return value != TFormula::kNoValue;
+}
+
+}  // namespace
+
+void CheckFieldsForRun(const TWorldDoc& world) { CheckRangedFields(world, "", KnownValue); }
+
+void CheckShownFieldsOfRun(const TWorldDoc& world, int32_t frame) {
+  CheckRangedFields(world, " at frame " + std::to_string(frame), ValueOfTheFrame);
+}
