@@ -101,8 +101,14 @@ HDDEDATA CMainFrame::DdeServerCallback(uint32_t type, uint32_t format, HCONV con
     case XTYP_CONNECT_CONFIRM:
       if (dde_.conversations) dde_.conversations->push_back(std::make_unique<TDdeConversation>(conversation));
       return 0;
-    case XTYP_EXECUTE:
-      return ExecuteDdeScript(conversation, data);
+    case XTYP_EXECUTE: {
+      const HDDEDATA answer = ExecuteDdeScript(conversation, data);
+      // The script came in while the program waited, not as a message: the idle work that
+      // follows a message (the menus and the palette set up for the documents the script opened,
+      // closed or showed) is started now, not at the user's next input.
+      if (m_hWnd != nullptr) ::PostMessage(m_hWnd, WM_NULL, 0, 0);
+      return answer;
+    }
     case XTYP_REQUEST:
       return dde_.AnswerRequest(conversation, second, format);
     case XTYP_DISCONNECT:

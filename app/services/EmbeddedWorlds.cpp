@@ -471,13 +471,9 @@ LRESULT ViewWithItemsProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
   if (message == WM_LBUTTONDBLCLK &&
       ShowItemAt(*shown.document, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
     return 0;
-  const LRESULT result = CallWindowProc(shown.procedure, window, message, wParam, lParam);
-  if (message == WM_PAINT && !shown.document->Items().Items().empty()) {
-    const HDC dc = GetDC(window);
-    DrawItemsInView(shown.document->Items(), dc);
-    ReleaseDC(window, dc);
-  }
-  return result;
+  // The items are painted as part of the world's picture, under the controls placed on the
+  // window (meters, sliders): drawn again over the painted window they would cover those.
+  return CallWindowProc(shown.procedure, window, message, wParam, lParam);
 }
 
 }  // namespace

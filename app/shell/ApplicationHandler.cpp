@@ -40,6 +40,12 @@ void Arrange(Arrangement how) {
   }
 }
 
+// Whether the frame holds a document window of any kind (a world's, the clipboard's).
+bool AnyDocumentWindow() {
+  auto* frame = dynamic_cast<CMDIFrameWnd*>(CWnd::FromHandlePermanent(GetMainFrameHwnd()));
+  return frame != nullptr && frame->MDIGetActive() != nullptr;
+}
+
 bool IsThisHandler(TTargetHandler* handler, void* self) {
   return handler == self;
 }
@@ -312,6 +318,11 @@ void TApplicationHandler::EnableStandardCommands() {
   if (!busy) EnableMenuCommand(105, HasPendingScrap());
   // Last, so that no handler's enabling offers what the command table drops now.
   if (services_.frontDocument) TCommandStateTable::GreyWhatIsNotOffered(FrontWorld(services_));
+  // The windows are arranged whatever is in front: a window that is no world's (the clipboard's)
+  // still has documents beside it to tile.
+  const bool memoryLow = services_.memoryLow && services_.memoryLow();
+  if (FrontWorld(services_) == nullptr && AnyDocumentWindow() && !memoryLow)
+    for (const int16_t arrange : {24335, 24336, 24337}) EnableMenuCommand(arrange, true);
 }
 
 void TApplicationHandler::SetUndoLabel(bool undo, int16_t command) {

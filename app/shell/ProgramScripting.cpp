@@ -17,6 +17,7 @@
 #include "model/world/QVDoc.h"
 #include "model/world/WorldDisplay.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/Window.h"
 #include "scripting/document/APIDocument.h"
 #include "scripting/host/Application.h"
 #include "scripting/shell/ScriptsMenu.h"
@@ -209,16 +210,42 @@ std::optional<bool> TProgramScripting::SaveDocumentAs(TQVDoc& document, const st
   return shown->DoSave(path.c_str()) != FALSE;
 }
 
+namespace {
+
+// The topmost shown document window other than the one going comes forward.
+void ActivateAnotherShownFrame(CMDIFrameWnd& main, HWND going) {
+  for (HWND window = GetWindow(going, GW_HWNDFIRST); window != nullptr;
+       window = GetWindow(window, GW_HWNDNEXT)) {
+    if (window == going || !IsWindowVisible(window)) continue;
+    if (CWnd* const other = CWnd::FromHandlePermanent(window)) {
+      main.MDIActivate(other);
+      return;
+    }
+  }
+}
+
+}  // namespace
+
 bool TProgramScripting::ShowDocumentFrame(TQVDoc& document, bool show) {
   TWorldWindowDocument* shown = WindowDocumentOf(document);
   CFrameWnd* const frame = shown != nullptr ? shown->GetWindowFrame() : nullptr;
   if (frame == nullptr) return false;
-  frame->ShowWindow(show ? SW_SHOW : SW_HIDE);
-  // A document that comes back while no other is active becomes the active one.
   TApp* application = WindowedApplication();
   auto* const main =
       application != nullptr ? dynamic_cast<CMDIFrameWnd*>(application->MainFrame()) : nullptr;
-  if (show && main != nullptr && main->MDIGetActive() == nullptr) main->MDIActivate(frame);
+  const bool wasActive = main != nullptr && static_cast<CWnd*>(main->MDIGetActive()) == frame;
+  frame->ShowWindow(show ? SW_SHOW : SW_HIDE);
+  if (!show) {
+    // The floating windows edit no world the user cannot see; another shown document that comes
+    // forward in its place takes them, as a click on it would.
+    FloatingWindowsLeave(document.World());
+    const CWnd* const active = main != nullptr ? main->MDIGetActive() : nullptr;
+    if (wasActive && (active == nullptr || active == frame))
+      ActivateAnotherShownFrame(*main, frame->m_hWnd);
+    return true;
+  }
+  // A document that comes back while no other is active becomes the active one.
+  if (main != nullptr && main->MDIGetActive() == nullptr) main->MDIActivate(frame);
   return true;
 }
 

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
+#include <string>
 #include <string_view>
 
+#include "bodies/Table.h"
 #include "core/Alert.h"
 #include "core/Failure.h"
 #include "core/MacFile.h"
@@ -21,6 +23,8 @@ constexpr double kSameVertex = 1e-17;
 constexpr size_t kLineLimit = 255;
 constexpr int kMostInsertDepth = 16;
 constexpr int16_t kLastIdentifier = 32767;
+// A polygon's vertices are rows of its vertex table, which holds at most this many.
+constexpr size_t kMostCorners = TTable::kMaxRows;
 // The groups that inserts may read again: a few times the drawing's own bytes, and enough for a
 // drawing whose blocks, nested, place as many objects as a world can hold.
 constexpr int64_t kInsertGroupsPerByte = 4;
@@ -47,6 +51,23 @@ double Checked(double value) {
 }
 
 EngPoint Checked(const EngPoint& p) { return {Checked(p.x), Checked(p.y)}; }
+
+// A count as people write it: 40,000.
+std::string Grouped(size_t count) {
+  std::string digits = std::to_string(count);
+  for (size_t at = digits.size(); at > 3; at -= 3)
+    digits.insert(at - 3, ",");
+  return digits;
+}
+
+// An outline of more corners than a body can have would pass the import and fail when the world
+// is read, as if the world were damaged: the drawing is refused here, saying why.
+[[noreturn]] void RefuseCorners(size_t corners) {
+  const std::string cause = "One of its polylines has " + Grouped(corners) +
+                            " corners; a body can have at most " + Grouped(kMostCorners) + ".";
+  FailureDetailText() = cause.c_str();
+  ThrowFailure(kErrDrawingTooLarge, 0);
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -595,6 +616,7 @@ void DrawingImport::WriteOutline(const std::vector<Vertex>& vertices) {
   if (points.size() > 1 && Near(points.front(), points.back())) points.pop_back();
   for (EngPoint& p : points)
     p = Place(p.x, p.y);
+  if (points.size() > kMostCorners) RefuseCorners(points.size());
   if (points.size() >= 3) WritePolygon(points);
   else if (points.size() == 2) WriteLine(points[0], points[1]);
 }

@@ -27,6 +27,9 @@ inline constexpr int16_t kErrImportCancelled = -25008;
 inline constexpr int16_t kErrDrawingMalformed = -25200;
 // A drawing with nothing the import makes objects of.
 inline constexpr int16_t kErrDrawingEmpty = -25201;
+// A drawing that is sound but holds more than a world can take (a polyline of more corners
+// than a body can have).
+inline constexpr int16_t kErrDrawingTooLarge = -25214;
 
 // Told how far the import is: may set cancel to stop it (-25008).
 using DrawingProgress = std::function<void(bool& cancel, int32_t objects, double fraction)>;
@@ -34,9 +37,9 @@ using DrawingProgress = std::function<void(bool& cancel, int32_t objects, double
 // Reads the drawing into the handle as a text world, lengths multiplied by the scale. Answers 0
 // (the handle holds the text, at its exact length) or -25201 when the drawing yields no object
 // (the handle is then empty). Raises -39 for a drawing that ends inside an entity, -25200 for a
-// malformed one and -25008 when cancelled; the handle is then left empty. The entities of kinds
-// it makes nothing of are named with their counts in passedOver ("3 TEXT, 1 SPLINE"; empty when
-// none).
+// malformed one, -25214 for one that holds more than a world can take and -25008 when
+// cancelled; the handle is then left empty. The entities of kinds it makes nothing of are named
+// with their counts in passedOver ("3 TEXT, 1 SPLINE"; empty when none).
 int16_t ImportDXF(std::span<const uint8_t> drawing, Handle handle, double scale,
                   MacPoint windowSize, const DrawingProgress& progress = {},
                   std::string* passedOver = nullptr);

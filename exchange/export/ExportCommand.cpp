@@ -167,6 +167,25 @@ int32_t FieldNumber(HWND dialog, int32_t id, int32_t fallback) {
 
 }  // namespace
 
+std::string NothingToExport(TExportHandler& handler, TWorldDoc& world, int16_t command) {
+  TExportType* type = handler.FindExportType(command);
+  if (type == nullptr) return {};
+  int16_t step = 1;
+  int16_t firstNumber = 0;
+  bool useSelection = false;
+  type->GetFrameOptions(step, firstNumber, useSelection);
+  // Meter data of a world without meters would be an empty file.
+  if (command == kCmdExportMeterData) {
+    if (!MetersToExport(world, *type).empty()) return {};
+    return useSelection && !world.Outputs().empty() ? "No meter is selected to export."
+                                                     : "There are no meters to export.";
+  }
+  // A drawing of the selection alone with nothing selected would end without a file.
+  const bool drawing = command == kCmdExportDxfFrame || command == kCmdExportDxfFrames;
+  if (drawing && useSelection && world.Selection().empty()) return "Nothing is selected to export.";
+  return {};
+}
+
 std::optional<std::string> RunExportDialog(TExportHandler& handler, TWorldDoc& world,
                                            HWND owner) {
   Str255 documentPath;
@@ -252,12 +271,9 @@ std::optional<std::string> RunExportDialog(TExportHandler& handler, TWorldDoc& w
       ErrorAlert(kErrVideoUnavailable, 0);
       return std::nullopt;
     }
-    // Meter data of a world without meters would be an empty file: the user hears why instead.
-    TExportType* type = handler.FindExportType(command);
-    const bool noMeters =
-        command == kCmdExportMeterData && type != nullptr && MetersToExport(world, *type).empty();
-    if (noMeters) {
-      MessageBox(dialog, "There are no meters to export.", "Yarrowby", MB_OK | MB_ICONEXCLAMATION);
+    const std::string nothing = NothingToExport(handler, world, command);
+    if (!nothing.empty()) {
+      MessageBox(dialog, nothing.c_str(), "Yarrowby", MB_OK | MB_ICONEXCLAMATION);
       return std::nullopt;
     }
     int32_t start = -1;

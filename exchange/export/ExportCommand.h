@@ -25,6 +25,11 @@ inline constexpr int32_t kExportKindListId = 1136;
 // No exporter could be made for the chosen kind.
 inline constexpr int16_t kErrNoExporter = -20007;
 
+// Why the kind of export would find nothing to write from the world, in words for the user
+// ("Nothing is selected to export."); empty when it has something. The exporters end without a
+// word when they find nothing, so the dialog says it first and stays open.
+std::string NothingToExport(TExportHandler& handler, TWorldDoc& world, int16_t command);
+
 // The export dialog over the world: the path chosen (with the kind's extension), or nothing when
 // the user gave up. The handler keeps the kind, the range and the names chosen.
 std::optional<std::string> RunExportDialog(TExportHandler& handler, TWorldDoc& world, HWND owner);

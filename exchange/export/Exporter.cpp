@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -39,6 +42,61 @@ int16_t DecimalDigits(int32_t n) {
 
 bool FileExists(const Str255& name) {
   return ::access(name.Chars(), F_OK) == 0;
+}
+
+constexpr int16_t kErrWriteProtected = -44;
+
+// The folder a file of the name goes into; the current one for a bare name.
+std::string FolderOf(const std::string& name) {
+  const size_t slash = name.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+// The file error that says why the system refused to make a file (errno's cause).
+int16_t CannotMakeError(int cause) {
+  switch (cause) {
+    case EROFS:
+      return kErrWriteProtected;
+    case EACCES:
+    case EPERM:
+      return kErrWritePermission;
+    case ENOSPC:
+    case EDQUOT:
+      return kErrDiskFull;
+    case EISDIR:
+      return kErrNotAFile;
+    default:
+      return kErrIO;
+  }
+}
+
+// Tries whether a file of the name can be written, leaving the place as it was: an existing
+// file is opened without being cut, a new one is made and removed again. Answers errno's cause,
+// 0 when it can.
+int WriteProbe(const std::string& name) {
+  const bool exists = ::access(name.c_str(), F_OK) == 0;
+  const int descriptor =
+      exists ? ::open(name.c_str(), O_WRONLY) : ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (descriptor < 0) return errno;
+  ::close(descriptor);
+  if (!exists) ::unlink(name.c_str());
+  return 0;
+}
+
+// Fails with the real cause when no file of the name can be made there. A place where nothing
+// can be written reports no free space, which would otherwise be told as a full disk.
+void FailUnlessFileCanBeMade(const std::string& name) {
+  const std::string folder = FolderOf(name);
+  struct stat info {};
+  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    FailureDetailText() = ("The folder \"" + folder + "\" does not exist.").c_str();
+    ThrowFailure(kErrNoSuchVolume, 0);
+  }
+  const int cause = WriteProbe(name);
+  if (cause == 0) return;
+  FailureDetailText() = ("No file can be made as \"" + name + "\".").c_str();
+  ThrowFailure(CannotMakeError(cause), 0);
 }
 
 // The export holds the thread until it ends: the progress is painted the moment it changes.
@@ -143,6 +201,7 @@ void TExporter::BeginExport() {
     int32_t b = 0;
     EstimateSize(a, b, initialStreamSize_);
     bytesNeeded_ = std::max<int64_t>(a, 0);
+    if (!oneFilePerFrame_) FailUnlessFileCanBeMade(fileSpec_.name.Chars());
     FailIfError(CheckDiskSpace(FreeBytes(), initialStreamSize_));
     if (oneFilePerFrame_)
       numberWidth_ = std::max(kMinNumberWidth, DecimalDigits(FrameCount()));
@@ -277,6 +336,7 @@ void TExporter::BeginFrameFile() {
   PerFrameFileName(fileNumber_, name);
   fileSpec_.name = name;
   useNameSpec_ = false;
+  FailUnlessFileCanBeMade(name.Chars());
   if (CheckDiskSpace(FreeBytes(), 0) != 0) ThrowFailure(kErrDiskFull, 0);
   file_.SetName(name);
   if (!ConfirmReplaceIfExists(name)) ThrowFailure(kErrNone, 0);

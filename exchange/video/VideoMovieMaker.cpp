@@ -1,14 +1,19 @@
 #include "exchange/video/VideoMovieMaker.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/ClassRegistry.h"
 #include "core/Failure.h"
 #include "core/Resources.h"
+#include "exchange/export/ExportHandler.h"
 #include "exchange/video/VideoExportType.h"
 #include "model/world/WorldDoc.h"
 #include "platform/avi/VideoLibrary.h"
 #include "platform/win32/Gdi.h"
+#include "ui/dialogs/YesNoPrompt.h"
 #include "ui/views/OwlView.h"
 #include "views/offscreen/DezevOffScreenMgr.h"
 #include "views/world/WorldWindow.h"
@@ -32,6 +37,26 @@ uint32_t ReadU32(const std::vector<uint8_t>& bytes, size_t at) {
   uint32_t value = 0;
   std::memcpy(&value, bytes.data() + at, sizeof value);
   return value;
+}
+
+// The bytes of the movie's frames: every frame's rows padded to whole 32-bit words, as the
+// writer stores them, repeat times.
+uint64_t MovieBytes(int32_t frames, int16_t repeat, int16_t width, int16_t height,
+                    int16_t depth) {
+  const uint64_t row = (uint64_t(std::max<int16_t>(width, 0)) * uint64_t(depth) + 31) / 32 * 4;
+  return uint64_t(std::max(frames, 0)) * uint64_t(std::max<int16_t>(repeat, 1)) * row *
+         uint64_t(std::max<int16_t>(height, 0));
+}
+
+// "1.3 GB", "540 MB".
+std::string SizeInWords(uint64_t bytes) {
+  char text[32];
+  const double megabytes = double(bytes) / (1024.0 * 1024.0);
+  if (megabytes >= 1024.0)
+    std::snprintf(text, sizeof text, "%.1f GB", megabytes / 1024.0);
+  else
+    std::snprintf(text, sizeof text, "%.0f MB", megabytes);
+  return text;
 }
 
 }  // namespace
@@ -97,6 +122,7 @@ void TVideoMovieMaker::OpenFile() {
   type_->GetSettings(rate, depth, repeat);
   HBITMAP viewBitmap = nullptr;
   if (!GetFrameSurface(dc_, viewBitmap, width_, height_)) ThrowFailure(kErrOutOfMemory, 0);
+  ConfirmSize(depth, repeat);
   try {
     frameBitmap_ = CreateCompatibleBitmap(dc_, width_, height_);
     if (frameBitmap_ == nullptr) ThrowFailure(kErrOutOfMemory, 0);
@@ -122,6 +148,18 @@ void TVideoMovieMaker::OpenFile() {
     CloseAfterFailure();
     throw;
   }
+}
+
+void TVideoMovieMaker::ConfirmSize(int16_t depth, int16_t repeat) {
+  const uint64_t bytes = MovieBytes(FrameCount(), repeat, width_, height_, depth);
+  if (bytes <= SizeToAskAbout() || Handler() == nullptr) return;
+  const std::string question =
+      "The movie will take about " + SizeInWords(bytes) + " on disk (" +
+      std::to_string(FrameCount()) + " frames of " + std::to_string(width_) + " by " +
+      std::to_string(height_) + " pixels). Write it? To make it smaller, choose Options in the "
+      "Export dialog and export every few frames.";
+  if (Handler()->ConfirmReplace(Str255(question.c_str())) != kPromptYesTag)
+    ThrowFailure(kErrNone, 0);
 }
 
 void TVideoMovieMaker::WriteFrame() {

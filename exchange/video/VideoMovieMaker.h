@@ -22,6 +22,8 @@ class TVideoMovieMaker : public TExporter {
 
  public:
   static constexpr uint32_t kTag = MakeTag("exVX");
+  // Frames are written unpacked: a long run in a large window makes a movie of gigabytes.
+  static constexpr uint64_t kSizeToAskAbout = uint64_t{256} << 20;
 
   ~TVideoMovieMaker() override;
 
@@ -41,12 +43,17 @@ class TVideoMovieMaker : public TExporter {
   // world has no window with one.
   virtual bool GetFrameSurface(HDC& dc, HBITMAP& bitmap, int16_t& width, int16_t& height);
 
+  // A movie larger than this is written only after the user, told its size, agrees.
+  virtual uint64_t SizeToAskAbout() const { return kSizeToAskAbout; }
+
   void BeginExport() override;
   void OpenFile() override;
   void WriteFrame() override;
   void EndExport() override;
 
  private:
+  // Asks before a movie larger than SizeToAskAbout is begun; a No ends the export silently.
+  void ConfirmSize(int16_t depth, int16_t repeat);
   // Frees the frame bitmap and abandons the movie.
   void CloseAfterFailure();
   // The recording mark goes and windows follow their size messages as before.

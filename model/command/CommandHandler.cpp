@@ -1,6 +1,7 @@
 #include "model/command/CommandHandler.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -214,6 +215,20 @@ void TCommandHandler::PerformCommand(TCommandCore* command) {
 
 bool TCommandHandler::PerformQueuedCommand(TCommandCore* command) {
   return nesting_.Perform([this, command] { PerformCommand(command); });
+}
+
+void TCommandHandler::PerformForCaller(TCommandCore* command) {
+  // One level deeper than the outermost, the command's failure passes on instead of being
+  // shown; it is carried past the outer level by hand.
+  std::exception_ptr failure;
+  nesting_.Perform([&] {
+    try {
+      PerformQueuedCommand(command);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  });
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool TCommandHandler::PerformNextQueued() {

@@ -84,6 +84,9 @@ class TCommandHandler : public TTargetHandler {
   // silently) and ends there; inside another command it passes on unchanged. False when a
   // failure ended at this level.
   bool PerformQueuedCommand(TCommandCore* command);
+  // PerformQueuedCommand for a caller who hears of a failure itself (a script another program
+  // sent): a failure is never shown, at any level, and is passed on to the caller.
+  void PerformForCaller(TCommandCore* command);
   // Performs the next queued command (GetNextCommand) when no command is being performed; true
   // when it did.
   bool PerformNextQueued();

@@ -22,7 +22,8 @@ inline constexpr int16_t kErrRunGoesOn = -27898;
 inline constexpr int16_t kErrWarningFirst = -27899;
 inline constexpr int16_t kErrWarningLast = -27800;
 inline constexpr int16_t kErrRunRefused = -25008;
-inline constexpr int16_t kErrFrameRange = -25213;
+// A run that reaches the last frame a recording can hold.
+inline constexpr int16_t kErrRecordingFull = -25215;
 inline constexpr int16_t kErrNoDefaults = -25005;
 
 // One record of a frame: an object and how many values of each frame are its own.

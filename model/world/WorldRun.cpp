@@ -237,7 +237,7 @@ void TWorldDoc::RunToFrame(int32_t frame, EngineProgressCallback progress) {
   if (GetHandleByteSize(store->Block()) == 0) store->Resize(0);
   if (PrepareRunTo(frame) == 0) return;
   LoadEngineWorld();
-  if (frame > kLastRunnableFrame) ThrowFailure(kErrFrameRange, 0);
+  if (frame > kLastRunnableFrame) ThrowFailure(kErrRecordingFull, 0);
   // A recording begins: the run keeps which meters it records and with how many columns.
   if (store->FrameCount() <= 0 && store->FrameCount() - 1 < frame) RecordMeters(*store);
   while (store->FrameCount() - 1 < frame) {

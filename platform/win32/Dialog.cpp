@@ -170,9 +170,17 @@ HWND CreateDialogWindow(const DialogTemplate& dialog, const DialogState& state, 
              MulDivRound(dialog.cy, state.baseUnitY, 8)};
   const DWORD style = dialog.style & ~(WS_VISIBLE | DS_SETFONT);
   AdjustWindowRectEx(&frame, style, FALSE, dialog.exStyle);
-  return CreateWindowEx(dialog.exStyle, kDialogClassName, dialog.title.c_str(), style,
-                        origin.x + frame.left, origin.y + frame.top, frame.right - frame.left,
-                        frame.bottom - frame.top, parent, nullptr, nullptr);
+  POINT corner{origin.x + frame.left, origin.y + frame.top};
+  const int32_t width = frame.right - frame.left;
+  const int32_t height = frame.bottom - frame.top;
+  // A dialog placed from an owner near the screen's edge (a document tiled on the right) is
+  // moved back onto the screen whole, as the system does, so that its buttons can be reached.
+  if ((style & WS_CHILD) == 0) {
+    corner.x = std::max(0, std::min(corner.x, GetSystemMetrics(SM_CXSCREEN) - width));
+    corner.y = std::max(0, std::min(corner.y, GetSystemMetrics(SM_CYSCREEN) - height));
+  }
+  return CreateWindowEx(dialog.exStyle, kDialogClassName, dialog.title.c_str(), style, corner.x,
+                        corner.y, width, height, parent, nullptr, nullptr);
 }
 
 bool CreateControl(HWND dialog, const DialogItem& item) {

@@ -145,11 +145,14 @@ void ChooseName(DialogState& state, const std::string& name) {
   const KeepFocus keep(state);
   std::filesystem::path path(name);
   if (path.is_relative()) path = state.folder / path;
+  // The dialog's messages are titled as the dialog is, so that they name the command that asked
+  // (Export, Import), not the file dialog's defaults.
+  const std::string title = GetWindowTextString(state.dialog);
   std::error_code missing;
   if ((state.flags & OFN_PATHMUSTEXIST) &&
       !std::filesystem::is_directory(path.parent_path(), missing)) {
     const std::string message = path.parent_path().string() + "\nThis folder does not exist.";
-    MessageBox(state.dialog, message.c_str(), "Open", MB_OK | MB_ICONEXCLAMATION);
+    MessageBox(state.dialog, message.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   if (state.onAccept) {
@@ -162,7 +165,9 @@ void ChooseName(DialogState& state, const std::string& name) {
     std::error_code error;
     if (std::filesystem::exists(path, error)) {
       const std::string question = path.filename().string() + " already exists.\nDo you want to replace it?";
-      if (MessageBox(state.dialog, question.c_str(), "Save As", MB_YESNO | MB_ICONEXCLAMATION) != IDYES) return;
+      if (MessageBox(state.dialog, question.c_str(), title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) !=
+          IDYES)
+        return;
     }
   }
   Finish(state, path.lexically_normal().string());

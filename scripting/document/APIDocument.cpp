@@ -34,6 +34,7 @@
 #include "core/MenuSetup.h"
 #include "scripting/host/CallFrame.h"
 #include "scripting/host/ScriptApplication.h"
+#include "scripting/host/ScriptHost.h"
 #include "scripting/objects/ObjectMaker.h"
 
 IMPLEMENT_DYNAMIC(TAPIDocument, TAPIDispatcher)
@@ -158,6 +159,21 @@ bool PerformNow(std::unique_ptr<TCommandCore> command) {
   if (command && TCommandHandler::Application() != nullptr) command->SetFreeWhenDone(1);
   return PerformNow(command.release());
 }
+
+namespace {
+
+// A script another program sent hears of a failed export by its answer (error 908): an alert
+// would stand over the user's work while the sender waits for it.
+bool PerformExport(std::unique_ptr<TCommandCore> command) {
+  TCommandHandler* handler = TCommandHandler::Application();
+  if (!command || handler == nullptr || !TScriptFailureReceiver::TakesRunningScript())
+    return PerformNow(std::move(command));
+  command->SetFreeWhenDone(1);
+  handler->PerformForCaller(command.release());
+  return true;
+}
+
+}  // namespace
 
 // ---- The object and its life -----------------------------------------------------------------
 
@@ -444,7 +460,7 @@ APIResult TAPIDocument::Export(int16_t command, const Str255& path, int16_t sele
     if (meters && handler != nullptr && exports.makeExport != nullptr) {
       std::unique_ptr<TCommandCore> exporter =
           exports.makeExport(*handler, world, command, path.Chars(), selectedOnly != 0);
-      exported = exporter != nullptr && PerformNow(std::move(exporter));
+      exported = exporter != nullptr && PerformExport(std::move(exporter));
       // An exporter that never got to run (another run of the world goes first) leaves no file:
       // nothing was exported.
       exported = exported && std::filesystem::exists(path.Chars());

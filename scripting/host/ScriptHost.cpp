@@ -41,6 +41,8 @@ constexpr intptr_t kRunStackSlots = 0x2000;
 // comes without a run context to name its script).
 std::vector<TScriptFailureReceiver*> g_receivers;
 const TScriptText* g_compiling = nullptr;
+// The scripts whose runs are going on, innermost last.
+std::vector<const TObject*> g_running;
 // A script's error was shown to the user in its own message since the last compile or run began.
 bool g_errorShown = false;
 
@@ -105,6 +107,15 @@ const TObject* ScriptOfRun(ScriptRunContext* call) {
   return reinterpret_cast<const TObject*>(ScriptControl(call, kScriptGetUser, 0, nullptr));
 }
 
+// Names the script of a run as running for as long as it lives.
+class TRunning {
+ public:
+  explicit TRunning(const TObject* script) { g_running.push_back(script); }
+  ~TRunning() { g_running.pop_back(); }
+  TRunning(const TRunning&) = delete;
+  TRunning& operator=(const TRunning&) = delete;
+};
+
 // Names the script being compiled for as long as it lives.
 class TCompiling {
  public:
@@ -131,6 +142,10 @@ TScriptFailureReceiver* TScriptFailureReceiver::Taking(const TObject* script) {
     if (receiver->script_ != nullptr && static_cast<const TObject*>(receiver->script_) == script)
       return receiver;
   return nullptr;
+}
+
+bool TScriptFailureReceiver::TakesRunningScript() {
+  return !g_running.empty() && Taking(g_running.back()) != nullptr;
 }
 
 TScriptApplication* ScriptApplication() { return g_application; }
@@ -277,6 +292,7 @@ void TScriptHost::RunContext(ScriptRunContext* context) {
   if (g_application != nullptr && g_application->MainWindow() != nullptr)
     ScriptControl(engine_, kScriptSetOwner, 0, g_application->MainWindow());
   try {
+    const TRunning running(ScriptOfRun(context));
     ScriptRun(context);
   } catch (...) {
     ThrowFailure(kErrNoScriptEngine, 0);

@@ -124,6 +124,9 @@ class TScriptFailureReceiver {
   // The engine's report of the taken script's failure ("Run-time error 900 at line 1: ..."),
   // empty while it has reported none.
   const std::string& Report() const { return report_; }
+  // True while the script running innermost is one a receiver took: what it does fails back to
+  // its sender rather than to the user's screen.
+  static bool TakesRunningScript();
 
  private:
   // The receiver that took the script, or null.

@@ -53,7 +53,7 @@ std::vector<int16_t> RaisedErrors() {
   range(-108, -107);      // memory and disk space
   range(-25011, -25001);  // filing and links
   range(-25153, -25104);  // editing, checks, tables, scripts
-  range(-25213, -25200);  // exchange, video, scripts
+  range(-25215, -25200);  // exchange, video, scripts, the recording
   range(-28819, -28803);  // formula compiler and evaluator
   range(-28703, -28700);  // dynamics
   for (int16_t e :
@@ -155,12 +155,30 @@ TEST_F(LibraryContentsTest, NamedErrorsHaveTextsOfTheirOwn) {
   check(-61, -33);
   check(-28819, -28803);
   check(-28703, -28700);
-  for (int16_t e : {-108, -1708, -20007, 999, -25001, -25002, -25005, -25104, -25113, -25213})
+  for (int16_t e : {-108, -1708, -20007, 999, -25001, -25002, -25005, -25104, -25113, -25213,
+                    -25214, -25215})
     check(e, e);
   EXPECT_EQ(seen.size(), static_cast<size_t>(named));
   // Error 0 is a silent abort and never needs a text; an unknown error finds no entry.
   Str255 none;
   EXPECT_FALSE(GetErrorText(-9999, kErrorTextTable, none));
+}
+
+// An import that finds nothing to take or too much, and a run whose recording is full, are
+// advised about what they are: not with the advice for a document that could not be saved.
+TEST_F(LibraryContentsTest, ImportAndRecordingFailuresGiveAdviceOfTheirOwn) {
+  Str255 generic;
+  ASSERT_TRUE(GetErrorTextWithOverride(-25009, kRecoveryTextTable, generic));
+  std::set<std::string> seen = {Text(generic)};
+  for (int16_t error : {-25201, -25214, -25215}) {
+    SCOPED_TRACE(error);
+    Str255 advice;
+    ASSERT_TRUE(GetErrorTextWithOverride(error, kRecoveryTextTable, advice));
+    EXPECT_TRUE(seen.insert(Text(advice)).second) << Text(advice);
+  }
+  Str255 full;
+  GetErrorText(-25215, kErrorTextTable, full);
+  EXPECT_NE(Text(full).find("recording is full"), std::string::npos) << Text(full);
 }
 
 // Every answer of the solver that can end a run reaches the user as its error number (library

@@ -407,9 +407,15 @@ TEST_F(Exports, TheFilesListedAreThoseOfTheKindPicked) {
   Me().Click(client.x + 60, client.y + 46);  // the list's first row
   ASSERT_TRUE(Me().Idle());
   Me().Key("Return");
-  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Save As"; }))
+  // The question to replace it is titled as the dialog that asks, beside it.
+  const auto exportWindows = [] {
+    const std::vector<std::string> titles = Me().Titles();
+    return std::count(titles.begin(), titles.end(), "Export");
+  };
+  ASSERT_TRUE(Me().WaitUntil([&] { return exportWindows() == 2; }))
       << "the first file listed is no drawing: " << Me().FocusedTitle();
   Me().Key("n");
+  ASSERT_TRUE(Me().WaitUntil([&] { return exportWindows() == 1; }));
   ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Export"; }));
   Me().Key("Escape");
   ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Export") == 0; }));
@@ -945,6 +951,21 @@ TEST_F(Exports, DuringARunASentExportDXFAnswersZeroAndWritesTheDrawing) {
   ASSERT_TRUE(std::filesystem::exists(drawing)) << "no drawing was written";
   EXPECT_EQ(CirclesOf(drawing).size(), 1u) << "ezdxf read no bob";
   ASSERT_TRUE(Me().Idle()) << "the run went on";
+}
+
+// A sent ExportDXF into a folder that does not exist fails back to its sender (error 908); no
+// alert stands over the user's screen meanwhile.
+TEST_F(Exports, ASentExportDXFIntoAMissingFolderAnswersTheSenderWithoutAnAlert) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  const std::string drawing = Home().Path("no-such-folder/sent.dxf");
+  EXPECT_EQ(SendScript(Home().Path("dde"), "On Error Resume Next : YB.ActiveDocument.ExportDXF \"" +
+                                               drawing + "\" : Print \"exported \"; Err.Number"),
+            "acknowledged\n");
+  EXPECT_TRUE(
+      Me().WaitUntil([] { return Program()->Output().find("exported ") != std::string::npos; }));
+  EXPECT_NE(Program()->Output().find("exported 908\n"), std::string::npos) << Program()->Output();
+  EXPECT_TRUE(Me().WindowTitled("Yarrowby") == 0) << "an alert was shown";
+  EXPECT_FALSE(std::filesystem::exists(drawing));
 }
 
 }  // namespace

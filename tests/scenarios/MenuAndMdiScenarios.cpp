@@ -14,6 +14,7 @@
 #include "platform/win32/Mdi.h"
 #include "platform/win32/Window.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/ScriptSteps.h"
 
 namespace scenario {
 namespace {
@@ -193,6 +194,58 @@ TEST_F(MenuAndMdi, MenuTitlesFollowWhatTheirMenusOfferAndNewWorldsAreNumbered) {
     EXPECT_TRUE(Me().WaitUntil([&] { return Me().WindowTitled(title) != 0; }))
         << "no window titled " << title << ": " << testing::PrintToString(Me().Titles());
   }
+}
+
+// A document a sent script opens gets its menu titles at once: Edit turns black without any
+// input of the user's.
+TEST_F(MenuAndMdi, ADocumentASentScriptOpensSetsUpTheMenuTitlesAtOnce) {
+  ASSERT_TRUE(Start(""));
+  ASSERT_TRUE(StartAlone());
+  ASSERT_TRUE(Me().WaitUntil([&] { return Greyed("Edit"); })) << "Edit is not grey without a world";
+  const std::string said = Shell(DdeExecuteCommand(
+      Home().Path("dde"), "YB.Open \"" + Home().Sample("pendulum.yb") + "\""));
+  ASSERT_EQ(said.find("acknowledged"), 0u) << said;
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby - pendulum.yb") != 0; }));
+  EXPECT_TRUE(Me().WaitUntil([&] { return !Greyed("Edit"); })) << "Edit stayed grey";
+}
+
+// Window > Tile is offered while the clipboard's window is in front of a document: the two come
+// side by side.
+TEST_F(MenuAndMdi, TileIsOfferedWhileTheClipboardWindowIsInFront) {
+  ASSERT_TRUE(StartOnSample("pendulum.yb"));
+  ASSERT_TRUE(Click({"Window", "Show Clipboard"}));
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Choose({"Window", "Tile"}));
+  ASSERT_EQ(Me().ShownWindows(), 1) << "the menu stayed open: Tile is greyed";
+  const Box workspace = Workspace();
+  const int half = workspace.width / 2;
+  const Box left{workspace.x + 10, workspace.y + 40, half - 40, workspace.height - 60};
+  const Box right{workspace.x + half + 10, workspace.y + 40, half - 40, workspace.height - 60};
+  const auto darkPixels = [](const Box& box) { return Me().Grab(box).Count(IsDark); };
+  EXPECT_GT(std::max(darkPixels(left), darkPixels(right)), 100)
+      << "the pendulum is not shown beside the clipboard";
+}
+
+// A dialog over the world tiled on the right opens whole on the screen: its OK and Cancel can
+// be reached.
+TEST_F(MenuAndMdi, ADialogOverTheWorldTiledOnTheRightOpensWholeOnTheScreen) {
+  ASSERT_TRUE(StartOnSample("pendulum.yb"));
+  Me().Control("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().UntitledWorldWindow() != 0; }));
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Choose({"Window", "Tile"}));
+  const Box workspace = Workspace();
+  Me().Click(workspace.x + workspace.width * 3 / 4, workspace.y + workspace.height / 2);
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Click({"Edit", "Properties", "World View..."}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("View") != 0; }));
+  const Box dialog = Me().Place(Me().WindowTitled("View"));
+  const Box screen = Me().GrabScreen().box;
+  EXPECT_LE(dialog.Right(), screen.Right()) << "the dialog reaches past the screen's right edge";
+  EXPECT_LE(dialog.Bottom(), screen.Bottom()) << "the dialog reaches past the screen's foot";
+  Me().Key("Escape");
+  EXPECT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("View") == 0; }));
 }
 
 TEST_F(MenuAndMdi, AMeterOfTheSelectedBobIsDrawnAtOnceAndSavedWithTheWorld) {

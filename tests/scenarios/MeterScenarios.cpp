@@ -621,5 +621,45 @@ TEST_F(Meters, ASliderOnTheSpringConstantSetsTheConstantWhenItsThumbIsDragged) {
   EXPECT_LT(fast.sliderValue, slow.sliderValue) << "the quick drag left the constant as it was";
 }
 
+// A world embedded over a meter and a slider lies under them: their buttons, label and track
+// stay drawn over its picture.
+TEST_F(Meters, AWorldEmbeddedOverAMeterAndASliderLeavesThemDrawn) {
+  ASSERT_TRUE(OpenCopy("embedded-over-gadgets.yb"));
+  const Box meter = PlaceBoxMeter();
+  ASSERT_GE(meter.width, 40) << "no meter was drawn";
+  const Box frame = Frame();
+  Me().Click(frame.x + (kAnchorX + kBoxX) / 2, frame.y + kObjectsY);
+  ASSERT_TRUE(Me().Idle());
+  const Box area = GadgetArea();
+  const Picture empty = Me().Grab(area);
+  ASSERT_TRUE(Choose({"Input", "Spring constant"}, {.objectMenu = "InSpringMenu"}));
+  const Box track = SliderTrack(empty, Me().Grab(area));
+  ASSERT_GE(track.width, 40) << "no slider appeared";
+  const Box slider = track;
+  Me().Click(frame.x + kAnchorX + 40, frame.y + kObjectsY + 120);
+  const auto rest = [&] { Me().MoveTo(frame.Right() + 20, frame.Bottom() + 20); };
+  rest();
+  ASSERT_TRUE(Me().Idle());
+  const Box both{std::min(meter.x, slider.x), std::min(meter.y, slider.y),
+                 std::max(meter.Right(), slider.Right()) - std::min(meter.x, slider.x),
+                 std::max(meter.Bottom(), slider.Bottom()) - std::min(meter.y, slider.y)};
+  const Picture gadgets = Me().Grab(both);
+  const Picture meterShown = Me().Grab(meter);
+  const Picture sliderShown = Me().Grab(slider);
+
+  ASSERT_TRUE(Choose({"Edit", "Insert Object..."}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Insert Object"; }));
+  Me().Key("Down");
+  Me().Key("Tab");
+  Me().Type(Home().Sample("pendulum.yb"));
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Insert Object") == 0; }));
+  rest();
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_GT(Me().Grab(both).Differences(gadgets), 0) << "the embedded world lies elsewhere";
+  EXPECT_EQ(Me().Grab(meter).Differences(meterShown), 0) << "the world covers the meter";
+  EXPECT_EQ(Me().Grab(slider).Differences(sliderShown), 0) << "the world covers the slider";
+}
+
 }  // namespace
 }  // namespace scenario

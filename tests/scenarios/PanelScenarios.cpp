@@ -20,6 +20,7 @@
 #include "platform/win32/Window.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/ScriptSteps.h"
 
 namespace scenario {
 namespace {
@@ -110,7 +111,7 @@ Spot MiddleOfChange(const Picture& before, const Picture& after) {
               before.box.y + static_cast<int>(sumY / count)};
 }
 
-class Panels : public SampleScenario {
+class Panels : public ScriptScenario {
  protected:
   ::testing::AssertionResult OpenProperties() {
     const ::testing::AssertionResult chosen = Choose({"Window", "Properties"});
@@ -444,6 +445,92 @@ TEST_F(Panels, ThePropertiesWindowEditsTheWorldInFront) {
   ASSERT_TRUE(ListedObjects(afterClose));
   EXPECT_EQ(afterClose.box.height, secondListed.box.height)
       << "the Properties window lists the closed world's objects";
+}
+
+// A name typed in the Properties window and not yet entered, when the other of two tiled worlds
+// is clicked, is the name the first world saves: the window does not drop it as it turns to the
+// world clicked.
+TEST_F(Panels, ANameTypedButNotEnteredIsKeptWhenTheOtherWorldIsClicked) {
+  const std::string second = Home().Sample("panel-typed-second.yb");
+  std::filesystem::copy_file(Home().Sample("double-pendulum.yb"), second,
+                             std::filesystem::copy_options::overwrite_existing);
+  ASSERT_TRUE(OpenCopy("panel-typed-first.yb", "pulley.yb"));
+  Me().Control("o");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Open a world"; }));
+  Me().Type(second);
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil(
+      [] { return Me().WindowTitled("Yarrowby - panel-typed-second.yb") != 0; }));
+  ASSERT_TRUE(Choose({"Window", "Tile"}));
+  // The second world's half of the frame: a click on the left half shows whose it is.
+  const Box frame = Me().Place(Me().MainWindow());
+  const Spot left{frame.x + frame.width / 8, frame.y + frame.height * 3 / 4};
+  const Spot right{frame.x + frame.width * 5 / 8, frame.y + frame.height * 3 / 4};
+  Me().Click(left.x, left.y);
+  ASSERT_TRUE(Me().Idle());
+  const bool secondLeft = Me().WindowTitled("Yarrowby - panel-typed-second.yb") != 0;
+  const Spot other = secondLeft ? left : right;
+  const Spot own = secondLeft ? right : left;
+  Me().Click(own.x, own.y);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_NE(Me().WindowTitled("Yarrowby - panel-typed-first.yb"), 0u);
+
+  ASSERT_TRUE(OpenProperties());
+  ASSERT_TRUE(ListWithKeyboard());
+  Me().Key("Home");
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Down");
+  ASSERT_TRUE(Me().Idle());
+  Me().Click(Window().x + kFieldX, Window().y + kNameY);
+  ASSERT_TRUE(Me().Idle());
+  Me().Type("QQ");
+  ASSERT_TRUE(Me().Idle());
+  Me().Click(other.x, other.y);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_NE(Me().WindowTitled("Yarrowby - panel-typed-second.yb"), 0u);
+  Me().Click(own.x, own.y);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Save());
+  EXPECT_THAT(ReadNames(CopyPath()), ::testing::Contains("QQ")) << "the typed name was dropped";
+}
+
+// A world a sent script hides is edited no more from the Properties window: a name typed there
+// afterwards reaches none of its objects, while one typed before it was hidden is saved.
+TEST_F(Panels, AWorldAScriptHidesIsEditedNoMoreFromThePropertiesWindow) {
+  ASSERT_TRUE(OpenCopy("panel-hidden.yb", "pulley.yb"));
+  ASSERT_TRUE(OpenProperties());
+  ASSERT_TRUE(ListWithKeyboard());
+  Me().Key("Home");
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Down");
+  ASSERT_TRUE(Me().Idle());
+  const Spot name{Window().x + kFieldX, Window().y + kNameY};
+  Me().Click(name.x, name.y);
+  ASSERT_TRUE(Me().Idle());
+  Me().Type("AA");
+  Me().Key("Return");
+  ASSERT_TRUE(Me().Idle());
+
+  const std::string hidden =
+      Shell(ExecuteCommand("YB.ActiveDocument.ShowDocumentWindow = False : Print \"hidden\""));
+  ASSERT_EQ(hidden.find("acknowledged"), 0u) << hidden;
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("hidden"); })) << Program()->Output();
+  ASSERT_TRUE(Me().Idle());
+  Me().Click(name.x, name.y);
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("End");
+  Me().Type("HH");
+  Me().Key("Return");
+  ASSERT_TRUE(Me().Idle());
+  const std::string saved = Shell(ExecuteCommand(
+      "YB.Documents.Item(1).ShowDocumentWindow = True : YB.Documents.Item(1).Save : "
+      "Print \"saved\""));
+  ASSERT_EQ(saved.find("acknowledged"), 0u) << saved;
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("saved"); })) << Program()->Output();
+  const std::vector<std::string> names = ReadNames(CopyPath());
+  EXPECT_THAT(names, ::testing::Contains("AA")) << "the world was not saved";
+  EXPECT_THAT(names, ::testing::Not(::testing::Contains("AAHH")))
+      << "the hidden world was edited";
 }
 
 }  // namespace

@@ -110,6 +110,10 @@ void WindowBase::Initialize(TWindowObject* parent, intptr_t ignored,
 void WindowBase::SetSelection(const std::vector<TLink*>* selection, TWindowObject* owner,
                               TWorldDoc* world, int16_t attach) {
   if (attach != 0 && selection == binding_.Selection()) return;
+  // A value typed into a field and not yet taken belongs to the objects it was typed for: it is
+  // committed to them (or refused, saying why) before the window turns to other objects, which
+  // would otherwise drop it without a word.
+  if (attach != 0 && world_ != nullptr) CommitTypedEntry();
   if (attach != 0) {
     WatchWorld(world);
     binding_.Attach(selection, world);
@@ -239,6 +243,16 @@ bool WindowBase::ValidateItem(TMacDialogItem* item, bool selectAll) {
   }
   askOnError_ = saved;
   return false;
+}
+
+void WindowBase::CommitTypedEntry() {
+  // The field's check notes whether its text differs from the one shown.
+  if (currentItem_ == nullptr || !currentItem_->IsMemberClass(kEditTextItemClass)) return;
+  try {
+    ValidateItem(currentItem_, false);
+  } catch (const QVException&) {
+    // The refusal has been told; the window turns to the other objects whatever was answered.
+  }
 }
 
 bool WindowBase::ValidateCurrentItem(bool selectAll) { return ValidateItem(currentItem_, selectAll); }

@@ -85,6 +85,9 @@ class WindowBase : public TDialogWindow, public TUpdatedDialog, public TWorldWat
   // True when it was valid.
   virtual bool ValidateItem(TMacDialogItem* item, bool selectAll);
   bool ValidateCurrentItem(bool selectAll);
+  // The field being typed in, when its text differs from the one shown: committed, or refused
+  // with its reason.
+  void CommitTypedEntry();
   TMacDialogItem* GetCurrentItem() const { return currentItem_; }
   // Walks the control items (edit and composite items), only the changed ones unless suspended.
   virtual void ForEachControlItem(void (*action)(TMacDialogItem* item, void* arg), void* arg);

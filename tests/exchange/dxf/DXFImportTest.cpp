@@ -23,6 +23,7 @@
 #include "bodies/Table.h"
 #include "bodies/lines/Line.h"
 #include "bodies/points/Point.h"
+#include "core/Alert.h"
 #include "core/Failure.h"
 #include "model/world/Group.h"
 #include "simulation/Engine.h"
@@ -431,4 +432,48 @@ TEST_F(DXFDocumentTest, ACircleKeepsItsShapeMomentThroughSaveAndReopen) {
   EXPECT_NEAR(circle->GetMoment(), circle->GetMass() * radius * radius / 2.0, 1e-12);
   std::filesystem::remove(first);
   std::filesystem::remove(second);
+}
+
+// A polyline of as many corners as a body can have opens as that polygon; one corner more is
+// refused as too much for a world, naming the corners, never as a damaged world.
+TEST_F(DXFDocumentTest, APolylineOfMoreCornersThanABodyCanHaveIsRefusedSayingSo) {
+  const auto polyline = [](int corners) {
+    std::vector<std::string> groups = {"0", "POLYLINE", "70", "1"};
+    for (int i = 0; i < corners; ++i) {
+      const double turn = 2.0 * M_PI * i / corners;
+      groups.insert(groups.end(), {"0", "VERTEX", "10", std::to_string(1000.0 * std::cos(turn)),
+                                   "20", std::to_string(1000.0 * std::sin(turn))});
+    }
+    groups.insert(groups.end(), {"0", "SEQEND"});
+    return Drawing(groups);
+  };
+  const Imported tooMany = Import(polyline(TTable::kMaxRows + 1));
+  EXPECT_EQ(tooMany.result, kErrDrawingTooLarge);
+  EXPECT_TRUE(tooMany.text.empty());
+  const std::string said = FailureDetailText().AsCString();
+  EXPECT_NE(said.find("32,768 corners"), std::string::npos) << said;
+  EXPECT_NE(said.find("at most 32,767"), std::string::npos) << said;
+  FailureDetailText() = Str255();
+
+  const std::string drawing = path.string() + ".DXF";
+  {
+    std::ofstream out(drawing, std::ios::binary);
+    out << polyline(TTable::kMaxRows);
+  }
+  InstallDrawingImport();
+  TQVDoc document;
+  Add<TEngine>(document.World(), 30000);
+  Add<TZeroMass>(document.World(), 0);
+  try {
+    document.ReadDocument(drawing);
+  } catch (const QVException& failure) {
+    FAIL() << "the drawing was not read: " << failure.error();
+  }
+  std::filesystem::remove(drawing);
+  TPolygon* polygon = nullptr;
+  for (TLink* object : document.World().Linked())
+    if (auto* found = dynamic_cast<TPolygon*>(object)) polygon = found;
+  ASSERT_NE(polygon, nullptr);
+  ASSERT_NE(polygon->GetVertexTable(), nullptr);
+  EXPECT_EQ(polygon->GetVertexTable()->GetCount(), TTable::kMaxRows);
 }

@@ -310,6 +310,35 @@ TEST_F(ExporterTest, TooLittleFreeSpaceStopsTheExportBeforeAnyFile) {
   EXPECT_FALSE(std::filesystem::exists(Path("full.txt")));
 }
 
+// A place where no file can be made reports no free space; the export names the real cause.
+TEST_F(ExporterTest, APlaceWhereNoFileCanBeMadeIsToldByItsCauseNotAsAFullDisk) {
+  const auto failureOf = [&](const std::string& name) {
+    TCrampedExporter exporter;
+    FailureDetailText() = Str255();
+    Init(exporter, name.c_str(), 0, 3);
+    try {
+      exporter.Perform();
+    } catch (const QVException& failure) {
+      return std::make_pair(failure.error(), std::string(FailureDetailText().AsCString()));
+    }
+    return std::make_pair(int16_t{0}, std::string());
+  };
+  const auto [missing, missingSaid] = failureOf("gone/run.txt");
+  EXPECT_EQ(missing, kErrNoSuchVolume);
+  EXPECT_NE(missingSaid.find(Path("gone")), std::string::npos) << missingSaid;
+  std::filesystem::create_directory(Path("taken"));
+  EXPECT_EQ(failureOf("taken").first, kErrNotAFile);
+  // The system's own folders take no files and report no free space.
+  const auto [system, systemSaid] = failureOf("../../proc/yb-export.txt");
+  EXPECT_NE(system, kErrDiskFull);
+  EXPECT_NE(system, 0);
+  EXPECT_NE(systemSaid.find("No file can be made"), std::string::npos) << systemSaid;
+  FailureDetailText() = Str255();
+  // Where a file can be made, the full disk is still the cause.
+  EXPECT_EQ(failureOf("full.txt").first, kErrDiskFull);
+  EXPECT_FALSE(std::filesystem::exists(Path("full.txt")));
+}
+
 TEST_F(ExporterTest, StopHalfWayWritesWhatWasCollected) {
   TTextExporter exporter;
   exporter.stopAt = 2;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "exchange/dxf/DXFExportType.h"
+#include "exchange/export/ExportCommand.h"
 #include "exchange/export/ExportHandler.h"
 #include "tests/model/world/WorldTestSupport.h"
 
@@ -50,6 +51,28 @@ TEST(WorldExportHandler, AMadeHandlerTakesANumberNoObjectHolds) {
   world.AdoptObject(std::move(first));
   const TExportHandler& handler = ExportHandlerFor(world);
   EXPECT_EQ(world.FindObject(handler.GetIdentifier()), &handler);
+}
+
+// The exporters end without a word when they find nothing to write: the dialog says why first.
+TEST(WorldExportHandler, AnExportThatWouldFindNothingIsToldWhy) {
+  world_test::WorldScope scope;
+  TWorldDoc world;
+  world.InitWorld(0);
+  auto owned = std::make_unique<TLink>();
+  owned->Initialize();
+  owned->SetIdentifier(1);
+  TLink* object = owned.get();
+  world.AdoptObject(std::move(owned));
+  TExportHandler& handler = ExportHandlerFor(world);
+
+  EXPECT_EQ(NothingToExport(handler, world, kCmdExportMeterData), "There are no meters to export.");
+  EXPECT_EQ(NothingToExport(handler, world, kCmdExportDxfFrame), "");
+  TExportType* drawing = handler.FindExportType(kCmdExportDxfFrame);
+  ASSERT_NE(drawing, nullptr);
+  ASSERT_TRUE(drawing->DoChoice(MakeTag("xpUS")));
+  EXPECT_EQ(NothingToExport(handler, world, kCmdExportDxfFrame), "Nothing is selected to export.");
+  world.Select(object);
+  EXPECT_EQ(NothingToExport(handler, world, kCmdExportDxfFrame), "");
 }
 
 }  // namespace

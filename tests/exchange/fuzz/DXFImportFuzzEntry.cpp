@@ -41,7 +41,8 @@ int ImportDrawingForFuzzing(const uint8_t* data, size_t size) {
     result = ImportDXF(std::span<const uint8_t>(data, size), text.handle, 1.0, MacPoint(640, 480));
   } catch (const QVException& failure) {
     const int16_t error = failure.error();
-    if (error != kErrEndOfFile && error != kErrDrawingMalformed) Broken("an unknown failure");
+    if (error != kErrEndOfFile && error != kErrDrawingMalformed && error != kErrDrawingTooLarge)
+      Broken("an unknown failure");
     if (GetHandleByteSize(text.handle) != 0) Broken("a failed import left text behind");
     return -1;
   }

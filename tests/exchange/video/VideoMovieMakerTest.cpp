@@ -12,12 +12,20 @@
 #include <unistd.h>
 #include <vector>
 
+#include "core/Resources.h"
 #include "exchange/export/ExportHandler.h"
 #include "exchange/video/VideoExportType.h"
 #include "platform/avi/VideoLibrary.h"
+#include "platform/win32/Clock.h"
+#include "platform/win32/Input.h"
+#include "platform/win32/Message.h"
+#include "platform/win32/Window.h"
+#include "resources/ResourceLibraries.h"
 #include "simulation/UnitHandler.h"
 #include "tests/model/world/WorldTestSupport.h"
+#include "tests/platform/win32/DialogTestSupport.h"
 #include "tests/support/MemoryCanvas.h"
+#include "ui/items/ItemKinds.h"
 #include "ui/views/OwlView.h"
 
 namespace {
@@ -28,6 +36,8 @@ using world_test::TTestHost;
 using world_test::TTestStore;
 using world_test::WorldScope;
 
+// The text item of the yes-or-no prompt.
+constexpr int32_t kPromptTextId = 100;
 constexpr int kWidth = 40;
 constexpr int kHeight = 24;
 
@@ -67,6 +77,12 @@ class TCanvasMovieMaker : public TVideoMovieMaker {
     height = kHeight;
     return true;
   }
+};
+
+// Asks about any movie larger than a few frames of its small picture.
+class TAskingMovieMaker : public TCanvasMovieMaker {
+ protected:
+  uint64_t SizeToAskAbout() const override { return 4000; }
 };
 
 class VideoMovieMakerTest : public ::testing::Test {
@@ -179,6 +195,59 @@ TEST_F(VideoMovieMakerTest, WithoutAWriterOrPastItsLimitNoMovieIsLeft) {
   EXPECT_FALSE(TOwlWindow::SuspendSizeHandling());
   EXPECT_FALSE(fs::exists(Movie()));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 0);
+}
+
+// A movie larger than the size asked about is written only when the user, told its size, agrees.
+TEST_F(VideoMovieMakerTest, ALargeMovieIsWrittenOnlyAfterTheUserHearsItsSize) {
+  BindVideoLibrary(std::make_unique<AviVideoLibrary>());
+  type->SetIndexProperty(MakeTag("bmpd"), 24);
+  RegisterResourceLibraries();
+  SetResourceModule1(LoadResourceLibrary(kMainResourceLibrary));
+  RegisterDialogItemKinds();
+  ResetWindowSystem();
+  UseVirtualClock(0);
+  std::string asked;
+  const auto answer = [&asked](int32_t key) {
+    asked.clear();
+    ScriptUser({[&asked, key] {
+      asked = GetWindowTextString(GetDlgItem(GetActiveWindow(), kPromptTextId));
+      InjectKeyStroke(key);
+    }});
+  };
+  // One frame of 40 by 24 pixels, 3 bytes each, is 2,880 bytes: one is not asked about.
+  answer(VK_ESCAPE);
+  {
+    TAskingMovieMaker maker;
+    Export(maker, 0, 0);
+  }
+  EXPECT_TRUE(asked.empty()) << asked;
+  ASSERT_TRUE(fs::exists(Movie()));
+  fs::remove(Movie());
+  // Two are; No leaves no movie and no error.
+  answer(VK_ESCAPE);
+  {
+    TAskingMovieMaker maker;
+    try {
+      Export(maker, 0, 1);
+      ADD_FAILURE() << "the movie went on";
+    } catch (const QVException& failure) {
+      EXPECT_EQ(failure.error(), kErrNone);
+    }
+  }
+  EXPECT_NE(asked.find("2 frames of 40 by 24 pixels"), std::string::npos) << asked;
+  EXPECT_FALSE(fs::exists(Movie()));
+  EXPECT_FALSE(TVideoMovieMaker::IsRecording());
+  answer(VK_RETURN);
+  {
+    TAskingMovieMaker maker;
+    Export(maker, 0, 1);
+    EXPECT_EQ(maker.ExportedFrames(), (std::vector<int32_t>{0, 1}));
+  }
+  EXPECT_TRUE(fs::exists(Movie()));
+  SetIdleScript(nullptr);
+  UnregisterDialogItemKinds();
+  ResetWindowSystem();
+  UseProcessClock();
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ TEST_F(WorldRunTest, RecordedFrameNeedsNoSolverAndLoadingHappensOnce) {
 }
 
 TEST_F(WorldRunTest, FrameLimitFailsAfterLoading) {
-  EXPECT_EQ(ErrorOf([&] { world->RunToFrame(32766, nullptr); }), kErrFrameRange);
+  // A run past the last frame a recording holds is told that the recording is full.
+  EXPECT_EQ(ErrorOf([&] { world->RunToFrame(32766, nullptr); }), kErrRecordingFull);
   EXPECT_EQ(engine->reads, 1);
   EXPECT_EQ(engine->runs, 0);
 }

@@ -124,6 +124,26 @@ TEST_F(DialogTest, ATemplateBecomesAWindowWithItsControlsInDialogUnits) {
   EXPECT_EQ(item.top - origin.y, 24 * kDialogBaseUnitY / 8);
 }
 
+// A dialog placed from an owner at the screen's right and bottom edges (a document tiled on the
+// right) opens whole on the screen, its buttons in reach.
+TEST_F(DialogTest, ADialogFromAnOwnerAtTheScreensEdgeOpensWholeOnTheScreen) {
+  const int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int32_t screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  const HWND owner = TopLevel(screenWidth - 60, screenHeight - 40, 400, 300);
+  const auto bytes = TextAndCancel();
+  const HWND dialog = CreateDialogIndirectParam(bytes.data(), static_cast<uint32_t>(bytes.size()),
+                                                owner, RecordingDialogProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  EXPECT_LE(frame.right, screenWidth);
+  EXPECT_LE(frame.bottom, screenHeight);
+  EXPECT_GE(frame.left, 0);
+  EXPECT_GE(frame.top, 0);
+  // Still beside its owner as far as the screen lets it.
+  EXPECT_EQ(frame.right, screenWidth);
+}
+
 // An edit field given the first focus has its text selected, so that typing replaces it.
 TEST_F(DialogTest, AnEditFieldGivenTheFirstFocusHasItsTextSelected) {
   TemplateWriter writer;

@@ -150,15 +150,19 @@ TEST_F(OpenFileDialogTest, AListOfFewFilesIsAsTallAsAFullOne) {
   EXPECT_GE(client.bottom - client.top, 10 * 20);
 }
 
+// The refusal and the question are titled as the dialog is: the command that asked.
 TEST_F(OpenFileDialogTest, ANameInAFolderThatDoesNotExistIsRefusedWhenAsked) {
   request.flags = OFN_PATHMUSTEXIST;
+  request.title = "Export";
   int boxes = 0;
+  std::string title;
   ScriptUser({[] {
                 Type("missing/plan.dxf");
                 InjectKeyStroke(VK_RETURN);
               },
               [&] {
                 if (GetMessageBoxWindow()) ++boxes;
+                title = GetWindowTextString(GetMessageBoxWindow());
                 InjectKeyStroke(VK_RETURN);
               },
               [] {
@@ -167,6 +171,24 @@ TEST_F(OpenFileDialogTest, ANameInAFolderThatDoesNotExistIsRefusedWhenAsked) {
               }});
   EXPECT_FALSE(RunOpenFileDialog(request).has_value());
   EXPECT_EQ(boxes, 1);
+  EXPECT_EQ(title, "Export");
+}
+
+TEST_F(OpenFileDialogTest, TheQuestionToReplaceAFileIsTitledAsTheDialog) {
+  request.save = true;
+  request.title = "Export";
+  std::string title;
+  ScriptUser({[] {
+                Type("part.dxf");
+                InjectKeyStroke(VK_RETURN);
+              },
+              [&] {
+                title = GetWindowTextString(GetMessageBoxWindow());
+                InjectKeyStroke('N');
+              },
+              [] { InjectKeyStroke(VK_ESCAPE); }});
+  EXPECT_FALSE(RunSaveFileDialog(request).has_value());
+  EXPECT_EQ(title, "Export");
 }
 
 TEST_F(OpenFileDialogTest, ReturnAndEscapePickFromADroppedListOfTheCallersAndLeaveTheDialogOpen) {
