@@ -157,6 +157,7 @@ class TGlobalVectorHandler : public THandlerLink, public TWorldVectorSettings {
   void JoinedWorld(TWorldDoc& world) override;
   void ObjectJoined(TWorldDoc& world, TLink& object) override;
   void ObjectLeaving(TWorldDoc& world, TLink& object) override;
+  void LeavingWorld(TWorldDoc& world) override;
   // Saves the pen and sets the handler's pen size and label font.
   virtual void PreparePen(PenState& saved);
 

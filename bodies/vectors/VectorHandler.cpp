@@ -394,6 +394,11 @@ void TGlobalVectorHandler::ObjectLeaving(TWorldDoc& world, TLink& object) {
   ForEachVectorThing(world, [&object](TVectorThing& thing) { thing.FieldRemoved(&object); });
 }
 
+void TGlobalVectorHandler::LeavingWorld(TWorldDoc& world) {
+  registered_ = 0;
+  ForEachVectorThing(world, [this](TVectorThing& thing) { thing.ForgetVectorHandler(this); });
+}
+
 void TGlobalVectorHandler::VectorSettingsChanged(int16_t) {
   TWorldDoc* world = TDocumentVectorWorld::FindWorld(*this);
   if (world == nullptr) return;

@@ -176,6 +176,14 @@ void TVectorThing::DeleteAllArrows(uint16_t clearMenuFlags, uint16_t includeOpti
   if (clearMenuFlags != 0) shown_.fill(0);
 }
 
+void TVectorThing::ForgetVectorHandler(const TGlobalVectorHandler* handler) {
+  if (vectorHandler_ != handler) return;
+  vectorHandler_ = nullptr;
+  if (arrowCount_ <= 0) return;
+  DeleteAllArrows(0, 1);
+  arrowsPending_ = 1;
+}
+
 void TVectorThing::AttachVectorHandler() {
   if (world_ == nullptr) {
     // A thing in a world document finds the document among its links.

@@ -110,11 +110,9 @@ class TVectorThing : public TThing {
   // The world that holds the thing (AttachVectorHandler takes its handler).
   void SetVectorWorld(TVectorWorld* world) { world_ = world; }
   TGlobalVectorHandler* GetVectorHandler() const { return vectorHandler_; }
-  // The world's settings are leaving it: the thing lets go of them, and takes the world's again
-  // when it next needs them.
-  void ForgetVectorHandler(const TGlobalVectorHandler* handler) {
-    if (vectorHandler_ == handler) vectorHandler_ = nullptr;
-  }
+  // The world's settings are leaving it: the thing lets go of them and of the arrows drawn with
+  // them, and makes the arrows again with the world's settings when it next finds some.
+  void ForgetVectorHandler(const TGlobalVectorHandler* handler);
 
   // ---- 5. Drawing and hit testing ----
   void Draw(const MacRect& area, uint16_t flags) override;

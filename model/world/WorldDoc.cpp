@@ -257,9 +257,12 @@ void TWorldDoc::RemoveObject(TLink* object) {
   const auto it = std::find_if(owned_.begin(), owned_.end(),
                                [object](const auto& owned) { return owned.get() == object; });
   if (it == owned_.end()) return;
-  if (auto* vectorSettings = dynamic_cast<TWorldVectorSettings*>(vectorHandler_);
-      vectorSettings != nullptr && vectorHandler_ != object)
-    vectorSettings->ObjectLeaving(*this, *object);
+  if (auto* vectorSettings = dynamic_cast<TWorldVectorSettings*>(vectorHandler_)) {
+    if (vectorHandler_ == object)
+      vectorSettings->LeavingWorld(*this);
+    else
+      vectorSettings->ObjectLeaving(*this, *object);
+  }
   std::unique_ptr<TLink> removed = std::move(*it);
   owned_.erase(it);
   NoteNumberAside(*this, removed->GetIdentifier());

@@ -14,6 +14,8 @@ class TWorldVectorSettings {
   virtual void ObjectJoined(TWorldDoc& world, TLink& object) = 0;
   // An object is leaving the world; it is still whole.
   virtual void ObjectLeaving(TWorldDoc& world, TLink& object) = 0;
+  // These settings are leaving the world: nothing that stays may keep drawing with them.
+  virtual void LeavingWorld(TWorldDoc& world) = 0;
 
  protected:
   ~TWorldVectorSettings() = default;

@@ -10,6 +10,7 @@
 #include "bodies/vectors/VectorThing.h"
 #include "core/Handle.h"
 #include "model/filing/ChangeRecorder.h"
+#include "model/world/ObjectsAside.h"
 #include "simulation/Engine.h"
 #include "tests/support/WorldRun.h"
 
@@ -132,6 +133,30 @@ TEST_F(VectorWorldRunTest, AnImageReadBackLeavesOnlyTheArrowsItShows) {
     EXPECT_EQ(Mark(*box, command), 1) << command;
   EXPECT_NE(box->GetArrow(0), nullptr);
   EXPECT_NE(box->GetArrow(1), nullptr);
+}
+
+// The settings taken out of the world (a Cut that carried them along) take the arrows drawn with
+// them: a thing that stays draws nothing with settings that are gone, and its arrows come back
+// with the settings.
+TEST_F(VectorWorldRunTest, SettingsThatLeaveTheWorldLeaveNoArrowDrawingWithThem) {
+  const auto document = SaveAndReopen(Build);
+  TWorldDoc& world = document->World();
+  auto* box = dynamic_cast<TRectangle*>(world.FindObject(kBoxId));
+  ASSERT_NE(box, nullptr);
+  box->DoCommandValue(kCmdShowVelocity, 1);
+  TLink* handler = world.GetVectorHandlerObject();
+  ASSERT_NE(handler, nullptr);
+
+  TObjectsAside aside = TakeObjectsOut(world, {handler});
+  ASSERT_EQ(world.GetVectorHandlerObject(), nullptr);
+  EXPECT_EQ(box->GetVectorHandler(), nullptr);
+  EXPECT_EQ(box->GetArrow(0), nullptr);
+  EXPECT_EQ(box->IsVectorShown(0), 1);
+
+  PutObjectsBack(world, aside);
+  box->ResolvePendingArrows();
+  EXPECT_EQ(box->GetVectorHandler(), world.GetVectorHandlerObject());
+  EXPECT_NE(box->GetArrow(0), nullptr);
 }
 
 }  // namespace

@@ -125,8 +125,6 @@ class TVectorSettingsCommand : public TRefHolder {
     if (made_.empty() || world_ == nullptr) return;
     TGlobalVectorHandler* const handler = TDocumentVectorWorld(*world_).GetVectorHandler();
     if (handler == nullptr || StreamOf(handler) != made_) return;
-    for (TLink* object : world_->Objects())
-      if (auto* thing = dynamic_cast<TVectorThing*>(object)) thing->ForgetVectorHandler(handler);
     aside_ = TakeObjectsOut(*world_, {handler});
   }
 
