@@ -48,6 +48,7 @@
 #include "ui/views/ViewServices.h"
 #include "views/trackers/LiveUpdate.h"
 #include "views/world/MainWorldView.h"
+#include "views/world/WorldMenus.h"
 #include "views/world/WorldWindow.h"
 
 namespace {
@@ -100,20 +101,41 @@ class TAnsweringHost : public TWorldHost {
   bool yes_;
 };
 
-// Every palette tool that makes an object, pressed and dragged at a frame of a run, asks first;
-// after No nothing is made and the run stays where it was. So does a drag of a body.
-TEST_F(SketchToolsTest, EveryToolAndADragAtALaterFrameAskAndNoChangesNothing) {
-  RunToFrame10();
+// Every palette tool that makes an object, and a drag of a body, judged in each state the hand
+// meets at rest where they must not act unasked (at the start each acts, as the sketching tests
+// below show): at a frame of a run each asks first, and after No nothing is made and the run stays
+// where it was; in player mode no tool is left to press and a drag neither acts nor asks.
+constexpr int16_t kPlacingTools[] = {2503, 2502, 2500, 2511, 2557, 2505, 2540, 2534, 2549,
+                                     2524, 2504, 2508, 2509, 2516, 2543, 2518, 2517, 2526,
+                                     2546, 2552, 2513, 2512, 2506, 2507, 2523};
+enum class HandState { kLaterFrame, kPlayerMode };
+
+class SketchRoadSweep : public SketchToolsTest,
+                        public ::testing::WithParamInterface<HandState> {
+ protected:
+  void SetState(int16_t tool) {
+    if (GetParam() == HandState::kLaterFrame) {
+      if (world_->CurrentFrame() != 10) RunToFrame10();
+      return Command(tool);
+    }
+    Command(kCmdLeavePlayerMode);
+    Command(tool);
+    Command(kCmdEnterPlayerMode);
+  }
+};
+
+TEST_P(SketchRoadSweep, EveryToolAndADragAskOrDoNothingAsTheStateSays) {
+  const bool asks = GetParam() == HandState::kLaterFrame;
   TAnsweringHost host(false);
   world_->SetHost(&host);
+  SetState(TWorldBase::kSelectionTool);
   const size_t objects = world_->Objects().size();
-  constexpr int16_t kPlacingTools[] = {2503, 2502, 2500, 2511, 2557, 2505, 2540, 2534, 2549,
-                                       2524, 2504, 2508, 2509, 2516, 2543, 2518, 2517, 2526,
-                                       2546, 2552, 2513, 2512, 2506, 2507, 2523};
+  const int32_t frame = world_->CurrentFrame();
   const MacPoint press = On(3.0, 2.5);
   for (const int16_t tool : kPlacingTools) {
-    Command(tool);
-    ASSERT_EQ(world_->GetCurrentTool(), tool);
+    SetState(tool);
+    // Player mode takes the palette away: the world holds the selection tool.
+    ASSERT_EQ(world_->GetCurrentTool(), asks ? tool : TWorldBase::kSelectionTool);
     host.asked.clear();
     RunLoop({[&] {
                InjectMouseMove(Screen(press));
@@ -121,12 +143,12 @@ TEST_F(SketchToolsTest, EveryToolAndADragAtALaterFrameAskAndNoChangesNothing) {
              },
              [&] { InjectMouseButton(MouseButton::kLeft, false, Screen(press)); }});
     Pump();
-    EXPECT_EQ(host.asked.size(), 1u) << "tool " << tool;
+    EXPECT_EQ(host.asked.size(), asks ? 1u : 0u) << "tool " << tool;
     EXPECT_EQ(world_->Objects().size(), objects) << "tool " << tool;
-    EXPECT_EQ(world_->CurrentFrame(), 10) << "tool " << tool;
+    EXPECT_EQ(world_->CurrentFrame(), frame) << "tool " << tool;
   }
 
-  Command(TWorldBase::kSelectionTool);
+  SetState(TWorldBase::kSelectionTool);
   host.asked.clear();
   auto* box = dynamic_cast<TMass*>(world_->FindObject(sample_worlds::kBoxId));
   ASSERT_NE(box, nullptr);
@@ -136,11 +158,14 @@ TEST_F(SketchToolsTest, EveryToolAndADragAtALaterFrameAskAndNoChangesNothing) {
   Gesture(On(boxAt.x, boxAt.y), {[moved] { InjectMouseMove(moved); }});
   InjectMouseButton(MouseButton::kLeft, false, moved);
   Pump();
-  EXPECT_EQ(host.asked.size(), 1u) << "the drag did not ask";
+  EXPECT_EQ(host.asked.size(), asks ? 1u : 0u) << "the drag";
   EXPECT_EQ(box->GetPositionValues().y, boxAt.y) << "the drag moved the box";
   EXPECT_EQ(app_->Commands().GetLastCommand(), nullptr) << "the drag left a command to undo";
   world_->SetHost(nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(States, SketchRoadSweep,
+                         ::testing::Values(HandState::kLaterFrame, HandState::kPlayerMode));
 
 // After Yes, the circle is made at the world's start, and Undo of it at a later frame asks too.
 TEST_F(SketchToolsTest, ACirclePlacedAfterYesStandsInTheStartAndItsUndoAsksDuringARun) {

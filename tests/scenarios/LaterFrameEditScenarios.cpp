@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "constraints/Springs.h"
 #include "inout/inputs/Input.h"
 #include "inout/meters/Output.h"
 #include "model/world/QVDoc.h"
@@ -208,6 +209,34 @@ TEST_F(LaterFrameEdits, ADialogAtALaterFrameOpensItsChangeAsksAndNoKeepsTheStart
   EXPECT_EQ(Me().Grab(View()).Differences(opening), 0) << "the run became the world's start";
 }
 
+// Yes to that question goes back to the start and loses nothing typed: the stiffness typed is the
+// saved spring's, and the saved world stands at its start.
+TEST_F(LaterFrameEdits, YesToADialogsQuestionKeepsWhatWasTypedAndGoesBackToTheStart) {
+  ASSERT_TRUE(OpenCopy("later-frame-yes.yb"));
+  ASSERT_TRUE(RunAWhile());
+  ClickSpring(true);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Spring Properties"; }))
+      << "the spring's dialog did not open: " << Me().FocusedTitle();
+  Me().Key("Tab");
+  Me().Type("57");
+  Me().Key("Tab");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "the change did not ask: " << Me().FocusedTitle();
+  Me().Key("y");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Spring Properties"; }))
+      << "the dialog did not stay after Yes: " << Me().FocusedTitle();
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "OK left a window";
+  ASSERT_TRUE(Me().Idle());
+  (void)SaveAndRead();
+  EXPECT_LE(ReadSavedStart(CopyPath()).frames, 1) << "the world does not stand at its start";
+  std::string law;
+  ForEachSavedObject(CopyPath(), [&law](TLink& object) {
+    if (auto* spring = dynamic_cast<TXCnstr*>(&object)) law = spring->LawText();
+  });
+  EXPECT_NE(law.find("57"), std::string::npos) << "the typed stiffness was lost: " << law;
+}
+
 TEST_F(LaterFrameEdits, ImportAtALaterFrameAsksAndAfterYesTheDrawingRunsWithTheWorld) {
   const std::string drawing = Home().Path("falling-circle.dxf");
   ASSERT_TRUE(WriteFile(drawing, kCircleDrawing));
@@ -267,6 +296,40 @@ TEST_F(LaterFrameEdits, ACirclePlacedAtALaterFrameAsksAndAfterYesFallsWithTheWor
   const int top = Me().Grab(right).BoundsOf(IsDark).y;
   ASSERT_TRUE(WorldMenuByKeys("f", 8));
   EXPECT_GT(Me().Grab(right).BoundsOf(IsDark).y, top + 10) << "the circle did not fall";
+}
+
+// During a run a palette tool's press and a drag of a body ask too; after No the run goes on and
+// nothing was placed or moved in the world's start.
+TEST_F(LaterFrameEdits, DuringARunAToolsPressAndADragAskAndNoLetsTheRunGoOn) {
+  ASSERT_TRUE(OpenCopy("tool-running.yb"));
+  ASSERT_TRUE(Click({"Tools", "Circle"}));
+  const Box view = View();
+  const Picture still = Me().Grab(View());
+  Me().Control("r");
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(View()) != still; })) << "no run";
+  const auto asksAndNoGoesOn = [&](const char* what) {
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+        << what << " did not ask: " << Me().FocusedTitle();
+    Me().Key("n");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "No opened a window";
+    const Picture now = Me().Grab(View());
+    EXPECT_TRUE(Me().WaitUntil([&] { return Me().Grab(View()) != now; }))
+        << "the run stopped after " << what;
+  };
+  Me().SlowDrag(view.x + 610, view.y + 40, view.x + 640, view.y + 70);
+  ASSERT_NO_FATAL_FAILURE(asksAndNoGoesOn("the circle tool's press"));
+  ASSERT_TRUE(Click({"Tools", "Select"}));
+  // The spring's lead beside its anchor, which the run hardly moves.
+  const Box frame = Frame();
+  const int x = frame.x + kAnchorX + 14, y = frame.y + kObjectsY;
+  Me().SlowDrag(x, y, x, y + 40);
+  ASSERT_NO_FATAL_FAILURE(asksAndNoGoesOn("the drag"));
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld kept = SaveAndRead();
+  EXPECT_EQ(kept.bodies.size(), Opened().bodies.size()) << kept.Description();
+  EXPECT_NEAR(ReadSavedStart(CopyPath()).boxX, Opened().BodiesOfKind("TRectangle").at(0).x, 1e-9)
+      << "the drag moved the world's start";
 }
 
 // A drag of the spring at a frame of the run asks first; after No the drag did nothing: the run

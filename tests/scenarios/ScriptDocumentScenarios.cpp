@@ -469,5 +469,102 @@ TEST_F(ScriptDocuments, HidingTheActiveWindowMakesTheShownDocumentActive) {
   EXPECT_NE(said.find("after pendulum"), std::string::npos) << said;
 }
 
+// The road sweep of a script's members that change a world, sent in each state the world can be
+// in: at the start each acts; at a frame of a run, and during a run, each asks first, and after
+// No the sender hears 900 and the world keeps its bodies; during a script's run each answers
+// 900 at once; in player mode at the start each acts. Nothing leaves the program dead or a
+// sanitizer report. (Close in each state has scenarios of its own above.)
+class ScriptRoadSweep : public ScriptDocuments {
+ protected:
+  enum class Expect { kActs, kAsksAndNoRefuses, kRefused };
+
+  // Each member sent alone; what it printed is "<tag> <error> <change of the body count>".
+  void SendEach(const std::string& state, Expect expect) {
+    const std::string drawing = Home().Path("road.dxf");
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n1.0\n20\n0.5\n30\n"
+                              "0.0\n40\n0.4\n0\nENDSEC\n0\nEOF\n";
+    const std::vector<std::pair<std::string, std::string>> members{
+        {"new", "d.NewBody \"circle\""},
+        {"set", "d.Bodies(1).PX.Value = d.Bodies(1).PX.Value + 0.01"},
+        {"cut", "d.Select d.Bodies(1) : d.Cut"},
+        {"paste", "d.Paste"},
+        {"delete", "d.Delete d.Bodies(1)"},
+        {"import", "d.ImportDXF \"" + drawing + "\""}};
+    // A body on the clipboard, so that Paste has something to paste in every state.
+    ASSERT_TRUE(
+        Execute("On Error Resume Next : Set d = YB.ActiveDocument : d.Select d.Bodies(1) : d.Copy"));
+    for (const auto& [name, code] : members) {
+      const std::string tag = state + "-" + name + " ";
+      SCOPED_TRACE(tag);
+      ExecuteInBackground("Set d = YB.ActiveDocument : n = d.Bodies.Count : On Error Resume Next : " +
+                              code + " : Print \"" + tag +
+                              "\"; Err.Number; \" \"; d.Bodies.Count - n",
+                          name + ".txt");
+      bool asked = false;
+      ASSERT_TRUE(Me().WaitUntil([&] {
+        asked = asked || Me().FocusedTitle() == "Yarrowby";
+        return asked || Said(tag);
+      })) << Program()->Output();
+      if (asked) ASSERT_TRUE(Answer("n"));
+      ASSERT_TRUE(Me().WaitUntil([&] { return Said(tag); })) << Program()->Output();
+      EXPECT_EQ(asked, expect == Expect::kAsksAndNoRefuses) << "asked";
+      if (expect == Expect::kActs) {
+        EXPECT_FALSE(Said(tag + "900")) << Program()->Output();
+      } else {
+        EXPECT_TRUE(Said(tag + "900 0\n")) << Program()->Output();
+      }
+      ASSERT_FALSE(Program()->WaitForExit(0)) << Program()->Output();
+      EXPECT_EQ(Program()->Output().find("Sanitizer"), std::string::npos) << Program()->Output();
+    }
+  }
+  ::testing::AssertionResult StartRun() {
+    const Picture still = Me().Grab(WorldView());
+    Me().Control("r");
+    if (!Me().WaitUntil([&] { return Me().Grab(WorldView()) != still; }))
+      return ::testing::AssertionFailure() << "the world did not run";
+    return Me().Settle();
+  }
+};
+
+TEST_F(ScriptRoadSweep, AtTheStartAndInPlayerModeEachMemberActs) {
+  ASSERT_TRUE(OpenCopy("road-start.yb"));
+  ASSERT_NO_FATAL_FAILURE(SendEach("start", Expect::kActs));
+  ASSERT_TRUE(OpenCopy("road-player.yb"));
+  ASSERT_TRUE(Choose({"World", "Player Mode"}));
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_NO_FATAL_FAILURE(SendEach("player", Expect::kActs));
+}
+
+TEST_F(ScriptRoadSweep, AtALaterFrameAndDuringARunEachMemberAsksAndNoAnswers900) {
+  ASSERT_TRUE(OpenCopy("road-later.yb"));
+  ASSERT_TRUE(StartRun());
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_NO_FATAL_FAILURE(SendEach("later", Expect::kAsksAndNoRefuses));
+  ASSERT_TRUE(OpenCopy("road-running.yb"));
+  ASSERT_TRUE(StartRun());
+  ASSERT_NO_FATAL_FAILURE(SendEach("running", Expect::kAsksAndNoRefuses));
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld saved = SaveAndRead();
+  EXPECT_EQ(saved.bodies.size(), Opened().bodies.size()) << saved.Description();
+}
+
+TEST_F(ScriptRoadSweep, DuringAScriptsRunEachMemberAnswers900AtOnce) {
+  ASSERT_TRUE(OpenCopy("road-script.yb"));
+  ASSERT_TRUE(RunScript(WriteScript(
+      "endless.ybs", {"Sub Main()", "  Print \"running\"",
+                      "  Print \"ran \"; YB.ActiveDocument.Run()", "End Sub"})));
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("running\n"); })) << Program()->Output();
+  const Picture still = Me().Grab(WorldView());
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(WorldView()) != still; })) << "no run";
+  ASSERT_NO_FATAL_FAILURE(SendEach("script", Expect::kRefused));
+  Me().Control("period");
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("ran "); })) << Program()->Output();
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld saved = SaveAndRead();
+  EXPECT_EQ(saved.bodies.size(), Opened().bodies.size()) << saved.Description();
+}
+
 }  // namespace
 }  // namespace scenario
