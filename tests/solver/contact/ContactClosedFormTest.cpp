@@ -434,6 +434,29 @@ TEST(QuietStepsInAccurateMode, BallStrikingAFloorCostsOnlyEachStepsFirstEvaluati
   EXPECT_LE(sim.Statistics().evaluations, sim.Statistics().accepted + 1);
 }
 
+// A ball that the last evaluation found high above the floor has reached it, touching: a step
+// from there is free of rows only while it does not move against the floor, as when it lies
+// there still, and not while it is still falling onto it.
+TEST(QuietStepsInAccurateMode, AStepFromABallTouchingTheFloorIsFreeOnlyWhileNothingCloses) {
+  const double r = 0.1, h = 0.01;
+  for (const double vy : {0.0, -1.0}) {
+    Model model;
+    Body floor = Box(0, -0.5, 0, 200, 1, 1);
+    floor.anchored = 1;
+    model.AddBody(floor);
+    const int b = model.AddBody(Disc(0, 1, 0.2, r, 0));
+    AllCollide(model);
+    Simulation sim(model, Defaults(RunMode::Accurate));
+    Mechanics& mechanics = sim.GetMechanics();
+    Eigen::VectorXd touching = mechanics.State();
+    touching[mechanics.FirstCoordinate(b) + 1] = r;
+    touching[mechanics.DegreesOfFreedom() + mechanics.FirstCoordinate(b) + 1] = vy;
+    mechanics.AcceptState(0, touching);
+    mechanics.ContactStepLimit(h);
+    EXPECT_EQ(mechanics.NothingNear(h), vy == 0) << "vy " << vy;
+  }
+}
+
 // A 1 cm ball at 200 m/s, 50 m from a stack of ten boxes, flying away from it, past it or
 // along it: it touches nothing, and the stack takes the steps it takes alone.
 class FarBall : public ::testing::TestWithParam<RunMode> {};

@@ -1,9 +1,11 @@
 // Finding contacts over the other stages: which near pairs of circles become manifolds and which
-// are left far, that the kept pairs are listed before any pair is left far, and that a search
-// where nothing moved is taken up again rather than made anew.
+// are left far, that the kept pairs are listed before any pair is left far, that a search
+// where nothing moved is taken up again rather than made anew, and that a box slid sideways past
+// a corner meets as a search made afresh does.
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -35,23 +37,16 @@ class NoSleepBodies final : public SleepBodies {
   std::vector<Touch> touches_;
 };
 
-// Two balls of radius 0.5 that collide, `gap` apart along x.
-struct TwoBalls {
-  explicit TwoBalls(double gap) : model(Balls(gap)), kin(model) {
+// The stages a search reads and writes, over the bodies of `world`, every pair colliding.
+struct Scene {
+  explicit Scene(Model world) : model(AllCollide(std::move(world))), kin(model) {
     kin.Update(model);
     colliders.SetUp(model);
     NoSleepBodies bodies(colliders, kin);
     sleep.SetUp(bodies, std::vector<char>(model.bodies.size(), 1));
     finder.SetUp(colliders);
   }
-  static Model Balls(double gap) {
-    Model model;
-    Body ball;
-    ball.shape.kind = Shape::Kind::Circle;
-    ball.shape.w = ball.shape.h = 1;
-    model.AddBody(ball);
-    ball.x = 1 + gap;
-    model.AddBody(ball);
+  static Model AllCollide(Model model) {
     CollisionGroup all;
     all.mode = 1;
     all.includes = false;
@@ -69,10 +64,25 @@ struct TwoBalls {
   ContactFinder finder;
 };
 
+// Two balls of radius 0.5, `gap` apart along x.
+struct TwoBalls : Scene {
+  explicit TwoBalls(double gap) : Scene(Balls(gap)) {}
+  static Model Balls(double gap) {
+    Model model;
+    Body ball;
+    ball.shape.kind = Shape::Kind::Circle;
+    ball.shape.w = ball.shape.h = 1;
+    model.AddBody(ball);
+    ball.x = 1 + gap;
+    model.AddBody(ball);
+    return model;
+  }
+};
+
 // The world of a search, with the keys the lists kept between steps hold.
 class World final : public SearchedWorld {
  public:
-  World(TwoBalls& scene, bool swept, std::vector<ContactKey> keys = {})
+  World(Scene& scene, bool swept, std::vector<ContactKey> keys = {})
       : SearchedWorld(scene.colliders, scene.kin, scene.sleep, scene.stepLimit, scene.kept,
                       scene.flags, Settings{kMargin, 0.1, 1, kRowlessGap, swept, nullptr},
                       Timers{findPairs_, narrowPhase_, false}),
@@ -146,6 +156,48 @@ TEST(ContactFinder, ASearchWhereNothingMovedIsTakenUpAgain) {
   EXPECT_EQ(scene.kept.Searches(), searches + 1);
   EXPECT_EQ(world.listed, 2);
   EXPECT_TRUE(scene.kept.Manifolds().empty());
+}
+
+// A roof 2 wide and 1 high, a box far off, and a box 0.02 above the roof's left slope, which
+// then slides along x alone over the ridge to as far above the right slope: the faces the first
+// search kept for the roof and the sliding box no longer face each other, and the search after
+// the slide finds what a search made afresh there finds.
+TEST(ContactFinder, ABoxSlidOverARidgeMeetsAsAFreshSearchDoes) {
+  const double above = 0.6 + 0.02 * std::sqrt(2.0);
+  const auto world = [above](double x) {
+    Model model;
+    Body roof;
+    roof.shape.kind = Shape::Kind::Polygon;
+    roof.shape.xs = {-1, 1, 0};
+    roof.shape.ys = {-0.5, -0.5, 0.5};
+    model.AddBody(roof);
+    Body box;
+    box.shape.kind = Shape::Kind::Rectangle;
+    box.shape.w = box.shape.h = 0.4;
+    box.x = 5;
+    model.AddBody(box);
+    box.x = x;
+    box.y = above;
+    model.AddBody(box);
+    return model;
+  };
+  Scene scene(world(-0.3));
+  World search(scene, false);
+  scene.finder.Find(search);
+  ASSERT_EQ(scene.kept.Manifolds().size(), 1u);
+  scene.kin.q[3 * scene.colliders.Body(2)] = 0.3;
+  scene.kept.Moved();
+  scene.finder.Find(search);
+
+  Scene fresh(world(0.3));
+  World afresh(fresh, false);
+  fresh.finder.Find(afresh);
+  ASSERT_EQ(fresh.kept.Manifolds().size(), 1u);
+  ASSERT_EQ(scene.kept.Manifolds().size(), 1u);
+  EXPECT_EQ(scene.kept.Manifolds()[0].normal, fresh.kept.Manifolds()[0].normal);
+  ASSERT_EQ(scene.kept.Points().size(), fresh.kept.Points().size());
+  for (size_t k = 0; k < fresh.kept.Points().size(); ++k)
+    EXPECT_EQ(scene.kept.Points()[k].separation, fresh.kept.Points()[k].separation) << k;
 }
 
 TEST(ContactFinder, AnOutlinesBoxIsWhereItsBodyStands) {
