@@ -74,24 +74,26 @@ TEST_F(RunOverflowTest, ABodyTooLightStopsTheRunNamingTheSpringItFlewOffAndItsNa
                              " (\"Coil\") grew too large to hold.");
 }
 
-TEST_F(RunOverflowTest, AnInfiniteMomentStopsTheRunNamingTheBodyAndAZeroOneIsStillAnInvalidModel) {
+// A moment out of its range, infinite or zero, is refused before the run, naming the body, the
+// field and its range.
+TEST_F(RunOverflowTest, AnInfiniteOrZeroMomentIsRefusedBeforeTheRunNamingTheBodyAndTheField) {
   std::unique_ptr<TQVDoc> document = sample_worlds::MakeSpringAndPin();
   TWorldDoc& world = document->World();
   auto* wheel = dynamic_cast<TMass*>(world.FindObject(sample_worlds::kWheelId));
   ASSERT_NE(wheel, nullptr);
+  const std::string body =
+      "The moment of inertia of body " + std::to_string(sample_worlds::kWheelId);
   wheel->SetFormulaProperty(body_tags::kTagMoment,
                             TFormula(std::numeric_limits<double>::infinity()));
   RunStop stop = RunOneSecond(world);
-  EXPECT_EQ(stop.error, kErrValueNotANumber);
-  EXPECT_EQ(stop.detail, "A value of body " + std::to_string(sample_worlds::kWheelId) +
-                             " grew too large to hold.");
+  EXPECT_EQ(stop.error, kErrBadModel);
+  EXPECT_EQ(stop.detail.rfind(body + " is inf; it must be at most", 0), 0u) << stop.detail;
 
-  // A moment of zero is no overflow: the model stays refused as before, with no detail.
   wheel->SetFormulaProperty(body_tags::kTagMoment, TFormula(0.0));
   world.ResetHistory(1);
   stop = RunOneSecond(world);
   EXPECT_EQ(stop.error, kErrBadModel);
-  EXPECT_EQ(stop.detail, "");
+  EXPECT_EQ(stop.detail, body + " is 0; it must be above zero. Change it in its Properties.");
 }
 
 // A law whose own arithmetic overflows in a world of finite values is the formula's overflow;
