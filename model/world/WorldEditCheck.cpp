@@ -6,6 +6,7 @@
 
 #include "core/Failure.h"
 #include "model/command/CommandStates.h"
+#include "model/command/DocumentInUse.h"
 #include "model/Thing.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDoc.h"
@@ -55,7 +56,11 @@ void ResetNow(TWorldDoc& world) {
 void CheckWorldEditThenAct(TWorldDoc& world) {
   RefuseScriptEdit(world);
   if (ShowsARun(world)) {
-    if (!world.Host().AskYesNo(kEditRecordedWorldAlert)) ThrowFailure(kErrNone, 0);
+    if (!world.Host().AskYesNo(kEditRecordedWorldAlert)) {
+      // A script's change the user said No to fails the script's call.
+      NoteScriptRefused();
+      ThrowFailure(kErrNone, 0);
+    }
     ResetNow(world);
   }
   ForgetStaleFrames(world);

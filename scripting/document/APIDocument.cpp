@@ -114,8 +114,20 @@ TZeroMass* Background(TWorldDoc& world) {
 // document (a dialog, a question, a drag, the close question) or a script runs a world. What is
 // open goes on with the world once the script is done, so the script hears of the refusal and
 // nothing changes.
+// The command's row judges the script's change as it judges the user's: refused, or, where the
+// row asks, a world that shows a run asks whether to go back to its start first, and No fails the
+// call with the world as it was.
 bool RefusedByGate(TAPICallContext& context, TQVDoc& document, int16_t command) {
-  if (!TCommandStateTable::RefusesScript(command, &document.World())) return false;
+  TWorldDoc& world = document.World();
+  if (!TCommandStateTable::RefusesScript(command, &world)) {
+    if (TCommandStateTable::AnswerFor(command, &world) != TCommandStateTable::Answer::kAsk)
+      return false;
+    try {
+      CheckWorldEditThenAct(world);
+      return false;
+    } catch (const QVException&) {
+    }
+  }
   context.Fail(kAPICallFailed);
   return true;
 }

@@ -487,6 +487,10 @@ TEST_F(Exports, CancelInTheProgressOfALongMovieStopsItAndKeepsTheFramesWritten) 
   ASSERT_TRUE(Start("pendulum.yb"));
   ASSERT_TRUE(OpenExportDialog());
   TypeNameKindAndRangeByKeys("stopped", "0", "2000");
+  // A movie that large is asked about first, with its size on disk.
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "the movie's size was not asked about: " << Me().FocusedTitle();
+  Me().Key("Return");
   ASSERT_TRUE(Me().WaitUntil([&] { return Me().WindowTitled("Export Movie") != 0; }))
       << "no progress was shown; windows: " << Titled();
   // Cancel stands in the middle of the window's foot, its middle 13 of the template's 56 units

@@ -307,23 +307,36 @@ TEST_F(LaterFrameEdits, DuringARunAToolsPressAndADragAskAndNoLetsTheRunGoOn) {
   const Picture still = Me().Grab(View());
   Me().Control("r");
   ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(View()) != still; })) << "no run";
-  const auto asksAndNoGoesOn = [&](const char* what) {
+  // A running world never idles: the gesture is made without waiting between its steps, and
+  // its button let go once the question is answered.
+  const auto dragAsksAndNoGoesOn = [&](const char* what, int x, int y) {
+    Me().MoveTo(x, y);
+    Me().Press();
+    Me().MoveTo(x + 15, y + 15);
+    Me().MoveTo(x + 30, y + 30);
     ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
         << what << " did not ask: " << Me().FocusedTitle();
     Me().Key("n");
     ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "No opened a window";
+    Me().Release();
+    Me().MoveTo(0, 0);
     const Picture now = Me().Grab(View());
     EXPECT_TRUE(Me().WaitUntil([&] { return Me().Grab(View()) != now; }))
         << "the run stopped after " << what;
   };
-  Me().SlowDrag(view.x + 610, view.y + 40, view.x + 640, view.y + 70);
-  ASSERT_NO_FATAL_FAILURE(asksAndNoGoesOn("the circle tool's press"));
+  ASSERT_NO_FATAL_FAILURE(
+      dragAsksAndNoGoesOn("the circle tool's press", view.x + 610, view.y + 40));
+  // A running world never idles for the menu: the tool is changed between two runs.
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
   ASSERT_TRUE(Click({"Tools", "Select"}));
+  const Picture stopped = Me().Grab(View());
+  Me().Control("r");
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(View()) != stopped; })) << "no second run";
   // The spring's lead beside its anchor, which the run hardly moves.
   const Box frame = Frame();
-  const int x = frame.x + kAnchorX + 14, y = frame.y + kObjectsY;
-  Me().SlowDrag(x, y, x, y + 40);
-  ASSERT_NO_FATAL_FAILURE(asksAndNoGoesOn("the drag"));
+  ASSERT_NO_FATAL_FAILURE(
+      dragAsksAndNoGoesOn("the drag", frame.x + kAnchorX + 14, frame.y + kObjectsY));
   Me().Control("period");
   ASSERT_TRUE(Me().Idle());
   const SavedWorld kept = SaveAndRead();

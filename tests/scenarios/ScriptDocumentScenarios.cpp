@@ -478,7 +478,8 @@ class ScriptRoadSweep : public ScriptDocuments {
  protected:
   enum class Expect { kActs, kAsksAndNoRefuses, kRefused };
 
-  // Each member sent alone; what it printed is "<tag> <error> <change of the body count>".
+  // Each member sent alone; what it printed is "<tag> <error> <change of the body count>". In
+  // player mode File > Import is greyed, and so is its member.
   void SendEach(const std::string& state, Expect expect) {
     const std::string drawing = Home().Path("road.dxf");
     std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n1.0\n20\n0.5\n30\n"
@@ -508,7 +509,9 @@ class ScriptRoadSweep : public ScriptDocuments {
       if (asked) ASSERT_TRUE(Answer("n"));
       ASSERT_TRUE(Me().WaitUntil([&] { return Said(tag); })) << Program()->Output();
       EXPECT_EQ(asked, expect == Expect::kAsksAndNoRefuses) << "asked";
-      if (expect == Expect::kActs) {
+      if (expect == Expect::kActs && state == "player" && name == "import") {
+        EXPECT_TRUE(Said(tag + "900 0\n")) << Program()->Output();
+      } else if (expect == Expect::kActs) {
         EXPECT_FALSE(Said(tag + "900")) << Program()->Output();
       } else {
         EXPECT_TRUE(Said(tag + "900 0\n")) << Program()->Output();
