@@ -190,8 +190,14 @@ void TCommandHandler::PerformCommand(TCommandCore* command) {
     command->Perform();
   } catch (...) {
     if (claimed_) {
+      // The view the failed command claimed goes: nothing holds it once the one it replaced
+      // is current again.
+      TClipboardHolder* const claimed = clipboardView_;
       SetClipboardView(savedClipboardView_);
       savedClipboardView_ = nullptr;
+      if (claimed != nullptr && claimed != clipboardView_ && claimed != ownClipboardView_ &&
+          claimed != &systemClipboardView_)
+        claimed->ReleaseClaim();
     }
     ForgetLast(command);
     // A freed command must not stay behind in the queue.

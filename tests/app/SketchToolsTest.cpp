@@ -126,6 +126,12 @@ class SketchRoadSweep : public SketchToolsTest,
 
 TEST_P(SketchRoadSweep, EveryToolAndADragAskOrDoNothingAsTheStateSays) {
   const bool asks = GetParam() == HandState::kLaterFrame;
+  // A polygon for Edit Vertices, sketched at the start.
+  Command(kPolygonTool);
+  ClickByClick({{-3, -1}, {-1, -1}, {-2, -2.5}});
+  auto* polygon = Newest<TPolygon>();
+  ASSERT_NE(polygon, nullptr);
+  app_->Commands().DropAllCommands();
   TAnsweringHost host(false);
   world_->SetHost(&host);
   SetState(TWorldBase::kSelectionTool);
@@ -161,6 +167,23 @@ TEST_P(SketchRoadSweep, EveryToolAndADragAskOrDoNothingAsTheStateSays) {
   EXPECT_EQ(host.asked.size(), asks ? 1u : 0u) << "the drag";
   EXPECT_EQ(box->GetPositionValues().y, boxAt.y) << "the drag moved the box";
   EXPECT_EQ(app_->Commands().GetLastCommand(), nullptr) << "the drag left a command to undo";
+
+  // Edit Vertices: a press on the middle of the polygon's first edge, where it stands now.
+  SetState(kVertexEditing);
+  host.asked.clear();
+  TVector first;
+  TVector second;
+  ASSERT_TRUE(polygon->GetVertex(1, first));
+  ASSERT_TRUE(polygon->GetVertex(2, second));
+  polygon->LocalToWorld(first);
+  polygon->LocalToWorld(second);
+  const TVector middle((first.x + second.x) / 2, (first.y + second.y) / 2);
+  const POINT below = Screen(On(middle.x, middle.y - 0.5));
+  Gesture(On(middle.x, middle.y), {[below] { InjectMouseMove(below); }});
+  InjectMouseButton(MouseButton::kLeft, false, below);
+  Pump();
+  EXPECT_EQ(host.asked.size(), asks ? 1u : 0u) << "the vertex drag";
+  EXPECT_EQ(polygon->GetVertices()->GetCount(), 3) << "the vertex drag made a corner";
   world_->SetHost(nullptr);
 }
 

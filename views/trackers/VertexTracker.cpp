@@ -63,6 +63,15 @@ void TVertexTracker::Undo() {
   body_->RemoveVertex(static_cast<int16_t>(insertAfter_ + 1));
 }
 
+bool TVertexTracker::AdmitsTrackedChange() {
+  if (TSelectionDragTracker::AdmitsTrackedChange()) return true;
+  if (inserted_ != 0 && body_ != nullptr) {
+    body_->RemoveVertex(static_cast<int16_t>(insertAfter_ + 1));
+    inserted_ = 0;
+  }
+  return false;
+}
+
 void TVertexTracker::BeforePrepare() {
   TSelectionDragTracker::BeforePrepare();
   std::vector<TLink*> noted{bodyLink_};

@@ -45,6 +45,8 @@ class TVertexTracker : public TSelectionDragTracker {
                           bool moved) override;
   void Redo() override;
   void Undo() override;
+  // A drag refused at its first move takes back the corner its press put in.
+  bool AdmitsTrackedChange() override;
   // Notes the body, every object attached to it and every object joined to it, once each.
   void BeforePrepare() override;
   // An edit of a body that others are joined to brings them along: a geometry refresh of the

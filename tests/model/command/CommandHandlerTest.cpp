@@ -365,6 +365,7 @@ TEST_F(CommandHandlerTest, AFailedCopyPutsBackTheClipboardViewItReplaced) {
   failingCopy->failWith = -108;
   EXPECT_THROW(handler.PerformCommand(failingCopy), QVException);
   EXPECT_TRUE(handler.OwnClipboardViewIsCurrent());
+  EXPECT_TRUE(failedScrap.released) << "the failed copy's view was kept by no one";
   EXPECT_EQ(handler.GetLastCommand(), nullptr);
 
   // A successful copy keeps the view it replaced until the next claim releases it.
