@@ -49,7 +49,16 @@ Pairs CollidingPairs(const std::string& path, const std::vector<std::pair<int, i
   return read;
 }
 
-class ScriptFaults : public ScriptScenario {};
+class ScriptFaults : public ScriptScenario {
+ protected:
+  // A new body made after the script's own run, at its last frame, asks as the user's would;
+  // Yes makes it at the world's start.
+  static void YesToTheRunQuestion() {
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+        << "the new body did not ask: " << Program()->Output();
+    Me().Key("y");
+  }
+};
 
 TEST_F(ScriptFaults, ADefaultPulleyRunsItsFramesAndAStraightPolygonRefusesToCurve) {
   ASSERT_TRUE(Start("spring-and-pin.yb"));
@@ -65,6 +74,7 @@ TEST_F(ScriptFaults, ADefaultPulleyRunsItsFramesAndAStraightPolygonRefusesToCurv
        "  On Error Resume Next", "  p.Curved = True",
        "  Print \"curved error \"; Err.Number; \" now \"; p.Curved", "End Sub"});
   ASSERT_TRUE(RunScript(script));
+  ASSERT_NO_FATAL_FAILURE(YesToTheRunQuestion());
   ASSERT_TRUE(Me().WaitUntil([&] { return Said("curved error"); })) << Program()->Output();
   ASSERT_TRUE(Me().Idle());
   EXPECT_TRUE(Said("pulley pulley ran 0 frames 10\n")) << Program()->Output();
@@ -115,6 +125,7 @@ TEST_F(ScriptFaults, AStartupScriptSetsTheFieldsOfANewDocumentAndRunsAPulley) {
                "  Err.Clear", "  old.Collide", "  Print \"old collide error \"; Err.Number",
                "End Sub"});
   ASSERT_TRUE(Start("spring-and-pin.yb", {{"YB_PROGRAM_DIR", folder}}));
+  ASSERT_NO_FATAL_FAILURE(YesToTheRunQuestion());
   ASSERT_TRUE(Me().WaitUntil([&] { return Said("old collide error"); })) << Program()->Output();
   ASSERT_TRUE(Me().Idle());
   EXPECT_TRUE(Said("old gravity error 902 []\n")) << Program()->Output();
