@@ -7,6 +7,7 @@
 
 #include "core/Alert.h"
 #include "core/Failure.h"
+#include "model/command/CommandHandler.h"
 #include "model/command/DocumentInUse.h"
 #include "platform/mfc/CDocManager.h"
 
@@ -97,6 +98,15 @@ bool TWorldWindowDocument::MayClose() {
 }
 
 void TWorldWindowDocument::Close() {
+  // The document's last command goes with it: Undo never offers a change of a closed world, and
+  // nothing it set aside outlives the window.
+  if (TCommandHandler* const application = TCommandHandler::Application()) {
+    try {
+      application->DocumentClosing(*document_);
+    } catch (const QVException&) {
+      // A command that cannot be committed is let go all the same.
+    }
+  }
   // The embedded worlds' windows go with the document.
   items_.CloseAll();
   TWindowDocument::Close();

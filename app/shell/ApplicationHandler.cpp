@@ -131,12 +131,12 @@ void TApplicationHandler::KeepChosenName(int32_t packed) {
   const auto item = static_cast<int16_t>(packed & 0xFFFF);
   const int16_t command = CommandFromMenuItem(menu, item);
   if (command <= 0) return;
-  chosenCommand_ = command;
-  chosenName_ = UndoName(command);
+  chosenNames_[command] = UndoName(command);
 }
 
 std::string TApplicationHandler::NameOfCommand(int16_t command) const {
-  if (command == chosenCommand_ && !chosenName_.empty()) return chosenName_;
+  const auto chosen = chosenNames_.find(command);
+  if (chosen != chosenNames_.end() && !chosen->second.empty()) return chosen->second;
   return UndoName(command);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "model/command/CommandHandler.h"
@@ -116,7 +117,8 @@ class TApplicationHandler : public TCommandHandler {
   // selected object's menu selects the meter, whose menus lack the item).
   void KeepChosenName(int32_t packed);
   // The command's name for the Undo item: the one kept when it was last chosen, else its own
-  // or its menu item's.
+  // or its menu item's. Each command keeps its own, so that choosing another item (Copy) while
+  // the command stands to be undone leaves its name in the Undo item.
   std::string NameOfCommand(int16_t command) const;
   // The application's own menu commands.
   TCommandCore* OwnMenuCommand(int16_t command);
@@ -126,8 +128,7 @@ class TApplicationHandler : public TCommandHandler {
   int16_t cachedCommand_ = 0;
   std::string cachedName_;
   bool undoLabelShown_ = false;
-  int16_t chosenCommand_ = 0;
-  std::string chosenName_;
+  std::map<int16_t, std::string> chosenNames_;
   int32_t toggle3996_ = 0;
   int16_t flag3995_ = 0;
 };

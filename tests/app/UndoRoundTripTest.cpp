@@ -9,6 +9,11 @@
 // world lacks it), and of each kind's Properties, is changed and confirmed with OK, one at a
 // time, as is each field of the floating Properties and Position windows, left with Tab. A
 // command that makes no undo record shows "Can't Undo".
+//
+// The second step: each command of the sweep once more, with one command that makes no undo
+// record of the world (an export of each kind, an import, a table read, a copy, another world
+// opened and closed, a run and its reset, an edit in another world) between Do and Undo. What that
+// command added keeps numbers of its own, and the rest of the world is given back as before.
 
 #include <gtest/gtest.h>
 
@@ -19,17 +24,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bodies/BodyTags.h"
 #include "core/ClassRegistry.h"
 #include "core/Failure.h"
 #include "core/Resources.h"
+#include "exchange/export/ExportCommand.h"
+#include "exchange/export/ExportHandler.h"
+#include "exchange/export/Exporter.h"
+#include "exchange/export/WorldExportHandler.h"
+#include "exchange/tables/DataTable.h"
+#include "model/command/PropertyOps.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/RunBridge.h"
+#include "model/world/WorldBases.h"
 #include "platform/win32/Button.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Edit.h"
@@ -50,6 +64,8 @@ constexpr int16_t kUndo = 101;
 constexpr int32_t kRunFrames = 12;
 // The block of the world's window placement, which follows the window, not the document.
 constexpr int32_t kPlacementBlock = 5408;
+// The block of a body's or point's place as the solver is handed it.
+constexpr int32_t kSolverRecordBlock = 1200;
 constexpr char kEveryKindWorld[] = "every-kind";
 
 // ---------------------------------------------------------------------------------------------
@@ -112,12 +128,49 @@ std::vector<Block> BlocksOf(const std::vector<uint8_t>& bytes) {
   return {};
 }
 
-// The document with the window placement's contents blanked.
-std::vector<uint8_t> WithoutPlacement(std::vector<uint8_t> bytes) {
+// The document without the objects of these identifiers (whole records: identifier, tags, blocks
+// and end code); the document as it is when it does not parse.
+std::vector<uint8_t> WithoutObjects(const std::vector<uint8_t>& bytes,
+                                    const std::set<int32_t>& identifiers) {
+  if (identifiers.empty() || BlocksOf(bytes).empty()) return bytes;
+  std::vector<uint8_t> kept;
+  size_t at = 4;
+  for (int i = 0; i < 8; ++i) {
+    const size_t length = BigEndian(bytes, at, 2);
+    at += 2 + length + (length % 2);
+  }
+  kept.assign(bytes.begin(), bytes.begin() + static_cast<long>(at));
+  while (at + 4 <= bytes.size()) {
+    const size_t start = at;
+    const auto object = static_cast<int32_t>(BigEndian(bytes, at, 4));
+    at += 4;
+    if (object == -1) break;
+    while (std::string(bytes.begin() + static_cast<long>(at),
+                       bytes.begin() + static_cast<long>(at + 4)) != "    ")
+      at += 4;
+    at += 4;
+    while (static_cast<int32_t>(BigEndian(bytes, at, 4)) != -1)
+      at += 8 + BigEndian(bytes, at + 4, 4);
+    at += 4;
+    if (!identifiers.contains(object))
+      kept.insert(kept.end(), bytes.begin() + static_cast<long>(start),
+                  bytes.begin() + static_cast<long>(at));
+  }
+  kept.insert(kept.end(), bytes.begin() + static_cast<long>(at - 4), bytes.end());
+  return kept;
+}
+
+// The document with the contents of every block of that code blanked.
+std::vector<uint8_t> WithoutBlockContents(std::vector<uint8_t> bytes, int32_t code) {
   for (const Block& block : BlocksOf(bytes))
-    if (block.code == kPlacementBlock)
+    if (block.code == code)
       std::fill_n(bytes.begin() + static_cast<long>(block.offset), block.length, 0);
   return bytes;
+}
+
+// The document with the window placement's contents blanked.
+std::vector<uint8_t> WithoutPlacement(std::vector<uint8_t> bytes) {
+  return WithoutBlockContents(std::move(bytes), kPlacementBlock);
 }
 
 // Which objects and blocks differ between two documents, for a reader of a failure.
@@ -193,6 +246,41 @@ std::string DescribeDifference(const std::vector<uint8_t>& expected,
 // ---------------------------------------------------------------------------------------------
 // The cases: a world, an object selected (or none) and a command of the menus.
 
+// What the second step puts between Do and Undo.
+enum class Between {
+  kNothing,
+  kExportDrawing,
+  kExportMeterData,
+  kExportMovie,
+  kImport,
+  kReadTable,
+  kCopy,
+  kOtherWorld,
+  kRunAndReset,
+  kEditInOtherWorld,
+};
+constexpr Between kEveryBetween[] = {Between::kExportDrawing, Between::kExportMeterData,
+                                     Between::kExportMovie,   Between::kImport,
+                                     Between::kReadTable,     Between::kCopy,
+                                     Between::kOtherWorld,    Between::kRunAndReset,
+                                     Between::kEditInOtherWorld};
+
+std::string BetweenName(Between between) {
+  switch (between) {
+    case Between::kNothing: return "";
+    case Between::kExportDrawing: return "ExportDrawing";
+    case Between::kExportMeterData: return "ExportMeterData";
+    case Between::kExportMovie: return "ExportMovie";
+    case Between::kImport: return "Import";
+    case Between::kReadTable: return "ReadTable";
+    case Between::kCopy: return "Copy";
+    case Between::kOtherWorld: return "OtherWorldOpenedAndClosed";
+    case Between::kRunAndReset: return "RunAndReset";
+    case Between::kEditInOtherWorld: return "EditInOtherWorld";
+  }
+  return "";
+}
+
 struct SweepCase {
   std::string world;   // a sample's file name, or kEveryKindWorld
   int16_t object = -1;  // the selected object's identifier; -1 for nothing selected
@@ -200,6 +288,7 @@ struct SweepCase {
   int16_t command = 0;
   std::string label;   // the menu item's text
   bool fields = false;  // the dialog's fields are changed one by one, each confirmed with OK
+  Between between = Between::kNothing;  // the second step's command between Do and Undo
 };
 
 std::string CaseName(const SweepCase& c);
@@ -225,7 +314,8 @@ std::string CaseName(const SweepCase& c) {
   const std::string selected =
       c.object < 0 ? "Nothing" : c.kind + std::to_string(c.object);
   return world + "_" + std::to_string(c.command) + Identifier(c.label) + "_" + selected +
-         (c.fields ? "_Fields" : "");
+         (c.fields ? "_Fields" : "") +
+         (c.between != Between::kNothing ? "_Then" + BetweenName(c.between) : "");
 }
 
 // The item's text without its '&' marks and shortcut.
@@ -418,6 +508,22 @@ std::vector<SweepCase> MakeCases() {
   // A name is a case once.
   std::set<std::string> names;
   std::erase_if(cases, [&](const SweepCase& c) { return !names.insert(CaseName(c)).second; });
+  // The second step: each command once, in the first case that selects an object for it when
+  // there is one (the commands of the selection are offered only then), with the commands
+  // between taken in turn.
+  std::map<int16_t, size_t> firstOf;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const SweepCase& c = cases[i];
+    if (c.fields) continue;
+    const auto [it, added] = firstOf.emplace(c.command, i);
+    if (!added && cases[it->second].object < 0 && c.object >= 0) it->second = i;
+  }
+  size_t turn = 0;
+  for (const auto& [command, index] : firstOf) {
+    SweepCase across = cases[index];
+    across.between = kEveryBetween[turn++ % std::size(kEveryBetween)];
+    cases.push_back(across);
+  }
   return cases;
 }
 
@@ -535,6 +641,22 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
     });
   }
 
+  // A question hears No (the run of a world that cannot run is not begun, an edited world
+  // closes unsaved); an alert that has no No, Escape.
+  void AnswerWhatAsks() {
+    SetIdleScript([this, waits = 0, last = HWND{}]() mutable {
+      const HWND box = GetMessageBoxWindow();
+      if (++waits > 6) {
+        stuck_ = true;
+        PostQuitMessage(0);
+      } else {
+        InjectKeyStroke(box != nullptr && box == last ? VK_ESCAPE : 'N');
+      }
+      last = box;
+      return true;
+    });
+  }
+
   // Chooses the tool and sketches with it from the box to the wheel of spring-and-pin (a
   // shape drawn click by click has a third corner below them).
   void Sketch(int16_t tool) {
@@ -570,6 +692,23 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
     }
   }
   bool AddField(int16_t command);
+  // The second step: Undo and Redo of the command last performed, with the case's command in
+  // between.
+  void TakeBackAcross(const std::vector<uint8_t>& before, TCommandCore* lastBefore);
+  void DoBetween(Between between);
+  // Another sample opened in a window of its own beside the case's world; null when it did not.
+  TQVDoc* OpenOtherWorld();
+  void CloseWorld(TQVDoc& document);
+  std::set<int32_t> Identifiers() const {
+    std::set<int32_t> identifiers;
+    for (const TLink* object : world_->Objects()) identifiers.insert(object->GetIdentifier());
+    return identifiers;
+  }
+  std::string Scratch(const std::string& name) const {
+    return (fs::temp_directory_path() /
+            ("yb-undo-" + std::to_string(::getpid()) + "-" + name))
+        .string();
+  }
 
   std::vector<double> reference_;
   bool asked_ = false;
@@ -597,7 +736,180 @@ void UndoRoundTripTest::Sweep() {
   TCommandCore* const lastBefore = app_->Commands().GetLastCommand();
   IsMakingTool(c.command) ? Sketch(c.command) : Perform(c.command);
   EXPECT_FALSE(stuck_) << "a loop waiting for the user did not end on Escape";
-  TakeBack(before, lastBefore);
+  if (c.between == Between::kNothing)
+    TakeBack(before, lastBefore);
+  else
+    TakeBackAcross(before, lastBefore);
+}
+
+TQVDoc* UndoRoundTripTest::OpenOtherWorld() {
+  TQVDoc* other = nullptr;
+  TOpenDocumentCommand open(WorldPath("pendulum.yb").string());
+  open.OnOpened([&](TQVDoc& document) {
+    other = &document;
+    documents_->Open(open.TakeDocument(), open.Path());
+  });
+  app_->Commands().HandleCommand(&open);
+  Pump();
+  return other;
+}
+
+void UndoRoundTripTest::CloseWorld(TQVDoc& document) {
+  for (const auto& open : documents_->Documents()) {
+    if (&open->Document() != &document) continue;
+    open->Close();
+    break;
+  }
+  Pump();
+}
+
+void UndoRoundTripTest::DoBetween(Between between) {
+  switch (between) {
+    case Between::kNothing:
+      return;
+    case Between::kExportDrawing:
+    case Between::kExportMeterData:
+    case Between::kExportMovie: {
+      const int16_t kind = between == Between::kExportDrawing     ? kCmdExportDxfFrame
+                           : between == Between::kExportMeterData ? kCmdExportMeterData
+                                                                   : kCmdExportVideo;
+      const std::string path =
+          Scratch(kind == kCmdExportDxfFrame ? "frame.dxf"
+                                             : kind == kCmdExportVideo ? "run.avi" : "meters.dta");
+      TExportHandler& handler = ExportHandlerFor(*world_);
+      try {
+        MakeExporterFor(handler, *world_, kind, path)->Perform();
+      } catch (const QVException&) {
+        // A kind this machine cannot write (no movie output) still brought the handler.
+      }
+      fs::remove(path);
+      // The export ran the world; Reset takes it back to its start before the Undo (Undo at a
+      // frame of a run is the road of the run question, swept on its own).
+      world_->ResetHistory(1);
+      return;
+    }
+    case Between::kImport: {
+      const std::string drawing = Scratch("circle.dxf");
+      std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n3.0\n20\n"
+                                "3.0\n30\n0.0\n40\n0.2\n0\nENDSEC\n0\nEOF\n";
+      auto* document = dynamic_cast<TQVDoc*>(world_->GetDocument());
+      ASSERT_NE(document, nullptr);
+      document->ReadAlternateFile(drawing);
+      fs::remove(drawing);
+      return;
+    }
+    case Between::kReadTable: {
+      const std::string table = Scratch("table.dta");
+      std::ofstream(table) << "time k\n0 36\n100 36\n";
+      FSSpec record;
+      record.name.Assign(table.c_str());
+      ReadDataTableFile(DataTableManagerFor(*world_), record);
+      fs::remove(table);
+      return;
+    }
+    case Between::kCopy:
+      Perform(104);
+      return;
+    case Between::kOtherWorld: {
+      TQVDoc* const other = OpenOtherWorld();
+      ASSERT_NE(other, nullptr) << "the other world did not open";
+      CloseWorld(*other);
+      return;
+    }
+    case Between::kRunAndReset:
+      RunFrames(*world_);
+      world_->ResetHistory(1);
+      return;
+    case Between::kEditInOtherWorld: {
+      TQVDoc* const other = OpenOtherWorld();
+      ASSERT_NE(other, nullptr) << "the other world did not open";
+      TWorldDoc& otherWorld = other->World();
+      const std::vector<TLink*> objects = otherWorld.Objects();
+      const auto body = std::find_if(objects.begin(), objects.end(),
+                                     [](TLink* object) { return dynamic_cast<TMass*>(object); });
+      ASSERT_NE(body, objects.end()) << "the other world holds no body";
+      otherWorld.DeselectAll();
+      otherWorld.Select(*body);
+      auto* edit = new TColourPropertyOp;
+      edit->InitValue(kSelectionProperties, &otherWorld, 1, body_tags::kTagFillColour,
+                      RGB16Color{0x1111, 0x2222, 0x3333});
+      app_->Commands().PerformCommand(edit);
+      EXPECT_EQ(app_->Commands().LastCommandOf(other), edit) << "the other world kept no Undo";
+      CloseWorld(*other);
+      return;
+    }
+  }
+}
+
+void UndoRoundTripTest::TakeBackAcross(const std::vector<uint8_t>& before,
+                                       TCommandCore* const lastBefore) {
+  TCommandCore* const last = app_->Commands().GetLastCommand();
+  if (last == lastBefore || last == nullptr || last->CanUndo() == 0 || last->IsPerformed() == 0)
+    GTEST_SKIP() << "no undo record to take back";
+  const std::set<int32_t> heldBefore = [&] {
+    std::set<int32_t> held;
+    for (const Block& block : BlocksOf(before)) held.insert(block.object);
+    return held;
+  }();
+  const std::vector<uint8_t> after = Saved();
+  const std::string label = UndoLabel();
+  const std::set<int32_t> afterDo = Identifiers();
+
+  SCOPED_TRACE("with " + BetweenName(GetParam().between) + " between Do and Undo");
+  // An alert the command between raises (an export's run that the world refuses) hears Escape,
+  // a question No.
+  AnswerWhatAsks();
+  DoBetween(GetParam().between);
+  SetIdleScript(nullptr);
+  if (HasFatalFailure()) return;
+  EXPECT_FALSE(stuck_) << "a question the command between asked did not end on No";
+  // What the command between added: its numbers are none that Undo gives back.
+  std::set<int32_t> made;
+  for (const int32_t identifier : Identifiers())
+    if (!afterDo.contains(identifier)) made.insert(identifier);
+  for (const int32_t identifier : made)
+    EXPECT_FALSE(heldBefore.contains(identifier))
+        << "the command between took number " << identifier << ", which Undo gives back";
+  // An export keeps its settings in the world's export handler, made or not: they are the
+  // export's, not the command's that Undo takes back.
+  const Between between = GetParam().between;
+  if (between == Between::kExportDrawing || between == Between::kExportMeterData ||
+      between == Between::kExportMovie)
+    made.insert(ExportHandlerFor(*world_).GetIdentifier());
+  // An import brings its drawing into view: the world's scale and scroll are the import's.
+  const auto without = [&](const std::vector<uint8_t>& bytes) {
+    const std::vector<uint8_t> kept = WithoutObjects(bytes, made);
+    return between == Between::kImport ? WithoutBlockContents(kept, kBlockWorldView) : kept;
+  };
+  const std::vector<uint8_t> beforeWithout = without(before);
+  // A run (an export runs the world) starts by bringing the bodies together as the constraints
+  // ask, and its Reset goes back to that first frame: a constraint sketched apart from where its
+  // bodies stand (the rod) leaves the start moved, which no Undo of the sketch takes back.
+  const bool ran = between == Between::kRunAndReset || between == Between::kExportDrawing ||
+                   between == Between::kExportMeterData || between == Between::kExportMovie;
+  if (ran) {
+    const std::vector<uint8_t> now = without(Saved());
+    if (now != without(after) && WithoutBlockContents(now, kSolverRecordBlock) ==
+                                     WithoutBlockContents(without(after), kSolverRecordBlock))
+      GTEST_SKIP() << "the run between moved the start:" << DescribeDifference(after, now);
+  }
+  ASSERT_EQ(app_->Commands().GetLastCommand(), last) << "the command between ended the Undo";
+  EXPECT_EQ(UndoLabel(), label);
+
+  Perform(kUndo);
+  const std::vector<uint8_t> undone = without(Saved());
+  EXPECT_TRUE(undone == beforeWithout) << "after Undo:" << DescribeDifference(beforeWithout, undone);
+  Perform(kUndo);
+  const std::vector<uint8_t> redone = without(Saved());
+  const std::vector<uint8_t> afterWithout = without(after);
+  EXPECT_TRUE(redone == afterWithout) << "after Redo:" << DescribeDifference(after, redone);
+  Perform(kUndo);
+  // The run of the world as it was, without what the command between added (an imported body
+  // runs too).
+  for (const int32_t identifier : made)
+    if (TLink* object = world_->FindObject(identifier)) world_->RemoveObject(object);
+  if (reference_.empty()) reference_ = ReferenceFrames();
+  EXPECT_TRUE(RunFrames(*world_) == reference_) << "a run after Undo differs";
 }
 
 bool UndoRoundTripTest::TakeBack(const std::vector<uint8_t>& before,
