@@ -13,10 +13,48 @@
 #include "core/Handle.h"
 #include "core/Resources.h"
 #include "core/port/Picture.h"
+#include "model/command/CommandHandler.h"
 #include "platform/mfc/CWnd.h"
+#include "platform/win32/Dialog.h"
+#include "platform/win32/FindReplace.h"
 #include "platform/win32/Message.h"
+#include "platform/win32/Window.h"
+#include "platform/win32/WindowMessages.h"
 #include "resources/ResourceLibraries.h"
+#include "ui/views/OwlSubview.h"
+#include "views/trackers/ArmedToolPrompt.h"
 
+namespace {
+
+// Escape gives up a tool a command armed in the world in front (placing a linked table),
+// wherever in the main window the keyboard is: after a menu or a dialog it may be with the
+// document's frame or its furniture rather than with the world's view.
+bool EscapeGivesUpArmedTool(const MSG& message, const CWnd* mainWindow) {
+  if (message.message != WM_KEYDOWN || message.wParam != static_cast<WPARAM>(VK_ESCAPE))
+    return false;
+  if (mainWindow == nullptr || message.hwnd == nullptr ||
+      GetAncestorTopLevel(message.hwnd) != mainWindow->m_hWnd)
+    return false;
+  // A gesture going on keeps its tool; the gesture has its own answer to Escape.
+  if (const TCommandHandler* application = TCommandHandler::Application();
+      application != nullptr && application->Tracker() != nullptr)
+    return false;
+  TOwlSubview* const front = TOwlSubview::CurrentWindow();
+  auto* const document =
+      front != nullptr ? dynamic_cast<TWorldWindowDocument*>(front->GetDocument()) : nullptr;
+  return document != nullptr && GiveUpArmedTool(document->Document().World());
+}
+
+// The keys of a Find or Replace dialog work its controls as a dialog's keys do: Return finds,
+// Escape cancels, Tab moves on.
+bool FindReplaceDialogTakes(MSG& message) {
+  if (message.message < WM_KEYFIRST || message.message > WM_KEYLAST || message.hwnd == nullptr)
+    return false;
+  const HWND dialog = GetAncestorTopLevel(message.hwnd);
+  return IsFindReplaceDialog(dialog) && IsDialogMessage(dialog, &message);
+}
+
+}  // namespace
 
 void TApp::LoadResourceDlls() {
   RegisterResourceLibraries();
@@ -98,5 +136,7 @@ void TApp::ShowError(int16_t error, int32_t message) {
 BOOL TApp::PreTranslateMessage(MSG* message) {
   PreTranslateSplashMessage(*message);
   if (const auto& filter = StartupHooks().splashFilter) filter(*message);
+  if (message != nullptr && EscapeGivesUpArmedTool(*message, m_pMainWnd)) return TRUE;
+  if (message != nullptr && FindReplaceDialogTakes(*message)) return TRUE;
   return TQVApp::PreTranslateMessage(message);
 }

@@ -47,6 +47,9 @@ BOOL CChildFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
   // document the front one by the time the frame has the keyboard.
   if (message == WM_MDIACTIVATE && windowObject_)
     windowObject_->ActivateWithWindow(reinterpret_cast<HWND>(lParam) == m_hWnd ? 1 : 0, 1);
+  // A press on the frame itself (its border, or its caption) ends the typing of a control
+  // inside it, as a press on the world does: the keys typed next are no longer the text's.
+  if (message == WM_NCLBUTTONDOWN && windowObject_) windowObject_->TakeKeyboardFromControls();
   const BOOL handled = CMDIChildWnd::OnWndMsg(message, wParam, lParam, result);
   switch (message) {
     case WM_WINDOWPOSCHANGED:

@@ -401,7 +401,7 @@ void TExternalTableTracker::AfterWork() {
 }
 
 std::string TExternalTableTracker::ArmedPrompt() const {
-  return "Click in the world where the external table goes; Tools > Select gives it up.";
+  return "Click in the world where the external table goes; Escape or Tools > Select gives it up.";
 }
 
 TExternalDocGadget& TExternalTableTracker::NewObjectStep(const std::vector<TLink*>& made) {

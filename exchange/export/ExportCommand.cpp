@@ -199,7 +199,6 @@ std::optional<std::string> RunExportDialog(TExportHandler& handler, TWorldDoc& w
   request.filter = filter;
   // The list shows the files of the kind the handler will export, and follows the kind chosen.
   request.pattern = KindIndex(handler.GetCurrentCommand());
-  request.patternsChange = true;
   request.save = true;
   request.flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
   if (proposed != "*") {

@@ -50,6 +50,23 @@ Str255 NoValueText() {
   return text;
 }
 
+// A column button's label wider than the room in the system font is drawn in the meter's own
+// face, a point smaller at a time until it fits (down to a least size), so that its letters keep
+// clear of the button's frame. True when another font was chosen; the caller selects the system
+// font again.
+bool FitLabelFont(const Str255& label, int32_t room, FontSpec font) {
+  constexpr int16_t kLargestSize = 11;
+  constexpr int16_t kLeastSize = 7;
+  if (PortStringWidth(label) <= room) return false;
+  font.size = kLargestSize;
+  SetPortFont(&font);
+  while (font.size > kLeastSize && PortStringWidth(label) > room) {
+    --font.size;
+    SetPortFont(&font);
+  }
+  return true;
+}
+
 // Text from the room's left edge on its baseline, cut at the room's edges.
 void DrawTextIn(const Str255& text, const MacRect& room, int16_t baseline) {
   if (room.right <= room.left || text.Length() == 0) return;
@@ -235,14 +252,16 @@ void TOutput::DrawColumnButton(int32_t i, const MacRect& button) {
   const Str255 shortLabel(std::string(label.Chars(), static_cast<size_t>(
                                                          std::min<int>(label.Length(), 3)))
                               .c_str());
-  const int16_t width = PortStringWidth(shortLabel);
   MacRect inside = button;
   MacRectInset(inside, 1, 1);
+  const bool smaller = FitLabelFont(shortLabel, inside.right - inside.left - 2, GetFont());
+  const int16_t width = PortStringWidth(shortLabel);
   const ClipScope clip(inside);
   SetPortForeColor(column.GetColor());
   PortMoveTo(static_cast<int16_t>((button.left + button.right - width) / 2),
              static_cast<int16_t>(button.bottom - kButtonTextDrop));
   PortDrawPString(shortLabel);
+  if (smaller) SelectSystemFont();
 }
 
 void TOutput::DrawDigital() {

@@ -151,6 +151,12 @@ UINT RegisterWindowMessage(const char* name) {
 
 HWND FindText(FINDREPLACE* record) { return Open(record, false); }
 
+bool IsFindReplaceDialog(HWND window) {
+  char name[32] = "";
+  return window != nullptr && IsWindow(window) &&
+         GetClassName(window, name, sizeof name) > 0 && std::strcmp(name, kFindReplaceClass) == 0;
+}
+
 HWND ReplaceText(FINDREPLACE* record) { return Open(record, true); }
 
 BOOL WinHelp(HWND, const char* helpFile, UINT command, uintptr_t) {

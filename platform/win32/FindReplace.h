@@ -50,6 +50,10 @@ UINT RegisterWindowMessage(const char* name);
 // The dialog, shown and owned by record->hwndOwner; null when the record is unusable.
 HWND FindText(FINDREPLACE* record);
 HWND ReplaceText(FINDREPLACE* record);
+// Whether the window is a Find or Replace dialog. Being modeless, its keys (Return for Find
+// Next, Escape for Cancel, Tab) work it only when the program's message loop hands them to
+// IsDialogMessage for it.
+bool IsFindReplaceDialog(HWND window);
 
 inline constexpr UINT HELP_CONTEXT = 0x0001;
 inline constexpr UINT HELP_QUIT = 0x0002;

@@ -36,6 +36,12 @@ constexpr int32_t kFileListId = 200;
 struct DialogState {
   std::filesystem::path folder;
   std::vector<std::string> files;
+  // The folders the list offers to move into after the files: the parent first ("..") unless
+  // the folder is the root, then the folder's own, each listed with a slash after its name.
+  std::vector<std::string> folders;
+  std::string pattern;
+  std::string initialName;
+  HWND folderText = nullptr;
   HWND nameField = nullptr;
   std::optional<std::string> chosen;
   bool done = false;
@@ -104,6 +110,23 @@ bool Matches(const std::string& name, const std::string& pattern) {
   return SameText(name, pattern);
 }
 
+// The folders to move into from the folder: its parent and its own, hidden ones left out.
+std::vector<std::string> ListFolders(const std::filesystem::path& folder) {
+  std::vector<std::string> folders;
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+       it.increment(error)) {
+    std::error_code ignored;
+    const std::string name = it->path().filename().string();
+    if (name.empty() || name[0] == '.' || !it->is_directory(ignored)) continue;
+    folders.push_back(name);
+  }
+  std::sort(folders.begin(), folders.end());
+  if (folder.has_parent_path() && folder.parent_path() != folder)
+    folders.insert(folders.begin(), "..");
+  return folders;
+}
+
 std::vector<std::string> ListFiles(const std::filesystem::path& folder, const std::string& pattern) {
   std::vector<std::string> files;
   std::error_code error;
@@ -116,6 +139,32 @@ std::vector<std::string> ListFiles(const std::filesystem::path& folder, const st
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// The list shows the folder's files of the pattern, then the folders to move into.
+void FillList(DialogState& state) {
+  state.files = ListFiles(state.folder, state.pattern);
+  state.folders = ListFolders(state.folder);
+  if (state.fileList == nullptr) return;
+  SendMessage(state.fileList, LB_RESETCONTENT, 0, 0);
+  for (const std::string& file : state.files)
+    SendMessage(state.fileList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.c_str()));
+  for (const std::string& folder : state.folders) {
+    const std::string shown = folder + "/";
+    SendMessage(state.fileList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(shown.c_str()));
+  }
+}
+
+// The dialog looks in another folder: its files and folders are listed, and the name goes back
+// to the one the dialog started with.
+void MoveInto(DialogState& state, const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::path full = std::filesystem::weakly_canonical(folder, error);
+  state.folder = error ? folder.lexically_normal() : full;
+  if (state.folderText != nullptr) SetWindowText(state.folderText, state.folder.string().c_str());
+  FillList(state);
+  SetWindowText(state.nameField, state.initialName.c_str());
+  SendMessage(state.nameField, EM_SETSEL, 0, -1);
 }
 
 void Finish(DialogState& state, std::optional<std::string> chosen) {
@@ -145,6 +194,11 @@ void ChooseName(DialogState& state, const std::string& name) {
   const KeepFocus keep(state);
   std::filesystem::path path(name);
   if (path.is_relative()) path = state.folder / path;
+  // A folder named is moved into, as one picked in the list is.
+  if (std::error_code notFolder; std::filesystem::is_directory(path, notFolder)) {
+    MoveInto(state, path);
+    return;
+  }
   // The dialog's messages are titled as the dialog is, so that they name the command that asked
   // (Export, Import), not the file dialog's defaults.
   const std::string title = GetWindowTextString(state.dialog);
@@ -173,10 +227,16 @@ void ChooseName(DialogState& state, const std::string& name) {
   Finish(state, path.lexically_normal().string());
 }
 
-// A file picked in the list is the name to open; a double click opens it.
+// A file picked in the list is the name to open; a double click opens it, and a double click on
+// a folder moves into it.
 void FileListNotice(DialogState& state, HWND list, WORD notice) {
   const auto index = static_cast<size_t>(SendMessage(list, LB_GETCURSEL, 0, 0));
-  if (index >= state.files.size()) return;
+  if (index >= state.files.size()) {
+    const size_t folder = index - state.files.size();
+    if (notice == LBN_DBLCLK && folder < state.folders.size())
+      MoveInto(state, state.folder / state.folders[folder]);
+    return;
+  }
   if (notice == LBN_SELCHANGE) SetWindowText(state.nameField, state.files[index].c_str());
   if (notice == LBN_DBLCLK) ChooseName(state, state.files[index]);
 }
@@ -261,11 +321,8 @@ int32_t FileDialogExtraTop(HWND dialog) {
 void ShowFilesOfPattern(HWND dialog, int32_t index) {
   DialogState* state = StateOf(dialog);
   if (state == nullptr) return;
-  state->files = ListFiles(state->folder, PatternAt(state->filter, index));
-  if (state->fileList == nullptr) return;
-  SendMessage(state->fileList, LB_RESETCONTENT, 0, 0);
-  for (const std::string& file : state->files)
-    SendMessage(state->fileList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.c_str()));
+  state->pattern = PatternAt(state->filter, index);
+  FillList(*state);
 }
 
 HWND GetOpenFileDialogWindow() {
@@ -278,25 +335,17 @@ std::optional<std::string> RunOpenFileDialog(const OpenFileRequest& request) {
   std::error_code error;
   state.folder = request.folder.empty() ? std::filesystem::current_path(error)
                                         : std::filesystem::path(request.folder);
-  const std::string pattern = PatternAt(request.filter, request.pattern);
-  state.files = ListFiles(state.folder, pattern);
+  state.pattern = PatternAt(request.filter, request.pattern);
   state.filter = request.filter;
+  state.initialName = request.initialName;
 
-  // A list whose pattern changes has room for the most files any one of the patterns finds.
-  size_t mostFiles = state.files.size();
-  const auto patterns = static_cast<int32_t>(FilterParts(request.filter).size() / 2);
-  for (int32_t index = 0; request.patternsChange && index < patterns; ++index) {
-    const size_t found = ListFiles(state.folder, PatternAt(request.filter, index)).size();
-    mostFiles = std::max(mostFiles, found);
-  }
   // A list has room for its ten rows however few files it holds, so that every file dialog
-  // shows one shape and a folder of one script does not squeeze its list to a single row.
-  const int32_t shownFiles = mostFiles > 0 ? kShownFiles : 0;
-  // The list's rows and its one-pixel border.
-  const int32_t listHeight = shownFiles * kFileRowHeight + 2;
+  // shows one shape, and a folder without a file of the pattern still lists the folders to
+  // move into. The list's rows and its one-pixel border:
+  const int32_t listHeight = kShownFiles * kFileRowHeight + 2;
   const int32_t rows = 4 + std::max(request.extraRows, 0);
-  const int32_t clientHeight = kGap + rows * (kLineHeight + kGap) + kLineHeight + kGap +
-                               (shownFiles > 0 ? listHeight + kGap : 0);
+  const int32_t clientHeight =
+      kGap + rows * (kLineHeight + kGap) + kLineHeight + kGap + listHeight + kGap;
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
   RECT frame{0, 0, kWidth, clientHeight};
   AdjustWindowRectEx(&frame, style, FALSE, WS_EX_DLGMODALFRAME);
@@ -326,23 +375,19 @@ std::optional<std::string> RunOpenFileDialog(const OpenFileRequest& request) {
   const int32_t fieldWidth = kWidth - fieldLeft - kGap;
   MakeChild(dialog, kStaticClass, "Look &in:", SS_LEFT, kGap, y, kLabelWidth, kFolderLabelId);
   // Paths, names and descriptions are shown as they are: an "&" in them is no mnemonic.
-  MakeChild(dialog, kStaticClass, state.folder.string().c_str(), SS_LEFT | SS_NOPREFIX,
-            fieldLeft, y, fieldWidth, -1);
+  state.folderText = MakeChild(dialog, kStaticClass, state.folder.string().c_str(),
+                               SS_LEFT | SS_NOPREFIX, fieldLeft, y, fieldWidth, -1);
   y += kLineHeight + kGap;
-  if (shownFiles > 0) {
-    const HWND list = MakeChild(dialog, kListBoxClass, "",
-                                WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP, kGap * 2, y,
-                                kWidth - 4 * kGap, kFileListId);
-    if (list != nullptr) {
-      SetWindowPos(list, nullptr, 0, 0, kWidth - 4 * kGap, listHeight,
-                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-      SendMessage(list, LB_SETITEMHEIGHT, 0, kFileRowHeight);
-      for (const std::string& file : state.files)
-        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(file.c_str()));
-    }
-    state.fileList = list;
-    y += listHeight + kGap;
+  state.fileList =
+      MakeChild(dialog, kListBoxClass, "", WS_BORDER | WS_VSCROLL | LBS_NOTIFY | WS_TABSTOP,
+                kGap * 2, y, kWidth - 4 * kGap, kFileListId);
+  if (state.fileList != nullptr) {
+    SetWindowPos(state.fileList, nullptr, 0, 0, kWidth - 4 * kGap, listHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessage(state.fileList, LB_SETITEMHEIGHT, 0, kFileRowHeight);
   }
+  FillList(state);
+  y += listHeight + kGap;
   MakeChild(dialog, kStaticClass, "File &name:", SS_LEFT, kGap, y, kLabelWidth,
             kFileNameLabelId);
   state.nameField = MakeChild(dialog, kEditClass, request.initialName.c_str(),

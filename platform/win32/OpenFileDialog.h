@@ -1,7 +1,8 @@
 #pragma once
 // The open dialog: a modal window that asks for a file. It lists the files of the folder that
-// match one of the filter's patterns, the first unless asked (a click on one chooses it), and a
-// name field that holds the keyboard when the dialog opens. Keys go to the focused control: Tab
+// match one of the filter's patterns, the first unless asked (a click on one chooses it), then
+// the folders to move into (the parent and the folder's own, a double click or their name typed
+// moves there), and a name field that holds the keyboard when the dialog opens. Keys go to the focused control: Tab
 // moves between the controls (the caller's before the buttons), Return opens the name (a
 // relative name is taken from the folder), Escape, Cancel or the close box give up. The owner
 // takes no input while the dialog is up.
@@ -18,11 +19,9 @@ struct OpenFileRequest {
   std::string title;
   // Pairs of text and pattern separated by '|', ended by "||" ("*.yb|*.yb|*.*|*.*||").
   std::string filter;
-  // Which of the filter's patterns is listed first (0 the first pair's). With patternsChange the
-  // caller lists another's files later (ShowFilesOfPattern): the list then has room for the
-  // most files any one pattern finds.
+  // Which of the filter's patterns is listed first (0 the first pair's); the caller may list
+  // another's files later (ShowFilesOfPattern).
   int32_t pattern = 0;
-  bool patternsChange = false;
   // The folder listed and where relative names are taken from; the current one when empty.
   std::string folder;
   // A save dialog: its button says "Save", a name without an extension takes the default one,

@@ -2,6 +2,7 @@
 
 #include "scripting/shell/ScriptShell.h"
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 #include "core/MenuSetup.h"
 #include "core/Resources.h"
 #include "platform/win32/Cursor.h"
+#include "platform/win32/Mdi.h"
 #include "platform/win32/Menu.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/MessageBox.h"
@@ -127,14 +129,30 @@ int16_t TScriptShell::LoadScriptDialogLibrary(TScriptHost* host) {
 
 namespace {
 
-// A window never placed before opens a little inside its owner's window, keeping its size.
+// Where the owner's documents stand: its MDI client, below its menu bar and tool bars; the
+// whole owner when it has none.
+RECT DocumentArea(HWND top) {
+  RECT area{};
+  GetWindowRect(top, &area);
+  for (HWND child = GetWindow(top, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[32] = "";
+    if (GetClassName(child, name, sizeof name) > 0 && std::strcmp(name, kMdiClientClass) == 0) {
+      GetWindowRect(child, &area);
+      break;
+    }
+  }
+  return area;
+}
+
+// A window never placed before opens a little inside its owner's documents, keeping its size:
+// the owner's tool bars (Run, Stop, Reset) stay in sight above it.
 void PlaceOverOwner(HWND window, HWND owner) {
   constexpr int32_t kInset = 40;
   const HWND top = owner != nullptr ? GetAncestorTopLevel(owner) : nullptr;
   if (top == nullptr) return;
-  RECT over{};
+  const RECT over = DocumentArea(top);
   RECT own{};
-  GetWindowRect(top, &over);
   GetWindowRect(window, &own);
   MoveWindow(window, over.left + kInset, over.top + kInset, own.right - own.left,
              own.bottom - own.top, TRUE);

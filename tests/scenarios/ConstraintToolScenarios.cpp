@@ -502,7 +502,8 @@ TEST_F(ConstraintTools, ThePalettesShowTheToolOfTheWorldInFront) {
 }
 
 // World > Link to External Table... says on the status line what the next click in the world
-// does and how to give it up: after Tools > Select a click places nothing.
+// does and how to give it up: after Tools > Select a click places nothing, and so after Escape,
+// pressed once a menu and a dialog have come and gone.
 TEST_F(ConstraintTools, LinkToExternalTableSaysWhatTheNextClickDoes) {
   ASSERT_TRUE(Ready(true));
   const Box frame = Frame();
@@ -524,6 +525,17 @@ TEST_F(ConstraintTools, LinkToExternalTableSaysWhatTheNextClickDoes) {
   Me().MoveTo(empty.x + 1, empty.y);
   ASSERT_TRUE(Me().Idle());
   EXPECT_EQ(Me().Grab(around), nothing) << "the click after Tools > Select placed a table";
+
+  ASSERT_TRUE(Choose({"World", "Link to External Table..."}));
+  ASSERT_NO_FATAL_FAILURE(SetGravity());
+  Me().MoveTo(empty.x, empty.y);
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().Grab(status), plainStatus) << "the prompt stayed after Escape";
+  Me().Click(empty.x, empty.y);
+  Me().MoveTo(empty.x + 1, empty.y);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().Grab(around), nothing) << "the click after Escape placed a table";
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // of every other window until it is answered, a modal dialog keeps the keys and clicks from the
 // floating windows and the first click after it acts, a combo box's list drops and is chosen
 // from by mouse and by keys, a floating window stays in front of the frame and comes back
-// painted, and a quit after all of them says nothing.
+// painted, the Script Editor's Find dialog answers Return and Escape, and a quit after all of
+// them says nothing.
 
 #include <algorithm>
 #include <cstdio>
@@ -155,6 +156,8 @@ TEST_F(DesktopFocus, AnAlertStaysInFrontOfEveryWindowUntilItIsAnswered) {
               before.y < Frame().Bottom())
       << "the Script Editor opened away from the main window: at " << before.x << ", "
       << before.y << "; the main window at " << Frame().x << ", " << Frame().y;
+  // Below the tool bars, whose Run, Stop and Reset stay in sight.
+  EXPECT_GE(before.y, Workspace().y) << "the Script Editor opened over the tool bar";
   const int captionY = before.y + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
   Me().SlowDrag(before.x + before.width / 2, captionY, before.x + before.width / 2, captionY + 200,
                 4);
@@ -214,6 +217,28 @@ TEST_F(DesktopFocus, AnAlertStaysInFrontOfEveryWindowUntilItIsAnswered) {
   }
   EXPECT_GE(alerts, 1);
   EXPECT_EQ(Me().ShownWindows(), 2);
+}
+
+// The Script Editor's Find dialog takes its keys as a dialog does: Return finds (a word the
+// script lacks is said not to be there), Escape closes it and gives the keyboard back to the
+// editor.
+TEST_F(DesktopFocus, TheScriptEditorsFindDialogFindsByReturnAndClosesByEscape) {
+  ASSERT_TRUE(StartAlone());
+  ASSERT_TRUE(Click({"Script", "New Script"}));
+  ASSERT_TRUE(KeyboardWith(kEditorTitle)) << "the Script Editor did not open";
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("f");
+  ASSERT_TRUE(KeyboardWith("Find")) << "Ctrl+F opened no Find dialog";
+  ASSERT_TRUE(Me().Idle());
+  Me().Type("zebra");
+  Me().Key("Return");
+  ASSERT_TRUE(KeyboardWith("Script Editor")) << "Return did not search";
+  Me().Key("Return");
+  ASSERT_TRUE(KeyboardWith("Find")) << "the answered box left the keyboard elsewhere";
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Find") == 0; }))
+      << "Escape did not close the Find dialog";
+  EXPECT_TRUE(KeyboardWith(kEditorTitle));
 }
 
 // The click right behind the one on the spring dialog's Cancel, as a quick hand gives it, acts:

@@ -148,8 +148,9 @@ TEST_F(FileCommands, OpenIsGreyedDuringARunAndWorksOnceItStops) {
   EXPECT_TRUE(TitleNames("pendulum.yb"));
 }
 
-// Of twelve worlds in the folder the open dialog lists, the twelfth is reached by the wheel
-// once a file is clicked, and a double click opens it.
+// Of twelve worlds in the folder the open dialog lists (the folders to move into after them),
+// the twelfth is reached by the wheel's three rows once a file is clicked, and a double click
+// opens it.
 TEST_F(FileCommands, TheLastOfTwelveWorldsReachedByTheWheelOpens) {
   ASSERT_TRUE(StartOnSample("spring-and-pin.yb"));
   for (int i = 1; i <= 12; ++i) {
@@ -167,7 +168,7 @@ TEST_F(FileCommands, TheLastOfTwelveWorldsReachedByTheWheelOpens) {
   ASSERT_TRUE(Me().Idle());
   Me().Click(x, y, 5);
   ASSERT_TRUE(Me().Idle());
-  Me().DoubleClick(x, y + 9 * 20);
+  Me().DoubleClick(x, y + 8 * 20);
   EXPECT_TRUE(TitleNames("world-12.yb"));
 }
 

@@ -1,9 +1,9 @@
 // Text at the desktop: a body's name label clicked and typed over, blocks of text dragged out
 // with the Text tool and typed into, a text emptied by typing taken out and brought back by
 // Undo, Edit > Font restyling the selected names and texts, undoably, words being typed kept when
-// another document window comes forward, and the Script Editor keeping the keys when a sent
-// script closes a document behind it. What was typed and chosen is checked in the world the
-// program saved.
+// another document window comes forward or a press falls on the window's strip below the world,
+// and the Script Editor keeping the keys when a sent script closes a document behind it. What
+// was typed and chosen is checked in the world the program saved.
 
 #include <algorithm>
 #include <cstdlib>
@@ -330,6 +330,28 @@ TEST_F(TextEditing, WordsBeingTypedStayWhenAnotherWindowComesForward) {
   };
   EXPECT_TRUE(holds("abc")) << "the words typed before Window > 2 were lost";
   EXPECT_TRUE(holds("def")) << "the words typed before the click were lost";
+}
+
+// A press on the document window's own strip below its scroll bar, or on the window's edge,
+// ends the typing of a block as a press on the world does: the keys typed after it are not the
+// block's.
+TEST_F(TextEditing, AClickOnTheWindowsStripBelowTheWorldEndsTheTyping) {
+  ASSERT_NO_FATAL_FAILURE(OpenWindow("strip.yb"));
+  const int y = World().Bottom() - kTextDrop;
+  const int edges[] = {document_.client.Bottom() - 1, document_.outline.Bottom() - 2};
+  const char* const words[] = {"Strip", "Edge"};
+  for (int i = 0; i < 2; ++i) {
+    StartTyping(WorldX(kTextLeft), y - 60 * i, WorldX(kTextRight), words[i]);
+    Me().Click(WorldX(kTextLeft), edges[i]);
+    ASSERT_TRUE(Me().Idle());
+    Me().Type("zz");
+    ClickAway();
+  }
+  const SavedWords saved = SaveAndReadWords();
+  ASSERT_EQ(saved.failure, "");
+  ASSERT_EQ(saved.texts.size(), 2u) << "a typed block was lost";
+  for (const SavedText& text : saved.texts)
+    EXPECT_EQ(text.text.find("zz"), std::string::npos) << "typed after the click: " << text.text;
 }
 
 // A script sent to close a document behind the Script Editor leaves the keys with the editor,

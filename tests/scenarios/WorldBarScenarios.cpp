@@ -1,9 +1,9 @@
 // The bars round a world as a person works them, on private copies of the spring-and-pin sample
 // (a box swinging on a spring, a wheel swinging on a pin): a value typed into the coordinates
 // bar moves the selected box until Undo moves it back, and a height of zero or below is refused;
-// the tape's thumb dragged back shows the recorded frames again down to the opening one; a click
-// on a body stops a run; and World > Scroll Bars takes the document window's scroll bars away
-// and brings them back.
+// the tape's thumb dragged back shows the recorded frames again down to the opening one, and its
+// buttons' tips tell the playing one from the stepping ones; a click on a body stops a run; and
+// World > Scroll Bars takes the document window's scroll bars away and brings them back.
 
 #include <algorithm>
 #include <cmath>
@@ -317,6 +317,33 @@ TEST_F(WorldBars, TheTapesThumbDraggedBackShowsEarlierFramesDownToTheOpeningOne)
   EXPECT_EQ(Me().Grab(world).Differences(opening), 0)
       << "the thumb at the tape's start does not show the opening picture";
   EXPECT_EQ(BoxShown(), openingBox_);
+}
+
+// A pointer resting on a button of the tape brings up the button's tip below it, as on the tool
+// bar, and the tip goes when the pointer leaves: the playing button's tip is not the stepping
+// one's.
+TEST_F(WorldBars, TheTapesButtonsTellByTheirTipsWhichPlaysAndWhichSteps) {
+  ASSERT_TRUE(OpenTheBox("tape-tips.yb"));
+  const Tape tape = window_seen::FindTape(unrun_);
+  ASSERT_TRUE(tape.Found()) << "no tape";
+  const int y = document_.client.y + tape.rows.y + tape.rows.height / 2;
+  const int bar = tape.stepForwardX - tape.stepBackX;
+  const Box frame = Frame();
+  const auto tipOver = [&](int x) {
+    Me().MoveTo(document_.client.x + x, y);
+    Picture tip;
+    EXPECT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 2; })) << "no tip showed";
+    for (const Box& place : Me().ShownPlaces())
+      if (!(place == frame)) tip = Me().Grab(place);
+    Me().MoveTo(0, 0);
+    EXPECT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "the tip stayed";
+    return tip;
+  };
+  const Picture run = tipOver(tape.rows.x + bar + bar / 2);
+  const Picture step = tipOver(tape.stepForwardX);
+  ASSERT_FALSE(run.box.Empty());
+  ASSERT_FALSE(step.box.Empty());
+  EXPECT_FALSE(run == step) << "the run button's tip is the step button's";
 }
 
 // A rectangle sketched into empty space stands still while the world runs (the sample has no

@@ -292,6 +292,18 @@ bool TOwlSubview::HandleMouseDown(const TViewPoint& point, TMouseEvent* event, i
   return HandleMouseDownInPart(TWindowPart::kContent, point, event, command);
 }
 
+TCommandCore* TOwlSubview::DoMouseCommand(const MacPoint&, TMouseEvent*, int32_t) {
+  TakeKeyboardFromControls();
+  return nullptr;
+}
+
+void TOwlSubview::TakeKeyboardFromControls() {
+  const HWND window = GetWindowHandle();
+  const HWND focus = ::GetFocus();
+  if (window == nullptr || focus == nullptr || focus == window || !::IsChild(window, focus)) return;
+  ::SetFocus(window);
+}
+
 bool TOwlSubview::HandleMouseDownInPart(TWindowPart part, const TViewPoint& point,
                                         TMouseEvent* event, TCommandCore** command) {
   if (command) *command = nullptr;

@@ -59,6 +59,13 @@ class TOwlSubview : public TWrappedWindow {
   bool ReplaceTargetView(TWrappedWindow* removed, TWrappedWindow* replacement) override;
   bool HandleMouseDown(const TViewPoint& point, TMouseEvent* event, int32_t hint,
                        TCommandCore** command) override;
+  // A press on the window's own background, outside every view of it, ends what a control in
+  // the window was typing (TakeKeyboardFromControls).
+  TCommandCore* DoMouseCommand(const MacPoint& portPoint, TMouseEvent* event,
+                               int32_t hint) override;
+  // The keyboard comes back to the window from a control inside it (a block of text, a name, a
+  // field being typed into), which ends that typing as any loss of the keyboard does.
+  void TakeKeyboardFromControls();
 
   // The click's window part decides: a click for another window counts as handled.
   bool HandleMouseDownInPart(TWindowPart part, const TViewPoint& point, TMouseEvent* event,

@@ -22,6 +22,7 @@
 #include "platform/win32/Window.h"
 #include "platform/win32/Font.h"
 #include "platform/win32/Input.h"
+#include "platform/win32/Resource.h"
 #include "platform/win32/Timer.h"
 #include "platform/win32/WindowDc.h"
 #include "platform/win32/WindowRegion.h"
@@ -37,8 +38,21 @@ constexpr int16_t kShadeGrey = 1;
 constexpr int16_t kShadeLight = 3;
 constexpr int16_t kShadeWhite = 5;
 
-// How often a strip looks where the pointer is.
+// How often a strip looks where the pointer is, and after how many looks at a resting pointer
+// a button's tip shows (half a second, as on the tool bar).
 constexpr UINT kPointerWatchMilliseconds = 100;
+constexpr int32_t kLooksBeforeTip = 5;
+// The tip stands this far below the pointer, clear of the cursor's picture.
+constexpr int32_t kTipOffset = 20;
+
+// A command's tip: what follows the line break of its prompt ("Runs the simulation\nRun").
+std::string TipOfCommand(int16_t command) {
+  char text[256] = "";
+  if (LoadString(GetResourceModule1(), static_cast<UINT>(command), text, sizeof text) <= 0)
+    return {};
+  const char* const tip = std::strchr(text, '\n');
+  return tip != nullptr ? std::string(tip + 1) : std::string();
+}
 
 // The strips that follow the pointer, by their timers.
 std::map<UINT_PTR, TFrameIndic*>& PointerWatchers() {
@@ -430,12 +444,33 @@ bool TFrameIndic::PointerInStrip(MacPoint& point) const {
 }
 
 void TFrameIndic::FollowPointer() {
-  // While a gesture goes on the status line is the gesture's.
+  // While a gesture goes on the status line is the gesture's, and no tip stands in its way.
   if (const TCommandHandler* application = TCommandHandler::Application();
-      application != nullptr && application->Tracker() != nullptr)
+      application != nullptr && application->Tracker() != nullptr) {
+    tip_.Hide();
+    tipCommand_ = 0;
     return;
+  }
   MacPoint point;
   NameButton(PointerInStrip(point) ? HitTest(point, true).code : 0);
+  FollowWithTip();
+}
+
+void TFrameIndic::FollowWithTip() {
+  const HWND window = GetWindowHandle();
+  // A tip shows only over the active main window's tape, and never over a gesture.
+  const bool mayShow = hovered_ != 0 && window != nullptr && !IsTracking() &&
+                       GetActiveWindow() == GetAncestorTopLevel(window);
+  if (!mayShow || hovered_ != tipCommand_) {
+    tip_.Hide();
+    tipCommand_ = mayShow ? hovered_ : 0;
+    restingLooks_ = 0;
+    return;
+  }
+  if (tip_.Shown() || ++restingLooks_ < kLooksBeforeTip) return;
+  POINT cursor;
+  GetCursorPos(&cursor);
+  tip_.Show(TipOfCommand(tipCommand_), POINT{cursor.x, cursor.y + kTipOffset}, window);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 
 #include "core/port/PortText.h"
 #include "model/command/CommandCore.h"
+#include "platform/mfc/ToolTipWindow.h"
 #include "views/offscreen/OffScreenViewBase.h"
 
 class TFrameIndic : public TOffScreenViewBase {
@@ -100,7 +101,8 @@ class TFrameIndic : public TOffScreenViewBase {
   // The command of the button last found under the pointer; 0 over no button.
   int16_t HoveredCommand() const { return hovered_; }
   // Looks where the pointer is, as the strip does a few times a second, and names the button
-  // under it; leaving the strip takes the name away.
+  // under it; leaving the strip takes the name away. A pointer resting on a button shows the
+  // button's tip (Run, Step Back...) below it, as the tool bar's buttons do.
   void FollowPointer();
 
   // Draws a picture resource into the rectangle of a device context (nothing when missing).
@@ -109,6 +111,8 @@ class TFrameIndic : public TOffScreenViewBase {
  private:
   // Names the button of a hit-test code (the slider and nothing name no button), once.
   void NameButton(int16_t code);
+  // Shows the hovered button's tip once the pointer has rested on it; hides it otherwise.
+  void FollowWithTip();
   // The pointer in the strip's coordinates; false when it is not over the strip.
   bool PointerInStrip(MacPoint& point) const;
   void StartFollowingPointer();
@@ -126,6 +130,11 @@ class TFrameIndic : public TOffScreenViewBase {
   int16_t tracking_ = 0;
   int16_t hovered_ = 0;
   UINT_PTR pointerTimer_ = 0;
+  // The button whose tip is on its way or shown, and for how many looks the pointer has rested
+  // on it.
+  int16_t tipCommand_ = 0;
+  int32_t restingLooks_ = 0;
+  TToolTipWindow tip_;
   int16_t thumbWidth_ = 40;
   FontSpec font_;
   FrameHandler frameHandler_;

@@ -15,6 +15,7 @@
 #include "platform/win32/Window.h"
 #include "platform/win32/WindowDc.h"
 #include "platform/win32/WindowPaint.h"
+#include "ui/views/OwlSubview.h"
 #include "ui/views/ViewServices.h"
 
 IMPLEMENT_DYNCREATE(TOwlOffScreenMgr, TOwlView)
@@ -196,6 +197,12 @@ void TDezevOffScreenMgr::BindBuffer(TOffScreenBitmap& buffer) {
   SelectClipRgn(buffer.GetMemoryDC(), nullptr);
   PortOrigin() = {0, 0};
   FocusedView() = this;
+}
+
+TCommandCore* TDezevOffScreenMgr::DoMouseCommand(const MacPoint&, TMouseEvent*, int32_t) {
+  if (auto* window = dynamic_cast<TOwlSubview*>(GetWindowObject()))
+    window->TakeKeyboardFromControls();
+  return nullptr;
 }
 
 bool TDezevOffScreenMgr::Focus() {

@@ -68,6 +68,11 @@ class TDezevOffScreenMgr : public TOffScreenMgr {
   TOffScreenBitmap* DisplayBuffer() const { return display_.get(); }
   TOffScreenBitmap* BackgroundBuffer() const { return background_.get(); }
 
+  // A press on the manager's own background, outside its views (the strip below the world's
+  // scroll bar), ends the typing of a control in the window as a press on the world does.
+  TCommandCore* DoMouseCommand(const MacPoint& portPoint, TMouseEvent* event,
+                               int32_t hint) override;
+
   // The manager's hooks, on the pictures.
   bool Focus() override;
   void AllocShallowBuffer() override { AllocateDisplayBuffer(); }

@@ -372,6 +372,13 @@ void TWorldWindow::ShowRotationCentreLine(const MacPoint& point, bool inView) {
   clicks_->ShowCentreLine(show, point);
 }
 
+bool GiveUpArmedTool(TWorldDoc& world) {
+  if (dynamic_cast<const TArmedToolPrompt*>(world.GetToolTracker()) == nullptr) return false;
+  world.SetMode(TWorldBase::kSelectionTool, 2);
+  if (CFrameWnd* mainFrame = GetMainFrame()) mainFrame->ResetMessageText();
+  return true;
+}
+
 void TWorldWindow::ShowHoverStatus() const {
   CFrameWnd* mainFrame = GetMainFrame();
   if (!mainFrame || IsMemoryLow()) return;

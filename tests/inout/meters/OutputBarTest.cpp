@@ -71,6 +71,24 @@ TEST_F(OutputBarTest, BarsGrowWithTheirValueWithinTheirLength) {
   EXPECT_EQ(canvas->At(second.left + 100, second.top), kWhite);
 }
 
+// A three-letter label wider than its column button in the system font is drawn smaller: its
+// letters keep clear of the button's frame.
+TEST_F(OutputBarTest, AColumnButtonsLabelKeepsClearOfItsFrame) {
+  meter.SetFramed(true);
+  meter.SetSize(MacPoint(120, 60));
+  meter.Column(3)->SetLabel(Str255("rot"));
+  meter.DrawContents(MacRect(0, 0, 200, 200));
+  MacRect button;
+  ASSERT_TRUE(meter.GetColumnButtonRect(3, button));
+  int32_t red = 0;
+  for (int32_t y = button.top + 1; y < button.bottom - 1; ++y) {
+    for (int32_t x = button.left + 1; x < button.right - 1; ++x) red += canvas->At(x, y) == kRed;
+    EXPECT_NE(canvas->At(button.left + 1, y), kRed) << "row " << y;
+    EXPECT_NE(canvas->At(button.right - 2, y), kRed) << "row " << y;
+  }
+  EXPECT_GT(red, 10) << "the label was not drawn";
+}
+
 TEST_F(OutputBarTest, KindButtonCyclesAndColumnButtonsToggle) {
   meter.SetMeterKind(MeterKind::kDigital);
   const MacRect kind = meter.GetKindButtonRect();

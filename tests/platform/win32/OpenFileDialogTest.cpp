@@ -1,6 +1,6 @@
-// The open dialog: files listed by the filter's first pattern without regard to case, labels
-// the caller can rename, a name typed by keys, a folder that must exist when asked, and keys that
-// reach the control that has the keyboard.
+// The open dialog: files listed by the filter's first pattern without regard to case, folders
+// to move into, labels the caller can rename, a name typed by keys, a folder that must exist when
+// asked, and keys that reach the control that has the keyboard.
 
 #include "platform/win32/OpenFileDialog.h"
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/win32/ComboBox.h"
 #include "platform/win32/Control.h"
@@ -80,7 +81,9 @@ TEST_F(OpenFileDialogTest, PatternsMatchInAnyCaseAndTheCallerNamesTheLabels) {
                 second = Listed(1);
                 nameLabel = Text(kFileNameLabelId);
                 folderLabel = Text(kFolderLabelId);
-                EXPECT_EQ(SendMessage(FileList(), LB_GETCOUNT, 0, 0), 2);
+                // The two drawings, then the way up to the parent folder.
+                EXPECT_EQ(SendMessage(FileList(), LB_GETCOUNT, 0, 0), 3);
+                EXPECT_EQ(Listed(2), "../");
                 EXPECT_NE(GetDlgItem(GetOpenFileDialogWindow(), kFileTypeLabelId), nullptr);
                 Type("PLAN.DXF");
               },
@@ -116,7 +119,7 @@ TEST_F(OpenFileDialogTest, EveryMatchIsListedAndTheLastReachedByTheWheelOpens) {
   for (int i = 0; i < 10; ++i) std::ofstream(folder / ("more" + std::to_string(i) + ".dxf"));
   std::string named;
   ScriptUser({[] {
-                EXPECT_EQ(SendMessage(FileList(), LB_GETCOUNT, 0, 0), 12);
+                EXPECT_EQ(SendMessage(FileList(), LB_GETCOUNT, 0, 0), 13);
                 InjectClick(FileList(), POINT{20, 5});
               },
               [&] {
@@ -148,6 +151,56 @@ TEST_F(OpenFileDialogTest, AListOfFewFilesIsAsTallAsAFullOne) {
   }});
   EXPECT_FALSE(RunOpenFileDialog(request).has_value());
   EXPECT_GE(client.bottom - client.top, 10 * 20);
+}
+
+// Started in a folder without a drawing, the list still offers the folders: a double click on
+// one moves into it and lists its drawings, ".." typed goes back up, and a name is then taken
+// from the folder shown.
+TEST_F(OpenFileDialogTest, AFolderWithoutFilesListsTheFoldersToMoveInto) {
+  const std::filesystem::path empty = folder / "empty";
+  std::filesystem::create_directories(empty / "inner");
+  std::ofstream(empty / "inner" / "deep.dxf");
+  request.folder = empty.string();
+  std::vector<std::string> atStart, inside;
+  std::string lookingIn;
+  const auto listed = [] {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < SendMessage(FileList(), LB_GETCOUNT, 0, 0); ++i)
+      names.push_back(Listed(i));
+    return names;
+  };
+  const auto doubleClickRow = [](int32_t row) {
+    RECT item{};
+    SendMessage(FileList(), LB_GETITEMRECT, static_cast<WPARAM>(row),
+                reinterpret_cast<LPARAM>(&item));
+    const POINT middle{20, (item.top + item.bottom) / 2};
+    InjectClick(FileList(), middle);
+    InjectClick(FileList(), middle);
+  };
+  ScriptUser({[&] {
+                atStart = listed();
+                doubleClickRow(1);
+              },
+              [&] {
+                inside = listed();
+                lookingIn = GetWindowTextString(
+                    GetWindow(GetDlgItem(GetOpenFileDialogWindow(), kFolderLabelId), GW_HWNDNEXT));
+                // The name's label gives it the keyboard, its text chosen to be typed over.
+                AltKey('N');
+                Type("../..");
+                InjectKeyStroke(VK_RETURN);
+              },
+              [] {
+                AltKey('N');
+                Type("part.dxf");
+                InjectKeyStroke(VK_RETURN);
+              }});
+  const std::optional<std::string> chosen = RunOpenFileDialog(request);
+  EXPECT_EQ(atStart, (std::vector<std::string>{"../", "inner/"}));
+  EXPECT_EQ(inside, (std::vector<std::string>{"deep.dxf", "../"}));
+  EXPECT_EQ(std::filesystem::path(lookingIn), std::filesystem::weakly_canonical(empty / "inner"));
+  ASSERT_TRUE(chosen.has_value());
+  EXPECT_EQ(std::filesystem::path(*chosen), std::filesystem::weakly_canonical(folder) / "part.dxf");
 }
 
 // The refusal and the question are titled as the dialog is: the command that asked.
