@@ -604,9 +604,10 @@ class Mechanics::StepLimitView final : public LimitedBodies {
   }
   bool AcrossGaps() const override { return mechanics_.settings_.acrossGaps; }
   // Such a slide is the same at any step: its step need not be cut short for what it slides by
-  // (ClosingAlongNormal).
+  // (ClosingAlongNormal). An accurate run solves each evaluation's contacts exactly and keeps
+  // the motion to the error asked at any step, whatever the forces.
   bool SlidesUnderConstantForces(int body) const override {
-    return mechanics_.constantSlides_.Followed(body);
+    return !mechanics_.settings_.sweptContacts || mechanics_.constantSlides_.Followed(body);
   }
   double TouchingGap() const override { return mechanics_.settings_.RowlessGap(); }
 

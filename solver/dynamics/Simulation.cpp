@@ -34,7 +34,7 @@ Simulation::Simulation(Model model, RunSettings settings, double start)
   // it would take two.
   step_ = settings_.IntegrationStep() / kMostGrowth;
   constantRecords_ = ConstantRecords(mechanics_.GetModel());
-  splittable_ = settings_.integrator == IntegratorKind::Euler && Splittable(mechanics_.GetModel());
+  splittable_ = Splittable(mechanics_.GetModel());
   activationCount_ = static_cast<int>(mechanics_.GetModel().constraints.size());
   ConditionValues(time_, state_, conditionValues_);
   // The first frame shows the forces and accelerations of the start as every later frame shows
@@ -716,11 +716,13 @@ bool Simulation::Splittable(const Model& model) {
   return true;
 }
 
-// The step limit of the bodies that stay in the world. In a fast run, an island that sets a limit
-// shorter than the step is split off when nothing else can meet it within the step and it holds
-// fewer moving bodies than the rest: it then takes the step in the short steps it needs, in a
-// world of its own, and the rest of the world takes the step its own pairs allow. A fast ball
-// far from a stack then costs the stack no step of its own.
+// The step limit of the bodies that stay in the world. An island that sets a limit shorter than
+// the step is split off when nothing else can meet it within the step and it holds fewer moving
+// bodies than the rest: it then takes the step in the short steps it needs, in a world of its
+// own, and the rest of the world takes the step its own pairs allow. A fast ball far from a stack
+// then costs the stack no step of its own. In an accurate run the island's world also chooses
+// its steps by its own error and locates its own impacts, so that the rest of the world keeps
+// the steps its own error allows while the ball bounces.
 double Simulation::SplitLimit(double h) {
   split_.clear();
   // A condition of the user's may read any body at any time: it is watched in this world. An

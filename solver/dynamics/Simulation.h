@@ -57,13 +57,13 @@ class Simulation {
   std::vector<Warning> Warnings() const;
 
   // Integrates up to the given time, or until a pause condition changes sign. Returns false
-  // when paused. In a fast run, an island of bodies that nothing else can meet within a step
-  // and whose pairs would cut the step short (a fast projectile nearing a wall) takes that step
-  // in a world of its own, in the short steps it needs, while the rest of the world takes it
-  // whole. A collider too thin for the speeds reached (a step below SmallestStep would be
-  // needed to keep bodies from passing through it) raises kErrTooThin naming it and the fastest
-  // body, unless thin colliders were allowed: then the steps stay at the smallest, and a body may
-  // pass through it.
+  // when paused. An island of bodies that nothing else can meet within a step and whose pairs
+  // would cut the step short (a fast projectile nearing a wall) takes that step in a world of
+  // its own, in the short steps it needs (in an accurate run, those its own error allows),
+  // while the rest of the world takes it whole. A collider too thin for the speeds reached (a
+  // step below SmallestStep would be needed to keep bodies from passing through it) raises
+  // kErrTooThin naming it and the fastest body, unless thin colliders were allowed: then the
+  // steps stay at the smallest, and a body may pass through it.
   bool AdvanceTo(double time);
   // The shortest step the run takes: a contact needing shorter ones is refused.
   double SmallestStep() const;
@@ -101,7 +101,7 @@ class Simulation {
   void Rest(double h, int& shortSteps);
   static bool ConstantRecords(const Model& model);
   bool AtRest(double h) const;
-  // Splitting a fast run's islands off (see AdvanceTo).
+  // Splitting islands off (see SplitLimit).
   static bool Splittable(const Model& model);
   double SplitLimit(double h);
   void StepIslands(double h, Eigen::VectorXd& result);

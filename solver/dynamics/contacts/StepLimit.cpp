@@ -263,13 +263,14 @@ double StepLimit::Limit(const LimitedBodies& bodies, double h, double shortest, 
     if (!(closing > 0) || closes >= cut * closing || !touchable(ka, kb)) continue;
     if (closes >= own * closing || !bodies.Collides(a, b)) continue;
     double value = closes / closing;
-    // A fast run's body that slides on a fixed one under constant forces, touching it where
-    // the step starts, may instead close along the normal alone by what any pair may and its
-    // rows hold (not the gap of their boxes: they touch), at the speed it closes along it: a
-    // ball sliding down a wall then limits no step, while one pressed into it still does. A
-    // slide whose forces change with where it is (a box on a spring) keeps the steps its speed
-    // allows, which follow it as a constant-force slide is followed at any step.
-    if (fastRun && reach != nullptr) {
+    // A body that slides on a fixed one, touching it where the step starts, may instead close
+    // along the normal alone by what any pair may and its rows hold (not the gap of their
+    // boxes: they touch), at the speed it closes along it: a ball sliding down a wall then
+    // limits no step, while one pressed into it still does. In a fast run the slide must be
+    // under constant forces: one whose forces change with where it is (a box on a spring) keeps
+    // the steps its speed allows, which follow it as a constant-force slide is followed at any
+    // step. An accurate run's steps follow any slide to the error asked.
+    if (reach != nullptr) {
       const double along = ClosingAlongNormal(bodies, ka, kb);
       if (along < closing) {
         const double closesAlong =

@@ -94,8 +94,8 @@ class LimitedBodies {
   virtual double RowedGap(const std::vector<double>* reach, int a, int b) const = 0;
   // Whether a pair whose outline boxes stand apart may close by that gap too.
   virtual bool AcrossGaps() const = 0;
-  // Whether the body slides on fixed ones under forces that have not changed since the step
-  // before.
+  // Whether the body's slide on fixed ones is followed to the same end at any step: in a fast
+  // run, one under forces that have not changed since the step before; in an accurate run, any.
   virtual bool SlidesUnderConstantForces(int body) const = 0;
   // The separation within which a contact point touches.
   virtual double TouchingGap() const = 0;

@@ -498,10 +498,11 @@ TEST_P(FarBall, FastBallFarAwayLeavesTheStacksStepCountAlone) {
 }
 
 // The stack, and 50 m from it a 1 cm ball thrown at 200 m/s at a fixed wall 1 cm thin, 1 m in
-// front of it: the ball stops at the wall, and in fast mode the steps its approach needs are its
-// own island's, so that the stack takes frame for frame the steps it takes alone. Once stopped,
-// the ball slides down the wall's face, which brings it no nearer the wall: while it does (until
-// it comes near the floor) its island takes a frame in a step or two, as the stack does.
+// front of it: the ball stops at the wall, and in either mode the steps its approach and impact
+// need are its own island's, so that the stack takes frame for frame the steps it takes alone.
+// Once stopped, the ball slides down the wall's face, which brings it no nearer the wall: while
+// it does (until it comes near the floor) its island takes a frame in a step or two, as the
+// stack does.
 TEST_P(FarBall, BallThrownAtAWallStopsThereAndLeavesTheStacksStepsAlone) {
   const RunMode mode = GetParam();
   const double wallX = -49, wallHalf = 0.005, radius = 0.005;
@@ -554,17 +555,15 @@ TEST_P(FarBall, BallThrownAtAWallStopsThereAndLeavesTheStacksStepsAlone) {
   const Run alone = run(false), with = run(true);
   // It reached the wall.
   EXPECT_GT(with.ballX, wallX - wallHalf - radius - 1e-3) << Name(mode);
-  if (mode == RunMode::Fast) {
-    EXPECT_EQ(with.steps, alone.steps);
-    // It struck the wall in the first frame, and slid down its face after.
-    int sliding = 0;
-    for (size_t frame = 1; frame < with.ballY.size() && with.ballY[frame] > 0.1; ++frame) {
-      EXPECT_LE(with.islandSteps[frame], 2) << "frame " << frame + 1;
-      EXPECT_LT(with.ballY[frame], with.ballY[frame - 1]) << "frame " << frame + 1;
-      ++sliding;
-    }
-    EXPECT_GE(sliding, 5);
+  EXPECT_EQ(with.steps, alone.steps) << Name(mode);
+  // It struck the wall in the first frame, and slid down its face after.
+  int sliding = 0;
+  for (size_t frame = 1; frame < with.ballY.size() && with.ballY[frame] > 0.1; ++frame) {
+    EXPECT_LE(with.islandSteps[frame], 2) << Name(mode) << " frame " << frame + 1;
+    EXPECT_LT(with.ballY[frame], with.ballY[frame - 1]) << Name(mode) << " frame " << frame + 1;
+    ++sliding;
   }
+  EXPECT_GE(sliding, 5) << Name(mode);
 }
 
 // Two such balls, each thrown at a wall of its own on either side of the stack, in fast mode:
