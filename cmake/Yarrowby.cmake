@@ -52,9 +52,9 @@ function(yb_test_headers target)
   target_precompile_headers(${target} REUSE_FROM yb_test_headers)
 endfunction()
 
-# yb_tests(DEPENDS <targets>... [ONE_PROCESS <name> <gtest-filter>])
+# yb_tests(DEPENDS <targets>... [ONE_PROCESS <name> <gtest-filter> [<name> <gtest-filter>]...])
 # Builds the GoogleTest executable of the current tests/<folder> from the sources in it and its
-# subfolders, and registers its tests with CTest, each on its own; the tests of ONE_PROCESS's
+# subfolders, and registers its tests with CTest, each on its own; the tests of each ONE_PROCESS
 # filter (a sweep of many short cases) are registered as the one test <name>, run in one
 # process, where starting a process per case would cost more than the cases.
 function(yb_tests)
@@ -73,12 +73,17 @@ function(yb_tests)
   set(environment "YB_SOURCE_DIR=${PROJECT_SOURCE_DIR};YB_DDE_DIR=${PROJECT_BINARY_DIR}/dde")
   set(filter "*")
   if(ARG_ONE_PROCESS)
-    list(GET ARG_ONE_PROCESS 0 oneName)
-    list(GET ARG_ONE_PROCESS 1 oneFilter)
-    set(filter "-${oneFilter}")
-    add_test(NAME ${oneName} COMMAND ${target} --gtest_filter=${oneFilter}
-      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-    set_tests_properties(${oneName} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1800)
+    set(pairs ${ARG_ONE_PROCESS})
+    set(excluded "")
+    while(pairs)
+      list(POP_FRONT pairs oneName oneFilter)
+      list(APPEND excluded ${oneFilter})
+      add_test(NAME ${oneName} COMMAND ${target} --gtest_filter=${oneFilter}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+      set_tests_properties(${oneName} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 1800)
+    endwhile()
+    list(JOIN excluded ":" excludedFilters)
+    set(filter "-${excludedFilters}")
   endif()
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "${filter}"
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}

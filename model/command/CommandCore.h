@@ -124,6 +124,13 @@ class TCommandCore : public TObject {
                                    const QV_CPoint& previous, const QV_CPoint& next, bool moved);
   // Called by the application when it commits its last command; nothing here.
   virtual void Commit() {}
+  // Whether this command keeps the inner command (one performed inside it) as part of itself and
+  // frees it: then the application, keeping this command as its last, leaves the inner one to
+  // it. Other inner commands are committed and freed when this one takes their place.
+  virtual bool HoldsCommand(const TCommandCore* inner) const {
+    (void)inner;
+    return false;
+  }
   // True when enabled and no command of the busy kind runs.
   virtual bool CanPerform() const;
 

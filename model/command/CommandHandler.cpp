@@ -97,9 +97,19 @@ void TCommandHandler::KeepLast(TCommandCore* command) {
   const auto same = [command](const TCommandCore* last) {
     return last->GetDocument() == command->GetDocument();
   };
+  std::vector<TCommandCore*> displaced;
+  for (TCommandCore* last : lasts_)
+    if (last != command && same(last)) displaced.push_back(last);
   std::erase_if(lasts_, same);
   lasts_.push_back(command);
   ++keptCount_;
+  // An inner command that this one does not hold can no longer be undone alone: its work is part
+  // of this command's now, so it is committed and let go rather than lost.
+  for (TCommandCore* inner : displaced) {
+    if (command->HoldsCommand(inner)) continue;
+    if (inner->IsPerformed() != 0) inner->Commit();
+    DropCommand(inner);
+  }
 }
 
 const TCommandDocument* TCommandHandler::FrontDocument() const {

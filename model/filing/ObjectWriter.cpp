@@ -218,7 +218,9 @@ void TObjectWriter::WriteTextOfFormula(const Str255& text, double factor) {
   }
   // The solver's form may be longer than a stored string holds; the stream's strings hold it.
   const std::string_view view(text.Chars(), static_cast<size_t>(text.Length()));
-  WriteString(SolverFormulaText(TextInInternalUnits(view, factor), *namer_));
+  const std::string solverText = SolverFormulaText(TextInInternalUnits(view, factor), *namer_);
+  namer_->CheckText(solverText, current_);
+  WriteString(solverText);
 }
 
 void TObjectWriter::WriteNamedFormulaRecord(const TFormulaRecord& record, double factor) {
@@ -232,7 +234,9 @@ void TObjectWriter::WriteNamedFormulaRecord(const TFormulaRecord& record, double
   std::string name(1, '#');
   name += std::to_string(count);
   name += ':';
-  name += SolverFormulaText(TextInInternalUnits(view, factor), *namer_);
+  const std::string solverText = SolverFormulaText(TextInInternalUnits(view, factor), *namer_);
+  namer_->CheckText(solverText, current_);
+  name += solverText;
   WriteString(name);
   WriteRecordNumbers(record);
 }

@@ -12,6 +12,8 @@
 
 #include "solver/formula/FormulaEnvironment.h"
 
+class TLink;
+
 // Answers which object a name stands for. number is the number written in brackets after the
 // name ("Gear[2]"), or -1 when it has none.
 class TFormulaNamer {
@@ -19,6 +21,13 @@ class TFormulaNamer {
   virtual ~TFormulaNamer() = default;
   // True with the object (a body, point or constraint) when the name stands for one.
   virtual bool Resolve(std::string_view name, int32_t number, FormulaObject& object) const = 0;
+  // Told each formula text as the solver will read it, with the object whose formula it is
+  // (null between objects): a namer may refuse a text that the solver could not evaluate for
+  // want of an object, naming both, where the solver could name neither. Nothing by default.
+  virtual void CheckText(std::string_view solverText, const TLink* owner) const {
+    (void)solverText;
+    (void)owner;
+  }
 
  protected:
   TFormulaNamer() = default;

@@ -1,8 +1,11 @@
 // The hand-over of the world to the solver, frame changes and walks over recorded frames.
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "core/Alert.h"
 #include "core/Failure.h"
 #include "model/GeometryManagerHook.h"
 #include "model/filing/ObjectWriter.h"
@@ -16,8 +19,12 @@
 #include "model/world/WorldParticipants.h"
 #include "solver/formula/FormulaErrors.h"
 #include "solver/formula/FormulaLexer.h"
+#include "solver/formula/FormulaProgram.h"
 
 namespace {
+
+// A formula names an object the world does not hold.
+constexpr int16_t kErrUnknownObject = -28806;
 
 // The most values a frame may hold: the store and the solver count them in 16 bits.
 constexpr int64_t kMostValuesPerFrame = 32767;
@@ -53,7 +60,72 @@ class TWorldFormulaNamer : public TFormulaNamer {
     return false;
   }
 
+  // A formula that names an object the world no longer holds (one deleted since the formula was
+  // typed, or made for it) would stop the solver without a word of which formula it is: it is
+  // refused here, naming the formula's object and the one it names.
+  void CheckText(std::string_view solverText, const TLink* owner) const override {
+    FormulaProgram program;
+    if (owner == nullptr || parse_equation(solverText, program) != kFormulaOk) return;
+    for (const FormulaObjectRef& ref : program.Objects()) {
+      if (ref.source == FormulaObjectRef::Source::kFixed) {
+        const char* kind = KindWordOf(ref.object.kind);
+        const bool background =
+            ref.object.kind == FormulaObjectKind::kBody && ref.object.number == 0;
+        if (kind != nullptr && !background && !Holds(ref.object.number))
+          RefuseMissing(*owner, std::string(kind) + " " + std::to_string(ref.object.number));
+      } else if (ref.source == FormulaObjectRef::Source::kNamed && world_ != nullptr) {
+        // A name the namer did not turn into a kind and identifier: the solver knows no names.
+        RefuseMissing(*owner, "\"" + WrittenReference(solverText, ref) + "\"");
+      }
+    }
+    for (const FormulaInstruction& step : program.Code()) {
+      if (step.op == FormulaOp::kInput && !Holds(step.a, kInputClass))
+        RefuseMissing(*owner, "input " + std::to_string(step.a));
+    }
+  }
+
  private:
+  static constexpr int16_t kInputClass = 444;
+
+  static const char* KindWordOf(FormulaObjectKind kind) {
+    switch (kind) {
+      case FormulaObjectKind::kBody:
+        return "body";
+      case FormulaObjectKind::kPoint:
+        return "point";
+      case FormulaObjectKind::kConstraint:
+        return "constraint";
+      default:
+        return nullptr;
+    }
+  }
+  static std::string WrittenReference(std::string_view text, const FormulaObjectRef& ref) {
+    if (ref.textStart >= 0 && ref.textEnd > ref.textStart &&
+        static_cast<size_t>(ref.textEnd) <= text.size())
+      return std::string(text.substr(static_cast<size_t>(ref.textStart),
+                                     static_cast<size_t>(ref.textEnd - ref.textStart)));
+    return ref.object.number >= 0 ? ref.name + "[" + std::to_string(ref.object.number) + "]"
+                                  : ref.name;
+  }
+
+  // Whether the world holds an object with the identifier (of the class, when one is given).
+  // Body 0 is the background, which every world holds. An object of another kind under the
+  // identifier is the solver's to judge.
+  bool Holds(int32_t identifier, int16_t classId = 0) const {
+    return std::any_of(objects_.begin(), objects_.end(), [&](const TLink* link) {
+      return link != nullptr && link->GetIdentifier() == identifier &&
+             (classId == 0 || link->IsMemberClass(classId));
+    });
+  }
+
+  [[noreturn]] static void RefuseMissing(const TLink& owner, const std::string& missing) {
+    const std::string who = DescribeObject(owner);
+    FailureDetailText() = Str255(("It is a formula of " + who + ", naming " + missing +
+                                  ". Change the formula, or delete the object it belongs to.")
+                                     .c_str());
+    ThrowFailure(kErrUnknownObject, 0);
+  }
+
   const FormulaEnvironment* world_;
   std::vector<TLink*> objects_;
 };

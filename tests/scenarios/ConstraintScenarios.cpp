@@ -2,7 +2,7 @@
 // anchor and its box, marked by a click on the coil and by a band around it, unmarked by a click
 // on empty space, gone from the window and the saved world after Delete and back after Undo;
 // each straight kind chosen from the Tools menu and dragged from the box to the wheel, drawn
-// along the drag and saved holding both; a rotational spring put on the wheel with its icon; a
+// along the drag and saved holding both; a rope's length typed as a formula below zero refused; a rotational spring put on the wheel with its icon; a
 // selected point's square; and the pendulum's bob picked by a click inside it.
 
 #include <algorithm>
@@ -10,12 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "core/Failure.h"
+#include "core/Tag.h"
+#include "model/Formula.h"
+#include "model/world/QVDoc.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
 #include "tests/scenarios/WorldWindowSeen.h"
 
 namespace scenario {
 namespace {
+
+// The class of ropes.
+constexpr int16_t kRopeClass = 680;
 
 using window_seen::DocumentWindow;
 
@@ -219,6 +226,80 @@ TEST_F(Constraints, EachStraightKindDraggedFromTheBoxToTheWheelIsDrawnAndHoldsBo
               1)
         << saved.Description();
   }
+}
+
+// The length of the saved world's only rope, or -1 when it holds none or cannot be read.
+double SavedRopeLength(const std::string& path) {
+  const ProgramUnits units;
+  try {
+    TQVDoc document;
+    document.ReadDocument(path);
+    double length = -1.0;
+    int ropes = 0;
+    for (TLink* object : document.World().Objects()) {
+      if (!object->IsMemberClass(kRopeClass)) continue;
+      const TFormula* formula =
+          object->GetFormulaProperty(MakeTag("a___"), nullptr, nullptr, nullptr, nullptr);
+      if (formula != nullptr && !formula->IsFormula()) length = formula->GetValue();
+      ++ropes;
+    }
+    return ropes == 1 ? length : -1.0;
+  } catch (const QVException&) {
+    return -1.0;
+  }
+}
+
+// A rope's length typed as a formula whose value is below zero ("1-2", -1) is refused as -1
+// typed would be: the range's alert, the rope's dialog still open after it, and the saved rope
+// keeps the length it was drawn with.
+TEST_F(Constraints, ARopesLengthTypedAsAFormulaBelowZeroIsRefused) {
+  ASSERT_TRUE(OpenCopy("rope-length-formula.yb"));
+  const SampleSeen seen = SeeSample();
+  ASSERT_FALSE(seen.outline.Empty()) << "no box on the screen";
+  const Spot from = seen.boxCentre;
+  const Spot to{seen.wheelCentre.x + Pixels(0.1), seen.wheelCentre.y};
+  ASSERT_TRUE(Click({"Tools", "Rope"}));
+  ASSERT_TRUE(Me().Idle());
+  Me().SlowDrag(from.x, from.y, to.x, to.y);
+  ASSERT_TRUE(Settle());
+  ASSERT_TRUE(Choose({"Tools", "Select"}));
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  const double drawn = SavedRopeLength(CopyPath());
+  ASSERT_GT(drawn, 0.0) << "no rope was drawn";
+
+  // On the rope, clear of its middle's mark, of the box and of the wheel.
+  Spot on = from;
+  for (int step = 6; step < 10; ++step) {
+    on = {from.x + (to.x - from.x) * step / 10, from.y + (to.y - from.y) * step / 10};
+    const bool inBox = on.x >= seen.outline.x - 3 && on.x <= seen.outline.Right() + 3 &&
+                       on.y >= seen.outline.y - 3 && on.y <= seen.outline.Bottom() + 3;
+    const bool inWheel = std::hypot(on.x - seen.wheelCentre.x, on.y - seen.wheelCentre.y) <
+                         seen.wheelRadius + 3;
+    if (!inBox && !inWheel) break;
+  }
+  Me().DoubleClick(on.x, on.y);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Rope Properties") != 0; }))
+      << "no Rope Properties: " << testing::PrintToString(Me().Titles());
+  ASSERT_TRUE(Me().Idle());
+  const Box dialog = Me().Place(Me().WindowTitled("Rope Properties"));
+  Me().Click(dialog.x + 150, dialog.y + 77);  // the length
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  Me().Type("1-2");
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "no alert: " << Me().FocusedTitle();
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Rope Properties"; }))
+      << "the dialog did not stay open: " << Me().FocusedTitle();
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Rope Properties") == 0; }))
+      << "Escape did not close the dialog";
+  ASSERT_TRUE(Settle());
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(SavedRopeLength(CopyPath()), drawn) << "the saved rope's length changed";
 }
 
 // A click on the point in the middle of the box selects the point: a small square about it is

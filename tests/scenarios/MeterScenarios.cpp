@@ -1,7 +1,8 @@
 // Meters and sliders made for an object of the spring-and-pin sample from the Meter and Input
 // menus: a meter of the box's position shows the run's values as they change, its bars at once
 // when its kind button makes it a bar meter, and its units and labels when ticked; a slider on
-// the spring's constant sets the constant when its thumb is dragged, slowly or quickly.
+// the spring's constant sets the constant when its thumb is dragged, slowly or quickly. A meter
+// of a box since deleted stops a run naming itself and the box; a slider of one lets it go on.
 
 #include <algorithm>
 #include <cstdlib>
@@ -588,6 +589,68 @@ TEST_F(Meters, SelectAllTakesAMeterThatDeleteThenClears) {
   Me().Control("s");
   ASSERT_TRUE(Me().Idle());
   EXPECT_EQ(SavedMeterCount(CopyPath()), 0) << "the meter stayed in the world";
+}
+
+// A meter of the box outlives the box: Delete takes the box (and the spring on it) and leaves
+// the meter, whose formulas still name the box. A run then stops, every time, with an alert
+// that says which meter it is and what it names, so the user knows which to change or delete.
+TEST_F(Meters, ARunWithTheMeterOfADeletedBoxNamesTheMeterAndTheBox) {
+  ASSERT_TRUE(OpenCopy("deleted-box-meter.yb"));
+  const Box meter = PlaceBoxMeter();
+  ASSERT_GE(meter.width, 40) << "no meter was drawn";
+  const Box frame = Frame();
+  Me().Click(frame.x + kBoxX - 10, frame.y + kObjectsY + 9);
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Delete");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_EQ(Me().ShownWindows(), 1) << "the deletion asked something";
+  const std::string said = "The formula names an object the world does not hold. It is a "
+                           "formula of meter ";
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    const size_t before = Program()->Output().size();
+    Me().Control("r");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") != 0; }))
+        << "the run did not stop with an alert";
+    std::string alert;
+    EXPECT_TRUE(Me().WaitUntil([&] {
+      alert = Program()->Output().substr(before);
+      return alert.find(said) != std::string::npos;
+    })) << alert;
+    EXPECT_NE(alert.find("naming body " + std::to_string(sample_worlds::kBoxId) + "."),
+              std::string::npos)
+        << "the alert does not name the box: " << alert;
+    Me().Key("Return");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") == 0; }))
+        << "Return did not close the alert";
+    ASSERT_TRUE(Me().Idle());
+  }
+}
+
+// A slider of the box's mass outlives the box too, with nothing to set: a run goes on without a
+// word, and stops when asked.
+TEST_F(Meters, ARunWithTheSliderOfADeletedBoxGoesOn) {
+  ASSERT_TRUE(OpenCopy("deleted-box-slider.yb"));
+  const Box frame = Frame();
+  const Box area = GadgetArea();
+  const Picture empty = Me().Grab(area);
+  Me().Click(frame.x + kBoxX - 10, frame.y + kObjectsY + 9);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Choose({"Input", "Mass"}, {.objectMenu = "InMassMenu"}));
+  ASSERT_GE(SliderTrack(empty, Me().Grab(area)).width, 40) << "no slider appeared";
+  Me().Click(frame.x + kBoxX - 10, frame.y + kObjectsY + 9);
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Delete");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_EQ(Me().ShownWindows(), 1) << "the deletion asked something";
+  const size_t before = Program()->Output().size();
+  Me().Control("r");
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Me().Settle());
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().WindowTitled("Yarrowby"), 0u) << Program()->Output().substr(before);
+  EXPECT_EQ(Program()->Output().substr(before).find("Yarrowby:"), std::string::npos)
+      << Program()->Output().substr(before);
 }
 
 // A click on the spring selects it, and its Input menu makes a slider of its constant.

@@ -61,6 +61,7 @@ class TVectorSettingsCommand : public TRefHolder {
   ~TVectorSettingsCommand() override {
     if (edit_ != nullptr && edit_->IsFreeWhenDone() != 0) delete edit_;
   }
+  bool HoldsCommand(const TCommandCore* inner) const override { return inner == edit_; }
 
   bool InitForWorld(int16_t command, TWorldDoc& world) {
     world_ = &world;

@@ -1,14 +1,18 @@
 // Details of the world's runs and history: dropping old frames when the store cannot grow, what a
 // reset of the history tells, the views told of frame changes, listeners that fail, and the
-// skip-frames value of the world's defaults, and a value outside its field's range named
-// before a run.
+// skip-frames value of the world's defaults, and a value outside its field's range or a formula
+// naming an object the world does not hold named before a run.
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "core/Alert.h"
+#include "model/filing/ObjectWriter.h"
 #include "model/world/RunCommand.h"
 #include "tests/model/world/WorldTestSupport.h"
 
@@ -143,6 +147,40 @@ TEST_F(WorldRunDetailsTest, ALengthBelowZeroStopsTheRunNamingTheObjectAndTheFiel
   EXPECT_EQ(engine->runs, 0);
 
   rope.length.SetFromPieces(Str255("time - 1"));
+  FailureDetailText() = Str255();
+  world->RunToFrame(2, nullptr);
+  EXPECT_EQ(store->frames, 3);
+  EXPECT_EQ(FailureDetailText().Length(), 0);
+}
+
+// An object that records a formula's value with every frame, as a meter records its columns.
+class TRecordingObject : public TTestObject {
+ public:
+  TFormula recorded;
+  int32_t CountElements() override { return 1; }
+  void WriteElements(TObjectWriter& writer) override { writer.WriteFormula(&recorded); }
+};
+
+// A formula naming an object the world no longer holds (a meter's, once the body it watched was
+// deleted) stops the run before the solver sees the world, and the message names the formula's
+// object and the one it names; a formula naming objects the world holds runs.
+TEST_F(WorldRunDetailsTest, AFormulaNamingAnObjectTheWorldDoesNotHoldStopsTheRunNamingBoth) {
+  Add<TTestObject>(3);
+  TRecordingObject& meter = Add<TRecordingObject>(7);
+  const std::vector<std::pair<const char*, const char*>> missing = {
+      {"body[4].p.x", "body 4"}, {"2 * Input[5]", "input 5"}, {"Input[3]", "input 3"}};
+  for (const auto& [formula, named] : missing) {
+    SCOPED_TRACE(formula);
+    meter.recorded.SetFromPieces(Str255(formula));
+    FailureDetailText() = Str255();
+    EXPECT_EQ(ErrorOf([&] { world->RunToFrame(3, nullptr); }), -28806);
+    EXPECT_EQ(std::string(FailureDetailText().AsCString()),
+              std::string("It is a formula of object 7, naming ") + named +
+                  ". Change the formula, or delete the object it belongs to.");
+    EXPECT_EQ(engine->runs, 0);
+  }
+
+  meter.recorded.SetFromPieces(Str255("body[3].p.x - body[0].p.x"));
   FailureDetailText() = Str255();
   world->RunToFrame(2, nullptr);
   EXPECT_EQ(store->frames, 3);
