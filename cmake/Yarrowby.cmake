@@ -85,7 +85,10 @@ function(yb_tests)
     list(JOIN excluded ":" excludedFilters)
     set(filter "-${excludedFilters}")
   endif()
+  # The list is asked of the program when the tests start: on a loaded machine a large program
+  # under the sanitizers takes far longer than the default five seconds to answer it.
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST TEST_FILTER "${filter}"
+    DISCOVERY_TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     PROPERTIES ENVIRONMENT "${environment}")
   set(YB_TARGET ${target} PARENT_SCOPE)
