@@ -506,7 +506,9 @@ class ScriptRoadSweep : public ScriptDocuments {
         asked = asked || Me().FocusedTitle() == "Yarrowby";
         return asked || Said(tag);
       })) << Program()->Output();
-      if (asked) ASSERT_TRUE(Answer("n"));
+      if (asked) {
+        ASSERT_TRUE(Answer("n"));
+      }
       ASSERT_TRUE(Me().WaitUntil([&] { return Said(tag); })) << Program()->Output();
       EXPECT_EQ(asked, expect == Expect::kAsksAndNoRefuses) << "asked";
       if (expect == Expect::kActs && state == "player" && name == "import") {
