@@ -11,14 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -27,14 +24,13 @@
 #include <vector>
 
 #include "core/Alert.h"
-#include "core/ClassRegistry.h"
 #include "core/Failure.h"
 #include "core/Resources.h"
-#include "model/filing/ObjectWriter.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Edit.h"
 #include "platform/win32/ListBox.h"
 #include "platform/win32/MessageBox.h"
+#include "tests/app/SavedDocuments.h"
 #include "tests/app/SketchFixture.h"
 #include "ui/dialogs/FloatingWindows.h"
 #include "views/furniture/CoordsView.h"
@@ -42,6 +38,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using program_documents::ClassNameOf;
+using program_documents::DescribeDifference;
 
 constexpr int16_t kUndo = 101;
 constexpr int16_t kSelectionProperties = 1600;
@@ -70,73 +68,6 @@ const std::set<std::pair<std::string, std::string>> kStopsUnnamed = {
     {"Start vx", "1e300"}, {"Start vy", "1e300"}, {"Start spin", "1e300"}};
 // Below most ranges, zero, huge, and a formula of no object whose value is below most ranges.
 const char* const kTyped[] = {"-1", "0", "1e300", "1-2"};
-
-// The block of the world's window placement, which follows the window, not the document.
-constexpr int32_t kPlacementBlock = 5408;
-
-uint32_t BigEndian(const std::vector<uint8_t>& bytes, size_t at, int count) {
-  uint32_t value = 0;
-  for (int i = 0; i < count; ++i) value = (value << 8) | bytes[at + static_cast<size_t>(i)];
-  return value;
-}
-
-// Calls `block` with each block of a document stream (object, code, offset and length of its
-// contents): the stream holds its header's eight strings, then each object's identifier, class
-// tags up to a blank one and blocks (code, length, contents) up to the code -1. Stops where the
-// stream does not parse.
-void ForEachBlock(const std::vector<uint8_t>& bytes,
-                  const std::function<void(int32_t, int32_t, size_t, size_t)>& block) {
-  size_t at = 4;
-  const auto fits = [&](size_t n) { return at + n <= bytes.size(); };
-  for (int i = 0; i < 8; ++i) {
-    if (!fits(2)) return;
-    const size_t length = BigEndian(bytes, at, 2);
-    at += 2 + length + (length % 2);
-  }
-  while (fits(4)) {
-    const auto object = static_cast<int32_t>(BigEndian(bytes, at, 4));
-    if (object == -1) return;
-    at += 4;
-    for (bool blank = false; !blank; at += 4) {
-      if (!fits(4)) return;
-      blank = std::equal(bytes.begin() + static_cast<long>(at),
-                         bytes.begin() + static_cast<long>(at + 4), "    ");
-    }
-    while (true) {
-      if (!fits(4)) return;
-      const auto code = static_cast<int32_t>(BigEndian(bytes, at, 4));
-      at += 4;
-      if (code == -1) break;
-      if (!fits(4)) return;
-      const size_t length = BigEndian(bytes, at, 4);
-      at += 4;
-      if (!fits(length)) return;
-      block(object, code, at, length);
-      at += length;
-    }
-  }
-}
-
-// The document with the contents of its window placement's block blanked.
-std::vector<uint8_t> WithoutPlacement(std::vector<uint8_t> bytes) {
-  ForEachBlock(bytes, [&](int32_t, int32_t code, size_t at, size_t length) {
-    if (code == kPlacementBlock) std::fill_n(bytes.begin() + static_cast<long>(at), length, 0);
-  });
-  return bytes;
-}
-
-// The blocks in which two documents differ first, for a reader of a failure.
-std::string FirstDifference(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
-  size_t first = 0;
-  while (first < before.size() && first < after.size() && before[first] == after[first]) ++first;
-  std::string where = "byte " + std::to_string(first);
-  ForEachBlock(after, [&](int32_t object, int32_t code, size_t at, size_t length) {
-    if (first >= at && first < at + length)
-      where += " in object " + std::to_string(object) + "'s block " + std::to_string(code) +
-               " at " + std::to_string(first - at);
-  });
-  return where;
-}
 
 std::string ClassOf(HWND window) {
   char name[64] = {};
@@ -206,23 +137,7 @@ bool IsEntryRefusal(const std::string& alert) {
   return false;
 }
 
-// A world holding one object of every kind, written once per process.
-fs::path EveryKindWorldPath() {
-  static const fs::path path =
-      fs::temp_directory_path() / ("yb-typed-every-kind-" + std::to_string(::getpid()) + ".yb");
-  if (!fs::exists(path)) {
-    TQVDoc document;
-    program_documents::BuildEveryClassWorld(document.World());
-    document.WriteDocument(path.string());
-  }
-  return path;
-}
-
-std::string ClassNameOf(const TLink& object) {
-  for (int32_t i = 0; i < ClassRegistryCount(); ++i)
-    if (ClassInfoAt(i).classId == object.GetClassID()) return ClassInfoAt(i).name;
-  return "Object";
-}
+fs::path EveryKindWorldPath() { return program_documents::EveryKindWorldPath("typed"); }
 
 // What became of one typed value.
 struct Typed {
@@ -245,14 +160,7 @@ class TypedValueSweepTest : public SketchFixture {
   TQVDoc& Document() { return documents_->Documents().front()->Document(); }
 
   // The document as saved, its window's placement blanked.
-  std::vector<uint8_t> Saved() {
-    const std::vector<TLink*> objects = world_->Objects();
-    std::unique_ptr<TObjectWriter> writer = WriteObjectsDefault(&objects, 1, world_, 2, nullptr);
-    Handle handle = writer->TakeHandle();
-    std::vector<uint8_t> bytes(HandleData(handle), HandleData(handle) + GetHandleByteSize(handle));
-    FreeHandle(handle);
-    return WithoutPlacement(std::move(bytes));
-  }
+  std::vector<uint8_t> Saved() { return program_documents::SavedWithoutPlacement(*world_); }
 
   // A message box open now is read and answered with Return; true when there was one.
   static bool AnswerAlert(Typed& typed) {
@@ -517,8 +425,8 @@ class TypedValueSweepTest : public SketchFixture {
     if (!typed.alerts.empty()) {
       EXPECT_TRUE(IsEntryRefusal(typed.alerts) || typed.alerts.starts_with(kOwnRefusal))
           << "refused with: " << typed.alerts;
-      const std::string changed = after == before ? "" : FirstDifference(before, after);
-      if (typed.title == "Properties" && changed.find("'s block 5005 ") != std::string::npos) {
+      const std::string changed = after == before ? "" : DescribeDifference(before, after);
+      if (typed.title == "Properties" && changed.find(" block 5005 ") != std::string::npos) {
         // Left for the floating window's own work: a refusal there still sets a body's moment
         // mode (its display block), once per body.
         std::printf("    left: the refusal set the moment mode, %s\n", changed.c_str());
