@@ -4,6 +4,7 @@
 
 #include "core/Failure.h"
 #include "core/List.h"
+#include "model/WorldClassIds.h"
 #include "model/filing/ChangeRecorder.h"
 #include "model/filing/DocumentFormat.h"
 
@@ -13,11 +14,6 @@ constexpr int16_t kErrUnplaceable = -25104;
 constexpr int16_t kErrChangeStopped = -25107;
 constexpr int16_t kMessageOneObject = 3;
 constexpr int16_t kMessageObjects = 4;
-
-// Constraints, points and bodies: the objects whose formulas may follow a changed formula.
-constexpr int16_t kConstraintClass = 367;
-constexpr int16_t kPointClass = 686;
-constexpr int16_t kBodyClass = 523;
 
 bool Contains(const std::vector<TLink*>& objects, const TLink* object) {
   return std::find(objects.begin(), objects.end(), object) != objects.end();
@@ -102,8 +98,8 @@ void TFormulaPropertyOp::BeginFormulaUpdate(uint16_t withTargets) {
   }
   for (TLink* object : GetContext()->Objects()) {
     if (Contains(targets, object)) continue;
-    if (IsKindOfSafe(object, kConstraintClass) || IsKindOfSafe(object, kPointClass) ||
-        IsKindOfSafe(object, kBodyClass)) {
+    if (IsKindOfSafe(object, world_class::kConstraint) || IsKindOfSafe(object, world_class::kPoint) ||
+        IsKindOfSafe(object, world_class::kBody)) {
       object->SetFormulaUpdate(0);
     }
   }

@@ -8,18 +8,13 @@
 #include "model/FieldRange.h"
 #include "model/Formula.h"
 #include "model/Link.h"
+#include "model/WorldClassIds.h"
 #include "model/world/WorldDoc.h"
 
 namespace {
 
 // The run refuses a world whose mechanical model is not valid.
 constexpr int16_t kErrModelNotValid = -28700;
-
-constexpr int16_t kBodyClass = 523;
-constexpr int16_t kPointClass = 686;
-constexpr int16_t kConstraintClass = 367;
-constexpr int16_t kInputClass = 444;
-constexpr int16_t kMeterClass = 533;
 
 // The fields that carry a range, with the words a message uses for them. Each object answers
 // for its own tags; one that does not have the field answers none.
@@ -40,11 +35,11 @@ constexpr RangedField kRangedFields[] = {
 };
 
 const char* KindWord(const TLink& object) {
-  if (object.IsMemberClass(kBodyClass)) return "body";
-  if (object.IsMemberClass(kPointClass)) return "point";
-  if (object.IsMemberClass(kConstraintClass)) return "constraint";
-  if (object.IsMemberClass(kInputClass)) return "input";
-  if (object.IsMemberClass(kMeterClass)) return "meter";
+  if (object.IsMemberClass(world_class::kBody)) return "body";
+  if (object.IsMemberClass(world_class::kPoint)) return "point";
+  if (object.IsMemberClass(world_class::kConstraint)) return "constraint";
+  if (object.IsMemberClass(world_class::kInput)) return "input";
+  if (object.IsMemberClass(world_class::kMeter)) return "meter";
   return "object";
 }
 

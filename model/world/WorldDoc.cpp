@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "core/Failure.h"
+#include "model/WorldClassIds.h"
 #include "model/command/CommandCore.h"
 #include "model/filing/ObjectReader.h"
 #include "model/world/Joiner.h"
@@ -33,16 +34,6 @@ TWorldDoc::ViewSpacingHook& ViewSpacingReader() {
 constexpr uint32_t kTagScale = MakeTag("zSca");
 constexpr uint32_t kTagViewWidth = MakeTag("zWin");
 constexpr uint32_t kTagZoomToExtent = MakeTag("zExt");
-
-// Class identifiers of the roles the world keeps lists of.
-constexpr int16_t kEngineClass = 406;
-constexpr int16_t kUnitHandlerClass = 384;
-constexpr int16_t kVectorHandlerClass = 687;
-constexpr int16_t kFrameListenerClass = 411;
-constexpr int16_t kInputClass = 444;
-constexpr int16_t kOutputClass = 533;
-constexpr int16_t kGadgetClass = 398;
-constexpr int16_t kPauseControlClass = 469;
 
 constexpr double kDefaultSnapDistance = 0.1;
 
@@ -161,15 +152,15 @@ void TWorldDoc::AdoptObject(std::unique_ptr<TLink> object) {
 }
 
 void TWorldDoc::AdoptChild(TLink& object) {
-  if (object.IsMemberClass(kEngineClass)) {
+  if (object.IsMemberClass(world_class::kEngine)) {
     engineObject_ = &object;
     if (RunBridgeHooks().engineFor != nullptr) engine_ = RunBridgeHooks().engineFor(object);
   }
-  if (object.IsMemberClass(kUnitHandlerClass)) unitHandler_ = &object;
+  if (object.IsMemberClass(world_class::kUnitHandler)) unitHandler_ = &object;
   // One settings object per world: the first that joins stays, and hears of every object that
   // joins after it.
   auto* vectorSettings = dynamic_cast<TWorldVectorSettings*>(vectorHandler_);
-  if (object.IsMemberClass(kVectorHandlerClass) && vectorHandler_ == nullptr) {
+  if (object.IsMemberClass(world_class::kVectorHandler) && vectorHandler_ == nullptr) {
     vectorHandler_ = &object;
     if (auto* joined = dynamic_cast<TWorldVectorSettings*>(&object)) joined->JoinedWorld(*this);
   } else if (vectorSettings != nullptr) {
@@ -179,7 +170,7 @@ void TWorldDoc::AdoptChild(TLink& object) {
   // options it was stored with.
   if (velocityOption_ != 0 && VelocityOptionApplier() != nullptr)
     VelocityOptionApplier()(object, velocityOption_);
-  if (object.IsMemberClass(kFrameListenerClass)) {
+  if (object.IsMemberClass(world_class::kFrameListener)) {
     AddOnce(frameListeners_, &object);
     if (auto* listener = dynamic_cast<TFrameListener*>(&object)) {
       for (const auto& owned : owned_) {
@@ -192,12 +183,12 @@ void TWorldDoc::AdoptChild(TLink& object) {
     if (other != &object && listener != nullptr) listener->ObjectInWorld(*this, object);
   }
   TellMemberWatchers(object);
-  if (object.IsMemberClass(kPauseControlClass)) AddOnce(pauseControls_, &object);
-  if (object.IsMemberClass(kInputClass)) {
+  if (object.IsMemberClass(world_class::kPauseControl)) AddOnce(pauseControls_, &object);
+  if (object.IsMemberClass(world_class::kInput)) {
     AddOnce(inputs_, &object);
-  } else if (object.IsMemberClass(kOutputClass)) {
+  } else if (object.IsMemberClass(world_class::kMeter)) {
     AddOnce(outputs_, &object);
-  } else if (object.IsMemberClass(kGadgetClass)) {
+  } else if (object.IsMemberClass(world_class::kGadget)) {
     AddOnce(otherGadgets_, &object);
   }
   if (const auto* participant = dynamic_cast<const TFrameParticipant*>(&object)) {
@@ -242,7 +233,7 @@ void TWorldDoc::DropDefaultWorldObjects() {
   // document numbers and keeps itself (even one whose class this program does not know).
   std::vector<TLink*> dropped;
   for (const auto& owned : owned_) {
-    if (owned->GetIdentifier() < kWorldIdentifier && !owned->IsMemberClass(kEngineClass))
+    if (owned->GetIdentifier() < kWorldIdentifier && !owned->IsMemberClass(world_class::kEngine))
       dropped.push_back(owned.get());
   }
   for (TLink* object : dropped) RemoveObject(object);

@@ -11,6 +11,7 @@
 #include "core/List.h"
 #include "model/Formula.h"
 #include "model/GeometryManagerHook.h"
+#include "model/WorldClassIds.h"
 #include "model/world/WorldDisplay.h"
 #include "model/world/WorldDoc.h"
 
@@ -18,11 +19,6 @@ namespace {
 
 // The recomputation was stopped from its progress check.
 constexpr int16_t kErrChangeStopped = -25107;
-
-// Class identifiers of the objects a formula names by kind.
-constexpr int16_t kBodyClass = 523;
-constexpr int16_t kPointClass = 686;
-constexpr int16_t kConstraintClass = 367;
 
 bool SameName(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&
@@ -36,11 +32,11 @@ int16_t ClassOfKind(FormulaObjectKind kind) {
   switch (kind) {
     case FormulaObjectKind::kBody:
     case FormulaObjectKind::kNumber:  // a plain number stands for a body
-      return kBodyClass;
+      return world_class::kBody;
     case FormulaObjectKind::kPoint:
-      return kPointClass;
+      return world_class::kPoint;
     case FormulaObjectKind::kConstraint:
-      return kConstraintClass;
+      return world_class::kConstraint;
     case FormulaObjectKind::kOther:
       break;
   }
@@ -49,9 +45,9 @@ int16_t ClassOfKind(FormulaObjectKind kind) {
 
 // The class a kind name with a number stands for ("point[4]"), or 0.
 int16_t ClassOfKindName(std::string_view name) {
-  if (SameName(name, "body")) return kBodyClass;
-  if (SameName(name, "point")) return kPointClass;
-  if (SameName(name, "constraint")) return kConstraintClass;
+  if (SameName(name, "body")) return world_class::kBody;
+  if (SameName(name, "point")) return world_class::kPoint;
+  if (SameName(name, "constraint")) return world_class::kConstraint;
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "core/Alert.h"
 #include "core/Failure.h"
 #include "model/GeometryManagerHook.h"
+#include "model/WorldClassIds.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/filing/SolverFormulaText.h"
 #include "model/world/RecordLayout.h"
@@ -79,14 +80,12 @@ class TWorldFormulaNamer : public TFormulaNamer {
       }
     }
     for (const FormulaInstruction& step : program.Code()) {
-      if (step.op == FormulaOp::kInput && !Holds(step.a, kInputClass))
+      if (step.op == FormulaOp::kInput && !Holds(step.a, world_class::kInput))
         RefuseMissing(*owner, "input " + std::to_string(step.a));
     }
   }
 
  private:
-  static constexpr int16_t kInputClass = 444;
-
   static const char* KindWordOf(FormulaObjectKind kind) {
     switch (kind) {
       case FormulaObjectKind::kBody:
