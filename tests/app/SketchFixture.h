@@ -38,6 +38,7 @@
 #include "platform/win32/WindowMessages.h"
 #include "platform/win32/WindowPresenter.h"
 #include "tests/app/ProgramDocuments.h"
+#include "tests/support/ScriptedDesktop.h"
 #include "tools/samples/SampleWorlds.h"
 #include "ui/views/OwlSubview.h"
 #include "ui/views/ViewServices.h"
@@ -46,27 +47,6 @@
 
 inline constexpr COLORREF kWhite = RGB(255, 255, 255);
 inline constexpr double kPixelsPerMetre = 50.0;
-
-// The desktop as a script: each poll for its events delivers the user's next action.
-class TScriptedDesktop : public WindowPresenter {
- public:
-  explicit TScriptedDesktop(std::function<void()> onPoll) : onPoll_(std::move(onPoll)) {}
-  void TopLevelCreated(HWND) override {}
-  void TopLevelChanged(HWND) override {}
-  void TopLevelDestroyed(HWND) override {}
-  void SurfaceUpdated(HWND, const RECT&) override {}
-  bool WaitForEvents(int32_t) override {
-    PollEvents();
-    return true;
-  }
-  void PollEvents() override { onPoll_(); }
-  void ShowCursorShape(uintptr_t) override {}
-  bool PutDesktopText(const std::string&) override { return false; }
-  bool GetDesktopText(std::string*) override { return false; }
-
- private:
-  std::function<void()> onPoll_;
-};
 
 class SketchFixture : public ::testing::Test {
  protected:

@@ -45,6 +45,7 @@
 #include "platform/win32/Metafile.h"
 #include "app/shell/MenuBar.h"
 #include "platform/win32/Accelerator.h"
+#include "tests/support/ScriptedDesktop.h"
 #include "views/world/ClipboardCommands.h"
 #include "views/world/GadgetTextField.h"
 #include "model/command/CommandBase.h"
@@ -97,27 +98,6 @@ constexpr int16_t kFreePoint = 4;
 constexpr int16_t kPolygon = 5;
 constexpr int16_t kPicture = 73;
 constexpr int16_t kPolygonPrototype = 2511;  // the line converter's polygon body
-
-// The desktop as a script: each poll for its events delivers the user's next action.
-class TScriptedDesktop : public WindowPresenter {
- public:
-  explicit TScriptedDesktop(std::function<void()> onPoll) : onPoll_(std::move(onPoll)) {}
-  void TopLevelCreated(HWND) override {}
-  void TopLevelChanged(HWND) override {}
-  void TopLevelDestroyed(HWND) override {}
-  void SurfaceUpdated(HWND, const RECT&) override {}
-  bool WaitForEvents(int32_t) override {
-    PollEvents();
-    return true;
-  }
-  void PollEvents() override { onPoll_(); }
-  void ShowCursorShape(uintptr_t) override {}
-  bool PutDesktopText(const std::string&) override { return false; }
-  bool GetDesktopText(std::string*) override { return false; }
-
- private:
-  std::function<void()> onPoll_;
-};
 
 // Two boxes side by side, a free point above them and a polygon below, without gravity.
 std::unique_ptr<TQVDoc> MakeTrackingWorld() {

@@ -35,6 +35,7 @@
 #include "model/handler/TargetHandler.h"
 #include "core/TickCount.h"
 #include "core/geometry/Rounding.h"
+#include "tests/support/ScriptedDesktop.h"
 #include "ui/dialogs/DialogCommand.h"
 #include "ui/views/MouseEvent.h"
 #include "model/world/QVDoc.h"
@@ -102,27 +103,6 @@ LRESULT CountPaints(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   EndPaint(window, &paint);
   return 0;
 }
-
-// The desktop as a script: each poll for its events delivers the user's next action.
-class TScriptedDesktop : public WindowPresenter {
- public:
-  explicit TScriptedDesktop(std::function<void()> onPoll) : onPoll_(std::move(onPoll)) {}
-  void TopLevelCreated(HWND) override {}
-  void TopLevelChanged(HWND) override {}
-  void TopLevelDestroyed(HWND) override {}
-  void SurfaceUpdated(HWND, const RECT&) override {}
-  bool WaitForEvents(int32_t) override {
-    PollEvents();
-    return true;
-  }
-  void PollEvents() override { onPoll_(); }
-  void ShowCursorShape(uintptr_t) override {}
-  bool PutDesktopText(const std::string&) override { return false; }
-  bool GetDesktopText(std::string*) override { return false; }
-
- private:
-  std::function<void()> onPoll_;
-};
 
 class WorldWindowTest : public ::testing::Test {
  protected:
