@@ -331,6 +331,15 @@ class Mechanics {
   double SlipEventStopSpeed(double distance) const {
     return contactEvents_.SlipEventStopSpeed(distance);
   }
+  // The sliding manifolds that had stopped where the last EventValues stood, and, while a stop
+  // inside a step is searched out, which of them alone the slip value reads (see
+  // ContactEvents::FollowSlips; empty: all again).
+  const std::vector<dynamics::ContactKey>& StoppedSlips() const {
+    return contactEvents_.StoppedSlips();
+  }
+  void FollowSlips(const std::vector<dynamics::ContactKey>& keys) {
+    contactEvents_.FollowSlips(keys);
+  }
 
   // Row sets up to this size are solved with a dense factorisation, larger ones with the sparse
   // one (whose cost follows the joints). Both give the same multipliers to rounding.

@@ -323,18 +323,28 @@ double Simulation::LocateCrossing(int index, double h, Eigen::VectorXd& result,
   // A band wholly past the crossing (a fast run's) is aimed at in its middle, so that the step
   // goes as far as it may.
   const double shift = upper == 0 ? -lower / 2 : 0.0;
-  const bool startsPositive = conditionValues_[index] + shift > 0;
-  auto crossed = [&](double v) { return isGap ? v <= 0 : (v > 0) != startsPositive; };
-  CrossingSearch search(h, conditionValues_[index] + shift, values[index] + shift);
-  // The value before the last step, where that step went smoothly on to this one, lets the first
-  // trial follow the value's curve rather than its chord.
-  if (previousStep_ > 0 && previousValues_.size() == conditionValues_.size())
-    search.Before(-previousStep_, previousValues_[index] + shift);
   bool found = inBand(values[index]);
-  const double tolerance = 1e-13 * std::max(1.0, std::abs(time_));
   // The step last taken, to which the mechanics stand as after any step and its event values:
   // where that is the one located, it is not taken again.
   double taken = h;
+  struct Following {
+    Mechanics& mechanics;
+    ~Following() { mechanics.FollowSlips({}); }
+  } following{mechanics_};
+  const double start = slip && !found ? FollowStoppedSlips(index) : NAN;
+  const bool follows = !std::isnan(start);
+  // Read again where the step starts, the mechanics no longer stand at its end.
+  if (follows) taken = NAN;
+  const double startValue = follows ? start : conditionValues_[index];
+  const bool startsPositive = startValue + shift > 0;
+  auto crossed = [&](double v) { return isGap ? v <= 0 : (v > 0) != startsPositive; };
+  CrossingSearch search(h, startValue + shift, values[index] + shift);
+  // The value before the last step, where that step went smoothly on to this one, lets the first
+  // trial follow the value's curve rather than its chord (not the curve of the slides followed,
+  // which that value may not be).
+  if (!follows && previousStep_ > 0 && previousValues_.size() == conditionValues_.size())
+    search.Before(-previousStep_, previousValues_[index] + shift);
+  const double tolerance = 1e-13 * std::max(1.0, std::abs(time_));
   Eigen::VectorXd& y = trial_;
   for (int iteration = 0; iteration < 200 && search.Hi() - search.Lo() > tolerance && !found;
        ++iteration) {
@@ -364,6 +374,21 @@ double Simulation::LocateCrossing(int index, double h, Eigen::VectorXd& result,
   Step(hi, result, error);
   ConditionValues(time_ + hi, result, values);
   return hi;
+}
+
+// Has the slip value follow only the slides that the step found stopped at its end (see
+// ContactEvents::FollowSlips) and answers the value of those where the step starts; NaN, and
+// every slide followed still, where they did not all slip there.
+double Simulation::FollowStoppedSlips(int index) {
+  followedSlips_ = mechanics_.StoppedSlips();
+  if (followedSlips_.empty()) return NAN;
+  std::sort(followedSlips_.begin(), followedSlips_.end());
+  mechanics_.FollowSlips(followedSlips_);
+  ConditionValues(time_, state_, startValues_);
+  const double start = startValues_[index];
+  if (start > 0 && start < 1.0) return start;
+  mechanics_.FollowSlips({});
+  return NAN;
 }
 
 void Simulation::Accept(double h, Eigen::VectorXd& state) {

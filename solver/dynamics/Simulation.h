@@ -83,6 +83,7 @@ class Simulation {
                     double& fraction) const;
   double LocateCrossing(int index, double h, Eigen::VectorXd& result, std::vector<double>& values);
   std::pair<double, double> LandingBand(int index) const;
+  double FollowStoppedSlips(int index);
   double LandingDistance() const;
   bool StopSlowSlides();
   void EvaluateStart();
@@ -142,6 +143,9 @@ class Simulation {
   Eigen::VectorXd estimate_;  // a step's error estimate
   Eigen::VectorXd whole_;  // a step's error estimate before the projection's part is taken out
   std::vector<double> previousValues_;  // the condition values before the last accepted step
+  // The slides a located stop follows, and the condition values where its step starts.
+  std::vector<ContactKey> followedSlips_;
+  std::vector<double> startValues_;
   double previousStep_ = 0;  // the last accepted step, 0 where it ended at a located crossing
   double slidesStoppedAt_ = NAN;  // the time StopSlowSlides last looked at
   std::vector<double> lengthScale_;  // per free coordinate, for the error estimate

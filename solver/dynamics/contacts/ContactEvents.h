@@ -15,6 +15,7 @@
 #include "solver/dynamics/LargeBuffer.h"
 #include "solver/dynamics/PlanarMath.h"
 #include "solver/dynamics/contacts/ContactFlags.h"
+#include "solver/dynamics/contacts/ContactKey.h"
 #include "solver/dynamics/contacts/ContactSet.h"
 #include "solver/dynamics/contacts/HeldApproaches.h"
 
@@ -62,6 +63,15 @@ class ContactEvents {
   // stop: zero for a slide on a face.
   double SlipEventStopSpeed(double distance) const;
 
+  // The sliding manifolds whose slip the last Values found stopped or turned (at most zero).
+  const std::vector<ContactKey>& StoppedSlips() const { return stoppedSlips_; }
+  // While a stop is searched out inside a step, the slip value reads only the manifolds given
+  // (sorted), those that had stopped by the step's end: a slide that goes on slipping beyond the
+  // step holds the least slip until the stopping one overtakes it, and the value then has a
+  // kink that no curve through the trials follows. The crossing of the least slip is the same.
+  // Where none of them is found, every slide counts as before. Empty: every slide counts.
+  void FollowSlips(const std::vector<ContactKey>& keys) { followed_ = keys; }
+
   // Has the flags stop the sliding manifolds that SlideStopsWithin `distance`; false where none.
   static bool StopSlidesWithin(const EventBodies& bodies, const LargeVector<ContactPoint>& points,
                                const LargeVector<ContactManifold>& manifolds, double distance,
@@ -93,6 +103,8 @@ class ContactEvents {
 
   double slipEventStops_ = 0;  // how fast the slide that set the slip value slows
   bool leftOutSlowReturn_ = false;
+  std::vector<ContactKey> stoppedSlips_;  // see StoppedSlips
+  std::vector<ContactKey> followed_;      // see FollowSlips
 };
 
 // Only a return fast enough to bounce counts: a slower one the impact at the step's end stops
@@ -169,17 +181,28 @@ inline double ContactEvents::SlipAcceleration(const EventBodies& bodies, const C
     const bool deeper = held.Contains(p.key) && !exact.Contains(p.key);
     gap = std::min(gap, deeper ? p.separation + contacts.locatedOverlap : p.separation);
   }
-  double slip = 1.0;
-  slipEventStops_ = 0;
+  double slip = 1.0, followedSlip = 1.0;
+  double stops = 0, followedStops = 0;
+  bool followedFound = false;
+  stoppedSlips_.clear();
   for (const ContactManifold& m : contacts.manifolds) {
     if (!m.touching || m.slide == 0 || contacts.approaches.SlipStopped(m.key, m.a, m.b)) continue;
     const double value = m.slide * ManifoldSlip(bodies, m);
+    if (value <= 0) stoppedSlips_.push_back(m.key);
+    const bool followed =
+        !followed_.empty() && std::binary_search(followed_.begin(), followed_.end(), m.key);
+    followedFound = followedFound || followed;
+    if (followed && value < followedSlip) {
+      followedSlip = value;
+      followedStops = m.count == 1 ? -m.slide * SlipAcceleration(bodies, m) : 0;
+    }
     if (value >= slip) continue;
     slip = value;
-    slipEventStops_ = m.count == 1 ? -m.slide * SlipAcceleration(bodies, m) : 0;
+    stops = m.count == 1 ? -m.slide * SlipAcceleration(bodies, m) : 0;
   }
+  slipEventStops_ = followedFound ? followedStops : stops;
   values.push_back(gap);
-  values.push_back(slip);
+  values.push_back(followedFound ? followedSlip : slip);
 }
 
 }  // namespace yb::dynamics

@@ -87,5 +87,26 @@ TEST(ContactEventsTest, SlipValueTakesTheSlowestSlideAndItsSlowing) {
   EXPECT_EQ(world.events.SlipEventStopSpeed(1.0), 0.0);
 }
 
+// While a stop is searched out, the slip value reads only the slides that had stopped at the
+// step's end: one still slipping beyond it must not hold the value.
+TEST(ContactEventsTest, SlipValueFollowsTheStoppedSlidesAlone) {
+  World world;
+  world.Add(1, {0});
+  world.Add(-1, {0});
+  world.bodies.velocity[3] = -0.5;  // the first slides on at 0.5, the second has turned back
+  EXPECT_EQ(world.Values({kT, kT}), (std::vector<double>{1.0, -0.5}));
+  EXPECT_EQ(world.events.StoppedSlips(), (std::vector<ContactKey>{world.manifolds[1].key}));
+  world.events.FollowSlips({world.manifolds[0].key});
+  EXPECT_EQ(world.Values({kT, kT}), (std::vector<double>{1.0, 0.5}));
+  EXPECT_EQ(world.events.StoppedSlips(), (std::vector<ContactKey>{world.manifolds[1].key}));
+  // None of those followed is there: every slide counts again.
+  world.events.FollowSlips({ContactKey{7, 0}});
+  EXPECT_EQ(world.Values({kT, kT}), (std::vector<double>{1.0, -0.5}));
+  world.events.FollowSlips({});
+  world.bodies.velocity[3] = 0.25;
+  EXPECT_EQ(world.Values({kT, kT}), (std::vector<double>{1.0, -0.25}));
+  EXPECT_EQ(world.events.StoppedSlips(), (std::vector<ContactKey>{world.manifolds[0].key}));
+}
+
 }  // namespace
 }  // namespace yb::dynamics
