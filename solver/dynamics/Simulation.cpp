@@ -331,10 +331,11 @@ double Simulation::LocateCrossing(int index, double h, Eigen::VectorXd& result,
     Mechanics& mechanics;
     ~Following() { mechanics.FollowSlips({}); }
   } following{mechanics_};
-  const double start = slip && !found ? FollowStoppedSlips(index) : NAN;
+  const bool readsStart = slip && !found && !mechanics_.StoppedSlips().empty();
+  const double start = readsStart ? FollowStoppedSlips(index) : NAN;
   const bool follows = !std::isnan(start);
-  // Read again where the step starts, the mechanics no longer stand at its end.
-  if (follows) taken = NAN;
+  // Read again where the step starts, the mechanics no longer stand at its end, followed or not.
+  if (readsStart) taken = NAN;
   const double startValue = follows ? start : conditionValues_[index];
   const bool startsPositive = startValue + shift > 0;
   auto crossed = [&](double v) { return isGap ? v <= 0 : (v > 0) != startsPositive; };
@@ -377,8 +378,8 @@ double Simulation::LocateCrossing(int index, double h, Eigen::VectorXd& result,
 }
 
 // Has the slip value follow only the slides that the step found stopped at its end (see
-// ContactEvents::FollowSlips) and answers the value of those where the step starts; NaN, and
-// every slide followed still, where they did not all slip there.
+// ContactEvents::FollowSlips) and answers the value of those where the step starts, read there;
+// NaN, and every slide followed still, where they did not all slip there.
 double Simulation::FollowStoppedSlips(int index) {
   followedSlips_ = mechanics_.StoppedSlips();
   if (followedSlips_.empty()) return NAN;
