@@ -348,11 +348,12 @@ TEST_F(DesktopFocus, AComboBoxDropsAndIsChosenFromByMouseAndByKeys) {
   const Picture byMouse = Me().Grab(field);
   EXPECT_NE(byMouse, first) << "the click chose nothing";
 
-  // Alt+Down drops it, Down moves through it and Return chooses.
+  // Alt+Down drops it, Up moves through it (the entry below may name another object of the same
+  // kind, as the world's two points are) and Return chooses.
   Me().Key("Down", {"Alt_L"});
   ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 3; }))
       << "Alt+Down did not drop the list";
-  Me().Key("Down");
+  Me().Key("Up");
   Me().Key("Return");
   ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 2; }))
       << "Return left the list down";

@@ -305,11 +305,10 @@ TEST_F(Panels, TheBoxsElasticitySliderDraggedToItsEndIsSaved) {
   ASSERT_EQ(before.failure, "");
   ASSERT_LT(before.boxElasticity, 1.0);
   ASSERT_TRUE(OpenProperties());
-  // Home picks the list's first object, the background; Down the box after it.
+  // Home picks the list's first object, the box (the background, which cannot be selected, is
+  // not listed).
   ASSERT_TRUE(ListWithKeyboard());
   Me().Key("Home");
-  ASSERT_TRUE(Me().Idle());
-  Me().Key("Down");
   ASSERT_TRUE(Me().Idle());
   // The elasticity's slider stands beside its field on the panel's second row; its thumb
   // stands at the right end for 0 and is dragged past the left end, which stands for 1.
@@ -413,8 +412,8 @@ TEST_F(Panels, ThePropertiesWindowEditsTheWorldInFront) {
   EXPECT_NE(secondListed.box.height, firstListed.box.height)
       << "the Properties window lists the first world's objects";
 
-  // Home picks the list's first object, the background, and Down the first body after it: ZZ
-  // typed in the Name field names that body.
+  // Home picks the list's first object, and Down the body after it: ZZ typed in the Name field
+  // names that body.
   ASSERT_TRUE(ListWithKeyboard());
   Me().Key("Home");
   ASSERT_TRUE(Me().Idle());

@@ -1,17 +1,41 @@
 // Editing properties from the world's window: a double click on the body opens its own dialog, a
 // mass typed there is what the saved world holds, and Undo takes it back; the World View's scale
-// is undone and redone from the Edit menu.
+// is undone and redone from the Edit menu. The Properties window names no object while none is
+// selected, and the name of an object that goes (deleted, cut, deleted by a script, or of a world
+// no longer in front) leaves its Name field.
 
 #include <string>
 
 #include "model/world/WorldDoc.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/ScriptSteps.h"
 
 namespace scenario {
 namespace {
 
-class Properties : public SampleScenario {};
+class Properties : public SampleScenario {
+ protected:
+  // The Properties window's place, once Window > Properties has shown it.
+  ::testing::AssertionResult OpenPropertiesWindow(Box& place) {
+    const ::testing::AssertionResult chosen = Choose({"Window", "Properties"});
+    if (!chosen) return chosen;
+    if (!Me().WaitUntil([] { return Me().WindowTitled("Properties") != 0; }))
+      return ::testing::AssertionFailure() << "the Properties window did not open";
+    place = Me().Place(Me().WindowTitled("Properties"));
+    return Me().Idle();
+  }
+  // The inside of the Object list's box and of the Name field, clear of their frames.
+  static Box ObjectText(const Box& window) { return {window.x + 104, window.y + 42, 232, 12}; }
+  static Box NameText(const Box& window) { return {window.x + 102, window.y + 74, 256, 14}; }
+  // The pixels of letters, black or greyed, on a field's white or light grey.
+  static int Letters(const Box& text) {
+    return Me().Grab(text).Count([](uint32_t pixel) {
+      const uint32_t sum = ((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) + (pixel & 0xFF);
+      return sum < 3 * 180;
+    });
+  }
+};
 
 // The body's own dialog, opened by a double click, walks its fields with Tab from the top: the
 // shape's panel, built a moment after the dialog shows, takes its place among them.
@@ -75,6 +99,62 @@ TEST_F(Properties, UndoingTheWorldViewsScaleShowsTheWorldAsItWasAndRedoZoomsOutA
   ASSERT_TRUE(Me().Idle());
   EXPECT_TRUE(OutlineOf("TRectangle").Empty()) << "Redo did not zoom out again";
   EXPECT_NEAR(SaveAndRead().scale, Opened().scale / 2, Opened().scale * 1e-4);
+}
+
+// Window > Properties with nothing selected names no object (not the world's background); the
+// box named there and then taken away by each road in turn leaves an empty Name field.
+TEST_F(Properties, ThePropertiesWindowNamesNoObjectThatIsNotThere) {
+  ASSERT_TRUE(OpenCopy("named-in-properties.yb"));
+  Box window;
+  ASSERT_TRUE(OpenPropertiesWindow(window));
+  // An empty place of the world, right of the Properties window: the click deselects and gives
+  // the world the keyboard.
+  const Box workspace = Workspace();
+  Me().Click(workspace.Right() - 100, workspace.y + workspace.height / 2);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Letters(ObjectText(window)), 0) << "the window names an object while none is selected";
+
+  const Box box = OutlineOf("TRectangle");
+  ASSERT_FALSE(box.Empty()) << "the box is not shown";
+  Me().Click(box.x + box.width / 4, box.y + 3 * box.height / 4);
+  ASSERT_TRUE(Me().Idle());
+  Me().Click(NameText(window).x + 20, NameText(window).y + 6);
+  ASSERT_TRUE(Me().Idle());
+  Me().Type("Crate");
+  Me().Key("Tab");
+  ASSERT_TRUE(Me().Idle());
+  // Back to the world, the box still selected, so that the keys reach it.
+  Me().Click(box.x + box.width / 4, box.y + 3 * box.height / 4);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_GT(Letters(NameText(window)), 20) << "the Name field does not show the box's name";
+
+  // Each road takes the box away; Undo (but for the script's) brings it back selected.
+  const auto gone = [&](const std::string& road) {
+    ASSERT_TRUE(Me().Idle());
+    EXPECT_EQ(Letters(NameText(window)), 0) << road << " left the box's name in the window";
+    EXPECT_EQ(Letters(ObjectText(window)), 0) << road << " left an object named in the window";
+  };
+  const auto back = [&](const std::string& road) {
+    Me().Control("z");
+    ASSERT_TRUE(Me().Idle());
+    ASSERT_GT(Letters(NameText(window)), 20) << "Undo of " << road << " did not bring the box back";
+  };
+  Me().Key("Delete");
+  ASSERT_NO_FATAL_FAILURE(gone("Delete"));
+  ASSERT_NO_FATAL_FAILURE(back("Delete"));
+  Me().Control("x");
+  ASSERT_NO_FATAL_FAILURE(gone("Cut"));
+  ASSERT_NO_FATAL_FAILURE(back("Cut"));
+  // A new world in front: the window shows its selection, which is empty; closed, the first
+  // world's box is shown again.
+  Me().Control("n");
+  ASSERT_NO_FATAL_FAILURE(gone("A new world"));
+  Me().Control("w");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_GT(Letters(NameText(window)), 20) << "the first world's box is not shown again";
+  Shell(DdeExecuteCommand(Home().Path("dde"),
+                          "YB.ActiveDocument.Delete YB.ActiveDocument.Body(\"Crate\")"));
+  ASSERT_NO_FATAL_FAILURE(gone("A script's Delete"));
 }
 
 }  // namespace

@@ -134,16 +134,22 @@ void TSelectionBinding::RefreshItem(TMacDialogItem* item, int16_t refreshFlag) c
       item->ReceiveChoice(answered ? state : 0);
       break;
     }
-    case kText:
+    case kText: {
+      bool answered = false;
       ForEachSelected(
           [&](TLink* object) {
             Str255 text;
             if (object->GetStringProperty(tag, text, walk.Next()) == 0) return;
             walk.Answered();
+            answered = true;
             item->ReceiveText(text);
           },
           restricted);
+      // A field no selected object answers for shows nothing: the name of an object that has
+      // gone (deleted, cut, or of a world no longer in front) would otherwise stay in it, greyed.
+      if (!answered) item->ReceiveText(Str255());
       break;
+    }
     case kInteger:
       ForEachSelected(
           [&](TLink* object) {

@@ -49,7 +49,12 @@ Str255 ComposeEntry(const TLink* object) {
   return text;
 }
 
-bool IsListed(const TLink* object) { return object->IsMemberClass(kListedObjectClass); }
+// The world's background body: it never becomes selected, so the selector does not offer it.
+constexpr int16_t kBackgroundClass = 663;
+
+bool IsListed(const TLink* object) {
+  return object->IsMemberClass(kListedObjectClass) && !object->IsMemberClass(kBackgroundClass);
+}
 
 // What a dialog without a world shows: no object, so that every item is blank rather than
 // keeping the values of a world it no longer edits.
@@ -324,10 +329,8 @@ void WindowBase::RebuildSelector() {
       if (selected) chosen = list->EntryCount() - 1;
     }
   }
-  if (chosen < 0) {
-    list->InsertEntry(Str255(), 0);
-    chosen = 0;
-  }
+  // With no listed object shown the selector names none: a list control keeps no empty entry,
+  // and choosing its first one would name an object the window does not show.
   list->SelectEntry(chosen);
   list->RedrawEntries();
 }
@@ -344,8 +347,7 @@ void WindowBase::ChooseSelectorEntry(TMacDialogItem* selector) {
     if (IsListed(object)) listed.push_back(object);
   }
   // Objects of one kind without names of their own share their entries' text: the entry's place
-  // among the listed objects tells them apart. A list built while nothing was selected has an
-  // empty entry at its top, one more than the listed objects.
+  // among the listed objects tells them apart.
   const int32_t place = index - (list->EntryCount() - static_cast<int32_t>(listed.size()));
   TLink* object = nullptr;
   if (place >= 0 && place < static_cast<int32_t>(listed.size()) &&

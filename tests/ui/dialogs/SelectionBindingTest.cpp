@@ -145,6 +145,27 @@ TEST_F(SelectionBindingTest, WithoutSelectionNothingIsRefreshed) {
   EXPECT_TRUE(item.finished.empty());
 }
 
+TEST_F(SelectionBindingTest, ATextNoSelectedObjectAnswersIsEmptied) {
+  world.Add<TCountingThing>(2);
+  TThing& thing = *world.things.back();
+  thing.SetName("Crate");
+  std::vector<TLink*> selection{&thing};
+  TSelectionBinding binding;
+  binding.Attach(&selection, &world);
+  TRecordingItem item;
+  item.SetBindingKind(binding_kind::kText);
+  item.SetPropertyTag(kName);
+  binding.RefreshItem(&item, 1);
+  // The object goes from the selection (deleted, cut): the field loses its name.
+  selection.clear();
+  binding.RefreshItem(&item, 1);
+  ASSERT_EQ(item.texts.size(), 2u);
+  EXPECT_EQ(item.texts[0], Str255("Crate"));
+  EXPECT_EQ(item.texts[1], Str255());
+  ASSERT_EQ(item.finished.size(), 2u);
+  EXPECT_EQ(item.finished[1].first, 0) << "no object answers: the field is greyed";
+}
+
 TEST_F(SelectionBindingTest, IntegerCommitsAreLimitedToTheShortRange) {
   auto& thing = world.Add<TCountingThing>(2);
   std::vector<TLink*> selection{&thing};
