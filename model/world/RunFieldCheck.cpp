@@ -21,11 +21,13 @@ constexpr int16_t kConstraintClass = 367;
 constexpr int16_t kInputClass = 444;
 constexpr int16_t kMeterClass = 533;
 
-// The fields that carry a range, with the words a message uses for them. Each object answers
-// for its own tags; one that does not have the field answers none.
+// The fields that carry a range, with the words a message uses for them, and whether only the
+// value the run starts from counts (a body's start velocity). Each object answers for its own
+// tags; one that does not have the field answers none.
 struct RangedField {
   uint32_t tag;
   const char* words;
+  bool startOnly = false;
 };
 constexpr RangedField kRangedFields[] = {
     {MakeTag("m___"), "mass"},
@@ -37,6 +39,9 @@ constexpr RangedField kRangedFields[] = {
     {MakeTag("rctH"), "height"},
     {MakeTag("Radu"), "radius"},
     {MakeTag("a___"), "length"},
+    {MakeTag("v__x"), "start vx", true},
+    {MakeTag("v__y"), "start vy", true},
+    {MakeTag("v__r"), "start spin", true},
 };
 
 const char* KindWord(const TLink& object) {
@@ -70,11 +75,12 @@ namespace {
 // fails with the model error and a detail naming the object and the field. The test answers
 // whether the formula's value is one to judge, and that value.
 void CheckRangedFields(const TWorldDoc& world, const std::string& when,
-                       bool (*judged)(const TFormula&, double&)) {
+                       bool (*judged)(const TFormula&, double&), bool duringRun) {
   for (TLink* object : world.Objects()) {
     // The background (0) has no mass of its own: it never moves.
     if (object == nullptr || object->GetIdentifier() <= 0) continue;
     for (const RangedField& field : kRangedFields) {
+      if (duringRun && field.startOnly) continue;
       TFieldRange range;
       double lower = range.lowest;
       double upper = range.highest;
@@ -110,8 +116,10 @@ bool ValueOfTheFrame(const TFormula& formula, double& value) {
 
 }  // namespace
 
-void CheckFieldsForRun(const TWorldDoc& world) { CheckRangedFields(world, "", KnownValue); }
+void CheckFieldsForRun(const TWorldDoc& world) {
+  CheckRangedFields(world, "", KnownValue, false);
+}
 
 void CheckShownFieldsOfRun(const TWorldDoc& world, int32_t frame) {
-  CheckRangedFields(world, " at frame " + std::to_string(frame), ValueOfTheFrame);
+  CheckRangedFields(world, " at frame " + std::to_string(frame), ValueOfTheFrame, true);
 }
