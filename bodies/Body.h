@@ -34,6 +34,9 @@ inline constexpr int16_t kFirstPatternNumber = 11;
 // Moment modes: the moment is given, or computed by MomentForMode2, 3 or 4.
 inline constexpr int32_t kMomentGiven = 1;
 inline constexpr int32_t kLastMomentMode = 4;
+// The largest starting speed of a body, either way, in internal units (metres or radians per
+// second): the range of its start velocity fields.
+inline constexpr double kLargestStartSpeed = 1e150;
 
 class TMass : public TVectorMassBase, public TRangedNumbers {
   DECLARE_CLASS_ID(523, TVectorMassBase)

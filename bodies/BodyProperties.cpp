@@ -86,29 +86,31 @@ void TMass::SelectChoice(uint32_t tag) {
 
 TFormula* TMass::GetFormulaProperty(uint32_t tag, double* lowest, double* second,
                                     int32_t* dimension, uint16_t* flag) {
-  // The lowest value each quantity takes, or none. A free body with no mass or no moment has
-  // nothing to move: no run could take it, so both are above zero.
-  enum class Lowest { kNone, kZero, kAboveZero };
+  // The bounds of each quantity's range: none, its lowest value, or both ends. A free body with
+  // no mass or no moment has nothing to move: no run could take it, so both are above zero. A
+  // starting speed is bounded both ways: the dynamics multiplies speeds by speeds, masses and
+  // lengths, and beyond kLargestStartSpeed those products leave no room in a number.
+  enum class Bound { kNone, kZero, kAboveZero, kSpeed };
   struct Entry {
     uint32_t tag;
     int32_t dimension;
-    Lowest lowest;
+    Bound bound;
   };
-  static constexpr Entry kEntries[] = {{kTagMass, kDimMass, Lowest::kAboveZero},
-                                       {kTagMoment, kDimMoment, Lowest::kAboveZero},
-                                       {kTagElasticity, 0, Lowest::kZero},
-                                       {kTagStaticFriction, 0, Lowest::kZero},
-                                       {kTagKineticFriction, 0, Lowest::kZero},
-                                       {kTagFriction, 0, Lowest::kZero},
-                                       {kTagCharge, kDimCharge, Lowest::kNone},
-                                       {kTagPosX, kDimLength, Lowest::kNone},
-                                       {kTagPosY, kDimLength, Lowest::kNone},
-                                       {kTagPosRot, kDimAngle, Lowest::kNone},
-                                       {kTagVelX, kDimVelocity, Lowest::kNone},
-                                       {kTagVelY, kDimVelocity, Lowest::kNone},
-                                       {kTagVelRot, kDimAngularVelocity, Lowest::kNone},
-                                       {kTagCOMX, kDimLength, Lowest::kNone},
-                                       {kTagCOMY, kDimLength, Lowest::kNone}};
+  static constexpr Entry kEntries[] = {{kTagMass, kDimMass, Bound::kAboveZero},
+                                       {kTagMoment, kDimMoment, Bound::kAboveZero},
+                                       {kTagElasticity, 0, Bound::kZero},
+                                       {kTagStaticFriction, 0, Bound::kZero},
+                                       {kTagKineticFriction, 0, Bound::kZero},
+                                       {kTagFriction, 0, Bound::kZero},
+                                       {kTagCharge, kDimCharge, Bound::kNone},
+                                       {kTagPosX, kDimLength, Bound::kNone},
+                                       {kTagPosY, kDimLength, Bound::kNone},
+                                       {kTagPosRot, kDimAngle, Bound::kNone},
+                                       {kTagVelX, kDimVelocity, Bound::kSpeed},
+                                       {kTagVelY, kDimVelocity, Bound::kSpeed},
+                                       {kTagVelRot, kDimAngularVelocity, Bound::kSpeed},
+                                       {kTagCOMX, kDimLength, Bound::kNone},
+                                       {kTagCOMY, kDimLength, Bound::kNone}};
   for (const Entry& entry : kEntries) {
     if (entry.tag != tag) continue;
     TFormula* formula = nullptr;
@@ -158,8 +160,12 @@ TFormula* TMass::GetFormulaProperty(uint32_t tag, double* lowest, double* second
         break;
     }
     if (dimension != nullptr) *dimension = entry.dimension;
-    if (lowest != nullptr && entry.lowest != Lowest::kNone)
-      *lowest = entry.lowest == Lowest::kZero ? 0.0 : kLowestPositive;
+    if (entry.bound == Bound::kSpeed) {
+      if (lowest != nullptr) *lowest = -kLargestStartSpeed;
+      if (second != nullptr) *second = kLargestStartSpeed;
+    } else if (lowest != nullptr && entry.bound != Bound::kNone) {
+      *lowest = entry.bound == Bound::kZero ? 0.0 : kLowestPositive;
+    }
     return formula;
   }
   return TVectorMassBase::GetFormulaProperty(tag, lowest, second, dimension, flag);
@@ -210,11 +216,15 @@ void TMass::SetFormulaProperty(uint32_t tag, const TFormula& source) {
                          : tag == kTagStaticFriction  ? staticFriction_.get()
                          : tag == kTagKineticFriction ? kineticFriction_.get()
                                                       : charge_.get();
+      // The value the body has already keeps it of its material: a field committed as it was
+      // shown changes nothing that is saved.
+      if (target->Equals(source)) return;
       AssignQuantity(source, *target);
       ClearMaterial();
       return;
     }
     case kTagFriction:
+      if (staticFriction_->Equals(source) && kineticFriction_->Equals(source)) return;
       AssignQuantity(source, *staticFriction_);
       AssignQuantity(source, *kineticFriction_);
       ClearMaterial();

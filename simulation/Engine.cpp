@@ -8,6 +8,7 @@
 #include "core/Alert.h"
 #include "core/ClassRegistry.h"
 #include "core/Failure.h"
+#include "model/FieldRange.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "simulation/DimensionCode.h"
@@ -86,8 +87,12 @@ int ModeOfTag(uint32_t tag) {
   return -1;
 }
 
+// Steps, rates and errors are positive numbers below this one; anything else would stop every
+// run.
+constexpr double kBeyondSettings = 1e300;
+
 bool Usable(double value) {
-  return value > 0.0 && value < 1e300;
+  return value > 0.0 && value < kBeyondSettings;
 }
 
 void SetEnabled(void* enabled, uint16_t value) {
@@ -357,6 +362,17 @@ uint16_t TEngine::GetNumberProperty(uint32_t tag, double& value, void* extra) {
   uint16_t enabled = 0;
   if (GetNumberSetting(tag, value, dimension, enabled) != 0) return 1;
   return TLink::GetNumberProperty(tag, value, extra);
+}
+
+uint16_t TEngine::GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
+                                  int32_t&) {
+  int32_t dimension = 0;
+  uint16_t enabled = 0;
+  if (GetNumberSetting(tag, value, dimension, enabled) == 0) return 0;
+  // The fields show the settings in the solver's own units, so the range stays in them too.
+  lowest = kLowestPositive;
+  highest = std::nextafter(kBeyondSettings, 0.0);
+  return 1;
 }
 
 void TEngine::SetNumberProperty(uint32_t tag, const double& value) {

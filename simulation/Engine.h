@@ -17,6 +17,7 @@
 
 #include "core/Handle.h"
 #include "model/Link.h"
+#include "model/RangedNumber.h"
 #include "solver/dynamics/RunSettings.h"
 #include "solver/engine/EngineEntry.h"
 
@@ -54,7 +55,7 @@ class TInputRecords {
   int32_t count_ = 0;
 };
 
-class TEngine : public TLink {
+class TEngine : public TLink, public TRangedNumbers {
   DECLARE_CLASS_ID(406, TLink)
 
  public:
@@ -98,6 +99,10 @@ class TEngine : public TLink {
   // A number setting in internal units, with its dimension code and whether it may be edited.
   uint16_t GetNumberSetting(uint32_t tag, double& value, int32_t& dimension, uint16_t& enabled);
   uint16_t GetNumberProperty(uint32_t tag, double& value, void* extra) override;
+  // The number settings with their range, above zero and below the largest a run takes (the
+  // range SetNumberProperty keeps): a dialog field refuses a value outside it with its alert.
+  uint16_t GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
+                           int32_t& unitKind) override;
   void SetNumberProperty(uint32_t tag, const double& value) override;
   // Every setting the engine answers is kept in its run settings block.
   void ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback blockCallback,

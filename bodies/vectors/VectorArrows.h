@@ -20,6 +20,7 @@
 #include "core/geometry/Vector.h"
 #include "model/Formula.h"
 #include "model/Link.h"
+#include "model/RangedNumber.h"
 #include "model/world/WorldVectorSettings.h"
 
 class THistoryCursor;
@@ -87,7 +88,9 @@ struct TVectorComponentFlags {
 // One per world: how all arrows look (parts drawn, colour and scale of each group, where force
 // arrows start, pen width) and the world's force fields that field arrows need. The fields are
 // the first force-field constraints of the world, kept but never owned.
-class TGlobalVectorHandler : public THandlerLink, public TWorldVectorSettings {
+class TGlobalVectorHandler : public THandlerLink,
+                             public TWorldVectorSettings,
+                             public TRangedNumbers {
   DECLARE_CLASS_ID(687, THandlerLink)
 
  public:
@@ -116,6 +119,10 @@ class TGlobalVectorHandler : public THandlerLink, public TWorldVectorSettings {
   uint16_t GetChoiceProperty(uint32_t tag, int16_t& value, void* extra) override;
   void SelectChoice(uint32_t tag) override;
   uint16_t GetNumberProperty(uint32_t tag, double& value, void* extra) override;
+  // The scales with their range, above zero: an arrow of no length or drawn against its vector
+  // misstates the vector, and a dragged arrow's offset is divided by its scale.
+  uint16_t GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
+                           int32_t& unitKind) override;
   void SetNumberProperty(uint32_t tag, const double& value) override;
   uint16_t GetShortProperty(uint32_t tag, uint16_t& value, void* extra) override;
   void SetShortProperty(uint32_t tag, uint16_t value) override;

@@ -10,6 +10,7 @@
 #include "bodies/vectors/DocumentVectorWorld.h"
 #include "bodies/vectors/VectorThing.h"
 #include "core/ClassRegistry.h"
+#include "model/FieldRange.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/WorldDoc.h"
@@ -192,6 +193,13 @@ uint16_t TGlobalVectorHandler::GetNumberProperty(uint32_t tag, double& value, vo
   if (tag != kTagVelocityScale && tag != kTagAccelerationScale && tag != kTagForceScale)
     return THandlerLink::GetNumberProperty(tag, value, extra);
   value = ScaleOf(tag);
+  return 1;
+}
+
+uint16_t TGlobalVectorHandler::GetRangedNumber(uint32_t tag, double& value, double& lowest,
+                                               double&, int32_t&) {
+  if (GetNumberProperty(tag, value, nullptr) == 0) return 0;
+  lowest = kLowestPositive;
   return 1;
 }
 

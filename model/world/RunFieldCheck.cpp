@@ -16,11 +16,13 @@ namespace {
 // The run refuses a world whose mechanical model is not valid.
 constexpr int16_t kErrModelNotValid = -28700;
 
-// The fields that carry a range, with the words a message uses for them. Each object answers
-// for its own tags; one that does not have the field answers none.
+// The fields that carry a range, with the words a message uses for them, and whether only the
+// value the run starts from counts (a body's start velocity). Each object answers for its own
+// tags; one that does not have the field answers none.
 struct RangedField {
   uint32_t tag;
   const char* words;
+  bool startOnly = false;
 };
 constexpr RangedField kRangedFields[] = {
     {MakeTag("m___"), "mass"},
@@ -32,6 +34,9 @@ constexpr RangedField kRangedFields[] = {
     {MakeTag("rctH"), "height"},
     {MakeTag("Radu"), "radius"},
     {MakeTag("a___"), "length"},
+    {MakeTag("v__x"), "start vx", true},
+    {MakeTag("v__y"), "start vy", true},
+    {MakeTag("v__r"), "start spin", true},
 };
 
 const char* KindWord(const TLink& object) {
@@ -65,11 +70,12 @@ namespace {
 // fails with the model error and a detail naming the object and the field. The test answers
 // whether the formula's value is one to judge, and that value.
 void CheckRangedFields(const TWorldDoc& world, const std::string& when,
-                       bool (*judged)(const TFormula&, double&)) {
+                       bool (*judged)(const TFormula&, double&), bool duringRun) {
   for (TLink* object : world.Objects()) {
     // The background (0) has no mass of its own: it never moves.
     if (object == nullptr || object->GetIdentifier() <= 0) continue;
     for (const RangedField& field : kRangedFields) {
+      if (duringRun && field.startOnly) continue;
       TFieldRange range;
       double lower = range.lowest;
       double upper = range.highest;
@@ -105,8 +111,10 @@ bool ValueOfTheFrame(const TFormula& formula, double& value) {
 
 }  // namespace
 
-void CheckFieldsForRun(const TWorldDoc& world) { CheckRangedFields(world, "", KnownValue); }
+void CheckFieldsForRun(const TWorldDoc& world) {
+  CheckRangedFields(world, "", KnownValue, false);
+}
 
 void CheckShownFieldsOfRun(const TWorldDoc& world, int32_t frame) {
-  CheckRangedFields(world, " at frame " + std::to_string(frame), ValueOfTheFrame);
+  CheckRangedFields(world, " at frame " + std::to_string(frame), ValueOfTheFrame, true);
 }

@@ -427,6 +427,15 @@ uint16_t TWorldDoc::GetNumberProperty(uint32_t tag, double& value, void* extra) 
   return TWorldBase::GetNumberProperty(tag, value, extra);
 }
 
+uint16_t TWorldDoc::GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
+                                    int32_t&) {
+  if (tag != kTagScale) return 0;
+  GetNumberProperty(tag, value, nullptr);
+  lowest = kSmallestScale;
+  highest = kLargestScale;
+  return 1;
+}
+
 void TWorldDoc::SetNumberProperty(uint32_t tag, const double& value) {
   if (tag == kTagScale) {
     SetScale(kPixelsPerMetre * value);

@@ -22,6 +22,7 @@
 #include "core/Handle.h"
 #include "model/command/ActionContext.h"
 #include "model/command/PlacingCommands.h"
+#include "model/RangedNumber.h"
 #include "model/world/RecordLayout.h"
 #include "model/world/RunBridge.h"
 #include "model/world/ObjectsAside.h"
@@ -97,7 +98,10 @@ class TWorldObjectOwner final : public TLinkOwner {
   const TWorldDoc& world_;
 };
 
-class TWorldDoc : public TWorldBase, public TActionContext, public TPlacingWorld {
+class TWorldDoc : public TWorldBase,
+                  public TActionContext,
+                  public TPlacingWorld,
+                  public TRangedNumbers {
   DECLARE_CLASS_ID(450, TWorldBase)
 
  public:
@@ -107,6 +111,11 @@ class TWorldDoc : public TWorldBase, public TActionContext, public TPlacingWorld
   static constexpr int32_t kInitialInputBytes = 360;
   // Pixels per metre at 72 pixels per inch.
   static constexpr double kPixelsPerMetre = 2834.64576;
+  // The view scales a user may type, relative to kPixelsPerMetre ("zSca"). Zoomed far out a
+  // pixel only spans more of the world; zoomed in, the view's pixel arithmetic (scale times a
+  // world coordinate, in doubles) must still resolve a pixel in a world of metres.
+  static constexpr double kSmallestScale = 1e-15;
+  static constexpr double kLargestScale = 1e12;
 
   TWorldDoc();
   ~TWorldDoc() override;
@@ -202,6 +211,10 @@ class TWorldDoc : public TWorldBase, public TActionContext, public TPlacingWorld
   using ViewSpacingHook = bool (*)(const TWorldDoc& world, double& spacing, double& fine);
   static void SetViewSpacingHook(ViewSpacingHook hook);
   uint16_t GetNumberProperty(uint32_t tag, double& value, void* extra) override;
+  // "zSca" with its range, kSmallestScale to kLargestScale: a scale typed outside it is refused
+  // at its field.
+  uint16_t GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
+                           int32_t& unitKind) override;
   void SetNumberProperty(uint32_t tag, const double& value) override;
   // The world's actions (WorldActions.cpp): "zExt" zooms the main view to every object,
   // "prfF" posts the command that makes the document the start of new documents, "exLi" posts

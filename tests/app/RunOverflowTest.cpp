@@ -96,6 +96,36 @@ TEST_F(RunOverflowTest, AnInfiniteOrZeroMomentIsRefusedBeforeTheRunNamingTheBody
   EXPECT_EQ(stop.detail, body + " is 0; it must be above zero. Change it in its Properties.");
 }
 
+// A start velocity beyond its range, held by a world read from a document written before the
+// range was kept, is refused before the run, naming the body and the field: the solver would
+// stop at its first steps saying only that its equations cannot be solved.
+TEST_F(RunOverflowTest, AStartVelocityBeyondItsRangeIsRefusedBeforeTheRunNamingTheBody) {
+  std::unique_ptr<TQVDoc> document = sample_worlds::MakeSpringAndPin();
+  TWorldDoc& world = document->World();
+  auto* box = dynamic_cast<TMass*>(world.FindObject(sample_worlds::kBoxId));
+  ASSERT_NE(box, nullptr);
+  const std::string body = "of body " + std::to_string(sample_worlds::kBoxId);
+  box->SetFormulaProperty(body_tags::kTagVelRot, TFormula(-1e300));
+  RunStop stop = RunOneSecond(world);
+  EXPECT_EQ(stop.error, kErrBadModel);
+  EXPECT_EQ(stop.detail, "The start spin " + body +
+                             " is -1e+300; it must be at least -1e+150. Change it in its "
+                             "Properties.");
+
+  box->SetFormulaProperty(body_tags::kTagVelRot, TFormula(0.0));
+  box->SetFormulaProperty(body_tags::kTagVelX, TFormula(1e300));
+  world.ResetHistory(1);
+  stop = RunOneSecond(world);
+  EXPECT_EQ(stop.error, kErrBadModel);
+  EXPECT_EQ(stop.detail.rfind("The start vx " + body + " is 1e+300; it must be at most", 0), 0u)
+      << stop.detail;
+
+  // A speed inside the range starts the run.
+  box->SetFormulaProperty(body_tags::kTagVelX, TFormula(1e3));
+  world.ResetHistory(1);
+  EXPECT_EQ(RunOneSecond(world).error, 0);
+}
+
 // A law whose own arithmetic overflows in a world of finite values is the formula's overflow;
 // a law that fails otherwise keeps its own error and names nothing.
 TEST_F(RunOverflowTest, ALawTooLargeIsTheFormulasOverflowAndOtherFaultsStayTheirOwn) {

@@ -58,14 +58,14 @@ constexpr int32_t kPointCellEditor = 1301;
 // The refusals of an entry (the dialogs' entry error list).
 constexpr int16_t kEntryErrorList = 300;
 constexpr int16_t kEntryErrors = 5;
+// The refusal of a formula where only a number is allowed.
+constexpr int16_t kFormulaRefusal = 4;
 constexpr int32_t kRunFrames = 3;
 // An object's own refusal of a value its range allows (gears that cannot turn so).
 constexpr char kOwnRefusal[] = "Could not change";
-// Taken values whose saved world the solver stops at its first frames without naming the body:
-// a starting speed so large that its steps cannot follow it ("equations cannot be solved").
-// Left to the solver's work; a field whose world comes to run or to name its body leaves here.
-const std::set<std::pair<std::string, std::string>> kStopsUnnamed = {
-    {"Start vx", "1e300"}, {"Start vy", "1e300"}, {"Start spin", "1e300"}};
+// Taken values whose saved world the solver stops at its first frames without naming the body;
+// a field whose world comes to run or to name its body leaves here.
+const std::set<std::pair<std::string, std::string>> kStopsUnnamed = {};
 // Below most ranges, zero, huge, and a formula of no object whose value is below most ranges.
 const char* const kTyped[] = {"-1", "0", "1e300", "1-2"};
 
@@ -425,13 +425,11 @@ class TypedValueSweepTest : public SketchFixture {
     if (!typed.alerts.empty()) {
       EXPECT_TRUE(IsEntryRefusal(typed.alerts) || typed.alerts.starts_with(kOwnRefusal))
           << "refused with: " << typed.alerts;
+      // A number is refused by the range, never as a formula.
+      if (IsNumber(text))
+        EXPECT_EQ(typed.alerts.find(EntryRefusals().at(kFormulaRefusal - 1)), std::string::npos)
+            << "a number refused as a formula: " << typed.alerts;
       const std::string changed = after == before ? "" : DescribeDifference(before, after);
-      if (typed.title == "Properties" && changed.find(" block 5005 ") != std::string::npos) {
-        // Left for the floating window's own work: a refusal there still sets a body's moment
-        // mode (its display block), once per body.
-        std::printf("    left: the refusal set the moment mode, %s\n", changed.c_str());
-        return;
-      }
       EXPECT_TRUE(changed.empty()) << "a refused value changed the world at " << changed;
       return;
     }

@@ -34,6 +34,8 @@
 #include "platform/win32/Edit.h"
 #include "platform/win32/FontDialog.h"
 #include "platform/win32/Menu.h"
+#include "platform/win32/MessageBox.h"
+#include "simulation/Engine.h"
 #include "simulation/UnitHandler.h"
 #include "tests/platform/win32/DialogTestSupport.h"
 #include "ui/periphery/ImportCommand.h"
@@ -1002,6 +1004,82 @@ TEST_F(WorldMenusTest, UndoingTheWorldViewGivesTheScaleAndTheGridBackAndTheViewF
   EXPECT_EQ(stored != 0, grid);
   Command(101);
   EXPECT_NE(world_->GetDisplay()->GetShowGrid(), grid);
+}
+
+// A setting of the world's dialogs typed outside its range is refused with the range's alert;
+// the dialog stays open on its field, which shows the value it had, selected, so that what is
+// typed next replaces it, and a value inside the range is then taken.
+TEST_F(WorldMenusTest, TheWorldsDialogsRefuseASettingOutsideItsRangeAndKeepItSelected) {
+  struct Case {
+    int16_t dialog;
+    int32_t field;
+    const char* refused;
+    const char* alert;
+    const char* taken;
+  };
+  const char* const kBelow = "The value is below the smallest allowed.";
+  const char* const kAbove = "The value is above the largest allowed.";
+  const Case cases[] = {{1005, 123, "0", kBelow, "0.05"},   {1005, 123, "1e300", kAbove, "0.04"},
+                        {1005, 133, "-1", kBelow, "0.002"}, {1077, 101, "0", kBelow, "0.5"},
+                        {1077, 101, "1e300", kAbove, "0.25"}, {10424, 112, "0", kBelow, "0.3"},
+                        {10425, 116, "-1", kBelow, "0.4"},  {1014, 101, "1e300", kAbove, "5"}};
+  const auto typeOver = [](HWND field, const std::string& text) {
+    SetFocus(field);
+    SendMessage(field, EM_SETSEL, 0, -1);
+    for (const char c : text) InjectCharacter(static_cast<uint8_t>(c));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dialog) + "/" + std::to_string(c.field) + " " + c.refused);
+    std::string alert;
+    bool open = false;
+    bool selected = false;
+    HWND dialog = nullptr;
+    ScriptUser({[&] {
+                  dialog = GetActiveWindow();
+                  typeOver(GetDlgItem(dialog, c.field), c.refused);
+                },
+                [] { InjectKeyStroke(VK_RETURN); },
+                [&] {
+                  if (HWND box = GetMessageBoxWindow(); box != nullptr)
+                    alert = GetWindowTextString(GetDlgItem(box, 0xFFFF));
+                  InjectKeyStroke(VK_RETURN);
+                },
+                [&] {
+                  const HWND field = GetDlgItem(dialog, c.field);
+                  open = IsWindow(dialog) != 0 && GetFocus() == field;
+                  DWORD first = 1;
+                  DWORD last = 0;
+                  SendMessage(field, EM_GETSEL, reinterpret_cast<WPARAM>(&first),
+                              reinterpret_cast<LPARAM>(&last));
+                  const std::string shown = GetWindowTextString(field);
+                  selected = shown != c.refused && first == 0 && last == shown.size();
+                  for (const char ch : std::string(c.taken)) InjectCharacter(static_cast<uint8_t>(ch));
+                },
+                [] { InjectKeyStroke(VK_RETURN); }});
+    Command(c.dialog);
+    SetIdleScript(nullptr);
+    EXPECT_EQ(alert, c.alert);
+    EXPECT_TRUE(open) << "the dialog did not stay open on its field";
+    EXPECT_TRUE(selected) << "the field's value is not shown selected";
+    EXPECT_FALSE(IsWindow(dialog)) << "the value in range did not close the dialog";
+  }
+  TEngine* engine = nullptr;
+  for (TLink* object : world_->Objects())
+    if (engine == nullptr) engine = dynamic_cast<TEngine*>(object);
+  ASSERT_NE(engine, nullptr);
+  EXPECT_DOUBLE_EQ(engine->Settings().animationStep, 0.04);
+  EXPECT_DOUBLE_EQ(engine->Settings().integratorError, 0.002);
+  double scale = 0.0;
+  world_->GetNumberProperty(MakeTag("zSca"), scale, nullptr);
+  EXPECT_NEAR(scale, 0.25, 1e-9);
+  double velocityScale = 0.0;
+  double forceScale = 0.0;
+  TLink* vectors = world_->GetVectorHandlerObject();
+  ASSERT_NE(vectors, nullptr);
+  vectors->GetNumberProperty(MakeTag("vly "), velocityScale, nullptr);
+  vectors->GetNumberProperty(MakeTag("frc "), forceScale, nullptr);
+  EXPECT_DOUBLE_EQ(velocityScale, 0.3);
+  EXPECT_DOUBLE_EQ(forceScale, 0.4);
 }
 
 // Numbers and Units: a unit picked and the digits typed are each undone and redone from the Edit

@@ -38,13 +38,15 @@ using BodyPropertiesTest = ShapeFixture;
 
 TEST_F(BodyPropertiesTest, EveryFormulaTagGetsAndSetsItsQuantity) {
   auto body = Rectangle(2.0, 1.0);
-  // The lowest value each takes, -7 where the quantity leaves it as the caller set it: a mass
-  // and a moment are above zero, since a body without either cannot move.
+  // The lowest and highest value each takes, -7 where the quantity leaves it as the caller set
+  // it: a mass and a moment are above zero, since a body without either cannot move, and a
+  // starting speed is bounded both ways.
   constexpr double kNone = -7.0;
   const struct {
     uint32_t tag;
     int32_t dimension;
     double lowest;
+    double highest = kNone;
   } tags[] = {{kTagMass, kDimMass, kLowestPositive},
               {kTagMoment, kDimMoment, kLowestPositive},
               {kTagElasticity, 0, 0.0},
@@ -54,9 +56,9 @@ TEST_F(BodyPropertiesTest, EveryFormulaTagGetsAndSetsItsQuantity) {
               {kTagPosX, kDimLength, kNone},
               {kTagPosY, kDimLength, kNone},
               {kTagPosRot, kDimAngle, kNone},
-              {kTagVelX, kDimVelocity, kNone},
-              {kTagVelY, kDimVelocity, kNone},
-              {kTagVelRot, kDimAngularVelocity, kNone},
+              {kTagVelX, kDimVelocity, -kLargestStartSpeed, kLargestStartSpeed},
+              {kTagVelY, kDimVelocity, -kLargestStartSpeed, kLargestStartSpeed},
+              {kTagVelRot, kDimAngularVelocity, -kLargestStartSpeed, kLargestStartSpeed},
               {kTagCOMX, kDimLength, kNone},
               {kTagCOMY, kDimLength, kNone}};
   double value = 0.5;
@@ -64,13 +66,15 @@ TEST_F(BodyPropertiesTest, EveryFormulaTagGetsAndSetsItsQuantity) {
     value += 1.0;
     body->SetFormulaProperty(entry.tag, TFormula(value));
     double lowest = kNone;
+    double highest = kNone;
     int32_t dimension = -1;
     const TFormula* formula =
-        body->GetFormulaProperty(entry.tag, &lowest, nullptr, &dimension, nullptr);
+        body->GetFormulaProperty(entry.tag, &lowest, &highest, &dimension, nullptr);
     ASSERT_NE(formula, nullptr) << entry.tag;
     EXPECT_EQ(formula->GetValue(), value) << entry.tag;
     EXPECT_EQ(dimension, entry.dimension) << entry.tag;
     EXPECT_EQ(lowest, entry.lowest) << entry.tag;
+    EXPECT_EQ(highest, entry.highest) << entry.tag;
   }
   EXPECT_EQ(body->GetFormulaProperty(MakeTag("none"), nullptr, nullptr, nullptr, nullptr), nullptr);
 
@@ -219,6 +223,10 @@ TEST_F(BodyPropertiesTest, AMaterialAppliesUntilAValueOfItsOwnIsSet) {
   EXPECT_EQ(body->Elasticity()->GetValue(), static_cast<double>(0.6f));
   EXPECT_FALSE(body->IsMassGiven());
 
+  // A value the body has already, committed again (a field left as it was shown), keeps it of
+  // its material; another value ends it.
+  body->SetFormulaProperty(kTagElasticity, TFormula(static_cast<double>(0.6f)));
+  EXPECT_EQ(ShortOf(*body, kTagMaterial), 3);
   body->StaticFriction()->SetConstant(0.1);
   EXPECT_EQ(ShortOf(*body, kTagMaterial), 0);
   body->StaticFriction()->SetConstant(static_cast<double>(0.74f));

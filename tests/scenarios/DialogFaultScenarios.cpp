@@ -4,7 +4,8 @@
 // a row the editor stood on before; its Body frame button shows and takes the body's coordinates;
 // a curved slot's points are listed and take what is typed; the world's own dialogs keep a value
 // typed into a field when the next click goes to a radio button or a check box, and drop it when
-// the click is on Cancel; a count refused at OK is taken at the first Return once mended.
+// the click is on Cancel; a count refused at OK is taken at the first Return once mended; a
+// setting out of its range is refused and the value typed next over it is saved.
 
 #include <algorithm>
 #include <cmath>
@@ -489,6 +490,42 @@ TEST_F(DialogFaults, CancelClickedAfterTypingKeepsTheWorldAsItWas) {
       << "Cancel did not close the dialog";
   ASSERT_EQ(SaveAndRead().failure, "");
   EXPECT_NEAR(ReadSettings(CopyPath()).viewScale, before, 1e-12);
+}
+
+// The animation step and the view's scale took a value out of their range without a word (the
+// dialog closed, nothing changed, or a huge scale was taken). Now each is refused with the
+// range's alert, the dialog stays open on the field with its value selected, and what is typed
+// next replaces it and is the saved value.
+TEST_F(DialogFaults, ASettingOutOfItsRangeIsRefusedAndWhatIsTypedNextIsSaved) {
+  ASSERT_TRUE(OpenCopy("refused-settings.yb"));
+  const std::pair<const WorldDialog*, std::pair<const char*, const char*>> typed[] = {
+      {&kSimulation, {"0", "0.05"}}, {&kView, {"1e300", "0.07"}}};
+  for (const auto& [dialog, values] : typed) {
+    SCOPED_TRACE(dialog->title);
+    ASSERT_TRUE(OpenDialog(Click({"Edit", "Properties", dialog->item}), dialog->title));
+    if (dialog->first.x != 0) {
+      ASSERT_TRUE(ClickIn(*dialog, dialog->first));
+    }
+    ASSERT_TRUE(ClickIn(*dialog, dialog->field));
+    Me().Key("End");
+    Me().Key("Home", {"Shift_L"});
+    Me().Type(values.first);
+    Me().Key("Return");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+        << "no alert refused " << values.first << ": " << Me().FocusedTitle();
+    ASSERT_TRUE(Me().Idle());
+    Me().Key("Return");
+    ASSERT_TRUE(OpenDialog(::testing::AssertionSuccess(), dialog->title));
+    Me().Type(values.second);
+    Me().Key("Return");
+    ASSERT_TRUE(Me().WaitUntil([&] { return Me().WindowTitled(dialog->title) == 0; }))
+        << "the value typed over the selected one did not close " << dialog->title;
+    ASSERT_TRUE(Me().Idle());
+  }
+  ASSERT_EQ(SaveAndRead().failure, "");
+  const SavedSettings saved = ReadSettings(CopyPath());
+  EXPECT_NEAR(saved.animationStep, 0.05, 1e-12);
+  EXPECT_NEAR(saved.viewScale, 0.07, 1e-12);
 }
 
 }  // namespace

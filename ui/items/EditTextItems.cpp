@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "core/Failure.h"
@@ -16,6 +18,18 @@ namespace {
 
 constexpr uint16_t kFieldOnly = 1;
 constexpr uint16_t kLabelledField = 2;
+
+// The value of a text that reads as one number, spaces around it allowed.
+bool ReadsAsNumber(const Str255& text, double& out) {
+  std::string whole(text.AsCString(), static_cast<size_t>(text.Length()));
+  while (!whole.empty() && whole.back() == ' ') whole.pop_back();
+  if (whole.empty()) return false;
+  char* end = nullptr;
+  const double value = std::strtod(whole.c_str(), &end);
+  if (end == whole.c_str() || *end != '\0') return false;
+  out = value;
+  return true;
+}
 
 Str255 Decimal(int32_t value) {
   char text[16] = {};
@@ -210,10 +224,19 @@ int16_t TNumberEditItem::CheckText() {
   GetControlText(text);
   if (text.Length() == 0) return 0;
   int32_t value = 0;
-  if (!ParseWholeNumber(text, value)) return kErrNotANumber;
-  if (value < minimum_) return kErrBelowMinimum;
-  if (value > maximum_) return kErrAboveMaximum;
-  return 0;
+  if (ParseWholeNumber(text, value)) {
+    if (value < minimum_) return kErrBelowMinimum;
+    if (value > maximum_) return kErrAboveMaximum;
+    return 0;
+  }
+  // A number written otherwise ("1e300", or too long for a whole number) that the range would
+  // refuse anyway is told so; the field takes only whole numbers written as such.
+  double number = 0.0;
+  if (ReadsAsNumber(text, number)) {
+    if (number < minimum_) return kErrBelowMinimum;
+    if (number > maximum_) return kErrAboveMaximum;
+  }
+  return kErrNotANumber;
 }
 
 int32_t TNumberEditItem::Value() const {

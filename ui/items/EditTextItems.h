@@ -92,8 +92,9 @@ class TNumberEditItem : public TEditTextItem {
 
   void InitItem(CWnd* parent, uint32_t viewIdentifier, TItemRecordCursor* cursor) override;
   void ReadAfterBounds(TItemRecordCursor& cursor) override;
-  // 0 for an empty text or a number within the range; 4 when the whole text is not a 32-bit
-  // whole number; 2 below the minimum, 3 above the maximum.
+  // 0 for an empty text or a number within the range; 2 below the minimum, 3 above the maximum,
+  // whether it is written as a whole number or otherwise ("1e300"); else 4 when the whole text
+  // is not a 32-bit whole number.
   int16_t CheckText() override;
 
   int32_t GetMinimum() const { return minimum_; }

@@ -742,8 +742,8 @@ TEST_F(ItemsTest, NumberFieldsTakeOnlyWholeNumbersWithinTheirRange) {
   EXPECT_EQ(open->GetKindMarker(), 1004);
   const std::pair<const char*, int16_t> texts[] = {
       {"", 0},     {"0", 0},     {"-0", 0},    {" 42 ", 0},  {"-2147483647", 0}, {"0.0", 4},
-      {"1e3", 4},  {"12abc", 4}, {"abc", 4},   {"abc0", 4},  {"-", 4},           {"2147483648", 4},
-      {"70000", 0}};
+      {"1e3", 4},  {"12abc", 4}, {"abc", 4},   {"abc0", 4},  {"-", 4},           {"2147483648", 3},
+      {"70000", 0}, {"-1e300", 2}};
   for (const auto& [text, error] : texts) {
     Type(*open, text);
     EXPECT_EQ(open->CheckText(), error) << text;
@@ -751,8 +751,10 @@ TEST_F(ItemsTest, NumberFieldsTakeOnlyWholeNumbersWithinTheirRange) {
   auto ranged = MakeField<TNumberEditItem>(*dialog_, 262, 1, 1, 10);
   EXPECT_EQ(ranged->GetMinimum(), 1);
   EXPECT_EQ(ranged->GetMaximum(), 10);
+  // A number out of the range is told so however it is written; a formula stays refused as one.
   for (const auto& [text, error] : {std::pair{"0", 2}, {"1", 0}, {"10", 0}, {"11", 3},
-                                    {"70000", 3}, {"-70000", 2}}) {
+                                    {"70000", 3}, {"-70000", 2}, {"1e300", 3}, {" 0.5 ", 2},
+                                    {"2.5", 4}, {"1-2", 4}}) {
     Type(*ranged, text);
     EXPECT_EQ(ranged->CheckText(), error) << text;
   }
