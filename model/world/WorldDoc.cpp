@@ -437,13 +437,17 @@ uint16_t TWorldDoc::GetRangedNumber(uint32_t tag, double& value, double& lowest,
 }
 
 void TWorldDoc::SetNumberProperty(uint32_t tag, const double& value) {
+  // A scale outside its range, which the View dialog refuses, is ignored whatever sets it (a
+  // script, a width), as a scale of 0 or less is; so is a width of 0 or less, which has no scale.
+  const auto inRange = [](double factor) {
+    return factor >= kSmallestScale && factor <= kLargestScale;
+  };
   if (tag == kTagScale) {
-    SetScale(kPixelsPerMetre * value);
+    if (inRange(value)) SetScale(kPixelsPerMetre * value);
     return;
   }
   if (tag == kTagViewWidth) {
-    // A width of 0 or less has no scale: it is ignored like a scale of 0 or less.
-    if (value > 0.0) SetScale(viewWidth_ / value);
+    if (value > 0.0 && inRange(viewWidth_ / value / kPixelsPerMetre)) SetScale(viewWidth_ / value);
     return;
   }
   TWorldBase::SetNumberProperty(tag, value);

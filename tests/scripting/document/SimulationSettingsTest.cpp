@@ -100,9 +100,11 @@ TEST_F(SimulationSettings, NumbersCrossInTheDocumentsUnitsAndNonPositiveOnesAreR
   EXPECT_DOUBLE_EQ(assembly, 0.005);
 }
 
-TEST_F(SimulationSettings, ScaleFactorAndViewWidthIgnoreZeroAndBelow) {
-  EXPECT_EQ(With("d.ScaleFactor = 2\nd.ScaleFactor = 0\nd.ScaleFactor = -1\nPrint d.ScaleFactor"),
-            "2\n");
+TEST_F(SimulationSettings, ScaleFactorAndViewWidthIgnoreWhatTheViewDialogRefuses) {
+  EXPECT_EQ(With("d.ScaleFactor = 2\nd.ScaleFactor = 0\nd.ScaleFactor = -1\nd.ScaleFactor = 1e300\n"
+                 "d.ScaleFactor = 1e-300\nPrint d.ScaleFactor\nd.ViewWidth = 1e-300\n"
+                 "d.ViewWidth = 1e300\nPrint d.ScaleFactor"),
+            "2\n2\n");
 }
 
 TEST_F(SimulationSettings, WorldWithoutEngineHandlerOrFieldsAnswersTheStartValues) {
