@@ -199,8 +199,10 @@ void ContactRowBuilder::Append(const ContactRowArrays& arrays, const std::vector
   const char* const touching = flags.data();
   const char* const rowed = manifoldRowed_.data();
   to.rows.resize(to.built);
-  to.rows.reserve(to.rows.size() + rowedPoints_.size() + manifoldCount);
-  to.entries.reserve(to.entries.size() + 6 * (rowedPoints_.size() + manifoldCount));
+  // Made by doubling: a settling crowd touches at a few more points at nearly every step, and
+  // room made to the count asked for moved every row and entry at each of them.
+  detail::ReserveAtLeast(to.rows, to.rows.size() + rowedPoints_.size() + manifoldCount);
+  detail::ReserveAtLeast(to.entries, to.entries.size() + 6 * (rowedPoints_.size() + manifoldCount));
   for (int k : rowedPoints_)
     AppendNormalRow(to, k, (touching[k] & ContactFlags::kTouching) != 0);
   for (size_t k = 0; k < manifoldCount; ++k) {
