@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "core/Failure.h"
@@ -268,7 +269,8 @@ std::vector<uint8_t> THistoryStore::RawBlock() const {
     StoreBig64(&raw[kHistoryHeaderBytes + at], bits);
   }
   uint8_t* trailer = raw.data() + kHistoryHeaderBytes + data;
-  StoreBig32(trailer + 8, static_cast<uint32_t>(int32_t{ownField_}));
+  // The frame shown is kept with the frames, so that the history read back stands where it was.
+  StoreBig32(trailer + 8, static_cast<uint32_t>(int32_t{currentFrame_}));
   StoreBig32(trailer + 12, static_cast<uint32_t>(GetValuesPerFrame()));
   StoreBig32(trailer + 16, static_cast<uint32_t>(GetFrameCount()));
   StoreBig32(trailer + 20, static_cast<uint32_t>(GetFloatSizeCode()));
@@ -282,7 +284,7 @@ int16_t THistoryStore::LoadRawBlock(std::span<const uint8_t> bytes) {
   if (!FloatFormatFromBits(static_cast<int32_t>(LoadBig32(end - 4)), format)) return kErrTextFormat;
   const auto frames = static_cast<int32_t>(LoadBig32(end - 8));
   const auto values = static_cast<int32_t>(LoadBig32(end - 12));
-  const auto own = static_cast<int32_t>(LoadBig32(end - 16));
+  const auto shown = static_cast<int32_t>(LoadBig32(end - 16));
   const auto mark = static_cast<int32_t>(LoadBig32(bytes.data() + 4 * kHistoryWordMark));
   if (frames < 0 || values < 0 || mark < 0) return kErrBadFormat;
   // The values held: every frame, or frame 0 and the ring of a marked history. Both counts come
@@ -326,9 +328,9 @@ int16_t THistoryStore::LoadRawBlock(std::span<const uint8_t> bytes) {
   FreeHandle(block_);
   block_ = block;
   bigEndianSlots_ = -1;
-  currentFrame_ = -1;
+  currentFrame_ = shown >= 0 && shown < frames && shown <= INT16_MAX ? static_cast<int16_t>(shown)
+                                                                     : int16_t{-1};
   cursors_.clear();
-  ownField_ = static_cast<int16_t>(own);
   return 0;
 }
 

@@ -146,8 +146,6 @@ class THistoryStore {
   // The cursors stored with the history, in order.
   std::vector<std::unique_ptr<THistoryCursor>>& StoredCursors() { return cursors_; }
 
-  int16_t GetOwnField() const { return ownField_; }
-  void SetOwnField(int16_t value) { ownField_ = value; }
   // Locks the block and answers whether it was locked before; RestoreLock puts that back.
   bool Lock();
   void RestoreLock(bool wasLocked);
@@ -155,10 +153,11 @@ class THistoryStore {
   // Clears the frames, the mark and the cursors before a stored history is loaded.
   void PrepareForLoadedBlock();
   // The history as a raw stored block: header and the values of the held slots, big-endian,
-  // then a 24-byte trailer (own field, values per frame, frame count, float size code, each a
-  // big-endian 32-bit word at bytes 8, 12, 16 and 20).
+  // then a 24-byte trailer (the current frame, values per frame, frame count, float size code,
+  // each a big-endian 32-bit word at bytes 8, 12, 16 and 20).
   std::vector<uint8_t> RawBlock() const;
-  // Loads a raw stored block in any of the four float formats. Answers 0; -25001 for an unknown
+  // Loads a raw stored block in any of the four float formats, standing at the frame it was
+  // stored at (-1, no frame, for one below -1 or beyond its frames). Answers 0; -25001 for an unknown
   // float size code; -25002 when the sizes do not agree with the bytes; the store is changed
   // only on success. Raises -108 when memory runs out.
   int16_t LoadRawBlock(std::span<const uint8_t> bytes);
@@ -180,7 +179,6 @@ class THistoryStore {
   int32_t bigEndianValues_ = 0;
   int16_t currentFrame_ = -1;
   int16_t readMode_ = 0;
-  int16_t ownField_ = 0;
   THistoryCursor cursor_;
   std::vector<THistoryColumn> columns_;
   std::vector<std::unique_ptr<THistoryCursor>> cursors_;

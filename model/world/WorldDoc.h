@@ -287,6 +287,9 @@ class TWorldDoc : public TWorldBase,
   // rather than as a recorded frame (`recorded` false): meters go back to their placeholders and
   // only the arrows that exist before a run are drawn, already as the objects hear of it.
   void ShowFrame(int16_t frame, uint16_t fullRedraw, bool recorded = true);
+  // A world read with its recorded frames stands at the frame it was saved at: its window shows
+  // that frame when it opens, meters and tape with it, as long as no frame was shown since.
+  void ShowStoredFrame();
   // Forgets the recorded frames (see the definition for when).
   void ResetHistory(uint16_t force);
   void SetResetGuard(uint16_t on) { resetGuard_ = on; }
@@ -517,6 +520,9 @@ class TWorldDoc : public TWorldBase,
   TList* currentSelection_ = nullptr;
   std::vector<std::unique_ptr<TList>> keptSelections_;
 
+  // Makes the frame the store's current one and brings every object, view and meter to it;
+  // false when the world has no store.
+  bool BringObjectsToFrame(int16_t frame, bool recorded);
   void CollectInputValues();
   // Handles a failed solver step; answers whether the loop goes on.
   bool HandleRunFailure(int16_t error, const int32_t* status);

@@ -1,6 +1,6 @@
 // The recorded history in documents. A world that holds frames writes its store as one stored
-// block (header and values big-endian, then a trailer of own field, values per frame, frame count
-// and float size code) and then its cursors; reading takes that block, the older form in
+// block (header and values big-endian, then a trailer of the frame shown, values per frame,
+// frame count and float size code) and then its cursors; reading takes that block, the older form in
 // primitives, and several histories in one document, the last one read being the current store.
 //
 // Every count a document gives is checked against the bytes its block holds before anything is
@@ -302,7 +302,7 @@ void TWorldDoc::RecordMeters(TFrameStore& store) {
 }
 
 std::vector<uint8_t> TWorldDoc::ReadPrimitiveHistory(TObjectReader& reader) {
-  const int32_t own = reader.ReadLong();
+  const int32_t shown = reader.ReadLong();
   int32_t words[kHeaderWords] = {};
   words[0] = reader.ReadLong();
   words[1] = reader.ReadLong();
@@ -334,7 +334,7 @@ std::vector<uint8_t> TWorldDoc::ReadPrimitiveHistory(TObjectReader& reader) {
     StoreBig64(&raw[static_cast<size_t>(kHeaderBytes + 8 * i)],
                std::bit_cast<uint64_t>(reader.ReadReal()));
   uint8_t* trailer = raw.data() + raw.size() - kTrailerBytes;
-  StoreBig32(trailer + 8, static_cast<uint32_t>(own));
+  StoreBig32(trailer + 8, static_cast<uint32_t>(shown));
   StoreBig32(trailer + 12, static_cast<uint32_t>(values));
   StoreBig32(trailer + 16, static_cast<uint32_t>(frames));
   StoreBig32(trailer + 20, kDoubleSizeCode);

@@ -303,8 +303,28 @@ void TWorldDoc::FrameChanged(int16_t frame) {
 }
 
 void TWorldDoc::ShowFrame(int16_t frame, uint16_t, bool recorded) {
+  if (!BringObjectsToFrame(frame, recorded) || frame < 0) return;
+  // Every object shows the frame now: the pause controls test it.
+  const std::vector<TLink*> controls = pauseControls_;
+  for (TLink* member : controls) {
+    if (auto* participant = dynamic_cast<TFrameParticipant*>(member)) participant->TestFrame(frame);
+  }
+}
+
+void TWorldDoc::ShowStoredFrame() {
   TFrameStore* store = GetStore();
-  if (store == nullptr) return;
+  if (store == nullptr || frameShown_ != 0 || store->CurrentFrame() < 0) return;
+  // A frame of a ring of late frames is shown as the tape shows it, within the frames held.
+  const auto frame = static_cast<int16_t>(
+      std::clamp<int32_t>(store->CurrentFrame(), store->FirstHeldFrame(), store->LastFrame()));
+  // The pause controls acted on this frame when the run first showed it; opening the world does
+  // not make them act again.
+  BringObjectsToFrame(frame, true);
+}
+
+bool TWorldDoc::BringObjectsToFrame(int16_t frame, bool recorded) {
+  TFrameStore* store = GetStore();
+  if (store == nullptr) return false;
   store->SetCurrentFrame(frame);
   frameShown_ = frame >= 0 && recorded ? 1 : 0;
   const auto first = static_cast<int16_t>(FirstHeldFrame());
@@ -326,12 +346,7 @@ void TWorldDoc::ShowFrame(int16_t frame, uint16_t, bool recorded) {
     participant->FrameChanged(frame, first, last);
   }
   FrameChanged(frame);
-  if (frame < 0) return;
-  // Every object shows the frame now: the pause controls test it.
-  const std::vector<TLink*> controls = pauseControls_;
-  for (TLink* member : controls) {
-    if (auto* participant = dynamic_cast<TFrameParticipant*>(member)) participant->TestFrame(frame);
-  }
+  return true;
 }
 
 void TWorldDoc::ForEachRecordedFrame(int16_t first, int16_t last, TLink* object,

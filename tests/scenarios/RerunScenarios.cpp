@@ -1,7 +1,9 @@
 // A world saved with its run, closed and opened again from the recent files: run on, it goes on
 // frame after frame without an alert, the frames after the stored ones following from them as
 // those of a run never interrupted; reset and changed first (its spring constant's slider
-// moved), it forgets the stored frames and runs from its start with the new constant.
+// moved), it forgets the stored frames and runs from its start with the new constant. Opened
+// again, it stands at the frame it was saved at: the world, its meter's digits and the frame a
+// script reads are those of that frame.
 
 #include <cmath>
 #include <cstdint>
@@ -20,6 +22,7 @@
 #include "simulation/Engine.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/ScriptSteps.h"
 #include "tools/samples/SampleWorlds.h"
 
 namespace scenario {
@@ -168,6 +171,18 @@ class Rerun : public SampleScenario {
     ASSERT_EQ(Me().ShownWindows(), 1) << "the menu stayed open: its item is greyed";
   }
 
+  // The frame the front world shows, as a script reads it; the tag marks its answer among what
+  // the program prints. -2 when no answer came.
+  static int ShownFrame(const std::string& tag) {
+    Shell(DdeExecuteCommand(Home().Path("dde"),
+                            "Print \"" + tag + " \"; YB.ActiveDocument.CurrentFrame"));
+    const std::string mark = tag + " ";
+    if (!Me().WaitUntil([&] { return Program()->Output().find(mark) != std::string::npos; }))
+      return -2;
+    const std::string output = Program()->Output();
+    return std::atoi(output.c_str() + output.find(mark) + mark.size());
+  }
+
   std::string document_;
 };
 
@@ -192,6 +207,25 @@ TEST_F(Rerun, AChangedWorldReopenedFromTheRecentFilesRunsOn) {
   EXPECT_NEAR(runOn.boxX[static_cast<size_t>(next)],
               UninterruptedBoxX(Home().Sample(kSample), next), 1e-9)
       << "the run went on from another state than its last stored frame's";
+}
+
+TEST_F(Rerun, AWorldReopenedWithItsRunStandsAtTheFrameItWasSavedAt) {
+  ASSERT_TRUE(OpenCopy("reopened-frame.yb"));
+  ASSERT_NO_FATAL_FAILURE(MeterTheBox());
+  ASSERT_TRUE(RunFor(5)) << "the world did not run";
+  const int saved = ShownFrame("saved at");
+  ASSERT_GT(saved, 0) << "the run stopped at no later frame";
+  const Box meter = GadgetArea();
+  const Picture digits = Me().Grab(meter);
+  const Picture world = Me().Grab(WorldView());
+  ASSERT_NO_FATAL_FAILURE(SaveCloseAndReopen("reopened-frame-again.yb"));
+  ASSERT_TRUE(Me().Idle());
+
+  EXPECT_EQ(Me().Grab(meter).Differences(digits), 0)
+      << "the reopened meter does not show the digits of the frame it was saved at";
+  EXPECT_EQ(Me().Grab(WorldView()).Differences(world), 0)
+      << "the reopened world is drawn at another frame";
+  EXPECT_EQ(ShownFrame("reopened at"), saved) << "a script reads another frame than the one shown";
 }
 
 TEST_F(Rerun, AReopenedWorldWhoseSliderMovedAtTheStartRunsWithTheNewConstant) {

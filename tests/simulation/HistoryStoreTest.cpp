@@ -141,7 +141,7 @@ TEST_F(HistoryStoreTest, CursorsReadValuesInOrder) {
 
 // A raw stored block written by hand: header, values in the given width, trailer.
 std::vector<uint8_t> RawBlock(int32_t code, int32_t frames, int32_t values,
-                              const std::vector<std::vector<uint8_t>>& reals) {
+                              const std::vector<std::vector<uint8_t>>& reals, int32_t shown = -2) {
   std::vector<uint8_t> raw(44, 0);
   const auto put32 = [](std::vector<uint8_t>& out, size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i)
@@ -154,7 +154,7 @@ std::vector<uint8_t> RawBlock(int32_t code, int32_t frames, int32_t values,
     raw.insert(raw.end(), real.begin(), real.end());
   const size_t trailer = raw.size();
   raw.resize(trailer + 24, 0);
-  put32(raw, trailer + 8, 0xFFFFFFFE);  // own field -2
+  put32(raw, trailer + 8, static_cast<uint32_t>(shown));
   put32(raw, trailer + 12, static_cast<uint32_t>(values));
   put32(raw, trailer + 16, static_cast<uint32_t>(frames));
   put32(raw, trailer + 20, static_cast<uint32_t>(code));
@@ -177,9 +177,16 @@ TEST_F(HistoryStoreTest, StoredHistoriesReadBackInEveryFloatFormat) {
     EXPECT_EQ(store.GetFrameCount(), 1);
     EXPECT_EQ(store.GetValuesPerFrame(), 2);
     EXPECT_EQ(store.GetFloatSizeCode(), 64);
-    EXPECT_EQ(store.GetOwnField(), -2);
+    EXPECT_EQ(store.GetCurrentFrame(), -1) << "a frame below -1 is no frame";
     EXPECT_EQ(store.GetValue(0, 0), 1.5) << code;
     EXPECT_EQ(store.GetValue(0, 1), -0.25) << code;
+  }
+
+  // The frame it was stored at, when it is one of its frames.
+  for (const auto& [shown, read] : {std::pair{0, 0}, {1, -1}, {-1, -1}, {70000, -1}}) {
+    THistoryStore store;
+    ASSERT_EQ(store.LoadRawBlock(RawBlock(64, 1, 2, dbl, shown)), 0);
+    EXPECT_EQ(store.GetCurrentFrame(), read) << "stored at " << shown;
   }
 
   // Refused blocks leave the store as it was.
@@ -223,8 +230,8 @@ TEST_F(HistoryStoreTest, LoadedBlocksReserveOnlyWhatWasStored) {
 TEST_F(HistoryStoreTest, BlockRefusedForWantOfMemoryLeavesTheStoreAsItWas) {
   THistoryStore store;
   store.SetValuesPerFrame(2);
-  store.SetOwnField(5);
   Fill(store, 3);
+  store.SetCurrentFrame(2);
   store.StoredCursors().push_back(std::make_unique<THistoryCursor>());
   const std::vector<uint8_t> before = store.RawBlock();
   // 20000 frames of 2 doubles: 320000 bytes, more than the heap then grants.
@@ -244,8 +251,8 @@ TEST_F(HistoryStoreTest, RawBlocksAndByteOrderRoundTrip) {
   THistoryStore store;
   store.SetValuesPerFrame(3);
   store.SetTimeStep(0.05);
-  store.SetOwnField(7);
   Fill(store, 5);
+  store.SetCurrentFrame(3);
   const std::vector<uint8_t> raw = store.RawBlock();
   ASSERT_EQ(raw.size(), 44u + 5 * 3 * 8 + 24);
   // Big-endian: the frame count word, a value, and the trailer's float size code.
@@ -258,7 +265,7 @@ TEST_F(HistoryStoreTest, RawBlocksAndByteOrderRoundTrip) {
   THistoryStore copy;
   ASSERT_EQ(copy.LoadRawBlock(raw), 0);
   EXPECT_EQ(copy.GetTimeStep(), 0.05);
-  EXPECT_EQ(copy.GetOwnField(), 7);
+  EXPECT_EQ(copy.GetCurrentFrame(), 3) << "the history read back stands where it was";
   for (int32_t f = 0; f < 5; ++f)
     for (int32_t v = 0; v < 3; ++v)
       EXPECT_EQ(copy.GetValue(f, v), f * 100.0 + v);

@@ -165,6 +165,7 @@ void TWorldWindow::OpenWindow(bool alternateFrame) {
   manager_->RebuildBuffers(true);
   mainView_->InvalidateBackground();
   SetCurrentTarget(mainView_);
+  world_.ShowStoredFrame();
   if (world_.GetStartAtFrameZero() != 0) world_.DoCommand(kShowFrameZero, 1);
 }
 

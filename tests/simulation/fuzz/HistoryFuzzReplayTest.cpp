@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
@@ -42,13 +43,13 @@ std::vector<uint8_t> StoredBlock(int32_t frames, bool mark) {
   THistoryStore store;
   store.SetValuesPerFrame(3);
   store.SetTimeStep(0.04);
-  store.SetOwnField(2);
   for (int32_t f = 0; f < frames; ++f) {
     store.SetFrameCount(f + 1);
     if (mark && f == 2) store.SetMark(true);
     for (int32_t v = 0; v < 3; ++v)
       store.SetValue(f, v, f * 10.0 + v);
   }
+  store.SetCurrentFrame(static_cast<int16_t>(std::min(frames - 1, 2)));
   return store.RawBlock();
 }
 
