@@ -85,7 +85,7 @@ class TFrameStore {
   // Filing. A store that keeps nothing worth filing answers an empty block and no cursors and
   // refuses every block it is given.
   // The history as one stored block: its header and held values big-endian, then a 24-byte
-  // trailer (own field, values per frame, frame count, float size code).
+  // trailer (the frame shown, values per frame, frame count, float size code).
   virtual std::vector<uint8_t> RawBlock() const { return {}; }
   // Loads a stored block: 0, or the failure (-25001 an unknown float format, -25002 sizes that
   // do not agree with the bytes) with the store unchanged. -108 is raised when memory runs out.

@@ -49,8 +49,8 @@ TEST_F(WorldHistoryTest, HistoriesInPrimitivesReadBackValueForValue) {
   std::vector<uint8_t> bytes = HistoryDocument(5, 2, true);
   const size_t contents = ContentsOf(bytes, kBlockHistoryPrimitives);
   ASSERT_NE(contents, std::string::npos);
-  // The values per frame are the header's last word: own field, two words, the time step, then
-  // words 4 to 10.
+  // The values per frame are the header's last word: the frame shown, two words, the time step,
+  // then words 4 to 10.
   const size_t valuesWord = contents + 4 + 8 + 8 + 6 * 4;
   ASSERT_EQ(LoadBig32(&bytes[valuesWord]), 2u);
   for (bool reversed : {false, true}) {
