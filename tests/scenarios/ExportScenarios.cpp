@@ -790,7 +790,8 @@ std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
 // Ten steps; File > More Exports > DXF of Each Frame writes a drawing per recorded frame, each with
 // the three bars' closed outlines where that frame shows them.
 TEST_F(Exports, EachFrameOfARunLinkageIsADrawingOfItsBarsWhereTheFrameShowsThem) {
-  ASSERT_TRUE(Start("four-bar-linkage.yb"));
+  const std::string linkage = Home().SampleOfItsOwn("four-bar-linkage.yb", "each-frame-linkage.yb");
+  ASSERT_TRUE(Start(linkage));
   ASSERT_TRUE(StepForward(Me(), Frame(), 10, [this] { return Click({"World", "Step Forward"}); }));
   ASSERT_TRUE(OpenExportDialogFrom({"File", "More Exports", "DXF of Each Frame..."}));
   const std::filesystem::path folder = Home().Path("bars");
@@ -804,7 +805,7 @@ TEST_F(Exports, EachFrameOfARunLinkageIsADrawingOfItsBarsWhereTheFrameShowsThem)
   ASSERT_TRUE(Me().Idle());
   ProgramUnits units;
   TQVDoc document;
-  document.ReadDocument(Home().Sample("four-bar-linkage.yb"));
+  document.ReadDocument(Home().Sample(linkage));
   TWorldDoc& world = document.World();
   ASSERT_GE(world.LastFrame(), 10);
   std::vector<Corners> first, drawn;
@@ -819,7 +820,8 @@ TEST_F(Exports, EachFrameOfARunLinkageIsADrawingOfItsBarsWhereTheFrameShowsThem)
 
 // Three steps; File > More Exports > DXF of This Frame writes the one drawing of the frame shown.
 TEST_F(Exports, TheShownFrameOfALinkageIsOneDrawingOfItsBars) {
-  ASSERT_TRUE(Start("four-bar-linkage.yb"));
+  const std::string linkage = Home().SampleOfItsOwn("four-bar-linkage.yb", "shown-frame-linkage.yb");
+  ASSERT_TRUE(Start(linkage));
   ASSERT_TRUE(StepForward(Me(), Frame(), 3, [this] { return Click({"World", "Step Forward"}); }));
   ASSERT_TRUE(OpenExportDialogFrom({"File", "More Exports", "DXF of This Frame..."}));
   const std::filesystem::path folder = Home().Path("shown");
@@ -832,7 +834,7 @@ TEST_F(Exports, TheShownFrameOfALinkageIsOneDrawingOfItsBars) {
   ASSERT_TRUE(Me().Idle());
   ProgramUnits units;
   TQVDoc document;
-  document.ReadDocument(Home().Sample("four-bar-linkage.yb"));
+  document.ReadDocument(Home().Sample(linkage));
   std::vector<Corners> drawn;
   EXPECT_TRUE(BarsDrawnWhereTheFrameShowsThem(drawings[0], document.World(), 3, drawn));
 }

@@ -286,6 +286,13 @@ PrivateHome::PrivateHome() {
   fs::copy(SourceDir() + "/samples", Path("samples"), fs::copy_options::recursive);
 }
 
+std::string PrivateHome::SampleOfItsOwn(const std::string& sample,
+                                        const std::string& copy) const {
+  std::filesystem::copy_file(SourceDir() + "/samples/" + sample, Sample(copy),
+                             std::filesystem::copy_options::overwrite_existing);
+  return copy;
+}
+
 PrivateHome::~PrivateHome() {
   std::error_code ignored;
   if (!root_.empty()) std::filesystem::remove_all(root_, ignored);

@@ -102,6 +102,10 @@ class PrivateHome {
 
   const std::string& Root() const { return root_; }
   std::string Sample(const std::string& name) const { return root_ + "/samples/" + name; }
+  // A copy of a sample as it is bundled, under a name of its own among the home's samples, for a
+  // scenario that saves it: the samples the other scenarios open stay as they were, and it
+  // starts from the bundled world whatever a scenario before it saved. Answers the copy's name.
+  std::string SampleOfItsOwn(const std::string& sample, const std::string& copy) const;
   std::string Path(const std::string& name) const { return root_ + "/" + name; }
   std::string Output() const { return root_ + "/output.txt"; }
 

@@ -43,11 +43,6 @@ constexpr double kLeftCornerX = 1.45, kRightCornerX = 1.55, kCornerY = 0.05;
 // other scenarios open stays as it was.
 constexpr char kSnappingSample[] = "snapping.yb";
 
-std::string SourceSample(const std::string& name) {
-  const char* source = std::getenv("YB_SOURCE_DIR");
-  return std::string(source ? source : YB_SOURCE_FALLBACK) + "/samples/" + name;
-}
-
 // What a saved sample keeps of hot point snapping: the option, and every point's place.
 struct SavedSnapping {
   std::string failure;
@@ -335,9 +330,7 @@ TEST_F(Picture, ZoomedOutRulersAreDrawnAsRulersGivenBack) {
 }
 
 TEST_F(Picture, SnapToHotPointsIsKeptWithTheWorldAndPutsADroppedPointOnTheCorner) {
-  std::filesystem::copy_file(SourceSample("spring-and-pin.yb"), Home().Sample(kSnappingSample),
-                             std::filesystem::copy_options::overwrite_existing);
-  ASSERT_TRUE(StartOnSample(kSnappingSample));
+  ASSERT_TRUE(StartOnSample(Home().SampleOfItsOwn("spring-and-pin.yb", kSnappingSample)));
   const Box left = BoxCorner(false);
   const Box right = BoxCorner(true);
   bool checked = false;
