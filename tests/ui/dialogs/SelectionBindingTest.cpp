@@ -90,7 +90,24 @@ class TRecordingItem : public TPlainItem {
 class SelectionBindingTest : public ::testing::Test {
  protected:
   void SetUp() override { InitHandlePool(); }
+
+  // Selects a thing of the given name and binds a text item to names, refreshed once.
+  TThing& SelectNamed(const char* name) {
+    world.Add<TCountingThing>(2);
+    TThing& thing = *world.things.back();
+    thing.SetName(name);
+    selection = {&thing};
+    binding.Attach(&selection, &world);
+    nameItem.SetBindingKind(binding_kind::kText);
+    nameItem.SetPropertyTag(kName);
+    binding.RefreshItem(&nameItem, 1);
+    return thing;
+  }
+
   TTestWorld world{0};
+  std::vector<TLink*> selection;
+  TSelectionBinding binding;
+  TRecordingItem nameItem;
 };
 
 TEST_F(SelectionBindingTest, ChoiceShowsMixedForDifferentValuesAndZeroWithoutAnswers) {
@@ -98,8 +115,7 @@ TEST_F(SelectionBindingTest, ChoiceShowsMixedForDifferentValuesAndZeroWithoutAns
   auto& second = world.Add<TCountingThing>(3);
   first.choice = 1;
   second.choice = 1;
-  std::vector<TLink*> selection{&first, &second};
-  TSelectionBinding binding;
+  selection = {&first, &second};
   binding.Attach(&selection, &world);
   TRecordingItem item;
   item.SetBindingKind(binding_kind::kChoice);
@@ -124,8 +140,7 @@ TEST_F(SelectionBindingTest, ANumbersSecondValueHasRoomOfItsOwn) {
   auto& second = world.Add<TRangedThing>(3);
   first.number = 1.5;
   second.number = 2.5;
-  std::vector<TLink*> selection{&first, &second};
-  TSelectionBinding binding;
+  selection = {&first, &second};
   binding.Attach(&selection, &world);
   TRecordingItem item;
   item.SetBindingKind(binding_kind::kNumber);
@@ -137,39 +152,27 @@ TEST_F(SelectionBindingTest, ANumbersSecondValueHasRoomOfItsOwn) {
 }
 
 TEST_F(SelectionBindingTest, WithoutSelectionNothingIsRefreshed) {
-  TSelectionBinding binding;
-  TRecordingItem item;
-  item.SetBindingKind(binding_kind::kText);
-  item.SetPropertyTag(kName);
-  binding.RefreshItem(&item, 1);
-  EXPECT_TRUE(item.finished.empty());
+  nameItem.SetBindingKind(binding_kind::kText);
+  nameItem.SetPropertyTag(kName);
+  binding.RefreshItem(&nameItem, 1);
+  EXPECT_TRUE(nameItem.finished.empty());
 }
 
 TEST_F(SelectionBindingTest, ATextNoSelectedObjectAnswersIsEmptied) {
-  world.Add<TCountingThing>(2);
-  TThing& thing = *world.things.back();
-  thing.SetName("Crate");
-  std::vector<TLink*> selection{&thing};
-  TSelectionBinding binding;
-  binding.Attach(&selection, &world);
-  TRecordingItem item;
-  item.SetBindingKind(binding_kind::kText);
-  item.SetPropertyTag(kName);
-  binding.RefreshItem(&item, 1);
+  SelectNamed("Crate");
   // The object goes from the selection (deleted, cut): the field loses its name.
   selection.clear();
-  binding.RefreshItem(&item, 1);
-  ASSERT_EQ(item.texts.size(), 2u);
-  EXPECT_EQ(item.texts[0], Str255("Crate"));
-  EXPECT_EQ(item.texts[1], Str255());
-  ASSERT_EQ(item.finished.size(), 2u);
-  EXPECT_EQ(item.finished[1].first, 0) << "no object answers: the field is greyed";
+  binding.RefreshItem(&nameItem, 1);
+  ASSERT_EQ(nameItem.texts.size(), 2u);
+  EXPECT_EQ(nameItem.texts[0], Str255("Crate"));
+  EXPECT_EQ(nameItem.texts[1], Str255());
+  ASSERT_EQ(nameItem.finished.size(), 2u);
+  EXPECT_EQ(nameItem.finished[1].first, 0) << "no object answers: the field is greyed";
 }
 
 TEST_F(SelectionBindingTest, IntegerCommitsAreLimitedToTheShortRange) {
   auto& thing = world.Add<TCountingThing>(2);
-  std::vector<TLink*> selection{&thing};
-  TSelectionBinding binding;
+  selection = {&thing};
   binding.Attach(&selection, &world);
   TRecordingItem item;
   item.SetBindingKind(binding_kind::kInteger);
@@ -188,22 +191,13 @@ TEST_F(SelectionBindingTest, IntegerCommitsAreLimitedToTheShortRange) {
 }
 
 TEST_F(SelectionBindingTest, TextCommitIsUndoneAndRedone) {
-  world.Add<TCountingThing>(2);
-  TThing& thing = *world.things.back();
-  thing.SetName("Wheel");
-  std::vector<TLink*> selection{&thing};
-  TSelectionBinding binding;
-  binding.Attach(&selection, &world);
-  TRecordingItem item;
-  item.SetBindingKind(binding_kind::kText);
-  item.SetPropertyTag(kName);
-  binding.RefreshItem(&item, 1);
-  ASSERT_EQ(item.texts.size(), 1u);
-  EXPECT_EQ(item.texts[0], Str255("Wheel"));
+  TThing& thing = SelectNamed("Wheel");
+  ASSERT_EQ(nameItem.texts.size(), 1u);
+  EXPECT_EQ(nameItem.texts[0], Str255("Wheel"));
 
   const std::vector<uint8_t> before = world.DocumentBytes();
-  item.textValue = "Axle";
-  auto made = binding.MakeItemCommand(item, 1005);
+  nameItem.textValue = "Axle";
+  auto made = binding.MakeItemCommand(nameItem, 1005);
   ASSERT_NE(made.command, nullptr);
   EXPECT_TRUE(made.command->IsMemberClass(355));
   binding.AddTargets(*made.command, made.restricted, made.hasCondition, made.conditionTag);
@@ -221,8 +215,7 @@ TEST_F(SelectionBindingTest, TextCommitIsUndoneAndRedone) {
 TEST_F(SelectionBindingTest, RestrictedItemsSeeOnlyTheClassFilter) {
   auto& first = world.Add<TCountingThing>(2);
   auto& second = world.Add<TCountingThing>(3);
-  std::vector<TLink*> selection{&first, &second};
-  TSelectionBinding binding;
+  selection = {&first, &second};
   binding.Attach(&selection, &world);
   binding.SetClassFilter(9102);  // a class no object of the selection belongs to
   int seen = 0;
