@@ -111,6 +111,20 @@ bool ValueOfTheFrame(const TFormula& formula, double& value) {
 
 }  // namespace
 
+std::string DescribeStartSpeeds(TLink& object) {
+  std::string speeds;
+  for (const RangedField& field : kRangedFields) {
+    if (!field.startOnly) continue;
+    const TFormula* formula = object.GetFormulaProperty(field.tag, nullptr, nullptr, nullptr,
+                                                        nullptr);
+    double value = 0.0;
+    if (formula == nullptr || !KnownValue(*formula, value) || value == 0.0) continue;
+    if (!speeds.empty()) speeds += " and ";
+    speeds += std::string("its ") + field.words + " is " + NumberText(value);
+  }
+  return speeds;
+}
+
 void CheckFieldsForRun(const TWorldDoc& world) {
   CheckRangedFields(world, "", KnownValue, false);
 }

@@ -20,3 +20,7 @@ void CheckFieldsForRun(const TWorldDoc& world);
 // During a run: fails as CheckFieldsForRun does when a formula that reads the world shows a
 // value outside its field's range at the frame shown, naming the frame.
 void CheckShownFieldsOfRun(const TWorldDoc& world, int32_t frame);
+
+// A body's start speeds that are not zero, as a message names them ("its start spin is 1e+30"),
+// or "" when it starts at rest or is no body.
+std::string DescribeStartSpeeds(TLink& object);

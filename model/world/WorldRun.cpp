@@ -22,25 +22,40 @@ constexpr int16_t kErrFormulaOverflow = -28804;
 constexpr int16_t kErrValueNotANumber = -28701;
 // The model the solver was given cannot run.
 constexpr int16_t kErrModelNotValid = -28700;
+// The solver's equations could not be solved, or its steps could not follow the motion.
+constexpr int16_t kErrCannotSolve = -28702;
+
+// What a stop at the run's first frame says of the body it names: a start speed the run could
+// not follow (a wheel set spinning at 1e30 radians a second) stops it at once, and the user is
+// told which field to change; a body that starts at rest gets nothing said.
+std::string StartSpeedNote(TLink& body) {
+  const std::string speeds = DescribeStartSpeeds(body);
+  if (speeds.empty()) return "";
+  return " Its start may be too fast for the run to follow: " + speeds +
+         ". Slow it down in its Properties.";
+}
 
 // Names the object a run's overflow concerns, so the alert says which one to look at: its kind
-// and number, and its name when it has one.
-void DescribeOverflow(TWorldDoc& world, int32_t identifier) {
+// and number, and its name when it has one; at the run's first frame, a body's start speeds.
+void DescribeOverflow(TWorldDoc& world, int32_t identifier, bool fromStart) {
   if (identifier < 0) return;
-  const TLink* object = world.FindObject(identifier);
+  TLink* object = world.FindObject(identifier);
   if (object == nullptr) return;
-  FailureDetailText() =
-      Str255(("A value of " + DescribeObject(*object) + " grew too large to hold.").c_str());
+  std::string detail = "A value of " + DescribeObject(*object) + " grew too large to hold.";
+  if (fromStart && world.BodyValueOffset(object) >= 0) detail += StartSpeedNote(*object);
+  FailureDetailText() = Str255(detail.c_str());
 }
 
 // Names the objects a run's failure concerns, so the alert says which ones to look at. A body
-// the model refuses has no mass or no moment to move by.
-void DescribeConcerned(TWorldDoc& world, int16_t error, const int32_t* status) {
-  const TLink* first = status[1] >= 0 ? world.FindObject(status[1]) : nullptr;
+// the model refuses has no mass or no moment to move by; one whose motion the steps could not
+// follow from the run's start may have been given a start speed beyond what they can.
+void DescribeConcerned(TWorldDoc& world, int16_t error, const int32_t* status, bool fromStart) {
+  TLink* first = status[1] >= 0 ? world.FindObject(status[1]) : nullptr;
   if (first == nullptr) return;
   const TLink* second = status[2] >= 0 ? world.FindObject(status[2]) : nullptr;
+  const bool body = world.BodyValueOffset(first) >= 0;
   std::string detail;
-  if (error == kErrModelNotValid && world.BodyValueOffset(first) >= 0 && second == nullptr) {
+  if (error == kErrModelNotValid && body && second == nullptr) {
     detail = "It is " + DescribeObject(*first) +
              ": a body that moves needs a mass and a moment of inertia above zero. Give it a "
              "density or mass above zero in its Properties.";
@@ -48,6 +63,8 @@ void DescribeConcerned(TWorldDoc& world, int16_t error, const int32_t* status) {
     detail = "It concerns " + DescribeObject(*first);
     if (second != nullptr) detail += " and " + DescribeObject(*second);
     detail += ".";
+    if (error == kErrCannotSolve && fromStart && body && second == nullptr)
+      detail += StartSpeedNote(*first);
   }
   FailureDetailText() = Str255(detail.c_str());
 }
@@ -265,10 +282,12 @@ bool TWorldDoc::HandleRunFailure(int16_t error, const int32_t* status) {
     if (host_->ReportSolverWarning(*this, error, status)) return true;
     ThrowFailure(kErrRunRefused, 0);
   }
+  // The run stopped making its first frame: what the world starts from is what stopped it.
+  const bool fromStart = GetStore()->FrameCount() <= 1;
   if (error == kErrFormulaOverflow || error == kErrValueNotANumber)
-    DescribeOverflow(*this, status[1]);
+    DescribeOverflow(*this, status[1], fromStart);
   else
-    DescribeConcerned(*this, error, status);
+    DescribeConcerned(*this, error, status, fromStart);
   ThrowFailure(error, 0);
 }
 

@@ -340,8 +340,28 @@ void Mechanics::Derivative(double time, const Eigen::VectorXd& state, Eigen::Vec
   kin_.acceleration = acceleration;
   outputs_.PublishForces();
   // A value that is no number leaves one in the sum of every value times zero.
-  if ((derivative.array() * 0.0).sum() != 0)
-    throw DynamicsError{kErrNotANumber, "the accelerations gave no number"};
+  if ((derivative.array() * 0.0).sum() != 0) throw NoAcceleration(derivative);
+}
+
+// The failure of an evaluation whose accelerations are no number, naming the first body that
+// has one: a body moving too fast for its forces and constraints to be held in a number.
+DynamicsError Mechanics::NoAcceleration(const Eigen::VectorXd& derivative) const {
+  DynamicsError error{kErrNotANumber, "the accelerations gave no number"};
+  const int dof = kin_.DofCount();
+  for (int i = 0; i < derivative.size(); ++i) {
+    if (std::isfinite(derivative[i])) continue;
+    error.body = BodyOfCoordinate(i % dof);
+    break;
+  }
+  return error;
+}
+
+int Mechanics::BodyOfCoordinate(int coordinate) const {
+  for (size_t body = 0; body < kin_.bodies.size(); ++body) {
+    const int first = kin_.bodies[body].dof;
+    if (first >= 0 && coordinate >= first && coordinate < first + 3) return static_cast<int>(body);
+  }
+  return kNone;
 }
 
 // The evaluation that starts a step is made where the projection left the bodies, whose

@@ -80,6 +80,8 @@ class Mechanics {
   Eigen::VectorXd State() const { return kin_.State(); }
   // Whether a free coordinate is a rotation (the others are lengths).
   static bool IsAngle(int coordinate) { return coordinate % 3 == 2; }
+  // The body a free coordinate (or its velocity) belongs to, or kNone.
+  int BodyOfCoordinate(int coordinate) const;
   // Per free coordinate, what a change of one unit moves the body's mass by, in lengths: 1 for
   // a length, the radius of gyration for a rotation.
   std::vector<double> LengthScales() const { return kin_.LengthScales(model_); }
@@ -382,6 +384,8 @@ class Mechanics {
   // Moves the bodies to the state (Kinematics::Unpack), and tells the searches kept where they
   // moved.
   void Unpack(const Eigen::VectorXd& state);
+  // The failure of an evaluation whose derivative holds a value that is no number.
+  DynamicsError NoAcceleration(const Eigen::VectorXd& derivative) const;
   // Works out the bodies' and points' kinematics, then the records' measures and turns.
   void UpdateKinematics();
   // Unpack and UpdateKinematics, unless the bodies already stand at the state.

@@ -204,14 +204,22 @@ void Simulation::Step(double h, Eigen::VectorXd& result, double& error) {
   const double tau = settings_.animationStep;
   const double tolerance = settings_.EffectiveIntegratorError();
   error = 0;
+  worstCoordinate_ = kNone;
   auto scale = [&](int i) { return std::min(std::abs(state_[i]), std::abs(result[i])); };
+  // The coordinate whose error is the largest is kept: its body's motion is what limits the step.
+  auto count = [&](double term, int i) {
+    if (!(error < term)) return;
+    error = term;
+    worstCoordinate_ = i;
+  };
   for (int i = 0; i < dof; ++i) {
     const bool angle = Mechanics::IsAngle(i);
     const double length = angle ? std::max(lengthScale_[i], std::min(tolerance, 1.0)) : 1.0;
     const double size = angle ? 1.0 : std::max(1.0, scale(i));
-    error = std::max(error, length * std::abs(estimate[i]) / size);
-    error = std::max(error, length * tau * std::abs(estimate[dof + i]) /
-                                std::max(1.0, length * tau * scale(dof + i)));
+    count(length * std::abs(estimate[i]) / size, i);
+    count(length * tau * std::abs(estimate[dof + i]) /
+              std::max(1.0, length * tau * scale(dof + i)),
+          i);
   }
   if (!std::isfinite(error)) error = HUGE_VAL;
 }
@@ -431,7 +439,7 @@ DynamicsError Simulation::OffTheConstraints(double residual, double tolerance) c
                 "integration step may be too long for the motion, or the constraints cannot all "
                 "be met",
                 time_, residual, tolerance);
-  return DynamicsError{kErrSingular, text};
+  return DynamicsError{kErrSingular, text, LimitingBody()};
 }
 
 // The variable step has shrunk to nothing: the motion changes too abruptly for the error
@@ -445,7 +453,13 @@ DynamicsError Simulation::StepTooSmall() const {
                 "is too abrupt for it, or ran away because the error allowed (%.3g) is too large "
                 "for the mechanism",
                 time_, settings_.EffectiveIntegratorError());
-  return DynamicsError{kErrSingular, text};
+  return DynamicsError{kErrSingular, text, LimitingBody()};
+}
+
+// The body whose motion gave the last step tried its largest error, or kNone: the body a
+// stop for steps that could not follow the motion names, so that the user knows where to look.
+int Simulation::LimitingBody() const {
+  return worstCoordinate_ == kNone ? kNone : mechanics_.BodyOfCoordinate(worstCoordinate_);
 }
 
 // The run takes at most this many steps for one integration step: a contact that needs more
@@ -493,7 +507,7 @@ DynamicsError Simulation::Stalled() const {
                 "the motion cannot go on past t = %.6g s: the steps have shrunk below %.3g s "
                 "without getting further; a constraint may have reached a state it cannot pass",
                 time_, SmallestStep());
-  return DynamicsError{kErrSingular, text};
+  return DynamicsError{kErrSingular, text, LimitingBody()};
 }
 
 DynamicsError Simulation::TooThin(double needed) const {

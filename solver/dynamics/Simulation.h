@@ -90,6 +90,7 @@ class Simulation {
   void ProjectState();
   DynamicsError StepTooSmall() const;
   DynamicsError Stalled() const;
+  int LimitingBody() const;
   // Whether a step that misses the error met a jump of the derivative (see the definition).
   bool Jumped(double h, double error, int shortSteps) const;
   DynamicsError TooThin(double needed) const;
@@ -125,6 +126,8 @@ class Simulation {
   struct Tried {
     double time = -HUGE_VAL, step = 0, error = 0;
   } tried_;
+  // The free coordinate whose error was the largest in the last step tried, or kNone.
+  int worstCoordinate_ = kNone;
   std::vector<Value> conditions_;
   std::vector<bool> pauses_;
   std::vector<double> conditionValues_;

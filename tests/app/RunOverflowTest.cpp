@@ -3,6 +3,7 @@
 
 #include <limits>
 #include <memory>
+#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -43,6 +44,7 @@ class RunOverflowTest : public SampleFixture {
 // The error numbers of a value that grew too large to hold, as the alert shows them.
 constexpr int16_t kErrValueNotANumber = -28701;
 constexpr int16_t kErrBadModel = -28700;
+constexpr int16_t kErrCannotSolve = -28702;
 constexpr int16_t kErrFormulaTooLarge = -28804;
 constexpr int16_t kErrOutOfDomain = -28807;
 
@@ -126,6 +128,37 @@ TEST_F(RunOverflowTest, AStartVelocityBeyondItsRangeIsRefusedBeforeTheRunNamingT
   EXPECT_EQ(RunOneSecond(world).error, 0);
 }
 
+// A start speed inside the range that the run's steps still cannot follow (a wheel pinned at its
+// rim spinning at 1e30 radians a second, a box thrown at 1e30 metres a second) stops the run at
+// its first frame naming the body and the speeds it starts with, whether the steps shrank to
+// nothing or the accelerations overflowed.
+TEST_F(RunOverflowTest, AStartTooFastToFollowStopsTheRunNamingTheBodyAndItsStartSpeed) {
+  struct Case {
+    int16_t body;
+    uint32_t tag;
+    double speed;
+    const char* words;
+  };
+  const Case cases[] = {
+      {sample_worlds::kWheelId, body_tags::kTagVelRot, 1e30, "its start spin is 1e+30"},
+      {sample_worlds::kWheelId, body_tags::kTagVelRot, 1e100, "its start spin is 1e+100"},
+      {sample_worlds::kBoxId, body_tags::kTagVelX, 1e30, "its start vx is 1e+30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    std::unique_ptr<TQVDoc> document = sample_worlds::MakeSpringAndPin();
+    TWorldDoc& world = document->World();
+    auto* body = dynamic_cast<TMass*>(world.FindObject(c.body));
+    ASSERT_NE(body, nullptr);
+    body->SetFormulaProperty(c.tag, TFormula(c.speed));
+    const RunStop stop = RunOneSecond(world);
+    EXPECT_TRUE(stop.error == kErrValueNotANumber || stop.error == kErrCannotSolve) << stop.error;
+    EXPECT_TRUE(std::regex_search(stop.detail, std::regex("body " + std::to_string(c.body) + "\\b")))
+        << stop.detail;
+    EXPECT_NE(stop.detail.find(c.words), std::string::npos) << stop.detail;
+  }
+}
+
 // A law whose own arithmetic overflows in a world of finite values is the formula's overflow;
 // a law that fails otherwise keeps its own error and names nothing.
 TEST_F(RunOverflowTest, ALawTooLargeIsTheFormulasOverflowAndOtherFaultsStayTheirOwn) {
@@ -150,3 +183,4 @@ TEST_F(RunOverflowTest, ALawTooLargeIsTheFormulasOverflowAndOtherFaultsStayTheir
 }
 
 }  // namespace
+
