@@ -431,6 +431,8 @@ class TypedValueSweepTest : public SketchFixture {
             << "a number refused as a formula: " << typed.alerts;
       const std::string changed = after == before ? "" : DescribeDifference(before, after);
       EXPECT_TRUE(changed.empty()) << "a refused value changed the world at " << changed;
+      // Nor does it leave a command for Undo: a field the user did not change posts nothing.
+      EXPECT_EQ(app_->Commands().GetLastCommand(), nullptr) << "a refused value left a command";
       return;
     }
     if (after == before) return;

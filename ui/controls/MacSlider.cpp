@@ -67,12 +67,14 @@ BOOL TMacSlider::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 BOOL TMacSlider::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   switch (message) {
     case WM_KILLFOCUS: {
+      // Every move of the user's reached the owner as it was made. The focus taken while the
+      // controls change (an alert opening, a panel rebuilt) commits one the owner has not
+      // committed yet; the thumb's position is not read back, so a slider left untouched
+      // changes nothing, even where its position stands for the field's value only roughly.
       TChangingControls bracket;
       TMacDialogItem* const owner = Link().owner;
-      if (bracket.WasSet() && owner != nullptr && owner->IsMemberClass(kSliderItemClass)) {
-        owner->SetValueFromPosition(GetPos());
+      if (bracket.WasSet() && owner != nullptr && owner->IsMemberClass(kSliderItemClass))
         owner->ValueChangedNotice();
-      }
       break;
     }
     default:

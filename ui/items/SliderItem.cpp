@@ -168,7 +168,9 @@ void TSliderItemView::UpdatePosition() {
 }
 
 void TSliderItemView::PutIntoField(double value) {
-  if (field_ != nullptr) field_->TakePassedValue(TFormula(value));
+  if (field_ == nullptr) return;
+  field_->TakePassedValue(TFormula(value));
+  moved_ = true;
 }
 
 void TSliderItemView::ThumbMoved(int32_t position) {
@@ -179,7 +181,9 @@ void TSliderItemView::ThumbMoved(int32_t position) {
 }
 
 void TSliderItemView::CommitValue() {
-  if (field_ == nullptr) return;
+  // Only a value the slider put into the field is committed: the field's own is the field's.
+  if (field_ == nullptr || !moved_) return;
+  moved_ = false;
   field_->SelectWholeText();
   auto* const dialog = dynamic_cast<TWindowsDialog*>(GetParentWindow());
   if (dialog != nullptr && dialog->GetDialogOwner() != nullptr &&

@@ -93,6 +93,8 @@ class TSliderItemView : public TMacDialogItem {
 
   TFormulaFieldView* field_ = nullptr;
   uint16_t undefined_ = 1;
+  // The slider put a value into its field (the user moved it) that is not committed yet.
+  bool moved_ = false;
   double value_ = 0.0;
   double resourceMin_ = 0.0;
   double resourceMax_ = 1.0;

@@ -201,6 +201,17 @@ TEST_F(MacControlsTest, SliderStepsSetTheValueDragsOnlyTrackAndTheReleaseNotifie
   scroll(1 /* line down */, 0);
   scroll(8 /* end track */, 0);
   EXPECT_EQ(log, (std::vector<std::string>{"value 4", "changed"}));
+  // The focus taken from the slider while the controls change (an alert opening) reads no
+  // position back into its item: where the position stands for the field's value only roughly,
+  // that would change a field nobody touched. The item is only asked to commit a move it has
+  // not committed yet.
+  SetFocus(slider->GetSafeHwnd());
+  log.clear();
+  {
+    TChangingControls changing;
+    SetFocus(Field());
+  }
+  EXPECT_EQ(log, (std::vector<std::string>{"changed"}));
   delete item;  // takes its control along
 }
 
