@@ -37,6 +37,11 @@ inline constexpr int32_t kLastMomentMode = 4;
 // The largest starting speed of a body, either way, in internal units (metres or radians per
 // second): the range of its start velocity fields.
 inline constexpr double kLargestStartSpeed = 1e150;
+// The largest side or radius of a body, in metres: about what the widest view (the smallest
+// scale) shows across, and small enough that an area (1e30) and a moment (a density times 1e60)
+// stay numbers for any density a body is likely to have. Beyond it a body's mass or moment would
+// be infinite and no run could take it.
+inline constexpr double kLargestBodySize = 1e15;
 
 class TMass : public TVectorMassBase, public TRangedNumbers {
   DECLARE_CLASS_ID(523, TVectorMassBase)

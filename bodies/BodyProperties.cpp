@@ -401,10 +401,12 @@ uint16_t TMass::GetNumberProperty(uint32_t tag, double& value, void* extra) {
   return TVectorMassBase::GetNumberProperty(tag, value, extra);
 }
 
-uint16_t TMass::GetRangedNumber(uint32_t tag, double& value, double& lowest, double&,
+uint16_t TMass::GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
                                 int32_t& unitKind) {
   uint16_t editable = 0;
-  return GetRealProperty(tag, value, lowest, unitKind, editable);
+  if (GetRealProperty(tag, value, lowest, unitKind, editable) == 0) return 0;
+  if (tag == kTagWidth || tag == kTagHeight || tag == kTagRadius) highest = kLargestBodySize;
+  return 1;
 }
 
 void TMass::SetNumberProperty(uint32_t tag, const double& value) {

@@ -2,7 +2,6 @@
 // properties of property sheets, the blocks that hold them and the inputs bound to them.
 
 #include <algorithm>
-#include <limits>
 
 #include "bodies/BodyTags.h"
 #include "bodies/Shapes.h"
@@ -28,11 +27,12 @@ void FillField(TPositionField& field, TFormula* formula, int16_t label, int32_t 
   field.present = 1;
 }
 
-// A size field: a body's sides and radius are above zero, or it has no area to hold its mass.
+// A size field: a body's sides and radius are above zero, or it has no area to hold its mass,
+// and at most the largest size, or its mass or moment would be infinite.
 void FillSizeField(TPositionField& field, TFormula* formula, int16_t label) {
   FillField(field, formula, label, kDimLength);
   field.lower = kLowestPositive;
-  field.upper = std::numeric_limits<double>::max();
+  field.upper = kLargestBodySize;
 }
 
 }  // namespace
@@ -46,6 +46,7 @@ TFormula* TRectangle::GetFormulaProperty(uint32_t tag, double* lowest, double* s
   if (dimension != nullptr) *dimension = kDimLength;
   if (flag != nullptr) *flag = 1;
   if (lowest != nullptr) *lowest = kLowestPositive;
+  if (second != nullptr) *second = kLargestBodySize;
   return tag == kTagWidth ? widthFormula_.get() : heightFormula_.get();
 }
 
@@ -255,6 +256,7 @@ TFormula* TOval::GetFormulaProperty(uint32_t tag, double* lowest, double* second
   if (dimension != nullptr) *dimension = kDimLength;
   if (flag != nullptr) *flag = 1;
   if (lowest != nullptr) *lowest = kLowestPositive;
+  if (second != nullptr) *second = kLargestBodySize;
   return radiusFormula_.get();
 }
 

@@ -13,6 +13,7 @@
 #include "core/Failure.h"
 #include "core/port/Picture.h"
 #include "core/port/Port.h"
+#include "model/FieldRange.h"
 #include "model/world/WorldDoc.h"
 #include "simulation/DimensionCode.h"
 
@@ -126,11 +127,11 @@ bool TGear::CheckInternalRatio() const {
   return std::fabs(a.x - b.x) < kConcentricTolerance && std::fabs(a.y - b.y) < kConcentricTolerance;
 }
 
-// A constant ratio of 0, -1 for outside gears or 1 for an internal pair makes a divisor of the
-// contact formulas zero.
+// A ratio of 0, -1 for outside gears or 1 for an internal pair makes a divisor of the contact
+// formulas zero; so does a formula that reads nothing of the world and comes to such a value.
 void TGear::CheckDivisors(const TFormula& ratio, uint16_t internal) const {
-  if (ratio.IsFormula()) return;
-  const double v = ratio.GetValue();
+  double v = 0.0;
+  if (!KnownValue(ratio, v)) return;
   const bool zero = v == 0.0 || !std::isfinite(v) || (internal == 0 ? v == -1.0 : v == 1.0);
   if (zero) ThrowFailure(kErrGearRatio, kMsgGearRatio);
 }
@@ -486,6 +487,12 @@ void TGear::SetFormulaProperty(uint32_t tag, const TFormula& formula) {
     return;
   }
   if (tag != kTagGearRatio) return TTwoPointConstraint::SetFormulaProperty(tag, formula);
+  // A ratio given while it follows the radii is the user's from then on, as the Ratio command
+  // makes it; the ratio it showed, given back unchanged, leaves it following them.
+  if (IsRatioAutomatic()) {
+    ApplyAutomaticRatio();
+    if (formula.Equals(*ratio_)) return;
+  }
   CheckDivisors(formula, internal_);
   const TFormula previous = *ratio_;
   RatioFormula(formula, internal_, internalIndex_);
@@ -495,6 +502,7 @@ void TGear::SetFormulaProperty(uint32_t tag, const TFormula& formula) {
     RatioFormula(*ratio_, internal_, internalIndex_);
     ThrowFailure(kErrGearRatio, kMsgGearRatio);
   }
+  ratioAutomatic_ = 0;
   QuantityChanged(ratio_.get());
   MarkChanged();
 }
@@ -519,9 +527,17 @@ uint16_t TGear::GetStringProperty(uint32_t tag, Str255& value, void* extra) {
 void TGear::ReportPropertyBlocks(uint32_t tag, uint16_t& found, BlockCallback blockCallback,
                                  ObjectCallback objectCallback, void* blockContext,
                                  void* objectContext) {
-  if (tag == kTagGearRod || tag == kTagGearRatio) {
+  if (tag == kTagGearRod) {
     found = 1;
     if (blockCallback != nullptr) blockCallback(kBlockKind, blockContext);
+    return;
+  }
+  // A ratio given stops it following the radii: the flag is in the gear's own block.
+  if (tag == kTagGearRatio) {
+    found = 1;
+    if (blockCallback == nullptr) return;
+    blockCallback(kBlockKind, blockContext);
+    blockCallback(kBlockGear, blockContext);
     return;
   }
   if (tag == kTagGearShowCentres || tag == kTagGearShowRod) {

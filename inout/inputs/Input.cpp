@@ -179,15 +179,16 @@ double TInput::ButtonValue(double requested) const {
   return std::clamp(requested, minimum_, maximum_);
 }
 
+bool TInput::KeepsValueInRange() const {
+  if (kind_ == TInputKind::kTable || IsLinked()) return false;
+  // A script or cell that sets a button stores a value the button can show: inside its range.
+  return kind_ == TInputKind::kTextBox || kind_ == TInputKind::kSlider ||
+         kind_ == TInputKind::kButton;
+}
+
 void TInput::SetValue(double value, bool notify, bool commit) {
-  double adjusted = value;
-  const bool free = kind_ == TInputKind::kTable || IsLinked();
-  if (!free && (kind_ == TInputKind::kTextBox || kind_ == TInputKind::kSlider)) {
-    adjusted = std::min(maximum_, std::max(minimum_, value));
-  } else if (!free && kind_ == TInputKind::kButton) {
-    // A script or cell that sets a button stores a value the button can show: inside its range.
-    adjusted = std::clamp(value, minimum_, maximum_);
-  }
+  const double adjusted =
+      KeepsValueInRange() ? std::min(maximum_, std::max(minimum_, value)) : value;
   if (adjusted != value_) {
     value_ = adjusted;
     thumbOffsetValid_ = false;
@@ -401,6 +402,17 @@ uint16_t TInput::GetNumberProperty(uint32_t tag, double& value, void* extra) {
     default:
       return TInOutput::GetNumberProperty(tag, value, extra);
   }
+}
+
+uint16_t TInput::GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
+                                int32_t&) {
+  if (tag != kTagValue) return 0;
+  value = value_;
+  if (KeepsValueInRange()) {
+    lowest = minimum_;
+    highest = maximum_;
+  }
+  return 1;
 }
 
 void TInput::SetNumberProperty(uint32_t tag, const double& value) {

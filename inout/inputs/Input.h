@@ -9,6 +9,7 @@
 
 #include "core/PString.h"
 #include "inout/gadgets/InOutput.h"
+#include "model/RangedNumber.h"
 #include "model/world/WorldParticipants.h"
 
 class CWnd;
@@ -46,7 +47,7 @@ class TInputUndoSink {
   virtual void ValueChanged(TInput& input, double old, bool immediate) = 0;
 };
 
-class TInput : public TInOutput, public TRunInput, public TFrameParticipant {
+class TInput : public TInOutput, public TRunInput, public TFrameParticipant, public TRangedNumbers {
   DECLARE_CLASS_ID(444, TInOutput)
 
  public:
@@ -83,6 +84,9 @@ class TInput : public TInOutput, public TRunInput, public TFrameParticipant {
   // The one way the value changes: clamped to the range for a slider or text box that is not
   // linked; notify tells dependents, commit ends the pending undo record.
   void SetValue(double value, bool notify, bool commit);
+  // Whether the value is held between the minimum and the maximum: a text box's, a slider's or
+  // a button's; a table's or a cell's input takes the value it is given.
+  bool KeepsValueInRange() const;
   void GetMinMax(double& minimum, double& maximum) const {
     minimum = minimum_;
     maximum = maximum_;
@@ -185,6 +189,10 @@ class TInput : public TInOutput, public TRunInput, public TFrameParticipant {
   uint16_t GetFlagProperty(uint32_t tag, uint16_t& value, void* extra) override;
   void SetFlagProperty(uint32_t tag, uint16_t value) override;
   uint16_t GetNumberProperty(uint32_t tag, double& value, void* extra) override;
+  // The value with the range it is held in, so that a typed value outside it is refused rather
+  // than pulled to the nearer end.
+  uint16_t GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
+                           int32_t& unitKind) override;
   void SetNumberProperty(uint32_t tag, const double& value) override;
   uint16_t GetShortProperty(uint32_t tag, uint16_t& value, void* extra) override;
   void SetShortProperty(uint32_t tag, uint16_t value) override;

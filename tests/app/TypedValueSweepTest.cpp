@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -84,6 +85,16 @@ bool IsNumber(const std::string& text) {
   return end != nullptr && *end == '\0';
 }
 
+// Whether the typed text (a number, or one number less another) comes to the value of the
+// shown number, as far as the field's digits show it.
+bool SameValue(const std::string& typed, const std::string& shown) {
+  double value = std::strtod(typed.c_str(), nullptr);
+  if (const size_t minus = typed.find('-', 1); minus != std::string::npos)
+    value -= std::strtod(typed.c_str() + minus + 1, nullptr);
+  const double showing = std::strtod(shown.c_str(), nullptr);
+  return std::fabs(value - showing) <= 1e-6 * std::max(1.0, std::fabs(showing));
+}
+
 // The label of a field: the nearest static text before it among its siblings, as the dialog's
 // resource lays them out, without its mark and colon.
 std::string LabelOf(HWND field) {
@@ -144,6 +155,7 @@ struct Typed {
   std::string title;   // the dialog's or window's title
   std::string field;   // the field's label, empty when there is no such field
   std::string alerts;  // every alert's text, in order
+  std::string shown;   // the field's text before the value was typed
   bool stuck = false;  // a loop waiting for the user did not end
 };
 
@@ -203,6 +215,7 @@ class TypedValueSweepTest : public SketchFixture {
           field = fields[index];
           typed.title = GetWindowTextString(dialog);
           typed.field = LabelOf(field);
+          typed.shown = GetWindowTextString(field);
           if (text.empty()) {
             InjectKeyStroke(VK_ESCAPE);
             step = 3;
@@ -259,6 +272,7 @@ class TypedValueSweepTest : public SketchFixture {
       HWND field = fields[index];
       typed.title = GetWindowTextString(window);
       typed.field = LabelOf(field);
+      typed.shown = GetWindowTextString(field);
     }
     if (index < fields.size() && !text.empty()) {
       HWND field = fields[index];
@@ -304,6 +318,7 @@ class TypedValueSweepTest : public SketchFixture {
     typed.title = "coordinates bar of classes " + std::to_string(bar->ClassA()) + "/" +
                   std::to_string(bar->ClassB());
     typed.field = "cell " + std::to_string(cell + 1);
+    typed.shown = GetWindowTextString(bar->Edit()->m_hWnd);
     if (text.empty()) {
       bar->CloseEdit();
       SetIdleScript(nullptr);
@@ -356,6 +371,7 @@ class TypedValueSweepTest : public SketchFixture {
                                               ? std::string("nothing")
                                               : ClassNameOf(*world_->Selection().front()));
         typed.field = index == 0 ? "x" : "y";
+        typed.shown = GetWindowTextString(editor);
       }
       if (!typed.field.empty() && !text.empty()) {
         TypeOver(text);
@@ -435,7 +451,12 @@ class TypedValueSweepTest : public SketchFixture {
       EXPECT_EQ(app_->Commands().GetLastCommand(), nullptr) << "a refused value left a command";
       return;
     }
-    if (after == before) return;
+    if (after == before) {
+      // Nothing said and nothing changed: only the value the field showed may be typed so.
+      EXPECT_TRUE(!IsNumber(typed.shown) || SameValue(text, typed.shown))
+          << "dropped without a word; the field showed " << typed.shown;
+      return;
+    }
     ++taken_;
     const std::string stopped = RunOfTheSavedWorld();
     static const std::regex kNamesObject(

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "bodies/BodyMaterial.h"
@@ -197,6 +198,42 @@ TEST_F(BodyPropertiesTest, CentreOfMassOffsetsAndTheirMomentMode) {
   EXPECT_EQ(editable, 0);  // a mass given as a formula decides the density
   EXPECT_EQ(dimension, kDimDensity);
   EXPECT_EQ(lowest, kLowestPositive);  // a body of density 0 would have no mass
+}
+
+// A body's sides and radius are bounded on every road a size is typed by: the formula query
+// (dialogs, scripts), the ranged number and the numbered fields of the coordinates bar. The
+// largest size keeps the mass and moment numbers, so a run can take it.
+TEST_F(BodyPropertiesTest, SizesAreBoundedWhereMassAndMomentStayNumbers) {
+  auto box = Rectangle(1.0, 1.0);
+  auto wheel = Circle(1.0);
+  const std::pair<TMass*, uint32_t> sizes[] = {
+      {box.get(), kTagWidth}, {box.get(), kTagHeight}, {wheel.get(), kTagRadius}};
+  for (const auto& [body, tag] : sizes) {
+    double lowest = 0.0;
+    double highest = 0.0;
+    ASSERT_NE(body->GetFormulaProperty(tag, &lowest, &highest, nullptr, nullptr), nullptr);
+    EXPECT_EQ(lowest, kLowestPositive) << tag;
+    EXPECT_EQ(highest, kLargestBodySize) << tag;
+    double value = 0.0;
+    int32_t unitKind = 0;
+    highest = 0.0;
+    ASSERT_TRUE(body->GetRangedNumber(tag, value, lowest, highest, unitKind)) << tag;
+    EXPECT_EQ(highest, kLargestBodySize) << tag;
+  }
+  for (const int16_t id : {19, 20}) {
+    TPositionField field;
+    ASSERT_TRUE(box->GetPropertyById(id, field));
+    EXPECT_EQ(field.upper, kLargestBodySize) << id;
+  }
+  TPositionField radius;
+  ASSERT_TRUE(wheel->GetPropertyById(19, radius));
+  EXPECT_EQ(radius.upper, kLargestBodySize);
+  // A density far above any material's (osmium's is 22590).
+  box->SetDensityGiven(1e6);
+  box->SetNumberProperty(kTagWidth, kLargestBodySize);
+  box->SetNumberProperty(kTagHeight, kLargestBodySize);
+  EXPECT_TRUE(std::isfinite(box->GetMass()));
+  EXPECT_TRUE(std::isfinite(box->GetMoment()));
 }
 
 TEST_F(BodyPropertiesTest, MaterialNumbersDecodeInTheirOwnLayout) {

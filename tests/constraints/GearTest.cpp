@@ -186,6 +186,21 @@ TEST_F(GearTest, TheAutomaticRatioIsTheRatioOfTheCircles) {
   gear.SetShortProperty(kTagGearRatioAuto, 1);
   EXPECT_EQ(gear.Ratio().GetValue(), 2.0);
   EXPECT_FALSE(gear.Ratio().IsFormula());
+  // The ratio shown, given back, leaves it following the radii; another ratio given is kept.
+  gear.SetFormulaProperty(kTagGearRatio, TFormula(2.0));
+  EXPECT_TRUE(gear.IsRatioAutomatic());
+  gear.SetFormulaProperty(kTagGearRatio, TFormula(1e300));
+  EXPECT_FALSE(gear.IsRatioAutomatic());
+  EXPECT_EQ(gear.GetFormulaProperty(kTagGearRatio, nullptr, nullptr, nullptr, nullptr)->GetValue(),
+            1e300);
+  // Undo of a given ratio must bring the flag back with it.
+  std::vector<int16_t> blocks;
+  uint16_t found = 0;
+  gear.ReportPropertyBlocks(
+      kTagGearRatio, found,
+      [](int16_t code, void* context) { static_cast<std::vector<int16_t>*>(context)->push_back(code); },
+      nullptr, &blocks, nullptr);
+  EXPECT_NE(std::find(blocks.begin(), blocks.end(), TGear::kBlockGear), blocks.end());
 }
 
 TEST_F(GearTest, ContactTextsFollowTheRatioAndTheBodies) {
@@ -258,6 +273,12 @@ TEST_F(GearTest, RatiosWithoutAContactPointAreRefused) {
         << bad;
     EXPECT_EQ(gear.Ratio().GetValue(), 1.0) << bad;
   }
+  // So is a formula that reads nothing of the world and comes to such a value.
+  TFormula minusOne;
+  minusOne.SetFromPieces("1-2");
+  EXPECT_EQ(ErrorOf([&] { gear.SetFormulaProperty(kTagGearRatio, minusOne); }),
+            TGear::kErrGearRatio);
+  EXPECT_FALSE(gear.Ratio().IsFormula());
   // Nearly 1 on an internal pair whose centres are apart: no finite contact point.
   gear.SetFormulaProperty(kTagGearRatio, TFormula(1.0005));
   EXPECT_EQ(ErrorOf([&] { gear.SetShortProperty(kTagGearInternal, 1); }), TGear::kErrGearRatio);

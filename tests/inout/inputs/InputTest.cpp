@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ClassRegistry.h"
@@ -80,6 +81,29 @@ TEST_F(InputTest, ValueIsClampedForSlidersAndTextBoxesOnly) {
   input.SetValue(7.0, true, false);
   EXPECT_EQ(input.GetValue(), 7.0);
   EXPECT_EQ(input.InputValue(), 7.0);
+}
+
+// A field shows the range the value is held in, so that it refuses a value outside it rather
+// than have it pulled to the nearer end.
+TEST_F(InputTest, TheValueFieldsRangeIsTheRangeTheValueIsHeldIn) {
+  const auto range = [&] {
+    double value = 0.0;
+    double lowest = -1e308;
+    double highest = 1e308;
+    int32_t unitKind = 0;
+    EXPECT_EQ(input.GetRangedNumber(MakeTag("ipVl"), value, lowest, highest, unitKind), 1);
+    return std::pair{lowest, highest};
+  };
+  input.SetNumberProperty(MakeTag("  Mi"), -2.0);
+  input.SetNumberProperty(MakeTag("  Ma"), 3.0);
+  EXPECT_EQ(range(), std::pair(-2.0, 3.0));
+  input.SetKind(TInputKind::kButton);
+  EXPECT_EQ(range(), std::pair(-2.0, 3.0));
+  input.SetKind(TInputKind::kTable);
+  EXPECT_EQ(range(), std::pair(-1e308, 1e308));
+  input.SetKind(TInputKind::kSlider);
+  input.SetLinked(true);
+  EXPECT_EQ(range(), std::pair(-1e308, 1e308));
 }
 
 TEST_F(InputTest, ButtonsSetFromOutsideStayInTheirRange) {
