@@ -86,6 +86,10 @@ TEST_F(Bodies, FormulasReplaceValuesAndTextsThatDoNotCompileChangeNothingAndFail
                 "Print c.Formula; c.Value\nc.Value = 4\nPrint c.Formula = \"\"; c.Value"),
             "True\n2*36\n905\n2*36\nTrue4\n");
   EXPECT_EQ(Text(circle, kTagPosY), "4");
+  // A size a body cannot have is refused as a dialog's field refuses it.
+  EXPECT_EQ(Run("On Error Resume Next\nObjects.Body(1).Radius.Value = 1e300\nPrint Err.Number"),
+            "905\n");
+  EXPECT_LT(Quantity(circle, kTagRadius), 1e300);
 }
 
 TEST_F(Bodies, CellsAndBodiesWhoseWorldObjectWentFailWithTheirCodes) {
