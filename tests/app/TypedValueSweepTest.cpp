@@ -64,9 +64,6 @@ constexpr int16_t kFormulaRefusal = 4;
 constexpr int32_t kRunFrames = 3;
 // An object's own refusal of a value its range allows (gears that cannot turn so).
 constexpr char kOwnRefusal[] = "Could not change";
-// Taken values whose saved world the solver stops at its first frames without naming the body;
-// a field whose world comes to run or to name its body leaves here.
-const std::set<std::pair<std::string, std::string>> kStopsUnnamed = {};
 // Below most ranges, zero, huge, and a formula of no object whose value is below most ranges.
 const char* const kTyped[] = {"-1", "0", "1e300", "1-2"};
 
@@ -463,11 +460,7 @@ class TypedValueSweepTest : public SketchFixture {
         "(body|point|constraint|input|meter|object) [0-9]+");
     if (!stopped.empty()) std::printf("    the saved world stops: %s\n", stopped.c_str());
     const bool named = stopped.empty() || std::regex_search(stopped, kNamesObject);
-    if (kStopsUnnamed.contains({typed.field, text}))
-      EXPECT_FALSE(named) << "the saved world now runs or names its object: take the field off "
-                             "the list of those that stop unnamed";
-    else
-      EXPECT_TRUE(named) << "the saved world stops without naming an object: " << stopped;
+    EXPECT_TRUE(named) << "the saved world stops without naming an object: " << stopped;
     Command(kUndo);
     EXPECT_TRUE(Saved() == before) << "Undo did not give the world back";
   }
