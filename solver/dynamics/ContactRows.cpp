@@ -280,8 +280,10 @@ class Mechanics::RoundView final : public RoundContacts {
   bool SolveRound(std::vector<Bound>& start) override;
   bool PredictHeldFriction(const std::vector<Bound>& start,
                            const std::vector<char>& kinetic) override;
+  double Mobility(size_t manifold) const override;
 
  private:
+  double BodyMobility(int body, const ContactManifold& m) const;
   Mechanics& mechanics_;
 };
 
@@ -312,7 +314,7 @@ class Mechanics::HeldFrictionView final : public HeldFrictionRows {
 void Mechanics::SolveContactRounds() {
   RoundView view(*this);
   rounds_.Solve(view, settings_.solvesFromNothing && !settings_.sweptContacts,
-                settings_.solveStartHeld);
+                settings_.solveStartHeld, settings_.allowedAcceleration);
 }
 
 Mechanics::HeldFrictionView::HeldFrictionView(Mechanics& mechanics)
@@ -364,6 +366,29 @@ bool Mechanics::RoundView::PredictHeldFriction(const std::vector<Bound>& start,
                                         m.solves_.Kept(Keeping::Accelerations),
                                         m.solves_.Factors().InUse(), m.kept_.Points(),
                                         m.build_.rows);
+}
+
+double Mechanics::RoundView::Mobility(size_t manifold) const {
+  const ContactManifold& m = mechanics_.kept_.Manifolds()[manifold];
+  return std::max(BodyMobility(m.a, m), BodyMobility(m.b, m));
+}
+
+// A unit force at any of the manifold's points moves the body's centre by its inverse mass and
+// turns it by its lever over the moment, which the integrator's error counts at the radius of
+// gyration.
+double Mechanics::RoundView::BodyMobility(int body, const ContactManifold& m) const {
+  const Kinematics& kin = mechanics_.kin_;
+  const int dof = kin.bodies[body].dof;
+  if (dof < 0) return 0;
+  const double invMass = kin.invMass[dof];
+  const double invMoment = kin.invMass[dof + 2];
+  if (!(invMoment > 0)) return invMass;
+  const Eigen::Vector2d centre(kin.q[3 * body], kin.q[3 * body + 1]);
+  double lever = 0;
+  for (int j = m.first; j < m.first + m.count; ++j)
+    lever = std::max(lever, (mechanics_.kept_.Points()[j].point - centre).norm());
+  const double gyration = std::sqrt(invMass / invMoment);
+  return std::max(invMass, lever * invMoment * gyration);
 }
 
 // The contacts, rows and velocities as the impacts read and write them.

@@ -195,12 +195,18 @@ class Mechanics {
   // several more rounds and factorisations.
   void SolveFromNothing(bool on) { settings_.solvesFromNothing = on; }
   bool SolvesFromNothing() const { return settings_.solvesFromNothing; }
+  // How far the accelerations of the evaluations to come may be off, in length per time squared:
+  // the friction rounds stop once their forces agree within what moves no body by more. 0 asks
+  // them to agree to the solve's rounding.
+  void AllowAccelerationError(double error) { settings_.allowedAcceleration = error; }
   // How often a pile that is swept had to be solved exactly because the sweeps did not settle.
   int64_t ExactPileSolves() const { return exactPileSolves_; }
   // How many products by the rows' matrix the projections of swept piles' velocities took.
   int64_t GradientProducts() const { return sweeps_.GradientProducts(); }
-  // How often the rounds that bound friction by the normal forces ended without agreeing.
+  // How often the rounds that bound friction by the normal forces ended without agreeing, and
+  // how many rounds they made in all.
   int64_t UnsettledFrictionSolves() const { return rounds_.Unsettled(); }
+  int64_t FrictionRoundsMade() const { return rounds_.RoundsMade(); }
   // How often the friction rounds of a large pile solved for the fixed point of the friction
   // held at its bounds at once.
   int64_t HeldFrictionSolves() const { return heldFriction_.Solves(); }

@@ -70,4 +70,13 @@ int RunSettings::EffectiveSignificantDigits() const {
   return mode == RunMode::Fast ? 6 : 15;
 }
 
+// An acceleration off by da over a step h moves the velocity by h da, which the integrator's
+// error counts by what it moves the bodies over an animation step, and the positions by at most
+// h^2 da (Euler's, which moves them with the new velocity; half that under Kutta-Merson).
+double RunSettings::AllowedAccelerationError(double step) const {
+  if (!(step > 0)) return 0;
+  const double counted = std::max(animationStep * step, step * step);
+  return counted > 0 ? EffectiveIntegratorError() / counted : 0;
+}
+
 }  // namespace yb::dynamics

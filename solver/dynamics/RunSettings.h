@@ -47,6 +47,9 @@ struct RunSettings {
   double EffectiveIntegratorError() const;
   double EffectiveAssemblyError() const;
   int EffectiveSignificantDigits() const;
+  // The error of the bodies' accelerations that keeps a step of length `step` within the
+  // integrator error, as the integrator counts it: 0 where the step is none.
+  double AllowedAccelerationError(double step) const;
 };
 
 }  // namespace yb::dynamics

@@ -41,9 +41,20 @@ Simulation::Simulation(Model model, RunSettings settings, double start)
   // those of its state; the first step then starts from this evaluation.
   ++statistics_.evaluations;
   mechanics_.WatchCollisionReads();
+  AllowErrorOfNextStep();
   mechanics_.Derivative(time_, state_, k1_);
   Evaluated();
   k1ReadCollisions_ = mechanics_.CollisionsRead();
+}
+
+// The evaluation at a step's start answers for every step tried from it: it is allowed the
+// error of the longest of them.
+void Simulation::AllowErrorOfNextStep() {
+  const double fixed = settings_.IntegrationStep();
+  const bool variable =
+      settings_.variableStep && settings_.integrator == IntegratorKind::KuttaMerson;
+  mechanics_.AllowAccelerationError(
+      settings_.AllowedAccelerationError(variable ? std::min(step_, fixed) : fixed));
 }
 
 void Simulation::Evaluated() {
@@ -105,6 +116,7 @@ int Simulation::FirstCrossing(const std::vector<double>& before, const std::vect
 void Simulation::EvaluateStart() {
   if (k1Ready_) return;
   ++statistics_.evaluations;
+  AllowErrorOfNextStep();
   mechanics_.Derivative(time_, state_, k1_);
   Evaluated();
   k1ReadCollisions_ = true;
@@ -133,6 +145,7 @@ void Simulation::Step(double h, Eigen::VectorXd& result, double& error) {
     mechanics_.Derivative(at, y, dy);
   };
   EvaluateStart();
+  mechanics_.AllowAccelerationError(settings_.AllowedAccelerationError(h));
   if (settings_.integrator == IntegratorKind::Euler) {
     // Semi-implicit: the new velocity, made to satisfy the constraints where the bodies are,
     // moves the positions. Keeping the velocity-product part of the accelerations out of the
@@ -556,6 +569,7 @@ bool Simulation::Rests() {
     return false;
   if (!k1Ready_) {
     ++statistics_.evaluations;
+    AllowErrorOfNextStep();
     mechanics_.Derivative(time_, state_, k1_);
     Evaluated();
     k1ReadCollisions_ = true;
@@ -722,6 +736,7 @@ bool Simulation::AdvanceTo(double target) {
   // split off in the last step are its own world's.
   if (mechanics_.HasContacts()) {
     mechanics_.WatchCollisionReads();
+    AllowErrorOfNextStep();
     mechanics_.Derivative(time_, state_, k1_);
     Evaluated();
     k1ReadCollisions_ = mechanics_.CollisionsRead();

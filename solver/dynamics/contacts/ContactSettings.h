@@ -18,6 +18,9 @@ struct ContactSettings {
   // found ahead of each step.
   bool sweptContacts = false;
   bool solveStartHeld = false, solvesFromNothing = false;
+  // The error in the bodies' accelerations the run's error allows the contact solves to leave
+  // (see Mechanics::AllowAccelerationError); 0: none.
+  double allowedAcceleration = 0;
   bool acrossGaps = false;  // see Mechanics::ApproachAcrossGaps
   bool timeStages = false;  // whether the contact stages' wall times are taken
 

@@ -29,6 +29,10 @@ constexpr int kPlainRounds = 3;
 constexpr int kColdFixedPointRounds = 2;
 // The most rounds a solve makes before it counts as unsettled.
 constexpr int kMostRounds = 30;
+// The part of the acceleration error allowed that one manifold's disagreement may take. The
+// rounds shrink a disagreement about fivefold each, so the forces kept are off by a fraction of
+// the last change; a body pressed by a few manifolds sums their errors.
+constexpr double kShareOfAllowed = 0.25;
 
 }  // namespace
 
@@ -54,9 +58,11 @@ const RoundContacts::ContactKey* RoundContacts::ContactOfSolveRow(size_t i, bool
 // the steps shrink), the rounds start from no force at all, with every sticking manifold's
 // friction unbounded: the answer is then one of the state alone, at the cost of the rounds a
 // resting pile would otherwise not need.
-void FrictionRounds::Solve(RoundContacts& contacts, bool fromNothing, bool holdStart) {
+void FrictionRounds::Solve(RoundContacts& contacts, bool fromNothing, bool holdStart,
+                           double allowedAcceleration) {
   SetFlags(kinetic_, contacts.ManifoldCount(), 0);
   const bool cold = Cold(contacts, fromNothing);
+  AllowForceChanges(contacts, allowedAcceleration);
   for (size_t k = 0; k < contacts.ManifoldCount(); ++k) {
     const RoundContacts::Manifold m = contacts.ManifoldAt(k);
     *m.friction = 0;
@@ -75,6 +81,7 @@ void FrictionRounds::Solve(RoundContacts& contacts, bool fromNothing, bool holdS
   settling_.Begin();
   bool afterFixedPoint = false;
   for (int round = 0; round < kMostRounds && !settled; ++round) {
+    ++roundsMade_;
     contacts.PrepareRound(true);
     // Each round starts its pivoting where the last one ended: the bounds of a few rows change
     // from round to round, the rest of the answer does not.
@@ -145,6 +152,22 @@ bool FrictionRounds::Cold(RoundContacts& contacts, bool fromNothing) {
   return cold;
 }
 
+// A change of a manifold's normal forces by dN moves its friction by up to its coefficient times
+// dN at each point, and that force accelerates its bodies by the manifold's mobility: the rounds
+// agree once no manifold's forces change by more than what keeps that within its share of the
+// error allowed. A manifold that no force can move (between fixed bodies) allows nothing more.
+void FrictionRounds::AllowForceChanges(RoundContacts& contacts, double allowedAcceleration) {
+  allowedChange_.assign(contacts.ManifoldCount(), 0.0);
+  if (!(allowedAcceleration > 0)) return;
+  for (size_t k = 0; k < contacts.ManifoldCount(); ++k) {
+    const RoundContacts::Manifold m = contacts.ManifoldAt(k);
+    const double mobility = contacts.Mobility(k);
+    if (!(mobility > 0)) continue;
+    const double friction = std::max(m.staticFriction, m.kineticFriction) * m.count;
+    allowedChange_[k] = kShareOfAllowed * allowedAcceleration / (mobility * std::max(1.0, friction));
+  }
+}
+
 // Rounds that do not settle are a pile whose sliding friction presses it together harder the
 // more it presses (a wedge jammed by its own friction): the normal forces grow round by round
 // without end. The sliding manifolds then slide without friction for this evaluation, which keeps
@@ -194,7 +217,7 @@ bool FrictionRounds::StoreForces(RoundContacts& contacts, double& disagreement) 
   };
   for (size_t k = 0; k < contacts.ManifoldCount(); ++k) {
     const RoundContacts::Manifold m = contacts.ManifoldAt(k);
-    if (m.touching && m.slide != 0 && change[k] > tolerance) {
+    if (m.touching && m.slide != 0 && change[k] > std::max(tolerance, allowedChange_[k])) {
       stale = true;
       disagree(change[k], k);
     }
@@ -218,7 +241,8 @@ bool FrictionRounds::StoreForces(RoundContacts& contacts, double& disagreement) 
     *row.upper = limit;
     // The solve leaves a row at its bound to its rounding, which for a manifold that presses
     // with nothing is more than no force at all.
-    const double slack = tolerance + kFrictionSettled * std::abs(normal[k]);
+    const double slack =
+        std::max(tolerance + kFrictionSettled * std::abs(normal[k]), allowedChange_[k]);
     if (held && change[k] > slack) {
       stale = true;
       disagree(change[k], k);

@@ -87,6 +87,9 @@ class RoundContacts {
   // where the last round ended); false, and nothing written, where it finds none.
   virtual bool PredictHeldFriction(const std::vector<Bound>& start,
                                    const std::vector<char>& kinetic) = 0;
+  // The most a unit force at a manifold's points accelerates a coordinate of its bodies, an
+  // angle counted at the body's radius of gyration, as the integrator's error counts it.
+  virtual double Mobility(size_t manifold) const = 0;
 
  protected:
   ~RoundContacts() = default;
@@ -105,8 +108,11 @@ class FrictionRounds {
 
   // Rounds of the bounded solve until the friction bounds agree with the normal forces they come
   // from. `fromNothing`: start from no force at all rather than from the forces carried.
-  // `holdStart`: the forces found are not carried to the next solve.
-  void Solve(RoundContacts& contacts, bool fromNothing, bool holdStart);
+  // `holdStart`: the forces found are not carried to the next solve. `allowedAcceleration`: the
+  // error of the bodies' accelerations the rounds may leave (0: they agree to the solve's
+  // rounding).
+  void Solve(RoundContacts& contacts, bool fromNothing, bool holdStart,
+             double allowedAcceleration = 0);
 
   // Where the pivoting of the accelerations starts, per row of the solve.
   std::vector<Bound>& BoundStart() { return boundStart_; }
@@ -116,8 +122,9 @@ class FrictionRounds {
   // force, by key, sorted: where the next solve, and the sweeps of a fast run, start.
   KeptForces& PointForces() { return pointForces_; }
   KeptForces& FrictionForces() { return frictionForces_; }
-  // How many solves ended without settling.
+  // How many solves ended without settling, and how many rounds all solves made.
   int64_t Unsettled() const { return unsettled_; }
+  int64_t RoundsMade() const { return roundsMade_; }
 
   // Each candidate friction row bounded by its friction coefficient (kinetic where the manifold
   // slides, per manifold in `kinetic`) times the sum of its points' normal forces.
@@ -126,6 +133,7 @@ class FrictionRounds {
 
  private:
   bool Cold(RoundContacts& contacts, bool fromNothing);
+  void AllowForceChanges(RoundContacts& contacts, double allowedAcceleration);
   bool StoreForces(RoundContacts& contacts, double& disagreement);
   void MixForces(RoundContacts& contacts);
   void SolveUnsettled(RoundContacts& contacts);
@@ -143,8 +151,11 @@ class FrictionRounds {
   // every evaluation.
   std::vector<char> kinetic_;
   std::vector<double> normal_, change_;  // per manifold, buffers of StoreForces
+  // Per manifold, how far its forces may still change from one round to the next for the rounds
+  // to count as agreeing.
+  std::vector<double> allowedChange_;
   RoundSettling settling_;
-  int64_t unsettled_ = 0;
+  int64_t unsettled_ = 0, roundsMade_ = 0;
 };
 
 }  // namespace yb::dynamics

@@ -195,6 +195,7 @@ class OnePointContact final : private OnePointArrays, public RoundContacts {
   bool PredictHeldFriction(const std::vector<Bound>&, const std::vector<char>&) override {
     return false;
   }
+  double Mobility(size_t) const override { return 1; }
 };
 
 // A manifold of two points (rows 3 and 1, its friction row 2) beside a record's row 0, solved in
@@ -218,6 +219,7 @@ class TwoPointContact final : private OnePointArrays, public RoundContacts {
   bool PredictHeldFriction(const std::vector<Bound>&, const std::vector<char>&) override {
     return false;
   }
+  double Mobility(size_t) const override { return 1; }
   const ContactKey& PointKey(int k) const { return points[k].key; }
   const ContactKey& ManifoldKey() const { return manifolds[0].key; }
 };

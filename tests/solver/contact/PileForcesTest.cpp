@@ -154,6 +154,33 @@ TEST(PileForces, EvaluationsAgainstAKeptFactorisationAnswerAsAFreshSolve) {
   EXPECT_LT(largest, 5e-10);
 }
 
+// Friction rounds allowed an acceleration error stop before the forces agree to the last digit,
+// but each coordinate's acceleration (an angle's at the body's radius of gyration) stays within
+// the error allowed of the answer the rounds give run to agreement, for fewer rounds.
+TEST(PileForces, RoundsStoppedAtTheErrorAllowedAnswerWithinIt) {
+  const Pile pile(36);
+  Mechanics start(pile.model);
+  Eigen::VectorXd state = start.State(), d;
+  start.Derivative(0.0, state, d);
+  // Settling under way: friction held at its bounds moves with the normal forces.
+  const int n = start.DegreesOfFreedom();
+  state.head(n) += 0.5 * 0.02 * 0.02 * d.tail(n);
+  state.tail(n) += 0.02 * d.tail(n);
+  const std::vector<double> scale = start.LengthScales();
+  for (const double allowed : {1e-3, 1.0}) {
+    Mechanics exact(pile.model), allowing(pile.model);
+    allowing.AllowAccelerationError(allowed);
+    Eigen::VectorXd expected, found;
+    exact.Derivative(0.0, state, expected);
+    allowing.Derivative(0.0, state, found);
+    double largest = 0;
+    for (int i = 0; i < n; ++i)
+      largest = std::max(largest, scale[i] * std::abs(found[n + i] - expected[n + i]));
+    EXPECT_LE(largest, allowed) << "allowed " << allowed;
+    EXPECT_LT(allowing.FrictionRoundsMade(), exact.FrictionRoundsMade()) << "allowed " << allowed;
+  }
+}
+
 // A pile's first evaluation after its first velocity projection copies the plan that projection
 // made of the same rows (its ordering and analysis cost many factorisations), and the
 // factorisation with it: it must answer to the bit as an evaluation that planned its own.
