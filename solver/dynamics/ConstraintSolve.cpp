@@ -54,10 +54,10 @@ void Mechanics::FindRedundantRows() {
 void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                              const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                              Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
-                             Keeping keeping) {
+                             Keeping keeping, Passes passes) {
   RowSolveView view(*this);
   solves_.SolveBounded(view, rows, b, lower, upper, x, start, pivoting, keeping,
-                       settings_.sweptContacts);
+                       settings_.sweptContacts, passes);
 }
 
 // The rows of the solve as the projections read them.

@@ -436,8 +436,9 @@ class Mechanics::ImpactView final : public ImpactContacts {
   const std::vector<int>& SolveRows() const override { return mechanics_.build_.selection.Rows(); }
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
-                    Eigen::VectorXd& impulse) override {
-    mechanics_.SolveBounded(rows, b, lower, upper, impulse);
+                    Eigen::VectorXd& impulse, Passes passes) override {
+    mechanics_.SolveBounded(rows, b, lower, upper, impulse, nullptr, Pivoting::Exact,
+                            Keeping::None, passes);
   }
 
  private:

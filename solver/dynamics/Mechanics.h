@@ -437,7 +437,7 @@ class Mechanics {
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                     std::vector<Bound>* start = nullptr, Pivoting pivoting = Pivoting::Exact,
-                    Keeping keeping = Keeping::None);
+                    Keeping keeping = Keeping::None, Passes passes = Passes::One);
   void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out) {
     solves_.Multiply(rows, x, out);
   }

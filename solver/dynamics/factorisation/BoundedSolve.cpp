@@ -114,9 +114,10 @@ void BoundedSolver::Solve(BoundedRows& view, const std::vector<int>& rows,
                           const Eigen::VectorXd& b, const Eigen::VectorXd& lower,
                           const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                           std::vector<Bound>* start, Pivoting pivoting, Keeping keeping,
-                          bool takeNothing) {
+                          bool takeNothing, Passes passes) {
   const int n = static_cast<int>(rows.size());
   x = Eigen::VectorXd::Zero(n);
+  const bool keptPasses = PrepareKeptPasses(rows, b, start, pivoting, keeping, passes);
   if (n == 0) return;
   bool bounded = false;
   for (int i = 0; i < n; ++i)
@@ -141,27 +142,48 @@ void BoundedSolver::Solve(BoundedRows& view, const std::vector<int>& rows,
   // against it again: splitting them anew would cost more than a resting stack's solve.
   const bool keptFits = pivoting == Pivoting::Exact && keeping != Keeping::None &&
                         KeptFits(Kept(keeping), rows);
+  PassesKept* kept = keptPasses ? &passesKept_ : nullptr;
   if (pivoting == Pivoting::Exact && !keptFits &&
-      SolveByIslands(view, rows, b, lower, upper, x, start, keeping))
+      SolveByIslands(view, rows, b, lower, upper, x, start, keeping, kept))
     return;
-  SolveIsland(view, rows, b, lower, upper, x, start, pivoting, keeping, false);
+  if (kept != nullptr && kept->pivots.empty()) kept->pivots.resize(1);
+  SolveIsland(view, rows, b, lower, upper, x, start, pivoting, keeping, false,
+              kept != nullptr ? kept->Of(0) : PivotKept{});
 }
 
-// Rows that reach no common free coordinate, directly or through other rows, do not act on each
-// other: J W J' is block diagonal over their islands, and so is the bounded solve. A poured heap
-// is many small islands whose rows come and go as bodies land; solved together, every new
-// contact would plan the factorisation of the whole heap anew, while apart an island is a small
-// dense solve. Only contact rows are split: the rows of joints alone keep one factorisation that
-// the projection reuses.
-bool BoundedSolver::SolveByIslands(BoundedRows& view, const std::vector<int>& rows,
-                                   const Eigen::VectorXd& b, const Eigen::VectorXd& lower,
-                                   const Eigen::VectorXd& upper, Eigen::VectorXd& x,
-                                   std::vector<Bound>* start, Keeping keeping) {
+// A pass after the first takes what the first kept only where it repeats its rows and
+// right-hand side; any other solve forgets it. Only an exact pivoting started free from no kept
+// factorisation makes the same first pivot in every pass.
+bool BoundedSolver::PrepareKeptPasses(const std::vector<int>& rows, const Eigen::VectorXd& b,
+                                      std::vector<Bound>* start, Pivoting pivoting,
+                                      Keeping keeping, Passes passes) {
+  PassesKept& kept = passesKept_;
+  const bool keeps = passes != Passes::One && pivoting == Pivoting::Exact &&
+                     keeping == Keeping::None && start == nullptr;
+  if (keeps && passes == Passes::Again && !kept.rows.empty() && kept.rows == rows &&
+      kept.b.size() == b.size() && kept.b == b) {
+    kept.taking = true;
+    return true;
+  }
+  kept.taking = false;
+  kept.rows.clear();
+  kept.islands = 0;
+  kept.pivots.clear();
+  if (!keeps) return false;
+  kept.rows = rows;
+  kept.b = b;
+  return true;
+}
+
+// The islands of the rows (see SolveByIslands), in the island scratch: the rows grouped by island
+// after the first n members, and where each island's rows begin among them. Where there are fewer
+// than two, only their count.
+int BoundedSolver::FindIslands(BoundedRows& view, const std::vector<int>& rows) {
   const int n = static_cast<int>(rows.size());
   bool contacts = false;
   for (int r : rows)
     contacts = contacts || view.IsContact(r);
-  if (!contacts || n < 2) return false;
+  if (!contacts || n < 2) return 1;
   IslandScratch& s = islandScratch_;
   std::vector<int>& parent = s.parent;
   parent.resize(n);
@@ -213,7 +235,7 @@ bool BoundedSolver::SolveByIslands(BoundedRows& view, const std::vector<int>& ro
     const int top = root(r);
     island[r] = top == r ? islands++ : island[top];
   }
-  if (islands < 2) return false;
+  if (islands < 2) return islands;
   std::vector<int>& offsets = s.offsets;
   offsets.assign(islands + 1, 0);
   for (int r = 0; r < n; ++r)
@@ -227,6 +249,37 @@ bool BoundedSolver::SolveByIslands(BoundedRows& view, const std::vector<int>& ro
   for (int k = islands; k > 0; --k)
     offsets[k] = offsets[k - 1];
   offsets[0] = 0;
+  return islands;
+}
+
+// Rows that reach no common free coordinate, directly or through other rows, do not act on each
+// other: J W J' is block diagonal over their islands, and so is the bounded solve. A poured heap
+// is many small islands whose rows come and go as bodies land; solved together, every new
+// contact would plan the factorisation of the whole heap anew, while apart an island is a small
+// dense solve. Only contact rows are split: the rows of joints alone keep one factorisation that
+// the projection reuses.
+bool BoundedSolver::SolveByIslands(BoundedRows& view, const std::vector<int>& rows,
+                                   const Eigen::VectorXd& b, const Eigen::VectorXd& lower,
+                                   const Eigen::VectorXd& upper, Eigen::VectorXd& x,
+                                   std::vector<Bound>* start, Keeping keeping,
+                                   PassesKept* passes) {
+  const int n = static_cast<int>(rows.size());
+  IslandScratch& s = islandScratch_;
+  // The passes after the first take its islands: their rows and matrix are the same.
+  const bool split = passes != nullptr && passes->taking && passes->islands > 0;
+  if (split && passes->islands < 2) return false;
+  const int islands = split ? passes->islands : FindIslands(view, rows);
+  if (passes != nullptr && !split) {
+    passes->islands = std::max(islands, 1);
+    if (islands >= 2) {
+      passes->grouped.assign(s.members.begin() + n, s.members.begin() + 2 * n);
+      passes->offsets.assign(s.offsets.begin(), s.offsets.begin() + islands + 1);
+      passes->pivots.resize(islands);
+    }
+  }
+  if (islands < 2) return false;
+  const int* grouped = split ? passes->grouped.data() : s.members.data() + n;
+  const std::vector<int>& offsets = split ? passes->offsets : s.offsets;
   x.setZero(n);
   if (start != nullptr) start->resize(n, Bound::Free);
   for (int k = 0; k < islands; ++k) {
@@ -253,19 +306,20 @@ bool BoundedSolver::SolveByIslands(BoundedRows& view, const std::vector<int>& ro
       s.upper[j] = upper[r];
       if (start != nullptr) s.start[j] = (*start)[r];
     }
+    const PivotKept kept = passes != nullptr ? passes->Of(k) : PivotKept{};
     if (byArrays) {
       fit(s.x);
       if (start == nullptr) s.start.assign(count, Bound::Free);
       if (count <= kTinyRows)
         SolveTinyIsland(view, s.rows.data(), count, s.b.data(), s.lower.data(), s.upper.data(),
-                        s.x.data(), s.start.data());
+                        s.x.data(), s.start.data(), kept);
       else
         SolveSmallIsland(view, s.rows.data(), count, s.b.data(), s.lower.data(), s.upper.data(),
-                         s.x.data(), s.start.data(), keeping);
+                         s.x.data(), s.start.data(), keeping, kept);
     } else {
       SolveIsland(view, s.rows, s.b, s.lower, s.upper, s.x,
                   start != nullptr ? &s.start : nullptr, Pivoting::Exact, keeping,
-                  count <= std::min(kDirectIslandRows, factors_.DenseLimit()));
+                  count <= std::min(kDirectIslandRows, factors_.DenseLimit()), kept);
     }
     for (int j = 0; j < count; ++j)
       x[grouped[begin + j]] = s.x[j];
@@ -286,19 +340,23 @@ bool BoundedSolver::SolveByIslands(BoundedRows& view, const std::vector<int>& ro
 // every row, read it).
 void BoundedSolver::SolveTinyIsland(BoundedRows& view, const int* rows, int n, const double* b,
                                     const double* lower, const double* upper, double* x,
-                                    Bound* state) {
+                                    Bound* state, PivotKept kept) {
   static_assert(kTinyRows == 4, "one case for each count of rows");
   switch (n) {
     case 0:
       return;
     case 1:
-      return SolveTinyIslandOf<1>(view, rows, 1, b, lower, upper, nullptr, false, x, state);
+      return SolveTinyIslandOf<1>(view, rows, 1, b, lower, upper, nullptr, false, x, state,
+                                    kept);
     case 2:
-      return SolveTinyIslandOf<2>(view, rows, 2, b, lower, upper, nullptr, false, x, state);
+      return SolveTinyIslandOf<2>(view, rows, 2, b, lower, upper, nullptr, false, x, state,
+                                    kept);
     case 3:
-      return SolveTinyIslandOf<3>(view, rows, 3, b, lower, upper, nullptr, false, x, state);
+      return SolveTinyIslandOf<3>(view, rows, 3, b, lower, upper, nullptr, false, x, state,
+                                    kept);
     case 4:
-      return SolveTinyIslandOf<4>(view, rows, 4, b, lower, upper, nullptr, false, x, state);
+      return SolveTinyIslandOf<4>(view, rows, 4, b, lower, upper, nullptr, false, x, state,
+                                    kept);
     default:
       throw DynamicsError{kErrSingular, "a tiny solve was given more rows than it holds"};
   }
@@ -306,20 +364,22 @@ void BoundedSolver::SolveTinyIsland(BoundedRows& view, const int* rows, int n, c
 
 void BoundedSolver::SolveSmallIsland(BoundedRows& view, const int* rows, int n,
                                      const double* b, const double* lower, const double* upper,
-                                     double* x, Bound* state, Keeping keeping) {
+                                     double* x, Bound* state, Keeping keeping,
+                                     PivotKept kept) {
   if (n > kSmallIslandRows)
     throw DynamicsError{kErrSingular, "a small solve was given more rows than it holds"};
   double allowance[kSmallIslandRows];
   for (int i = 0; i < n; ++i)
     allowance[i] = FrictionAllowance(view, rows[i], upper[i], keeping);
-  SolveTinyIslandOf<kSmallIslandRows>(view, rows, n, b, lower, upper, allowance, true, x, state);
+  SolveTinyIslandOf<kSmallIslandRows>(view, rows, n, b, lower, upper, allowance, true, x, state,
+                                      kept);
 }
 
 template <int N>
 void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int count,
                                       const double* b, const double* lower, const double* upper,
                                       const double* allowance, bool countPivots, double* x,
-                                      Bound* state) {
+                                      Bound* state, PivotKept kept) {
   const int n = N <= kTinyRows ? N : count;
   const std::pair<int, double>* entries = view.Entries();
   const double* invMass = view.InvMass().data();
@@ -336,18 +396,28 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
     compliance[i] = row.compliance;
     contacts = contacts || row.compliance != 0;
   }
+  // A pass after the first takes the first pivot and J W J' that the first kept.
+  FirstPivot* const first = kept.pivot;
+  const size_t square = static_cast<size_t>(n) * n;
+  const bool take = first != nullptr && kept.take && first->matrix.size() == square &&
+                    first->factor.size() == square && first->x.size() == static_cast<size_t>(n);
+  const bool record = first != nullptr && !kept.take;
+  double g[N][N];
+  if (take)
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j <= i; ++j)
+        g[i][j] = first->matrix[static_cast<size_t>(i) * n + j];
   // Which coordinates each row reaches, as bits of their indices modulo 64: two rows whose bits
   // do not meet share no coordinate, and their entry of J W J' is zero (a sum of zeros only, as
   // the cache's few-row factorisation would make it). An island's rows mostly reach other bodies than each other's.
   std::uint64_t reaches[N];
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && !take; ++i) {
     reaches[i] = 0;
     for (int k = begin[i]; k < end[i]; ++k)
       reaches[i] |= std::uint64_t{1} << (entries[k].first & 63);
   }
   // The lower triangle of J W J', each entry summed as the cache's few-row factorisation sums it.
-  double g[N][N];
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < n && !take; ++i) {
     for (int k = begin[i]; k < end[i]; ++k)
       scatter[entries[k].first] += entries[k].second * invMass[entries[k].first];
     for (int j = 0; j <= i; ++j) {
@@ -359,6 +429,12 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
     }
     for (int k = begin[i]; k < end[i]; ++k)
       scatter[entries[k].first] = 0;
+  }
+  if (record) {
+    first->matrix.resize(static_cast<size_t>(n) * n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j <= i; ++j)
+        first->matrix[static_cast<size_t>(i) * n + j] = g[i][j];
   }
   // J W J' v, summed as the rows' own products sum it.
   auto product = [&](const double* v, double* out) {
@@ -466,23 +542,45 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
       clamped[i] = !held[i] ? 0.0 : state[i] == Bound::AtLower ? lower[i] : upper[i];
       freeCount += held[i] ? 0 : 1;
     }
-    product(clamped, pushed);
-    for (int i = 0; i < n; ++i)
-      x[i] = clamped[i];
-    if (freeCount > 0) {
+    if (iteration == 0 && take) {
+      // Every row starts free: the first pivot is the first pass's, factor and all.
+      for (int i = 0; i < n; ++i) {
+        x[i] = first->x[i];
+        residual[i] = first->residual[i];
+        for (int j = 0; j <= i; ++j)
+          l[i][j] = first->factor[static_cast<size_t>(i) * n + j];
+      }
+      regularised = first->regularised;
+      factorised = true;
+      view.FactorisedAlone();
+    } else {
+      product(clamped, pushed);
       for (int i = 0; i < n; ++i)
-        rhs[i] = held[i] ? 0.0 : b[i] - pushed[i];
-      factorise(freeCount != n);
-      solve(rhs, solution);
+        x[i] = clamped[i];
+      if (freeCount > 0) {
+        for (int i = 0; i < n; ++i)
+          rhs[i] = held[i] ? 0.0 : b[i] - pushed[i];
+        factorise(freeCount != n);
+        solve(rhs, solution);
+        for (int i = 0; i < n; ++i)
+          if (!held[i]) x[i] = solution[i];
+      }
+      product(x, residual);
       for (int i = 0; i < n; ++i)
-        if (!held[i]) x[i] = solution[i];
+        residual[i] -= b[i];
+      if (regularised)
+        for (int i = 0; i < n; ++i)
+          residual[i] += compliance[i] * x[i];
     }
-    product(x, residual);
-    for (int i = 0; i < n; ++i)
-      residual[i] -= b[i];
-    if (regularised)
+    if (iteration == 0 && record) {
+      first->x.assign(x, x + n);
+      first->residual.assign(residual, residual + n);
+      first->factor.resize(static_cast<size_t>(n) * n);
       for (int i = 0; i < n; ++i)
-        residual[i] += compliance[i] * x[i];
+        for (int j = 0; j <= i; ++j)
+          first->factor[static_cast<size_t>(i) * n + j] = l[i][j];
+      first->regularised = regularised;
+    }
     int wrong = 0;
     for (int i = 0; i < n; ++i) {
       const double outside = held[i] ? 0.0 : excess(i);
@@ -527,6 +625,9 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
     if (worst < 0) break;
     state[worst] = Bound::Free;
   }
+  // The first pivot taken counts as the factorisation it stands for, and where the pass ended on
+  // it, its factor is left in use as a pass that started from nothing would leave it.
+  if (take) factors_.CountFactorisation();
   if (!factorised) return;
   FactorPattern& p = factors_.UseTiny();
   p.n = n;
@@ -601,7 +702,8 @@ void BoundedSolver::SolveTiny(BoundedRows& view, const std::vector<int>& rows,
       islands += island[r] == r ? 1 : 0;
   }
   if (islands < 2) {
-    SolveTinyIsland(view, rows.data(), n, b.data(), lower.data(), upper.data(), x.data(), state);
+    SolveTinyIsland(view, rows.data(), n, b.data(), lower.data(), upper.data(), x.data(), state,
+                    PivotKept{});
     return;
   }
   int part[N];
@@ -619,7 +721,7 @@ void BoundedSolver::SolveTiny(BoundedRows& view, const std::vector<int>& rows,
       ps[count] = state[r];
       ++count;
     }
-    SolveTinyIsland(view, part, count, pb, pl, pu, px, ps);
+    SolveTinyIsland(view, part, count, pb, pl, pu, px, ps, PivotKept{});
     for (int r = first, j = 0; r < n; ++r) {
       if (island[r] != first) continue;
       x[r] = px[j];
@@ -633,7 +735,7 @@ void BoundedSolver::SolveIsland(BoundedRows& view, const std::vector<int>& rows,
                                 const Eigen::VectorXd& b, const Eigen::VectorXd& lower,
                                 const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                                 std::vector<Bound>* start, Pivoting pivoting, Keeping keeping,
-                                bool direct) {
+                                bool direct, PivotKept pivotKept) {
   const int n = static_cast<int>(rows.size());
   x = Eigen::VectorXd::Zero(n);
   if (n == 0) return;
@@ -682,6 +784,17 @@ void BoundedSolver::SolveIsland(BoundedRows& view, const std::vector<int>& rows,
   bool kept = keeper != nullptr && KeptFits(*keeper, rows);
   int factorisedAt = 0;
   if (kept) factors_.Use(keeper->pattern);
+  // A pass after the first takes the first pivot the first kept (every row starts free, so it
+  // reads no bound); until this solve factorises, the compliance of the residuals is that
+  // pivot's.
+  FirstPivot* const first = pivotKept.pivot;
+  const bool take = first != nullptr && pivotKept.take &&
+                    first->x.size() == static_cast<size_t>(n) && pivoting == Pivoting::Exact;
+  const bool record = first != nullptr && !pivotKept.take && pivoting == Pivoting::Exact;
+  bool factorisedHere = false;
+  auto regularisedInUse = [&] {
+    return take && !factorisedHere ? first->regularised : factors_.Regularised();
+  };
   for (int iteration = 0; iteration < maxIterations; ++iteration) {
     if (iteration > 0) ++pivotCount_;
     freeRows.clear();
@@ -693,11 +806,17 @@ void BoundedSolver::SolveIsland(BoundedRows& view, const std::vector<int>& rows,
       else
         clamped[i] = state[i] == Bound::AtLower ? lower[i] : upper[i];
     }
-    view.Multiply(rows, clamped, pushed);
-    x = clamped;
+    const bool taken = iteration == 0 && take;
+    if (taken) {
+      x = Eigen::Map<const Eigen::VectorXd>(first->x.data(), n);
+      residual = Eigen::Map<const Eigen::VectorXd>(first->residual.data(), n);
+    } else {
+      view.Multiply(rows, clamped, pushed);
+      x = clamped;
+    }
     // J W J' of the free rows' part of x, where the solve has it already.
     const Eigen::VectorXd* freeProduct = nullptr;
-    if (!freeRows.empty()) {
+    if (!freeRows.empty() && !taken) {
       for (int i = 0; i < n; ++i)
         rhs[i] = held[i] ? 0.0 : b[i] - pushed[i];
       // The first pivots of a pile solve against the factorisation kept from before them; a
@@ -716,6 +835,7 @@ void BoundedSolver::SolveIsland(BoundedRows& view, const std::vector<int>& rows,
         const std::vector<char>* holding =
             static_cast<int>(freeRows.size()) == n ? nullptr : &held;
         view.Factorise(rows, holding, keeper, direct);
+        factorisedHere = true;
         // A small pile's dense factorisation is kept as a large one's is: from one evaluation
         // to the next a resting stack's matrix changes by a rounding's worth, and the refined
         // solve against the last factorisation costs less than a new one. The few rows of a
@@ -745,7 +865,7 @@ void BoundedSolver::SolveIsland(BoundedRows& view, const std::vector<int>& rows,
       else
         view.Multiply(rows, x, residual);
       residual -= b;
-      if (!factors_.Regularised()) return;
+      if (!regularisedInUse()) return;
       const RowSpan* spans = view.Spans(rows);
       for (int i = 0; i < n; ++i)
         residual[i] += spans[i].compliance * x[i];
@@ -755,13 +875,18 @@ void BoundedSolver::SolveIsland(BoundedRows& view, const std::vector<int>& rows,
     // the next in a few rows at a time, and one pivot each would cost a factorisation per row.
     // Only then, one row at a time (the free row furthest outside first), which ends.
     if (pivoting == Pivoting::Exact) {
-      computeResidual();
+      if (!taken) computeResidual();
+      if (iteration == 0 && record) {
+        first->x.assign(x.data(), x.data() + n);
+        first->residual.assign(residual.data(), residual.data() + n);
+        first->regularised = factors_.Regularised();
+      }
       int wrong = 0;
       for (int i = 0; i < n; ++i) {
         const double excess = held[i] ? 0.0 : std::max(lower[i] - x[i], x[i] - upper[i]);
         wrong += excess > pastBound[i] || wrongSide(i) > kWrongResidual ? 1 : 0;
       }
-      if (wrong == 0) return;
+      if (wrong == 0) break;
       if (wrong < fewestWrong) {
         fewestWrong = wrong;
         for (int i = 0; i < n; ++i) {
@@ -794,7 +919,7 @@ void BoundedSolver::SolveIsland(BoundedRows& view, const std::vector<int>& rows,
     }
     // A start for the sweeps leaves the freeing to them: each pivot costs a factorisation of the
     // whole pile, a freed row only a few sweeps near it.
-    if (pivoting == Pivoting::StartForSweeps) return;
+    if (pivoting == Pivoting::StartForSweeps) break;
     double worstResidual = kWrongResidual;
     for (int i = 0; i < n; ++i) {
       const double wrong = wrongSide(i);
@@ -803,9 +928,14 @@ void BoundedSolver::SolveIsland(BoundedRows& view, const std::vector<int>& rows,
         worstResidual = wrong;
       }
     }
-    if (worst < 0) return;
+    if (worst < 0) break;
     state[worst] = Bound::Free;
   }
+  // The first pivot taken counts as the factorisation it stands for. A pass that ended on it
+  // made no factorisation of its own: the plain one is made again (and counted so), as a pass
+  // that started from nothing leaves it in use.
+  if (take && factorisedHere) factors_.CountFactorisation();
+  if (take && !factorisedHere) view.Factorise(rows, nullptr, keeper, direct);
 }
 
 }  // namespace yb::dynamics

@@ -23,6 +23,10 @@ enum class Bound : uint8_t { Free, AtLower, AtUpper };
 // An exact pivoting, or a start for sweeps, which clamps every row outside its bounds at once
 // and frees none again: it ends once no free row leaves its bounds.
 enum class Pivoting : uint8_t { Exact, StartForSweeps };
+// Whether a bounded solve is one of several passes over the same rows, matrix and right-hand
+// side that differ in their bounds alone (an impact's friction bounds, which follow its normal
+// impulses): the first pass keeps what no bound changes, and each pass after it takes that again.
+enum class Passes : uint8_t { One, First, Again };
 // Which kept factorisation a pile's exact solve keeps and solves against: a pile solves its
 // accelerations at every evaluation and its velocities after every step, each of them from
 // nearly the matrix of the time before.
@@ -84,7 +88,8 @@ class BoundedSolver {
   // exactly, not the pivoting's rounding of it.
   void Solve(BoundedRows& view, const std::vector<int>& rows, const Eigen::VectorXd& b,
              const Eigen::VectorXd& lower, const Eigen::VectorXd& upper, Eigen::VectorXd& x,
-             std::vector<Bound>* start, Pivoting pivoting, Keeping keeping, bool takeNothing);
+             std::vector<Bound>* start, Pivoting pivoting, Keeping keeping, bool takeNothing,
+             Passes passes = Passes::One);
 
   // The kept factorisations: of the accelerations, then of the velocities.
   std::array<KeptFactorisation, 2>& Kept() { return kept_; }
@@ -99,18 +104,51 @@ class BoundedSolver {
   int64_t Pivots() const { return pivotCount_; }
 
  private:
+  // What the first of several passes keeps of an island for those after it: every pass starts
+  // with every row free, so its first pivot reads no bound and is the same in each, as is the
+  // island's J W J' (the few-row paths', which they assemble themselves).
+  struct FirstPivot {
+    std::vector<double> x, residual, matrix, factor;
+    bool regularised = false;  // whether its factorisation carried the compliance
+  };
+  // The first pivot of the island under way: taken where `take`, else recorded where given.
+  struct PivotKept {
+    FirstPivot* pivot = nullptr;
+    bool take = false;
+  };
+  // What the first pass kept: its rows and right-hand side (which the passes after it must
+  // repeat), its islands (`islands` 0 until split) and their first pivots.
+  struct PassesKept {
+    bool taking = false;
+    std::vector<int> rows;
+    Eigen::VectorXd b;
+    int islands = 0;
+    std::vector<int> grouped, offsets;
+    std::vector<FirstPivot> pivots;
+    PivotKept Of(int island) {
+      return pivots.size() > static_cast<size_t>(island) ? PivotKept{&pivots[island], taking}
+                                                         : PivotKept{};
+    }
+  };
+  // Whether the solve is a pass that can keep or take a first pass's work, and if so makes
+  // `passesKept_` ready for it.
+  bool PrepareKeptPasses(const std::vector<int>& rows, const Eigen::VectorXd& b,
+                         std::vector<Bound>* start, Pivoting pivoting, Keeping keeping,
+                         Passes passes);
   // The pivoting over rows that are one island; `direct` assembles each factorisation straight
   // into a dense matrix, without a planned pattern.
   void SolveIsland(BoundedRows& view, const std::vector<int>& rows, const Eigen::VectorXd& b,
                    const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                    Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
-                   Keeping keeping, bool direct);
+                   Keeping keeping, bool direct, PivotKept kept);
   // Solves contact rows island by island (rows that reach no common free coordinate, directly or
   // through other rows, do not act on each other); false, having done nothing, for one island.
   bool SolveByIslands(BoundedRows& view, const std::vector<int>& rows,
                       const Eigen::VectorXd& b, const Eigen::VectorXd& lower,
                       const Eigen::VectorXd& upper, Eigen::VectorXd& x,
-                      std::vector<Bound>* start, Keeping keeping);
+                      std::vector<Bound>* start, Keeping keeping, PassesKept* passes);
+  // The islands SolveByIslands splits the rows into, in its scratch; their count.
+  int FindIslands(BoundedRows& view, const std::vector<int>& rows);
   // The exact pivoting over a few rows (at most FactorCache::kTinyRows), island by island where
   // SolveByIslands would split them, each island by SolveTinyIsland.
   void SolveTiny(BoundedRows& view, const std::vector<int>& rows, const Eigen::VectorXd& b,
@@ -119,20 +157,21 @@ class BoundedSolver {
   // SolveIsland's exact pivoting over an island of a few rows, in arrays on the stack: `state`
   // is each row's start and receives where it ended.
   void SolveTinyIsland(BoundedRows& view, const int* rows, int n, const double* b,
-                       const double* lower, const double* upper, double* x, Bound* state);
+                       const double* lower, const double* upper, double* x, Bound* state,
+                       PivotKept kept);
   // SolveIsland's direct pivoting (see SolveByIslands) over an island of more rows than a tiny
   // one and at most kSmallIslandRows, in arrays on the stack, to the bit: sticking friction may
   // end as far past its bound as `keeping` lets it, and the pivots are counted.
   void SolveSmallIsland(BoundedRows& view, const int* rows, int n, const double* b,
                         const double* lower, const double* upper, double* x, Bound* state,
-                        Keeping keeping);
+                        Keeping keeping, PivotKept kept);
   // The pivoting of both, over at most N rows: exactly N where N is a tiny count, so that the
   // loops over them unroll, else `count`. `allowance` (null: none) is how much further than the
   // rounding each free row may end outside its bounds.
   template <int N>
   void SolveTinyIslandOf(BoundedRows& view, const int* rows, int count, const double* b,
                          const double* lower, const double* upper, const double* allowance,
-                         bool countPivots, double* x, Bound* state);
+                         bool countPivots, double* x, Bound* state, PivotKept kept);
 
   FactorCache& factors_;
   std::array<KeptFactorisation, 2> kept_;
@@ -147,6 +186,7 @@ class BoundedSolver {
     std::vector<Bound> start;
   };
   IslandScratch islandScratch_;
+  PassesKept passesKept_;
   // The buffers of SolveIsland, kept so that a solve per impact allocates nothing.
   struct BoundedScratch {
     std::vector<Bound> own;

@@ -115,9 +115,9 @@ void RowSolves::SolveBounded(RowSolveOwner& owner, const std::vector<int>& rows,
                              const Eigen::VectorXd& b, const Eigen::VectorXd& lower,
                              const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                              std::vector<Bound>* start, Pivoting pivoting, Keeping keeping,
-                             bool takeNothing) {
+                             bool takeNothing, Passes passes) {
   BoundedView view(*this, owner);
-  bounded_.Solve(view, rows, b, lower, upper, x, start, pivoting, keeping, takeNothing);
+  bounded_.Solve(view, rows, b, lower, upper, x, start, pivoting, keeping, takeNothing, passes);
 }
 
 }  // namespace yb::dynamics

@@ -71,7 +71,7 @@ class RowSolves {
   void SolveBounded(RowSolveOwner& owner, const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                     Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
-                    Keeping keeping, bool takeNothing);
+                    Keeping keeping, bool takeNothing, Passes passes = Passes::One);
 
   // The cache and the factorisation in use.
   FactorCache& Factors() { return factors_; }

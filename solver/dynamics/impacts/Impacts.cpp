@@ -125,7 +125,8 @@ void Impacts::Resolve(ImpactContacts& contacts, Eigen::VectorXd& state) {
     bool sliding = false, agreed = false;
     double normal = 0, least = HUGE_VAL;
     for (int pass = 0; pass < kFrictionPasses && !agreed; ++pass) {
-      contacts.SolveBounded(rows, b, lower, upper, impulse);
+      contacts.SolveBounded(rows, b, lower, upper, impulse,
+                            pass == 0 ? Passes::First : Passes::Again);
       double total = 0;
       for (int k = joints; k < n; ++k)
         if (k != friction) total += impulse[k];
@@ -307,8 +308,11 @@ void Impacts::SettleSlow(ImpactContacts& contacts, Eigen::VectorXd& state) {
   auto velocity = state.tail(contacts.DofCount());
   double least = HUGE_VAL;
   bool settled = false;
+  // Between passes only the sliding friction's bounds move: the rows, their matrix and b stay,
+  // and each pass takes again what the first solved of them before any bound was read.
   for (int pass = 0; pass < kFrictionPasses && !settled; ++pass) {
-    contacts.SolveBounded(rows, b, lower, upper, impulse);
+    contacts.SolveBounded(rows, b, lower, upper, impulse,
+                          pass == 0 ? Passes::First : Passes::Again);
     settled = true;
     for (size_t j = 0; j < settling.size(); ++j) {
       const auto& entry = settling[j];

@@ -12,6 +12,7 @@
 #include <Eigen/Core>
 
 #include "solver/dynamics/contacts/ContactKey.h"
+#include "solver/dynamics/factorisation/BoundedSolve.h"
 
 namespace yb::dynamics {
 
@@ -95,10 +96,11 @@ class ImpactContacts {
   virtual bool Struck(size_t point) const = 0;
   // The rows of the solve.
   virtual const std::vector<int>& SolveRows() const = 0;
-  // The bounded solve of the rows' velocities: J W J' impulse = b, within the bounds.
+  // The bounded solve of the rows' velocities: J W J' impulse = b, within the bounds; `passes`
+  // tells the friction passes over the same rows and b whose bounds alone differ.
   virtual void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                             const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
-                            Eigen::VectorXd& impulse) = 0;
+                            Eigen::VectorXd& impulse, Passes passes) = 0;
 
  protected:
   ~ImpactContacts() = default;

@@ -169,7 +169,7 @@ class CradleContacts final : public ImpactContacts {
   const std::vector<int>& SolveRows() const override { return solveRows_; }
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
-                    Eigen::VectorXd& impulse) override {
+                    Eigen::VectorXd& impulse, Passes) override {
     const int n = static_cast<int>(rows.size());
     // Rows k and k + 1 share the middle ball of their pair: J W J' is tridiagonal.
     auto product = [&](int i, int j) {

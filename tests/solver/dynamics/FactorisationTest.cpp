@@ -620,14 +620,15 @@ TEST(Factorisation, GroupsOfRowsApartSolveAsTheWholeSet) {
 class ChainBoundedRows final : public BoundedRows {
  public:
   ChainBoundedRows(const ChainRows& chain, const std::vector<std::pair<int, double>>& entries,
-                   FactorCache& factors)
+                   FactorCache& factors, bool contacts = false)
       : BoundedRows(entries.data(), chain.invMass),
         matrix_(chain.Matrix()),
         chain_(chain),
         entries_(entries),
-        factors_(factors) {}
+        factors_(factors),
+        contacts_(contacts) {}
   RowSpan Span(int row) const override { return RowSpan{6 * row, 6, 0.0}; }
-  bool IsContact(int) const override { return false; }
+  bool IsContact(int) const override { return contacts_; }
   double FrictionCoefficient(int) const override { return 0; }
   void HoldSpans(const std::vector<int>&) override {}
   void ReleaseSpans() override {}
@@ -658,6 +659,7 @@ class ChainBoundedRows final : public BoundedRows {
   const ChainRows& chain_;
   const std::vector<std::pair<int, double>>& entries_;
   FactorCache& factors_;
+  const bool contacts_;
   std::vector<RowSpan> spans_;
 };
 
@@ -707,6 +709,55 @@ TEST(Factorisation, ABoundedSolveEndsWithEveryRowMeetingItsBounds) {
   }
 }
 
+// Passes over the same rows, matrix and right-hand side whose bounds alone change (an impact's
+// friction rounds) take again what the first pass solved before reading a bound: each pass
+// gives to the bit what a solve of its own gives, with fewer factorisations, over one island
+// (dense and sparse) or several (of a few rows, on the stack); a pass with another right-hand
+// side takes nothing. The factorisations they are counted for are those of solves of their own.
+TEST(Factorisation, PassesThatMoveOnlyTheBoundsAnswerAsSolvesOfTheirOwn) {
+  const ChainRows chain;
+  const auto entries = ChainEntries(chain, 1.0);
+  std::vector<int> whole(ChainRows::kRows);
+  for (int r = 0; r < ChainRows::kRows; ++r)
+    whole[r] = r;
+  // Without row 3, contact rows fall into an island of three rows and one of eight.
+  std::vector<int> split = whole;
+  split.erase(split.begin() + 3);
+  for (const bool contacts : {false, true})
+    for (const int denseLimit : {ChainRows::kRows, 0}) {
+      SCOPED_TRACE(std::string(contacts ? "islands" : "one island") +
+                   (denseLimit > 0 ? ", dense" : ", sparse"));
+      const std::vector<int>& rows = contacts ? split : whole;
+      const int n = static_cast<int>(rows.size());
+      FactorCache passFactors, ownFactors;
+      passFactors.SetDenseLimit(denseLimit);
+      ownFactors.SetDenseLimit(denseLimit);
+      BoundedSolver passes(passFactors), own(ownFactors);
+      ChainBoundedRows passView(chain, entries, passFactors, contacts),
+          ownView(chain, entries, ownFactors, contacts);
+      Eigen::VectorXd b = 3 * RightSide(n), lower(n), upper(n), x, expected;
+      for (int pass = 0; pass < 5; ++pass) {
+        if (pass == 4) b[1] += 0.5;  // no longer the first pass's system
+        for (int r = 0; r < n; ++r) {
+          lower[r] = r % 2 == 0 ? 0.0 : -0.05 * (1 + 0.5 * pass);
+          upper[r] = r % 2 == 0 ? detail::kInfinity : 0.05 * (1 + 0.5 * pass);
+        }
+        passes.Solve(passView, rows, b, lower, upper, x, nullptr, Pivoting::Exact,
+                     Keeping::None, false, pass == 0 ? Passes::First : Passes::Again);
+        own.Solve(ownView, rows, b, lower, upper, expected, nullptr, Pivoting::Exact,
+                  Keeping::None, false);
+        ASSERT_EQ(x.size(), n);
+        for (int r = 0; r < n; ++r)
+          ASSERT_EQ(x[r], expected[r]) << "pass " << pass << " row " << r;
+        EXPECT_EQ(passFactors.Regularised(), ownFactors.Regularised());
+      }
+      // The few-row paths on the stack factorise without asking.
+      if (!contacts || denseLimit == 0) {
+        EXPECT_LT(passView.factorisations, ownView.factorisations);
+      }
+      EXPECT_EQ(passFactors.Count(), ownFactors.Count());
+    }
+}
 
 // A chain of rows over three coordinates a body, each row reaching two neighbouring bodies: row r
 // holds entries 6r to 6r+5, over coordinates 3r to 3r+5.
