@@ -72,8 +72,12 @@ int RunSettings::EffectiveSignificantDigits() const {
 
 // An acceleration off by da over a step h moves the velocity by h da, which the integrator's
 // error counts by what it moves the bodies over an animation step, and the positions by at most
-// h^2 da (Euler's, which moves them with the new velocity; half that under Kutta-Merson).
+// h^2 da (Euler's, which moves them with the new velocity; half that under Kutta-Merson). Where
+// the step's own error is estimated (Kutta-Merson at a variable step), what the solves leave
+// would be counted in that estimate as the steps' error and shorten the steps: there the solves
+// leave nothing beyond their rounding.
 double RunSettings::AllowedAccelerationError(double step) const {
+  if (variableStep && integrator == IntegratorKind::KuttaMerson) return 0;
   if (!(step > 0)) return 0;
   const double counted = std::max(animationStep * step, step * step);
   return counted > 0 ? EffectiveIntegratorError() / counted : 0;

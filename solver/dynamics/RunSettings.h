@@ -48,7 +48,8 @@ struct RunSettings {
   double EffectiveAssemblyError() const;
   int EffectiveSignificantDigits() const;
   // The error of the bodies' accelerations that keeps a step of length `step` within the
-  // integrator error, as the integrator counts it: 0 where the step is none.
+  // integrator error, as the integrator counts it: 0 where the step is none or its error is
+  // estimated.
   double AllowedAccelerationError(double step) const;
 };
 

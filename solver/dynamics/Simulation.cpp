@@ -47,14 +47,11 @@ Simulation::Simulation(Model model, RunSettings settings, double start)
   k1ReadCollisions_ = mechanics_.CollisionsRead();
 }
 
-// The evaluation at a step's start answers for every step tried from it: it is allowed the
-// error of the longest of them.
+// The evaluation at a step's start answers for the steps taken from it, of the run's fixed
+// length.
 void Simulation::AllowErrorOfNextStep() {
-  const double fixed = settings_.IntegrationStep();
-  const bool variable =
-      settings_.variableStep && settings_.integrator == IntegratorKind::KuttaMerson;
   mechanics_.AllowAccelerationError(
-      settings_.AllowedAccelerationError(variable ? std::min(step_, fixed) : fixed));
+      settings_.AllowedAccelerationError(settings_.IntegrationStep()));
 }
 
 void Simulation::Evaluated() {
