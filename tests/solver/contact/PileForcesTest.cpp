@@ -131,16 +131,23 @@ TEST(PileForces, AWidePileSolvedFromNothingAnswersAsAWarmSolveAndByItsStateAlone
 // Evaluations of a pile solve against the factorisation kept from the evaluation before, made at
 // other positions and with other rows held at their bounds; each must still answer as a fresh
 // solve at its own state does.
+// A pile's state a few hundredths of a second of settling after its start, moved by the start's
+// accelerations: other positions, velocities and bounds, with friction held at its bounds moving
+// with the normal forces.
+Eigen::VectorXd SettlingState(Mechanics& mechanics) {
+  Eigen::VectorXd state = mechanics.State(), d;
+  mechanics.Derivative(0.0, state, d);
+  const int n = mechanics.DegreesOfFreedom();
+  state.head(n) += 0.5 * 0.02 * 0.02 * d.tail(n);
+  state.tail(n) += 0.02 * d.tail(n);
+  return state;
+}
+
 TEST(PileForces, EvaluationsAgainstAKeptFactorisationAnswerAsAFreshSolve) {
   const Pile pile(36);
   Mechanics kept(pile.model);
-  Eigen::VectorXd first = kept.State(), d;
-  kept.Derivative(0.0, first, d);
-  // A few hundredths of a second of settling away: other positions, velocities and bounds.
-  const int n = kept.DegreesOfFreedom();
-  Eigen::VectorXd second = first;
-  second.head(n) += 0.5 * 0.02 * 0.02 * d.tail(n);
-  second.tail(n) += 0.02 * d.tail(n);
+  const Eigen::VectorXd first = kept.State();
+  const Eigen::VectorXd second = SettlingState(kept);
   double largest = 0;
   for (const Eigen::VectorXd* state : {&first, &second, &first, &second}) {
     Mechanics fresh(pile.model);
@@ -160,12 +167,8 @@ TEST(PileForces, EvaluationsAgainstAKeptFactorisationAnswerAsAFreshSolve) {
 TEST(PileForces, RoundsStoppedAtTheErrorAllowedAnswerWithinIt) {
   const Pile pile(36);
   Mechanics start(pile.model);
-  Eigen::VectorXd state = start.State(), d;
-  start.Derivative(0.0, state, d);
-  // Settling under way: friction held at its bounds moves with the normal forces.
+  const Eigen::VectorXd state = SettlingState(start);
   const int n = start.DegreesOfFreedom();
-  state.head(n) += 0.5 * 0.02 * 0.02 * d.tail(n);
-  state.tail(n) += 0.02 * d.tail(n);
   const std::vector<double> scale = start.LengthScales();
   for (const double allowed : {1e-3, 1.0}) {
     Mechanics exact(pile.model), allowing(pile.model);
