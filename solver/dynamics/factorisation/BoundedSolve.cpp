@@ -21,8 +21,10 @@ constexpr int kTinyRows = FactorCache::kTinyRows;
 // of balls stands in columns whose islands hold some ten rows each, and at every evaluation the
 // general path's buffers and pattern cost them more than their arithmetic.
 constexpr int kSmallIslandRows = 16;
-// Islands of up to this many rows are assembled and factorised whole at each pivot: larger ones
-// keep their pattern, whose pivots change only a few of its blocks.
+// Islands of up to this many rows are factorised whole at each pivot: larger ones keep their
+// pattern, whose pivots change only a few of its blocks. Those above kSmallIslandRows are pivoted
+// on the stack as well, in arrays of this size: the general path would assemble their J W J' anew
+// at every pivot, where the stack's assembles it once for the solve.
 constexpr int kDirectIslandRows = 40;
 
 // The spans of a solve's rows, held for its products while it lives.
@@ -286,7 +288,7 @@ bool BoundedSolver::SolveByIslands(BoundedRows& view, const std::vector<int>& ro
     const int begin = offsets[k], count = offsets[k + 1] - begin;
     // A small island is assembled straight into a dense matrix: islands come and go with the
     // bodies that land, and planning each one's pattern would cost more than its solves.
-    const bool small = count <= std::min(kSmallIslandRows, factors_.DenseLimit());
+    const bool small = count <= std::min(kDirectIslandRows, factors_.DenseLimit());
     const bool byArrays = tinySolves_ && (count <= kTinyRows || small);
     // The solves of a few rows read the buffers as arrays: they only grow, where resized to
     // every island they would be given back and taken again island after island.
@@ -366,13 +368,18 @@ void BoundedSolver::SolveSmallIsland(BoundedRows& view, const int* rows, int n,
                                      const double* b, const double* lower, const double* upper,
                                      double* x, Bound* state, Keeping keeping,
                                      PivotKept kept) {
-  if (n > kSmallIslandRows)
+  if (n > kDirectIslandRows)
     throw DynamicsError{kErrSingular, "a small solve was given more rows than it holds"};
-  double allowance[kSmallIslandRows];
+  double allowance[kDirectIslandRows];
   for (int i = 0; i < n; ++i)
     allowance[i] = FrictionAllowance(view, rows[i], upper[i], keeping);
-  SolveTinyIslandOf<kSmallIslandRows>(view, rows, n, b, lower, upper, allowance, true, x, state,
-                                      kept);
+  // The arrays of the larger size would spread an island of a few rows over more memory.
+  if (n <= kSmallIslandRows)
+    SolveTinyIslandOf<kSmallIslandRows>(view, rows, n, b, lower, upper, allowance, true, x,
+                                        state, kept);
+  else
+    SolveTinyIslandOf<kDirectIslandRows>(view, rows, n, b, lower, upper, allowance, true, x,
+                                         state, kept);
 }
 
 template <int N>

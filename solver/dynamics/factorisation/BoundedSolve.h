@@ -160,7 +160,7 @@ class BoundedSolver {
                        const double* lower, const double* upper, double* x, Bound* state,
                        PivotKept kept);
   // SolveIsland's direct pivoting (see SolveByIslands) over an island of more rows than a tiny
-  // one and at most kSmallIslandRows, in arrays on the stack, to the bit: sticking friction may
+  // one and at most kDirectIslandRows, in arrays on the stack, to the bit: sticking friction may
   // end as far past its bound as `keeping` lets it, and the pivots are counted.
   void SolveSmallIsland(BoundedRows& view, const int* rows, int n, const double* b,
                         const double* lower, const double* upper, double* x, Bound* state,

@@ -283,6 +283,20 @@ TEST(Factorisation, FewRowBoundedSolvesMatchTheGeneralPathBitForBit) {
     cases.push_back({"columns of balls", m});
   }
   {
+    // Taller columns, of nine, fourteen and twenty balls: islands of eighteen to forty rows,
+    // which the stack's arrays of the larger size pivot.
+    Model m;
+    m.AddBody(FrictionFloor());
+    std::vector<int> balls;
+    for (const int height : {9, 14, 20})
+      for (int k = 0; k < height; ++k)
+        balls.push_back(m.AddBody(
+            heap::Ball(0.5 * height + 0.01 * (k % 2), 0.1 + 0.2 * k, 0.1, 0, 0, 0)));
+    m.AddField(MakeLineGravity(balls, scenes::kGravity));
+    m.collisionGroups.push_back(CollisionGroup{1, false, kNone, {}});
+    cases.push_back({"tall columns of balls", m});
+  }
+  {
     // Twice a box straddling two others on a floor: two islands of twelve rows, where the top
     // box pushes its supports apart, slipping at the bound of its slight friction.
     Model m;
@@ -324,7 +338,7 @@ TEST(Factorisation, FewRowBoundedSolvesMatchTheGeneralPathBitForBit) {
   }
   for (const Case& c : Cases())
     if (c.name == "rope and limited motor") cases.push_back(c);
-  ASSERT_EQ(cases.size(), 7u);
+  ASSERT_EQ(cases.size(), 8u);
   for (const RunMode mode : {RunMode::Fast, RunMode::Accurate})
     for (const Case& c : cases) {
       RunSettings settings;
