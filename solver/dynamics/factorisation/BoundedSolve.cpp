@@ -182,10 +182,8 @@ bool BoundedSolver::PrepareKeptPasses(const std::vector<int>& rows, const Eigen:
 // than two, only their count.
 int BoundedSolver::FindIslands(BoundedRows& view, const std::vector<int>& rows) {
   const int n = static_cast<int>(rows.size());
-  bool contacts = false;
-  for (int r : rows)
-    contacts = contacts || view.IsContact(r);
-  if (!contacts || n < 2) return 1;
+  if (n < 2 || std::none_of(rows.begin(), rows.end(), [&](int r) { return view.IsContact(r); }))
+    return 1;
   IslandScratch& s = islandScratch_;
   std::vector<int>& parent = s.parent;
   parent.resize(n);
@@ -199,11 +197,14 @@ int BoundedSolver::FindIslands(BoundedRows& view, const std::vector<int>& rows) 
     return r;
   };
   // The first row seen on each coordinate; a coordinate without mass (a fixed body's) joins
-  // nothing, since no row's multiplier moves it.
+  // nothing, since no row's multiplier moves it. The coordinates given a first row are listed,
+  // so that only they are cleared again.
   const std::pair<int, double>* entries = view.Entries();
   const Eigen::VectorXd& invMass = view.InvMass();
   std::vector<int>& owner = s.owner;
   if (owner.size() != static_cast<size_t>(invMass.size())) owner.assign(invMass.size(), -1);
+  std::vector<int>& owned = s.owned;
+  owned.clear();
   for (int r = 0; r < n; ++r) {
     const RowSpan row = view.Span(rows[r]);
     // A row's entries come body by body, and a body's coordinates mostly have one first row:
@@ -214,6 +215,7 @@ int BoundedSolver::FindIslands(BoundedRows& view, const std::vector<int>& rows) 
       if (invMass[dof] == 0) continue;
       if (owner[dof] < 0) {
         owner[dof] = r;
+        owned.push_back(dof);
         continue;
       }
       if (owner[dof] == joined) continue;
@@ -222,11 +224,8 @@ int BoundedSolver::FindIslands(BoundedRows& view, const std::vector<int>& rows) 
       if (a != c) parent[std::max(a, c)] = std::min(a, c);
     }
   }
-  for (int r : rows) {
-    const RowSpan row = view.Span(r);
-    for (int i = row.begin; i < row.begin + row.count; ++i)
-      owner[entries[i].first] = -1;
-  }
+  for (const int dof : owned)
+    owner[dof] = -1;
   // Islands numbered in the order of their first rows (a root is its island's first row), and
   // the rows grouped by island in their own order, so that each island's solve sees its rows in
   // the order the whole solve would.
@@ -416,17 +415,18 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
         g[i][j] = first->matrix[static_cast<size_t>(i) * n + j];
   // Which coordinates each row reaches, as bits of their indices modulo 64: two rows whose bits
   // do not meet share no coordinate, and their entry of J W J' is zero (a sum of zeros only, as
-  // the cache's few-row factorisation would make it). An island's rows mostly reach other bodies than each other's.
+  // the cache's few-row factorisation would make it). An island's rows mostly reach other bodies
+  // than each other's. A row's bits are gathered as its entries are scattered, before the rows up
+  // to it read them.
   std::uint64_t reaches[N];
-  for (int i = 0; i < n && !take; ++i) {
-    reaches[i] = 0;
-    for (int k = begin[i]; k < end[i]; ++k)
-      reaches[i] |= std::uint64_t{1} << (entries[k].first & 63);
-  }
   // The lower triangle of J W J', each entry summed as the cache's few-row factorisation sums it.
   for (int i = 0; i < n && !take; ++i) {
-    for (int k = begin[i]; k < end[i]; ++k)
-      scatter[entries[k].first] += entries[k].second * invMass[entries[k].first];
+    reaches[i] = 0;
+    for (int k = begin[i]; k < end[i]; ++k) {
+      const int dof = entries[k].first;
+      scatter[dof] += entries[k].second * invMass[dof];
+      reaches[i] |= std::uint64_t{1} << (dof & 63);
+    }
     for (int j = 0; j <= i; ++j) {
       double sum = 0;
       if ((reaches[i] & reaches[j]) != 0)

@@ -178,10 +178,11 @@ class BoundedSolver {
   bool tinySolves_ = true;
   int64_t pivotCount_ = 0;
   Eigen::VectorXd scatter_;  // buffer of the few-row paths, zero between uses
-  // The buffers of SolveByIslands: the island of each row, the rows grouped by island, and one
-  // island's part of the problem.
+  // The buffers of SolveByIslands: the island of each row (with the first row on each coordinate
+  // and the coordinates that have one), the rows grouped by island, and one island's part of the
+  // problem.
   struct IslandScratch {
-    std::vector<int> parent, owner, members, offsets, rows;
+    std::vector<int> parent, owner, owned, members, offsets, rows;
     Eigen::VectorXd b, lower, upper, x;
     std::vector<Bound> start;
   };
