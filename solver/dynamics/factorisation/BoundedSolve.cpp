@@ -4,6 +4,8 @@
 #include "solver/dynamics/factorisation/BoundedSolve.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 
@@ -467,17 +469,32 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
   };
   // The factor as CholeskyInPlace makes it, reciprocals on its diagonal.
   double l[N][N], m[N][N];
+  // Where each row of the matrix factorised has its first entry that is not +0: the factor's row
+  // is +0 before it as well, so each product a sum takes before it is a zero that leaves the sum
+  // as it is, and the sums start there. That holds where rounding is to nearest (toward minus
+  // infinity, +0 - +0 is -0) and while the rows of the factor that a sum reads are finite, as
+  // they are until the factorisation fails. An island's normal rows each meet only their
+  // neighbours, and its friction rows, which come after all of them, start at the normal rows
+  // they meet; a tiny island's rows start too early for the look to pay.
+  const bool envelope = N > kTinyRows && std::fegetround() == FE_TONEAREST;
+  int lead[N];
   auto cholesky = [&](const double (*a)[N], double smallest) {
+    for (int i = 0; i < n; ++i) {
+      int j = 0;
+      while (envelope && j < i && std::bit_cast<std::uint64_t>(a[i][j]) == 0)
+        ++j;
+      lead[i] = j;
+    }
     for (int j = 0; j < n; ++j) {
       double s = a[j][j];
-      for (int k = 0; k < j; ++k)
+      for (int k = lead[j]; k < j; ++k)
         s -= l[j][k] * l[j][k];
       if (!(s > smallest * a[j][j])) return false;
       const double inverse = 1 / std::sqrt(s);
       l[j][j] = inverse;
       for (int i = j + 1; i < n; ++i) {
         double t = a[i][j];
-        for (int k = 0; k < j; ++k)
+        for (int k = std::max(lead[i], lead[j]); k < j; ++k)
           t -= l[i][k] * l[j][k];
         l[i][j] = t * inverse;
       }
