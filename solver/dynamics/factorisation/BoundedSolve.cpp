@@ -462,10 +462,12 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
           sum += entries[k].second * (invMass[entries[k].first] * scatter[entries[k].first]);
       out[r] = sum;
     }
-    if (any)
-      for (int r = 0; r < n; ++r)
-        for (int k = begin[r]; k < end[r]; ++k)
-          scatter[entries[k].first] = 0;
+    // Only the coordinates of the rows pushed were written.
+    for (int r = 0; r < n; ++r) {
+      if (v[r] == 0) continue;
+      for (int k = begin[r]; k < end[r]; ++k)
+        scatter[entries[k].first] = 0;
+    }
   };
   // The factor as CholeskyInPlace makes it, reciprocals on its diagonal.
   double l[N][N], m[N][N];
