@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <utility>
 
 #include "solver/contact/KeyCursor.h"
@@ -89,9 +88,9 @@ void Impacts::Resolve(ImpactContacts& contacts, Eigen::VectorXd& state) {
     return;
   }
   for (int round = 0; round < limit; ++round) {
-    const int worst = queue.Fastest(contacts);
+    const int worst = queue.Fastest();
     if (worst < 0) break;
-    if (round >= settleAfter && queue.heap.front().first >= -restSpeed) {
+    if (round >= settleAfter && queue.FastestRate() >= -restSpeed) {
       SettleSlow(contacts, state);
       break;
     }
@@ -351,7 +350,9 @@ void Impacts::SettleSlow(ImpactContacts& contacts, Eigen::VectorXd& state) {
 
 // The struck points by their approach, the fastest first. An impact changes the velocities of
 // the bodies its rows reach (its pair, and whatever the joints carry it to), so only the points
-// on those bodies are looked at again: a heap whose stale entries are passed over.
+// on those bodies are looked at again: a heap that holds each approaching point once, moved
+// where its rate changes, so that a pile's hundreds of impacts leave no stale entries to pass
+// over.
 void ImpactQueue::Begin(const ImpactContacts& contacts) {
   const int bodies = contacts.BodyCount();
   bodyOfDof.assign(contacts.DofCount(), -1);
@@ -365,10 +366,17 @@ void ImpactQueue::Begin(const ImpactContacts& contacts) {
   start.assign(bodies + 1, 0);
   const size_t points = contacts.PointCount();
   isStruck.assign(points, 0);
+  rowOf.assign(points, -1);
+  manifoldOf.assign(points, -1);
+  resting.assign(points, 0);
   for (size_t k = 0; k < points; ++k) {
     if (!contacts.Struck(k)) continue;
     isStruck[k] = 1;
-    const ImpactContacts::Manifold m = contacts.ManifoldAt(contacts.PointAt(k).manifold);
+    const ImpactContacts::Point p = contacts.PointAt(k);
+    rowOf[k] = p.row;
+    manifoldOf[k] = p.manifold;
+    resting[k] = contacts.RowAt(p.row).candidate;
+    const ImpactContacts::Manifold m = contacts.ManifoldAt(p.manifold);
     ++start[m.a + 1];
     ++start[m.b + 1];
   }
@@ -378,33 +386,83 @@ void ImpactQueue::Begin(const ImpactContacts& contacts) {
   fill.assign(start.begin(), start.end() - 1);
   rate.assign(points, 0.0);
   heap.clear();
+  heapAt.assign(points, -1);
   for (size_t k = 0; k < points; ++k) {
     if (!isStruck[k]) continue;
-    const ImpactContacts::Manifold m = contacts.ManifoldAt(contacts.PointAt(k).manifold);
+    const ImpactContacts::Manifold m = contacts.ManifoldAt(manifoldOf[k]);
     onBody[fill[m.a]++] = static_cast<int>(k);
     onBody[fill[m.b]++] = static_cast<int>(k);
-    Update(contacts, static_cast<int>(k));
+    rate[k] = contacts.RowRate(rowOf[k]);
+    Place(static_cast<int>(k));
   }
   movedBody.assign(bodies, 0);
   moved.clear();
 }
 
-void ImpactQueue::Update(const ImpactContacts& contacts, int point) {
-  rate[point] = contacts.RowRate(contacts.PointAt(point).row);
-  if (Approaches(contacts, point)) {
-    heap.emplace_back(rate[point], point);
-    std::push_heap(heap.begin(), heap.end(), std::greater<>());
+bool ImpactQueue::ApproachesAt(double pointRate, bool pointResting) const {
+  return pointRate < -(pointResting ? std::max(kContactSpeed, restingApproach) : kContactSpeed);
+}
+
+void ImpactQueue::Place(int point) {
+  const int at = heapAt[point];
+  if (!ApproachesAt(rate[point], resting[point])) {
+    if (at < 0) return;
+    // The last point takes its place, and moves whichever way its rate says.
+    const size_t last = heap.size() - 1;
+    Swap(static_cast<size_t>(at), last);
+    heap.pop_back();
+    heapAt[point] = -1;
+    if (static_cast<size_t>(at) == last) return;
+    const int moved = heap[static_cast<size_t>(at)];
+    SiftUp(static_cast<size_t>(at));
+    SiftDown(static_cast<size_t>(heapAt[moved]));
+    return;
   }
+  if (at < 0) {
+    heapAt[point] = static_cast<int>(heap.size());
+    heap.push_back(point);
+    SiftUp(heap.size() - 1);
+    return;
+  }
+  SiftUp(static_cast<size_t>(at));
+  SiftDown(static_cast<size_t>(heapAt[point]));
 }
 
-bool ImpactQueue::Approaches(const ImpactContacts& contacts, int point) const {
-  return ApproachesAt(contacts, point, rate[point]);
+void ImpactQueue::Swap(size_t i, size_t j) {
+  std::swap(heap[i], heap[j]);
+  heapAt[heap[i]] = static_cast<int>(i);
+  heapAt[heap[j]] = static_cast<int>(j);
 }
 
-bool ImpactQueue::ApproachesAt(const ImpactContacts& contacts, int point,
-                               double pointRate) const {
-  const bool resting = contacts.RowAt(contacts.PointAt(point).row).candidate;
-  return pointRate < -(resting ? std::max(kContactSpeed, restingApproach) : kContactSpeed);
+// Each sift carries its point in hand and moves the others it passes by one place, writing the
+// point once where it stops.
+void ImpactQueue::SiftUp(size_t at) {
+  const int point = heap[at];
+  while (at > 0) {
+    const size_t parent = (at - 1) / 2;
+    if (!Before(point, heap[parent])) break;
+    heap[at] = heap[parent];
+    heapAt[heap[at]] = static_cast<int>(at);
+    at = parent;
+  }
+  heap[at] = point;
+  heapAt[point] = static_cast<int>(at);
+}
+
+void ImpactQueue::SiftDown(size_t at) {
+  const int point = heap[at];
+  const size_t size = heap.size();
+  for (;;) {
+    const size_t left = 2 * at + 1, right = left + 1;
+    if (left >= size) break;
+    const size_t child = right < size && Before(heap[right], heap[left]) ? right : left;
+    if (!Before(heap[child], point)) break;
+    heap[at] = heap[child];
+    heapAt[heap[at]] = static_cast<int>(at);
+    at = child;
+  }
+  heap[at] = point;
+  heapAt[point] = static_cast<int>(at);
 }
 
 bool ImpactQueue::AnyApproaches(const ImpactContacts& contacts) const {
@@ -415,7 +473,7 @@ bool ImpactQueue::AnyApproaches(const ImpactContacts& contacts) const {
     const int row = contacts.PointAt(k).row;
     if (row < 0) continue;
     const double rate = contacts.RowRate(row);
-    if (ApproachesAt(contacts, static_cast<int>(k), rate) && contacts.Struck(k)) return true;
+    if (ApproachesAt(rate, contacts.RowAt(row).candidate) && contacts.Struck(k)) return true;
   }
   return false;
 }
@@ -430,19 +488,6 @@ bool ImpactQueue::AnyBounces(const ImpactContacts& contacts, double restSpeed) c
   return false;
 }
 
-// The manifold of the point approaching fastest (the first such point on a tie), or -1.
-int ImpactQueue::Fastest(const ImpactContacts& contacts) {
-  while (!heap.empty()) {
-    const auto [value, point] = heap.front();
-    // The entry stays until its rate changes: an impact that leaves it approaching meets it again.
-    if (value == rate[point]) return contacts.PointAt(point).manifold;
-    // A later rate replaced it.
-    std::pop_heap(heap.begin(), heap.end(), std::greater<>());
-    heap.pop_back();
-  }
-  return -1;
-}
-
 void ImpactQueue::Moved(int dof) {
   const int body = bodyOfDof[dof];
   if (body < 0 || movedBody[body]) return;
@@ -455,14 +500,10 @@ void ImpactQueue::Moved(int dof) {
 // row reaches both its bodies (save a fixed one), whose velocities alone make its rate.
 void ImpactQueue::Refresh(const ImpactContacts& contacts) {
   auto update = [&](int point) {
-    const double before = rate[point];
-    const double now = contacts.RowRate(contacts.PointAt(point).row);
-    if (now == before) return;
+    const double now = contacts.RowRate(rowOf[point]);
+    if (now == rate[point]) return;
     rate[point] = now;
-    if (Approaches(contacts, point)) {
-      heap.emplace_back(now, point);
-      std::push_heap(heap.begin(), heap.end(), std::greater<>());
-    }
+    Place(point);
   };
   for (int body : moved) {
     movedBody[body] = 0;

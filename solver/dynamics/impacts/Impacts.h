@@ -118,17 +118,25 @@ class ImpactContacts {
 struct ImpactQueue {
   void Begin(const ImpactContacts& contacts);
   bool Empty() const { return heap.empty(); }
-  int Fastest(const ImpactContacts& contacts);
+  // The manifold of the point approaching fastest (the lowest point on a tie), or -1.
+  int Fastest() const { return heap.empty() ? -1 : manifoldOf[heap.front()]; }
+  // The approach rate of that point; only where the queue is not empty.
+  double FastestRate() const { return rate[heap.front()]; }
   void Moved(int dof);
   void Refresh(const ImpactContacts& contacts);
-  void Update(const ImpactContacts& contacts, int point);
 
   std::vector<int> bodyOfDof, start, onBody, moved, jointRows, rows;
   std::vector<int> fill;
   Eigen::VectorXd b, lower, upper, impulse;  // of each impact's solve
   std::vector<char> isStruck, movedBody;
-  std::vector<double> rate;                  // per point, its approach rate
-  std::vector<std::pair<double, int>> heap;  // (rate, point), the smallest on top
+  std::vector<double> rate;  // per point, its approach rate
+  // Per struck point, what the queue reads of it at every impact, taken once: its normal row,
+  // its manifold and whether that row is a candidate of the solve (a point resting in contact).
+  std::vector<int> rowOf, manifoldOf;
+  std::vector<char> resting;
+  // The approaching points, the one that comes first on top (see Before), and each point's
+  // place in it (-1 where it is not there).
+  std::vector<int> heap, heapAt;
   // Buffers of settling the impacts at once: per manifold settled, its rows, its normal impulse
   // and whether it slides; per row, whether it is friction.
   struct Settling {
@@ -145,12 +153,23 @@ struct ImpactQueue {
   // Below this approach a point already in contact is left to the velocities' projection
   // after the impacts (0: every approaching point is struck).
   double restingApproach = 0;
-  bool Approaches(const ImpactContacts& contacts, int point) const;
-  bool ApproachesAt(const ImpactContacts& contacts, int point, double pointRate) const;
+  bool ApproachesAt(double pointRate, bool pointResting) const;
   bool AnyBounces(const ImpactContacts& contacts, double restSpeed) const;
   // Whether any struck point approaches: where none does (a resting pile's step), there is
   // no queue to make.
   bool AnyApproaches(const ImpactContacts& contacts) const;
+
+ private:
+  // Puts the point where its rate, just set, belongs: in the heap where it approaches, out of
+  // it where it does not.
+  void Place(int point);
+  // Whether point a comes before point b: the faster approach, the lower point on a tie.
+  bool Before(int a, int b) const {
+    return rate[a] < rate[b] || (rate[a] == rate[b] && a < b);
+  }
+  void SiftUp(size_t at);
+  void SiftDown(size_t at);
+  void Swap(size_t i, size_t j);
 };
 
 class Impacts {

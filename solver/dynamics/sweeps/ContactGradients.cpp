@@ -79,37 +79,41 @@ void ContactGradients::PrepareScaledRows(const GradientRows& view, int dofCount)
 
 // Multiplies the rows' matrix, scaled to a unit diagonal, by p: push_ becomes what the
 // impulses p do to the velocities (its head; the spare block of fixed bodies past it is no
-// coordinate), product_ what the rows then measure.
+// coordinate), product_ what the rows then measure. What a row adds to a body's two coordinates
+// along its direction is added to both at once, as one pair: each sum is the one it was, in
+// the same order, two at a time. The rows and impulses are read through pointers held apart,
+// which the pushes written cannot be taken to move.
 void ContactGradients::MulScaledRows(const Eigen::VectorXd& p, int dofCount) {
+  using Pair = Eigen::Array2d;
   ++products_;
   const size_t n = scaledRows_.size();
   product_.resize(static_cast<int>(n));
   push_.setZero(dofCount + 3);
   double* push = push_.data();
   const double* w = invMass_.data();
+  const ScaledRow* rows = scaledRows_.data();
+  const double* impulses = p.data();
   for (size_t r = 0; r < n; ++r) {
-    const ScaledRow& row = scaledRows_[r];
-    const double impulse = p[static_cast<int>(r)];
-    const double x = row.along[0] * impulse, y = row.along[1] * impulse;
+    const ScaledRow& row = rows[r];
+    const double impulse = impulses[r];
+    const Pair along = Eigen::Map<const Pair>(row.along) * impulse;
     double* a = push + row.base[0];
     double* b = push + row.base[1];
     const double* wa = w + row.base[0];
     const double* wb = w + row.base[1];
-    a[0] += wa[0] * x;
-    a[1] += wa[1] * y;
+    Eigen::Map<Pair>(a) += Eigen::Map<const Pair>(wa) * along;
     a[2] += wa[2] * (row.turn[0] * impulse);
-    b[0] -= wb[0] * x;
-    b[1] -= wb[1] * y;
+    Eigen::Map<Pair>(b) -= Eigen::Map<const Pair>(wb) * along;
     b[2] += wb[2] * (row.turn[1] * impulse);
   }
+  double* product = product_.data();
   for (size_t r = 0; r < n; ++r) {
-    const ScaledRow& row = scaledRows_[r];
+    const ScaledRow& row = rows[r];
     const double* a = push + row.base[0];
     const double* b = push + row.base[1];
-    product_[static_cast<int>(r)] =
-        row.compliance * p[static_cast<int>(r)] +
-        (row.along[0] * (a[0] - b[0]) + row.along[1] * (a[1] - b[1])) +
-        (row.turn[0] * a[2] + row.turn[1] * b[2]);
+    product[r] = row.compliance * impulses[r] +
+                 (row.along[0] * (a[0] - b[0]) + row.along[1] * (a[1] - b[1])) +
+                 (row.turn[0] * a[2] + row.turn[1] * b[2]);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -277,6 +278,80 @@ TEST(Impacts, AHeldApproachIsGivenBackNoFasterThanThePointArrived) {
   Impacts::GiveBackHeld(contacts, held, arrivals, cradle.state);
   EXPECT_EQ(cradle.velocity[0], 0);
   EXPECT_DOUBLE_EQ(cradle.velocity[6], -0.02);
+}
+
+// A row of balls, point k joining ball k to ball k + 1 through row k, whose rate is their
+// separating speed: enough points for the queue of impacts to order many at once.
+class ChainContacts final : public ImpactContacts {
+ public:
+  ChainContacts(int balls, Eigen::VectorXd& velocity, const Eigen::VectorXd& invMass,
+                bool& standing)
+      : ImpactContacts(nullptr, invMass, velocity, standing, Settings{0.0, true, 0}),
+        balls_(balls),
+        velocity_(velocity) {}
+  int BodyCount() const override { return balls_; }
+  int FirstDof(int body) const override { return 3 * body; }
+  int DofCount() const override { return 3 * balls_; }
+  size_t PointCount() const override { return static_cast<size_t>(balls_ - 1); }
+  size_t ManifoldCount() const override { return PointCount(); }
+  Point PointAt(size_t k) const override {
+    return Point{&key_, Eigen::Vector2d::Zero(), static_cast<int>(k), static_cast<int>(k)};
+  }
+  Manifold ManifoldAt(size_t k) const override {
+    const int a = static_cast<int>(k);
+    return Manifold{a, a + 1, a, 1, Eigen::Vector2d(1, 0), 0, 0, 1, -1};
+  }
+  Row RowAt(int row) const override { return Row{2 * row, 2, row, true, false, 0}; }
+  double RowRate(int row) const override { return velocity_[3 * row + 3] - velocity_[3 * row]; }
+  double StepApproach(int) const override { return 0; }
+  bool Struck(size_t) const override { return true; }
+  const std::vector<int>& SolveRows() const override { return none_; }
+  void SolveBounded(const std::vector<int>&, const Eigen::VectorXd&, const Eigen::VectorXd&,
+                    const Eigen::VectorXd&, Eigen::VectorXd&, Passes) override {
+    ADD_FAILURE() << "the queue solves nothing";
+  }
+
+ private:
+  int balls_;
+  const Eigen::VectorXd& velocity_;
+  std::vector<int> none_;
+  ContactKey key_{1, 1};
+};
+
+TEST(Impacts, TheQueueTakesTheFastestApproachFirstAsTheRatesChange) {
+  // Speeds in quarters of a metre a second: many points tie, and many stop approaching and
+  // approach again as one or two balls at a time change speed, as an impact's bodies do.
+  constexpr int kBalls = 40;
+  Eigen::VectorXd velocity = Eigen::VectorXd::Zero(3 * kBalls);
+  const Eigen::VectorXd invMass = Eigen::VectorXd::Ones(3 * kBalls);
+  bool standing = true;
+  ChainContacts contacts(kBalls, velocity, invMass, standing);
+  uint32_t seed = 7;
+  auto speed = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return 0.25 * static_cast<double>((seed >> 8) % 9) - 1;
+  };
+  for (int ball = 0; ball < kBalls; ++ball)
+    velocity[3 * ball] = speed();
+  // The point approaching fastest, the lower on a tie, or -1.
+  auto fastest = [&] {
+    int best = -1;
+    for (int k = 0; k + 1 < kBalls; ++k)
+      if (contacts.RowRate(k) < 0 && (best < 0 || contacts.RowRate(k) < contacts.RowRate(best)))
+        best = k;
+    return best;
+  };
+  ImpactQueue queue;
+  queue.Begin(contacts);
+  for (int change = 0; change < 400; ++change) {
+    ASSERT_EQ(queue.Fastest(), fastest()) << "after " << change << " changes";
+    for (int moved = 0; moved < 2; ++moved) {
+      const int ball = static_cast<int>(seed % kBalls);
+      velocity[3 * ball] = speed();
+      queue.Moved(3 * ball);
+    }
+    queue.Refresh(contacts);
+  }
 }
 
 // Bodies 0 (fixed) to 4 (free), each 0.2 thick, whose outlines move at `speeds`; the points,
