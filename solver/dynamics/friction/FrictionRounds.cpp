@@ -243,6 +243,9 @@ bool FrictionRounds::StoreForces(RoundContacts& contacts, double& disagreement) 
     const double limit = (kinetic_[k] ? m.kineticFriction : m.staticFriction) * normal[k];
     *row.lower = -limit;
     *row.upper = limit;
+    // A friction within its limit and not held at a bound asks for no other round: the slack
+    // below, positive, only widens what the friction may miss its limit by.
+    if (!held && !(std::abs(row.lambda) > limit)) continue;
     // The solve leaves a row at its bound to its rounding, which for a manifold that presses
     // with nothing is more than no force at all.
     const double slack =
