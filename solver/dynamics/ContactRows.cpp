@@ -285,6 +285,9 @@ class Mechanics::RoundView final : public RoundContacts {
  private:
   double BodyMobility(int body, const ContactManifold& m) const;
   Mechanics& mechanics_;
+  // A round has been prepared: the rows of the solve and the velocities stand for the rounds
+  // after it, and so do the drifts that round read from them.
+  bool prepared_ = false;
 };
 
 // The rows of the solve and their contacts as held friction reads them.
@@ -345,7 +348,8 @@ void Mechanics::RoundView::PrepareRound(bool kineticFriction) {
   if (kineticFriction)
     ApplyKineticFriction(m.kept_.Manifolds(), m.kept_.Points(), m.kin_.bodies, m.kin_.q,
                          m.applied_.Force());
-  m.ComputeB();
+  m.ComputeB(prepared_);
+  prepared_ = true;
 }
 
 bool Mechanics::RoundView::SolveRound(std::vector<Bound>& start) {

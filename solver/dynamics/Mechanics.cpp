@@ -235,30 +235,45 @@ void Mechanics::FreeAccelerations(double time, const Eigen::VectorXd& state, Eig
 }
 
 // The right-hand side of the multipliers' system for the rows to solve: what each row's
-// acceleration must be, less what the applied forces alone would give it.
-void Mechanics::ComputeB() {
-  const int n = static_cast<int>(build_.selection.Rows().size());
+// acceleration must be, less what the applied forces alone would give it. `again`: a friction
+// round after the first, whose rows and velocities are those of the round before: each row's
+// resting drift is the one that round found, and only the applied forces (with the kinetic
+// friction of the sliding manifolds) are read anew.
+void Mechanics::ComputeB(bool again) {
+  const std::vector<int>& rows = build_.selection.Rows();
+  const int n = static_cast<int>(rows.size());
   solveB_.resize(n);
   solveLower_.resize(n);
   solveUpper_.resize(n);
+  solveDrift_.resize(n);
   free_ = kin_.invMass.cwiseProduct(applied_.Force());
   const double* free = free_.data();
   const double* velocity = kin_.velocity.data();
   const std::pair<int, double>* entries = build_.entries.data();
-  for (int i = 0; i < n; ++i) {
-    const Row& row = build_.rows[build_.selection.Rows()[i]];
+  for (int i = 0; i < n && !again; ++i) {
+    const Row& row = build_.rows[rows[i]];
     double pushed = 0, rate = 0;
     for (int k = row.begin; k < row.begin + row.count; ++k) {
       pushed += entries[k].second * free[entries[k].first];
       rate += entries[k].second * velocity[entries[k].first];
     }
-    solveB_[i] = row.gamma - pushed - RestingDrift(row, rate);
+    const double drift = RestingDrift(row, rate);
+    solveDrift_[i] = drift;
+    solveB_[i] = row.gamma - pushed - drift;
+    solveLower_[i] = row.lower;
+    solveUpper_[i] = row.upper;
+  }
+  for (int i = 0; i < n && again; ++i) {
+    const Row& row = build_.rows[rows[i]];
+    double pushed = 0;
+    for (int k = row.begin; k < row.begin + row.count; ++k)
+      pushed += entries[k].second * free[entries[k].first];
+    solveB_[i] = row.gamma - pushed - solveDrift_[i];
     solveLower_[i] = row.lower;
     solveUpper_[i] = row.upper;
   }
   if (slips_.AnyTurned())
-    slips_.BoundTurned(build_.rows, kept_.Manifolds(), build_.selection.Rows(), solveLower_,
-                       solveUpper_);
+    slips_.BoundTurned(build_.rows, kept_.Manifolds(), rows, solveLower_, solveUpper_);
 }
 
 // The solve of the accelerations as a fast run's slips turn, and the held approaches it asks

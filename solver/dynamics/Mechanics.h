@@ -453,7 +453,7 @@ class Mechanics {
   // all plain equalities.
   bool ApplyMultipliers(double* forces);
   void SolveVelocities(Eigen::VectorXd& state);
-  void ComputeB();
+  void ComputeB(bool again = false);
 
   // ---- Contacts (ContactRows.cpp) ---------------------------------------------------------------
   // Find pairs, narrow phase, prepare rows, solve with friction, store what happened; impacts
@@ -528,6 +528,9 @@ class Mechanics {
   AppliedForces applied_;
   RowBuild build_;  // the rows, their entries, slots and selection, as the last build made them
   Eigen::VectorXd solveB_, solveLower_, solveUpper_, solveX_, free_;  // buffers of Derivative
+  // Per row of the solve its resting drift, which the friction rounds after the first read
+  // again (ComputeB).
+  Eigen::VectorXd solveDrift_;
   bool linearProjection_ = false;  // the last evaluation's rows are all plain equalities
   // The points touching where a fast run's step began (its projection's), sorted.
   std::vector<ContactKey> touchingBefore_;

@@ -156,11 +156,15 @@ bool FrictionRounds::Cold(RoundContacts& contacts, bool fromNothing) {
 // dN at each point, and that force accelerates its bodies by the manifold's mobility: the rounds
 // agree once no manifold's forces change by more than what keeps that within its share of the
 // error allowed. A manifold that no force can move (between fixed bodies) allows nothing more.
+// Only a sliding manifold's or one with friction in the solve is asked (StoreForces): the others,
+// often most of a pile's near points, are passed over.
 void FrictionRounds::AllowForceChanges(RoundContacts& contacts, double allowedAcceleration) {
   allowedChange_.assign(contacts.ManifoldCount(), 0.0);
   if (!(allowedAcceleration > 0)) return;
   for (size_t k = 0; k < contacts.ManifoldCount(); ++k) {
     const RoundContacts::Manifold m = contacts.ManifoldAt(k);
+    const bool sliding = m.touching && m.slide != 0;
+    if (!sliding && (m.frictionRow < 0 || !contacts.RowAt(m.frictionRow).candidate)) continue;
     const double mobility = contacts.Mobility(k);
     if (!(mobility > 0)) continue;
     const double friction = std::max(m.staticFriction, m.kineticFriction) * m.count;
@@ -239,6 +243,9 @@ bool FrictionRounds::StoreForces(RoundContacts& contacts, double& disagreement) 
     const double limit = (kinetic_[k] ? m.kineticFriction : m.staticFriction) * normal[k];
     *row.lower = -limit;
     *row.upper = limit;
+    // A friction within its limit and not held at a bound asks for no other round: the slack
+    // below, positive, only widens what the friction may miss its limit by.
+    if (!held && !(std::abs(row.lambda) > limit)) continue;
     // The solve leaves a row at its bound to its rounding, which for a manifold that presses
     // with nothing is more than no force at all.
     const double slack =
