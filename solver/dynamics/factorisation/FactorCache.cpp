@@ -4,8 +4,68 @@
 #include "solver/dynamics/factorisation/FactorCache.h"
 
 #include <algorithm>
+#include <bit>
+#include <cfenv>
+#include <cstring>
 
 namespace yb::dynamics {
+
+namespace {
+
+uint64_t Bits(double value) { return std::bit_cast<uint64_t>(value); }
+
+// Whether the rows held are those a factorisation was kept for: the same flags to the byte (no
+// flags stand for none held, which factorise alike).
+bool SameHeld(const std::vector<char>& kept, const std::vector<char>* held, int n) {
+  if (kept.size() != static_cast<size_t>(n)) return false;
+  if (held != nullptr) return std::memcmp(kept.data(), held->data(), n) == 0;
+  return std::all_of(kept.begin(), kept.end(), [](char flag) { return flag == 0; });
+}
+
+// A place among the kept factorisations for one more: a new one up to `most`, else the one
+// least recently used. It keeps nothing until its factor is filled.
+FactorPattern::KeptFactor& KeptSlot(std::vector<FactorPattern::KeptFactor>& kept, size_t most,
+                                    const std::vector<char>* held, int n, int64_t use) {
+  FactorPattern::KeptFactor* slot = nullptr;
+  if (kept.size() < most) {
+    slot = &kept.emplace_back();
+  } else {
+    slot = &*std::min_element(kept.begin(), kept.end(), [](const auto& a, const auto& b) {
+      return a.lastUse < b.lastUse;
+    });
+  }
+  if (held != nullptr)
+    slot->held.assign(held->begin(), held->begin() + n);
+  else
+    slot->held.assign(n, 0);
+  slot->factor.clear();
+  slot->lastUse = use;
+  return *slot;
+}
+
+// The dense factor's rows within their envelope (from the first column each row reaches, or the
+// whole lower triangle), one after another: all that its solves read.
+void PackFactor(const FactorPattern& p, std::vector<double>& to) {
+  const int n = p.n;
+  to.clear();
+  for (int r = 0; r < n; ++r) {
+    const double* row = p.factor.data() + static_cast<size_t>(r) * n;
+    to.insert(to.end(), row + (p.first.empty() ? 0 : p.first[r]), row + r + 1);
+  }
+}
+
+void UnpackFactor(const std::vector<double>& from, FactorPattern& p) {
+  const int n = p.n;
+  p.factor.resize(static_cast<size_t>(n) * n);
+  const double* at = from.data();
+  for (int r = 0; r < n; ++r) {
+    const int first = p.first.empty() ? 0 : p.first[r];
+    std::copy(at, at + (r + 1 - first), p.factor.data() + static_cast<size_t>(r) * n + first);
+    at += r + 1 - first;
+  }
+}
+
+}  // namespace
 
 bool FactorCache::FactoriseTiny(const FactorRows& rows, const std::vector<char>* held) {
   const int n = rows.Count();
@@ -155,6 +215,7 @@ bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* hel
   // A pattern that a bounded solve has held rows of keeps the matrix before holding.
   p.keepsAssembled = p.keepsAssembled || held != nullptr;
   bool changed = true;
+  bool compared = true;  // `factored` holds the values just set
   if (p.assembledFrom == flat_) {
     // The same entries with other rows held (a bounded solve's pivots, or its rounds with new
     // bounds): the matrix before holding is the one assembled last.
@@ -176,7 +237,8 @@ bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* hel
     // cost a pass and nearly never spare a factorisation. What it was made of is then unknown.
     // A factor made by supernodes compares all the same: blocks that kept their values are not
     // made again, and the next factorisation, with rows held, learns which blocks those change.
-    if (held != nullptr || p.ldl.BySupernodes())
+    compared = held != nullptr || p.ldl.BySupernodes();
+    if (compared)
       changed = HoldAndCompare(p, values, held);
     else
       p.factored.clear();
@@ -189,6 +251,24 @@ bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* hel
     p.changedBlocks.clear();
     return true;
   }
+  // A pivoting holds again rows it held before, over the same matrix: a dense factorisation kept
+  // of the very same values is taken, and left as a factorisation made anew would leave it.
+  FactorPattern::KeptFactor* keeping = nullptr;
+  if (dense && compared) {
+    if (const FactorPattern::KeptFactor* kept = FindKeptFactor(p, rows, held)) {
+      AddCompliance(p, values, rows, held, false);
+      if (kept->regularised) AddCompliance(p, values, rows, held, true);
+      p.regularised = kept->regularised;
+      UnpackFactor(kept->factor, p);
+      return true;
+    }
+    keeping = &KeepFactorOf(p, held);
+  }
+  auto keep = [&] {
+    if (keeping == nullptr) return;
+    PackFactor(p, keeping->factor);
+    keeping->regularised = p.regularised;
+  };
   // More free rows than coordinates they can move make J W J' singular: only the compliance
   // makes it solvable. A factorisation without it would only run to the pivot that fails, and
   // leave the factor nothing of the last one to keep (a pile's rows outnumber its coordinates
@@ -201,17 +281,65 @@ bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* hel
     AddCompliance(p, values, rows, held, false);
     if (FactoriseValues(p, contacts ? 1e-9 : 0.0)) {
       if (held == nullptr && rows.pins.onlyPlainPins && !dense) PlanPinAssembly(rows);
+      keep();
       return true;
     }
   }
   if (contacts) {
     AddCompliance(p, values, rows, held, true);
     p.regularised = true;
-    if (FactoriseValues(p, 0.0)) return true;
+    if (FactoriseValues(p, 0.0)) {
+      keep();
+      return true;
+    }
   }
   p.factored.clear();
   p.entries.clear();
   return false;
+}
+
+// The values a dense pattern's factorisation reads before compliance: those of its places
+// (HoldAndCompare has just set them), and its diagonals, which compliance may reach where no
+// product does. Every other place keeps the zero it was planned with. Then each row's
+// compliance.
+void FactorCache::DenseValues(const FactorPattern& p, const FactorRows& rows) {
+  values_.assign(p.factored.begin(), p.factored.end());
+  for (int r = 0; r < p.n; ++r)
+    values_.push_back(p.matrix.data()[p.diagonal[r]]);
+  const RowSpan* spans = rows.Spans();
+  compliance_.resize(p.n);
+  for (int r = 0; r < p.n; ++r)
+    compliance_[r] = Bits(spans[r].compliance);
+}
+
+// Compared in the order of the least cost: the rows held, then the compliance and the rounding,
+// and the values last, in one run of memory.
+FactorPattern::KeptFactor* FactorCache::FindKeptFactor(FactorPattern& p, const FactorRows& rows,
+                                                       const std::vector<char>* held) {
+  ++keptUses_;
+  const int rounding = std::fegetround();
+  DenseValues(p, rows);
+  for (FactorPattern::KeptFactor& kept : p.keptFactors) {
+    if (kept.factor.empty() || !SameHeld(kept.held, held, p.n) || kept.rounding != rounding ||
+        kept.compliance != compliance_ || kept.values.size() != values_.size() ||
+        std::memcmp(kept.values.data(), values_.data(), sizeof(double) * values_.size()) != 0)
+      continue;
+    kept.lastUse = keptUses_;
+    return &kept;
+  }
+  return nullptr;
+}
+
+// Made right after FindKeptFactor found none, whose values it keeps.
+FactorPattern::KeptFactor& FactorCache::KeepFactorOf(FactorPattern& p,
+                                                     const std::vector<char>* held) {
+  // A pile's pivots hold a few sets of rows in turn, each again in every friction pass.
+  constexpr size_t kKeptFactors = 8;
+  FactorPattern::KeptFactor& slot = KeptSlot(p.keptFactors, kKeptFactors, held, p.n, keptUses_);
+  slot.compliance = compliance_;
+  slot.rounding = std::fegetround();
+  slot.values = values_;
+  return slot;
 }
 
 // A set of plain pins' rows keeps its planned assembly (FactorisePinRows) whole.

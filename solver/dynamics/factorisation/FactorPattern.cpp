@@ -534,6 +534,7 @@ void PlanPattern(FactorPattern& p, const LargeVector<int>& structure, int n, boo
   p.grouping.reset();
   p.placesOfRowBegin.clear();
   p.heldInFactored.clear();
+  p.keptFactors.clear();
   p.layoutWritten = -1;
   ListProducts(p, n, dense, invMass);
   p.diagonal.resize(n);
@@ -594,6 +595,7 @@ void CopyPlan(const FactorPattern& from, FactorPattern& to) {
   to.factored = from.factored;
   to.added = from.added;
   to.heldInFactored = from.heldInFactored;
+  to.keptFactors.clear();
   to.layoutWritten = -1;
   to.placesOfRowBegin = from.placesOfRowBegin;
   to.placesOfRow = from.placesOfRow;

@@ -629,6 +629,76 @@ TEST(Factorisation, GroupsOfRowsApartSolveAsTheWholeSet) {
   }
 }
 
+// One factorisation asked of a cache: the rows' entries, inverse masses and compliance, and the
+// rows held.
+struct FactorAsk {
+  const ChainRows* chain;
+  const std::vector<std::pair<int, double>>* entries;
+  double compliance;
+  const std::vector<char>* held;
+};
+
+// Asks the cache for each factorisation in turn, and checks each answer against that of a cache
+// that never saw the rows before, to the bit.
+void ExpectAnswersOfFreshCaches(const std::vector<int>& rows, const std::vector<FactorAsk>& asks) {
+  const int n = static_cast<int>(rows.size());
+  const Eigen::VectorXd b = RightSide(n);
+  FactorCache cache;
+  for (size_t k = 0; k < asks.size(); ++k) {
+    SCOPED_TRACE("ask " + std::to_string(k));
+    const FactorAsk& ask = asks[k];
+    FactorCache fresh;
+    auto factorise = [&](FactorCache& c) {
+      const ChainFactorRows chainRows(*ask.chain, rows, *ask.entries, ask.compliance);
+      return c.Factorise(chainRows, ask.held, {});
+    };
+    Eigen::VectorXd x, expected;
+    const bool made = factorise(cache) && factorise(fresh);
+    if (made) {
+      cache.Solve(b, x);
+      fresh.Solve(b, expected);
+    }
+    ASSERT_TRUE(made);
+    EXPECT_EQ(cache.Regularised(), fresh.Regularised());
+    for (int r = 0; r < n; ++r)
+      ASSERT_EQ(x[r], expected[r]) << "row " << r;
+  }
+  EXPECT_EQ(cache.Count(), static_cast<int64_t>(asks.size()));
+}
+
+// A factorisation is taken again for a row set asked for anew with the same rows held, but only
+// while every input of its matrix is the same: after an entry or a compliance changed, each
+// answer must be that of a cache that never saw the rows before. The set repeats a row, so that
+// only its compliance makes it solvable unless that row is held.
+TEST(Factorisation, AFactorisationIsTakenAgainOnlyForItsOwnInputs) {
+  const ChainRows chain;
+  std::vector<int> rows(ChainRows::kRows);
+  for (int r = 0; r < ChainRows::kRows; ++r)
+    rows[r] = r;
+  rows.push_back(5);
+  const int n = static_cast<int>(rows.size());
+  const auto entries = ChainEntries(chain, 1.0), scaledEntries = ChainEntries(chain, 2.0);
+  std::vector<char> none(n, 0), some(n, 0), others(n, 0);
+  some[2] = some[8] = 1;
+  others[5] = others[9] = 1;
+  // A pattern's matrix is assembled again only for new entries, so each change of compliance
+  // comes with other rows held, and a change of entries stands for any change of the matrix.
+  ExpectAnswersOfFreshCaches(rows,
+                             {
+                                 {&chain, &entries, 1e-3, &some},
+                                 {&chain, &entries, 1e-3, &others},
+                                 {&chain, &entries, 1e-3, &some},
+                                 {&chain, &entries, 2e-3, &others},
+                                 {&chain, &entries, 2e-3, &some},
+                                 {&chain, &entries, 1e-3, &others},
+                                 {&chain, &entries, 1e-3, nullptr},
+                                 {&chain, &scaledEntries, 1e-3, &some},
+                                 {&chain, &scaledEntries, 1e-3, &none},
+                                 {&chain, &entries, 1e-3, &some},
+                                 {&chain, &entries, 1e-3, &others},
+                             });
+}
+
 // A chain's rows as a bounded solve reads them: its products from the whole matrix, its
 // factorisations in a cache.
 class ChainBoundedRows final : public BoundedRows {
