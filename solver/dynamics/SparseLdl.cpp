@@ -337,6 +337,19 @@ bool SparseLdl::FactoriseLaidOut(const double* values, const std::vector<char>* 
   return true;
 }
 
+void SparseLdl::CopyFactorTo(std::vector<double>& to) const {
+  to.assign(value_.begin(), value_.end());
+  to.insert(to.end(), d_.begin(), d_.end());
+  to.insert(to.end(), inverse_.begin(), inverse_.end());
+}
+
+void SparseLdl::TakeFactorFrom(const std::vector<double>& from) {
+  const auto l = static_cast<std::ptrdiff_t>(value_.size());
+  std::copy(from.begin(), from.begin() + l, value_.begin());
+  std::copy(from.begin() + l, from.begin() + l + n_, d_.begin());
+  std::copy(from.begin() + l + n_, from.begin() + l + 2 * n_, inverse_.begin());
+}
+
 void SparseLdl::Solve(double* x) const {
   if (supernodal_) {
     SolveSupernodes(&x, 1);

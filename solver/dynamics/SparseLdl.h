@@ -77,6 +77,10 @@ class SparseLdl {
   void SolveForwardSparse(double* x, const std::vector<int>& rows, std::vector<int>& reach) const;
   int SupernodeStart(int s) const { return superStart_[s]; }
   const std::vector<double>& PivotInverses() const { return inverse_; }
+  // The values of a factor made by rows (L, then D, then D's inverses), and the factor they were
+  // taken of made again from them: all that its solves read. Only for a factor made by rows.
+  void CopyFactorTo(std::vector<double>& to) const;
+  void TakeFactorFrom(const std::vector<double>& from);
 
  private:
   // One entry of a row of L: its column, and where it is stored.

@@ -251,22 +251,32 @@ bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* hel
     p.changedBlocks.clear();
     return true;
   }
-  // A pivoting holds again rows it held before, over the same matrix: a dense factorisation kept
-  // of the very same values is taken, and left as a factorisation made anew would leave it.
+  // A pivoting holds again rows it held before, over the same matrix: a factorisation kept of
+  // the very same values is taken, and left as a factorisation made anew would leave it. A factor
+  // made by supernodes makes again only the blocks the held rows changed, which costs less than
+  // keeping a pile's factors; a large factor by rows is not kept either, to bound the memory.
+  constexpr int kLargestKeptByRows = 1 << 15;  // places of its layout
   FactorPattern::KeptFactor* keeping = nullptr;
-  if (dense && compared) {
-    if (const FactorPattern::KeptFactor* kept = FindKeptFactor(p, rows, held)) {
+  if (compared &&
+      (dense || (!p.ldl.BySupernodes() && p.ldl.LaidOutCount() <= kLargestKeptByRows))) {
+    if (const FactorPattern::KeptFactor* kept = FindKeptFactor(p, values, rows, held)) {
       AddCompliance(p, values, rows, held, false);
       if (kept->regularised) AddCompliance(p, values, rows, held, true);
       p.regularised = kept->regularised;
-      UnpackFactor(kept->factor, p);
+      if (dense)
+        UnpackFactor(kept->factor, p);
+      else
+        p.ldl.TakeFactorFrom(kept->factor);
       return true;
     }
     keeping = &KeepFactorOf(p, held);
   }
   auto keep = [&] {
     if (keeping == nullptr) return;
-    PackFactor(p, keeping->factor);
+    if (dense)
+      PackFactor(p, keeping->factor);
+    else
+      p.ldl.CopyFactorTo(keeping->factor);
     keeping->regularised = p.regularised;
   };
   // More free rows than coordinates they can move make J W J' singular: only the compliance
@@ -302,10 +312,11 @@ bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* hel
 // (HoldAndCompare has just set them), and its diagonals, which compliance may reach where no
 // product does. Every other place keeps the zero it was planned with. Then each row's
 // compliance.
-void FactorCache::DenseValues(const FactorPattern& p, const FactorRows& rows) {
+void FactorCache::FactorisedValues(const FactorPattern& p, const double* values,
+                                   const FactorRows& rows) {
   values_.assign(p.factored.begin(), p.factored.end());
   for (int r = 0; r < p.n; ++r)
-    values_.push_back(p.matrix.data()[p.diagonal[r]]);
+    values_.push_back(values[p.diagonal[r]]);
   const RowSpan* spans = rows.Spans();
   compliance_.resize(p.n);
   for (int r = 0; r < p.n; ++r)
@@ -314,11 +325,12 @@ void FactorCache::DenseValues(const FactorPattern& p, const FactorRows& rows) {
 
 // Compared in the order of the least cost: the rows held, then the compliance and the rounding,
 // and the values last, in one run of memory.
-FactorPattern::KeptFactor* FactorCache::FindKeptFactor(FactorPattern& p, const FactorRows& rows,
+FactorPattern::KeptFactor* FactorCache::FindKeptFactor(FactorPattern& p, const double* values,
+                                                       const FactorRows& rows,
                                                        const std::vector<char>* held) {
   ++keptUses_;
   const int rounding = std::fegetround();
-  DenseValues(p, rows);
+  FactorisedValues(p, values, rows);
   for (FactorPattern::KeptFactor& kept : p.keptFactors) {
     if (kept.factor.empty() || !SameHeld(kept.held, held, p.n) || kept.rounding != rounding ||
         kept.compliance != compliance_ || kept.values.size() != values_.size() ||

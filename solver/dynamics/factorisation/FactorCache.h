@@ -89,13 +89,13 @@ class FactorCache {
   void SetDenseLimit(int rows) { denseLimit_ = rows; }
 
  private:
-  // Gathers into values_ what a dense pattern's factorisation reads of its matrix, and into
-  // compliance_ that of the rows.
-  void DenseValues(const FactorPattern& p, const FactorRows& rows);
-  // A dense pattern's kept factorisation of the matrix its values now hold (before compliance),
-  // with the rows held and their compliance as given, or null.
-  FactorPattern::KeptFactor* FindKeptFactor(FactorPattern& p, const FactorRows& rows,
-                                            const std::vector<char>* held);
+  // Gathers into values_ what a pattern's factorisation reads of its matrix (whose values are
+  // `values`), and into compliance_ that of the rows.
+  void FactorisedValues(const FactorPattern& p, const double* values, const FactorRows& rows);
+  // A pattern's kept factorisation of the matrix its values now hold (before compliance), with
+  // the rows held and their compliance as given, or null.
+  FactorPattern::KeptFactor* FindKeptFactor(FactorPattern& p, const double* values,
+                                            const FactorRows& rows, const std::vector<char>* held);
   // A place to keep the factorisation about to be made of the pattern's matrix (before
   // compliance), which Factorise fills where it succeeds.
   FactorPattern::KeptFactor& KeepFactorOf(FactorPattern& p, const std::vector<char>* held);
@@ -131,9 +131,9 @@ class FactorCache {
   LargeVector<double> weighted_;  // the same, each times the inverse mass of its coordinate
   Eigen::VectorXd scatter_;       // buffer of FactoriseTiny, zero between uses
   std::vector<double> pairWork_;  // buffer of SolvePair
-  std::vector<uint64_t> compliance_;  // buffers of DenseValues
+  std::vector<uint64_t> compliance_;  // buffers of FactorisedValues
   std::vector<double> values_;
-  int64_t keptUses_ = 0;              // of the dense patterns' kept factorisations
+  int64_t keptUses_ = 0;              // of the patterns' kept factorisations
   // A projection's row sets of some tens of rows are new at nearly every step: up to this size a
   // dense factorisation costs less than planning a sparse pattern for each.
   int denseLimit_ = 64;

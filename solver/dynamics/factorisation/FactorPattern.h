@@ -88,11 +88,11 @@ struct FactorPattern {
   bool grouped = false;  // the products are grouped by place (at the second assembly)
   Eigen::VectorXd permuted;      // the right-hand side in the factor's order, solved in place
   int64_t lastUse = 0;
-  // A dense factorisation and what it was made of beyond the plan: the rows held (as given, or
-  // none), each row's compliance and the rounding (as bits), and the values of the matrix before
-  // compliance. The same plan given all of these to the bit makes the same factor to the bit.
-  // Only the factor's rows within their envelope are kept, one after another: solves read
-  // nothing else.
+  // A factorisation, dense or by rows, and what it was made of beyond the plan: the rows held (as
+  // given, or none), each row's compliance and the rounding (as bits), and the values of the
+  // matrix before compliance. The same plan given all of these to the bit makes the same factor
+  // to the bit. Only what solves read is kept: a dense factor's rows within their envelope, one
+  // after another, or the values of a factor by rows (SparseLdl::CopyFactorTo).
   struct KeptFactor {
     std::vector<char> held;
     std::vector<uint64_t> compliance;
@@ -102,8 +102,8 @@ struct FactorPattern {
     bool regularised = false;
     int64_t lastUse = 0;
   };
-  // Dense: factorisations of this plan with other rows held, kept for a pivoting that holds them
-  // again over the same matrix (see FactorCache::Factorise). A new plan forgets them.
+  // Dense or by rows: factorisations of this plan with other rows held, kept for a pivoting that
+  // holds them again over the same matrix (see FactorCache::Factorise). A new plan forgets them.
   std::vector<KeptFactor> keptFactors;
 };
 

@@ -638,16 +638,20 @@ struct FactorAsk {
   const std::vector<char>* held;
 };
 
-// Asks the cache for each factorisation in turn, and checks each answer against that of a cache
-// that never saw the rows before, to the bit.
-void ExpectAnswersOfFreshCaches(const std::vector<int>& rows, const std::vector<FactorAsk>& asks) {
+// Asks the cache for each factorisation in turn, dense or by a sparse pattern as `denseLimit`
+// makes it, and checks each answer against that of a cache that never saw the rows before, to
+// the bit.
+void ExpectAnswersOfFreshCaches(const std::vector<int>& rows, const std::vector<FactorAsk>& asks,
+                                int denseLimit) {
   const int n = static_cast<int>(rows.size());
   const Eigen::VectorXd b = RightSide(n);
   FactorCache cache;
+  cache.SetDenseLimit(denseLimit);
   for (size_t k = 0; k < asks.size(); ++k) {
     SCOPED_TRACE("ask " + std::to_string(k));
     const FactorAsk& ask = asks[k];
     FactorCache fresh;
+    fresh.SetDenseLimit(denseLimit);
     auto factorise = [&](FactorCache& c) {
       const ChainFactorRows chainRows(*ask.chain, rows, *ask.entries, ask.compliance);
       return c.Factorise(chainRows, ask.held, {});
@@ -683,20 +687,20 @@ TEST(Factorisation, AFactorisationIsTakenAgainOnlyForItsOwnInputs) {
   others[5] = others[9] = 1;
   // A pattern's matrix is assembled again only for new entries, so each change of compliance
   // comes with other rows held, and a change of entries stands for any change of the matrix.
-  ExpectAnswersOfFreshCaches(rows,
-                             {
-                                 {&chain, &entries, 1e-3, &some},
-                                 {&chain, &entries, 1e-3, &others},
-                                 {&chain, &entries, 1e-3, &some},
-                                 {&chain, &entries, 2e-3, &others},
-                                 {&chain, &entries, 2e-3, &some},
-                                 {&chain, &entries, 1e-3, &others},
-                                 {&chain, &entries, 1e-3, nullptr},
-                                 {&chain, &scaledEntries, 1e-3, &some},
-                                 {&chain, &scaledEntries, 1e-3, &none},
-                                 {&chain, &entries, 1e-3, &some},
-                                 {&chain, &entries, 1e-3, &others},
-                             });
+  const std::vector<FactorAsk> asks = {
+      {&chain, &entries, 1e-3, &some},       {&chain, &entries, 1e-3, &others},
+      {&chain, &entries, 1e-3, &some},       {&chain, &entries, 2e-3, &others},
+      {&chain, &entries, 2e-3, &some},       {&chain, &entries, 1e-3, &others},
+      {&chain, &entries, 1e-3, nullptr},     {&chain, &scaledEntries, 1e-3, &some},
+      {&chain, &scaledEntries, 1e-3, &none}, {&chain, &entries, 1e-3, &some},
+      {&chain, &entries, 1e-3, &others},
+  };
+  {
+    SCOPED_TRACE("dense");
+    ExpectAnswersOfFreshCaches(rows, asks, n);
+  }
+  SCOPED_TRACE("sparse, by rows");
+  ExpectAnswersOfFreshCaches(rows, asks, 0);
 }
 
 // A chain's rows as a bounded solve reads them: its products from the whole matrix, its
