@@ -433,7 +433,7 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
   // run over the same rows, J W J' alone.
   FirstPivot* const first = kept.pivot;
   const size_t square = static_cast<size_t>(n) * n;
-  // J W J' is kept as its lower triangle, row after row.
+  // J W J' and the factors are kept as their lower triangles, row after row.
   const size_t triangle = static_cast<size_t>(n) * (n + 1) / 2;
   const bool takeMatrix = first != nullptr && kept.take && first->matrix.size() == triangle;
   const bool take = takeMatrix && kept.firstPivot && first->factor.size() == square &&
@@ -539,10 +539,7 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
   bool regularised = factors_.Regularised();
   bool factorised = false;
   bool held[N];
-  auto factorise = [&](bool holding) {
-    factors_.CountFactorisation();
-    view.FactorisedAlone();
-    factorised = true;
+  auto factoriseAnew = [&](bool holding) {
     // Holding no row, the matrix factorised is J W J' itself, read where it was assembled.
     auto copy = [&] {
       for (int i = 0; i < n; ++i)
@@ -560,6 +557,55 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
       if (cholesky(m, 0.0)) return;
     }
     throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
+  };
+  // The rows a pivot holds, a bit a row, by which the island's kept factors are found.
+  static_assert(kDirectIslandRows <= 64, "a bit a row");
+  auto heldSet = [&](bool holding) {
+    std::uint64_t set = 0;
+    for (int i = 0; holding && i < n; ++i)
+      set |= held[i] ? std::uint64_t{1} << i : 0;
+    return set;
+  };
+  // Takes the factor kept for the held set, if there is one, into `l`.
+  auto takeFactor = [&](std::uint64_t set) {
+    for (int k = 0; k < first->heldCount; ++k) {
+      if (first->heldSets[k] != set) continue;
+      const double* factor = first->heldFactors.data() + k * triangle;
+      for (int i = 0; i < n; ++i, factor += i)
+        std::copy(factor, factor + i + 1, l[i]);
+      regularised = first->heldRegularised[k];
+      return true;
+    }
+    return false;
+  };
+  // Keeps the factor just made after those kept, or in place of the oldest one once there are
+  // as many as are kept.
+  auto keepFactor = [&](std::uint64_t set) {
+    const int k = first->heldNext;
+    first->heldNext = (k + 1) % FirstPivot::kHeldFactors;
+    first->heldSets[k] = set;
+    first->heldRegularised[k] = regularised;
+    if (k == first->heldCount) {
+      ++first->heldCount;
+      for (int i = 0; i < n; ++i)
+        first->heldFactors.insert(first->heldFactors.end(), l[i], l[i] + i + 1);
+      return;
+    }
+    double* factor = first->heldFactors.data() + k * triangle;
+    for (int i = 0; i < n; ++i, factor += i)
+      std::copy(l[i], l[i] + i + 1, factor);
+  };
+  // Only an island whose J W J' is kept keeps factors: its matrix is the same in every solve
+  // that finds them. A tiny island's factor costs less to make than to look up.
+  const bool keepsFactors = N > kTinyRows && first != nullptr && first->matrix.size() == triangle;
+  auto factorise = [&](bool holding) {
+    factors_.CountFactorisation();
+    view.FactorisedAlone();
+    factorised = true;
+    const std::uint64_t set = keepsFactors ? heldSet(holding) : 0;
+    if (keepsFactors && takeFactor(set)) return;
+    factoriseAnew(holding);
+    if (keepsFactors) keepFactor(set);
   };
   auto solve = [&](const double* rhs, double* out) {
     for (int i = 0; i < n; ++i) {

@@ -128,15 +128,25 @@ class BoundedSolver {
   // What the first of several passes keeps of an island for those after it: every pass starts
   // with every row free, so its first pivot reads no bound and is the same in each, as is the
   // island's J W J' (the few-row paths', which they assemble themselves).
+  // The few-row paths keep the factors of the island's last few pivots as well, each by the rows
+  // it held (a bit a row): over the same matrix, a pivot that holds the same rows makes the same
+  // factor, and a round's or pass's pivoting mostly starts where the one before ended.
   struct FirstPivot {
     std::vector<double> x, residual, matrix, factor;
     bool regularised = false;  // whether its factorisation carried the compliance
+    static constexpr int kHeldFactors = 4;
+    std::array<uint64_t, kHeldFactors> heldSets{};
+    std::array<bool, kHeldFactors> heldRegularised{};
+    std::vector<double> heldFactors;  // heldCount factors, kept in turn
+    int heldCount = 0, heldNext = 0;
     // Forgets all it kept, keeping its buffers.
     void Forget() {
       x.clear();
       residual.clear();
       matrix.clear();
       factor.clear();
+      heldFactors.clear();
+      heldCount = heldNext = 0;
     }
   };
   // The first pivot of the island under way: taken where `take`, else recorded where given.

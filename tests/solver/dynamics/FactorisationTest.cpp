@@ -776,7 +776,7 @@ TEST(Factorisation, PassesThatMoveOnlyTheBoundsAnswerAsSolvesOfTheirOwn) {
 
 // A run of solves over the same rows (an evaluation's friction rounds) takes the islands and
 // matrices its first solves found, and each solve still gives to the bit what a solve of its own
-// gives. A later run over the same list of rows finds its islands and matrices anew:
+// gives. A later run over the same list of rows finds its islands, matrices and factors anew:
 // where its entries part the chain elsewhere, taking the earlier run's islands would solve rows
 // apart that act on each other, and where only a mass differs, their matrices are not its own.
 TEST(Factorisation, RunsOverTheSameRowsTakeNothingFromAnEarlierRun) {
