@@ -54,10 +54,11 @@ void Mechanics::FindRedundantRows() {
 void Mechanics::SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                              const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                              Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
-                             Keeping keeping, Passes passes) {
+                             Keeping keeping, Passes passes,
+                             const BoundedSolver::SameRows* same) {
   RowSolveView view(*this);
   solves_.SolveBounded(view, rows, b, lower, upper, x, start, pivoting, keeping,
-                       settings_.sweptContacts, passes);
+                       settings_.sweptContacts, passes, same);
 }
 
 // The rows of the solve as the projections read them.

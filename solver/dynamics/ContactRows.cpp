@@ -275,7 +275,8 @@ class Mechanics::RoundView final : public RoundContacts {
   explicit RoundView(Mechanics& mechanics)
       : RoundContacts(mechanics.kept_.Points(), mechanics.kept_.Manifolds(), mechanics.build_.rows,
                       mechanics.build_.selection.Rows()),
-        mechanics_(mechanics) {}
+        mechanics_(mechanics),
+        sameRows_(mechanics.solves_.RepeatRows()) {}
   void PrepareRound(bool kineticFriction) override;
   bool SolveRound(std::vector<Bound>& start) override;
   bool PredictHeldFriction(const std::vector<Bound>& start,
@@ -288,6 +289,9 @@ class Mechanics::RoundView final : public RoundContacts {
   // A round has been prepared: the rows of the solve and the velocities stand for the rounds
   // after it, and so do the drifts that round read from them.
   bool prepared_ = false;
+  // The rounds' solves are one run over the same rows with the same entries: nothing between
+  // them changes the rows, and the view lives for one evaluation.
+  const BoundedSolver::SameRows sameRows_;
 };
 
 // The rows of the solve and their contacts as held friction reads them.
@@ -356,7 +360,7 @@ bool Mechanics::RoundView::SolveRound(std::vector<Bound>& start) {
   Mechanics& m = mechanics_;
   const int64_t pivotsBefore = m.Pivots();
   m.SolveBounded(m.build_.selection.Rows(), m.solveB_, m.solveLower_, m.solveUpper_, m.solveX_,
-                 &start, Pivoting::Exact, Keeping::Accelerations);
+                 &start, Pivoting::Exact, Keeping::Accelerations, Passes::One, &sameRows_);
   for (size_t i = 0; i < m.build_.selection.Rows().size(); ++i)
     m.build_.rows[m.build_.selection.Rows()[i]].lambda = m.solveX_[static_cast<int>(i)];
   return m.Pivots() != pivotsBefore;

@@ -433,11 +433,13 @@ class Mechanics {
   // their records.
   void FindRedundantRows();
   // Solves (J W J') x = b over the candidate rows with x bounded per row by the bounded solver
-  // (see BoundedSolver::Solve); returns x per row.
+  // (see BoundedSolver::Solve); returns x per row. `same`: the run of solves over the same rows
+  // this one belongs to, if any.
   void SolveBounded(const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                     std::vector<Bound>* start = nullptr, Pivoting pivoting = Pivoting::Exact,
-                    Keeping keeping = Keeping::None, Passes passes = Passes::One);
+                    Keeping keeping = Keeping::None, Passes passes = Passes::One,
+                    const BoundedSolver::SameRows* same = nullptr);
   void MulJWJt(const std::vector<int>& rows, const Eigen::VectorXd& x, Eigen::VectorXd& out) {
     solves_.Multiply(rows, x, out);
   }

@@ -118,10 +118,11 @@ void BoundedSolver::Solve(BoundedRows& view, const std::vector<int>& rows,
                           const Eigen::VectorXd& b, const Eigen::VectorXd& lower,
                           const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                           std::vector<Bound>* start, Pivoting pivoting, Keeping keeping,
-                          bool takeNothing, Passes passes) {
+                          bool takeNothing, Passes passes, const SameRows* same) {
   const int n = static_cast<int>(rows.size());
   x = Eigen::VectorXd::Zero(n);
   const bool keptPasses = PrepareKeptPasses(rows, b, start, pivoting, keeping, passes);
+  PassesKept* kept = keptPasses ? &passesKept_ : PrepareSameRows(rows, pivoting, same);
   if (n == 0) return;
   bool bounded = false;
   for (int i = 0; i < n; ++i)
@@ -146,13 +147,37 @@ void BoundedSolver::Solve(BoundedRows& view, const std::vector<int>& rows,
   // against it again: splitting them anew would cost more than a resting stack's solve.
   const bool keptFits = pivoting == Pivoting::Exact && keeping != Keeping::None &&
                         KeptFits(Kept(keeping), rows);
-  PassesKept* kept = keptPasses ? &passesKept_ : nullptr;
   if (pivoting == Pivoting::Exact && !keptFits &&
       SolveByIslands(view, rows, b, lower, upper, x, start, keeping, kept))
     return;
+  // A run over the same rows keeps nothing of one island's pivoting.
+  if (!keptPasses) kept = nullptr;
   if (kept != nullptr && kept->pivots.empty()) kept->pivots.resize(1);
   SolveIsland(view, rows, b, lower, upper, x, start, pivoting, keeping, false,
               kept != nullptr ? kept->Of(0) : PivotKept{});
+}
+
+// A solve of the run that kept what there is takes it where its rows are the ones kept (which
+// the run promises; a different list would be a broken promise, and finds its islands anew);
+// the first solve of a run forgets what any other run kept.
+BoundedSolver::PassesKept* BoundedSolver::PrepareSameRows(const std::vector<int>& rows,
+                                                          Pivoting pivoting,
+                                                          const SameRows* same) {
+  if (same == nullptr || pivoting != Pivoting::Exact) return nullptr;
+  PassesKept& kept = sameRowsKept_;
+  kept.firstPivots = false;
+  if (kept.run == same->run_ && kept.rows == rows) {
+    kept.taking = kept.islands > 0;
+    return &kept;
+  }
+  kept.run = same->run_;
+  kept.taking = false;
+  kept.rows = rows;
+  kept.islands = 0;
+  // Each island's buffers stay for the next run's: a heap's evaluations find hundreds of islands.
+  for (FirstPivot& pivot : kept.pivots)
+    pivot.Forget();
+  return &kept;
 }
 
 // A pass after the first takes what the first kept only where it repeats its rows and
@@ -404,17 +429,24 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
     compliance[i] = row.compliance;
     contacts = contacts || row.compliance != 0;
   }
-  // A pass after the first takes the first pivot and J W J' that the first kept.
+  // A pass after the first takes the first pivot and J W J' that the first kept; a solve of a
+  // run over the same rows, J W J' alone.
   FirstPivot* const first = kept.pivot;
   const size_t square = static_cast<size_t>(n) * n;
-  const bool take = first != nullptr && kept.take && first->matrix.size() == square &&
-                    first->factor.size() == square && first->x.size() == static_cast<size_t>(n);
-  const bool record = first != nullptr && !kept.take;
+  // J W J' and the factors are kept as their lower triangles, row after row.
+  const size_t triangle = static_cast<size_t>(n) * (n + 1) / 2;
+  const bool takeMatrix = first != nullptr && kept.take && first->matrix.size() == triangle;
+  const bool take = takeMatrix && kept.firstPivot && first->factor.size() == square &&
+                    first->x.size() == static_cast<size_t>(n);
+  // A run over the same rows keeps J W J' from its second solve on: most of a heap's
+  // evaluations settle in their first round, and a matrix kept by it would go unread.
+  const bool record =
+      first != nullptr && (kept.firstPivot ? !kept.take : kept.take && !takeMatrix);
   double g[N][N];
-  if (take)
-    for (int i = 0; i < n; ++i)
+  if (takeMatrix)
+    for (int i = 0, k = 0; i < n; ++i)
       for (int j = 0; j <= i; ++j)
-        g[i][j] = first->matrix[static_cast<size_t>(i) * n + j];
+        g[i][j] = first->matrix[k++];
   // Which coordinates each row reaches, as bits of their indices modulo 64: two rows whose bits
   // do not meet share no coordinate, and their entry of J W J' is zero (a sum of zeros only, as
   // the cache's few-row factorisation would make it). An island's rows mostly reach other bodies
@@ -422,7 +454,7 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
   // to it read them.
   std::uint64_t reaches[N];
   // The lower triangle of J W J', each entry summed as the cache's few-row factorisation sums it.
-  for (int i = 0; i < n && !take; ++i) {
+  for (int i = 0; i < n && !takeMatrix; ++i) {
     reaches[i] = 0;
     for (int k = begin[i]; k < end[i]; ++k) {
       const int dof = entries[k].first;
@@ -440,10 +472,9 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
       scatter[entries[k].first] = 0;
   }
   if (record) {
-    first->matrix.resize(static_cast<size_t>(n) * n);
+    first->matrix.clear();
     for (int i = 0; i < n; ++i)
-      for (int j = 0; j <= i; ++j)
-        first->matrix[static_cast<size_t>(i) * n + j] = g[i][j];
+      first->matrix.insert(first->matrix.end(), g[i], g[i] + i + 1);
   }
   // J W J' v, summed as the rows' own products sum it.
   auto product = [&](const double* v, double* out) {
@@ -508,10 +539,7 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
   bool regularised = factors_.Regularised();
   bool factorised = false;
   bool held[N];
-  auto factorise = [&](bool holding) {
-    factors_.CountFactorisation();
-    view.FactorisedAlone();
-    factorised = true;
+  auto factoriseAnew = [&](bool holding) {
     // Holding no row, the matrix factorised is J W J' itself, read where it was assembled.
     auto copy = [&] {
       for (int i = 0; i < n; ++i)
@@ -529,6 +557,55 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
       if (cholesky(m, 0.0)) return;
     }
     throw DynamicsError{kErrSingular, "the constraints cannot be solved together"};
+  };
+  // The rows a pivot holds, a bit a row, by which the island's kept factors are found.
+  static_assert(kDirectIslandRows <= 64, "a bit a row");
+  auto heldSet = [&](bool holding) {
+    std::uint64_t set = 0;
+    for (int i = 0; holding && i < n; ++i)
+      set |= held[i] ? std::uint64_t{1} << i : 0;
+    return set;
+  };
+  // Takes the factor kept for the held set, if there is one, into `l`.
+  auto takeFactor = [&](std::uint64_t set) {
+    for (int k = 0; k < first->heldCount; ++k) {
+      if (first->heldSets[k] != set) continue;
+      const double* factor = first->heldFactors.data() + k * triangle;
+      for (int i = 0; i < n; ++i, factor += i)
+        std::copy(factor, factor + i + 1, l[i]);
+      regularised = first->heldRegularised[k];
+      return true;
+    }
+    return false;
+  };
+  // Keeps the factor just made after those kept, or in place of the oldest one once there are
+  // as many as are kept.
+  auto keepFactor = [&](std::uint64_t set) {
+    const int k = first->heldNext;
+    first->heldNext = (k + 1) % FirstPivot::kHeldFactors;
+    first->heldSets[k] = set;
+    first->heldRegularised[k] = regularised;
+    if (k == first->heldCount) {
+      ++first->heldCount;
+      for (int i = 0; i < n; ++i)
+        first->heldFactors.insert(first->heldFactors.end(), l[i], l[i] + i + 1);
+      return;
+    }
+    double* factor = first->heldFactors.data() + k * triangle;
+    for (int i = 0; i < n; ++i, factor += i)
+      std::copy(l[i], l[i] + i + 1, factor);
+  };
+  // Only an island whose J W J' is kept keeps factors: its matrix is the same in every solve
+  // that finds them. A tiny island's factor costs less to make than to look up.
+  const bool keepsFactors = N > kTinyRows && first != nullptr && first->matrix.size() == triangle;
+  auto factorise = [&](bool holding) {
+    factors_.CountFactorisation();
+    view.FactorisedAlone();
+    factorised = true;
+    const std::uint64_t set = keepsFactors ? heldSet(holding) : 0;
+    if (keepsFactors && takeFactor(set)) return;
+    factoriseAnew(holding);
+    if (keepsFactors) keepFactor(set);
   };
   auto solve = [&](const double* rhs, double* out) {
     for (int i = 0; i < n; ++i) {
@@ -598,7 +675,7 @@ void BoundedSolver::SolveTinyIslandOf(BoundedRows& view, const int* rows, int co
         for (int i = 0; i < n; ++i)
           residual[i] += compliance[i] * x[i];
     }
-    if (iteration == 0 && record) {
+    if (iteration == 0 && record && kept.firstPivot) {
       first->x.assign(x, x + n);
       first->residual.assign(residual, residual + n);
       first->factor.resize(static_cast<size_t>(n) * n);
@@ -814,9 +891,10 @@ void BoundedSolver::SolveIsland(BoundedRows& view, const std::vector<int>& rows,
   // reads no bound); until this solve factorises, the compliance of the residuals is that
   // pivot's.
   FirstPivot* const first = pivotKept.pivot;
-  const bool take = first != nullptr && pivotKept.take &&
+  const bool take = first != nullptr && pivotKept.take && pivotKept.firstPivot &&
                     first->x.size() == static_cast<size_t>(n) && pivoting == Pivoting::Exact;
-  const bool record = first != nullptr && !pivotKept.take && pivoting == Pivoting::Exact;
+  const bool record =
+      first != nullptr && !pivotKept.take && pivotKept.firstPivot && pivoting == Pivoting::Exact;
   bool factorisedHere = false;
   auto regularisedInUse = [&] {
     return take && !factorisedHere ? first->regularised : factors_.Regularised();

@@ -77,19 +77,40 @@ class BoundedRows {
 
 class BoundedSolver {
  public:
+  // A run of bounded solves over the same rows with the same entries, from one to the next of
+  // which only the right-hand side and the bounds move (the friction rounds of one evaluation).
+  // The solves made under it take the islands that the first of them found, and each small
+  // island's J W J' that the second found; what one run found serves no other, so a later run
+  // finds them anew.
+  class SameRows {
+   public:
+    SameRows(const SameRows&) = delete;
+    SameRows& operator=(const SameRows&) = delete;
+
+   private:
+    friend class BoundedSolver;
+    explicit SameRows(uint64_t run) : run_(run) {}
+    const uint64_t run_;
+  };
+
   // Solves with the factorisations of `factors`, which must outlive the solver.
   explicit BoundedSolver(FactorCache& factors) : factors_(factors) {}
   BoundedSolver(const BoundedSolver&) = delete;
   BoundedSolver& operator=(const BoundedSolver&) = delete;
 
+  // A new run of solves over the same rows; its caller promises that every solve made under it
+  // is given the same rows with the same entries.
+  SameRows RepeatRows() { return SameRows(++runs_); }
+
   // Solves (J W J') x = b over the rows with x bounded per row; returns x per row. `start`, when
   // given, is where the pivoting starts (per row, free or clamped at a bound) and receives where
   // it ended. `takeNothing`: a few rows that no multiplier at all answers take that answer
-  // exactly, not the pivoting's rounding of it.
+  // exactly, not the pivoting's rounding of it. `same`: the run of solves over the same rows
+  // this one belongs to, if any.
   void Solve(BoundedRows& view, const std::vector<int>& rows, const Eigen::VectorXd& b,
              const Eigen::VectorXd& lower, const Eigen::VectorXd& upper, Eigen::VectorXd& x,
              std::vector<Bound>* start, Pivoting pivoting, Keeping keeping, bool takeNothing,
-             Passes passes = Passes::One);
+             Passes passes = Passes::One, const SameRows* same = nullptr);
 
   // The kept factorisations: of the accelerations, then of the velocities.
   std::array<KeptFactorisation, 2>& Kept() { return kept_; }
@@ -107,27 +128,52 @@ class BoundedSolver {
   // What the first of several passes keeps of an island for those after it: every pass starts
   // with every row free, so its first pivot reads no bound and is the same in each, as is the
   // island's J W J' (the few-row paths', which they assemble themselves).
+  // The few-row paths keep the factors of the island's last few pivots as well, each by the rows
+  // it held (a bit a row): over the same matrix, a pivot that holds the same rows makes the same
+  // factor, and a round's or pass's pivoting mostly starts where the one before ended.
   struct FirstPivot {
     std::vector<double> x, residual, matrix, factor;
     bool regularised = false;  // whether its factorisation carried the compliance
+    static constexpr int kHeldFactors = 4;
+    std::array<uint64_t, kHeldFactors> heldSets{};
+    std::array<bool, kHeldFactors> heldRegularised{};
+    std::vector<double> heldFactors;  // heldCount factors, kept in turn
+    int heldCount = 0, heldNext = 0;
+    // Forgets all it kept, keeping its buffers.
+    void Forget() {
+      x.clear();
+      residual.clear();
+      matrix.clear();
+      factor.clear();
+      heldFactors.clear();
+      heldCount = heldNext = 0;
+    }
   };
   // The first pivot of the island under way: taken where `take`, else recorded where given.
+  // `firstPivot`: whether the solves repeat their first pivot (passes) or only their matrix (a
+  // run over the same rows, whose right-hand sides and starts move), which is all they keep then.
   struct PivotKept {
     FirstPivot* pivot = nullptr;
     bool take = false;
+    bool firstPivot = true;
   };
   // What the first pass kept: its rows and right-hand side (which the passes after it must
-  // repeat), its islands (`islands` 0 until split) and their first pivots.
+  // repeat), its islands (`islands` 0 until split) and their first pivots. A run over the same
+  // rows keeps the same, less the right-hand side and each pivot but the matrix (`firstPivots`
+  // false), for the run `run`.
   struct PassesKept {
     bool taking = false;
+    bool firstPivots = true;
+    uint64_t run = 0;
     std::vector<int> rows;
     Eigen::VectorXd b;
     int islands = 0;
     std::vector<int> grouped, offsets;
     std::vector<FirstPivot> pivots;
     PivotKept Of(int island) {
-      return pivots.size() > static_cast<size_t>(island) ? PivotKept{&pivots[island], taking}
-                                                         : PivotKept{};
+      return pivots.size() > static_cast<size_t>(island)
+                 ? PivotKept{&pivots[island], taking, firstPivots}
+                 : PivotKept{};
     }
   };
   // Whether the solve is a pass that can keep or take a first pass's work, and if so makes
@@ -135,6 +181,10 @@ class BoundedSolver {
   bool PrepareKeptPasses(const std::vector<int>& rows, const Eigen::VectorXd& b,
                          std::vector<Bound>* start, Pivoting pivoting, Keeping keeping,
                          Passes passes);
+  // What a solve of the run `same` takes or keeps (`sameRowsKept_`), made ready for it; null
+  // where it is of none.
+  PassesKept* PrepareSameRows(const std::vector<int>& rows, Pivoting pivoting,
+                              const SameRows* same);
   // The pivoting over rows that are one island; `direct` assembles each factorisation straight
   // into a dense matrix, without a planned pattern.
   void SolveIsland(BoundedRows& view, const std::vector<int>& rows, const Eigen::VectorXd& b,
@@ -188,6 +238,9 @@ class BoundedSolver {
   };
   IslandScratch islandScratch_;
   PassesKept passesKept_;
+  // What the run of solves over the same rows under way keeps, and how many runs were begun.
+  PassesKept sameRowsKept_;
+  uint64_t runs_ = 0;
   // The buffers of SolveIsland, kept so that a solve per impact allocates nothing.
   struct BoundedScratch {
     std::vector<Bound> own;

@@ -115,9 +115,11 @@ void RowSolves::SolveBounded(RowSolveOwner& owner, const std::vector<int>& rows,
                              const Eigen::VectorXd& b, const Eigen::VectorXd& lower,
                              const Eigen::VectorXd& upper, Eigen::VectorXd& x,
                              std::vector<Bound>* start, Pivoting pivoting, Keeping keeping,
-                             bool takeNothing, Passes passes) {
+                             bool takeNothing, Passes passes,
+                             const BoundedSolver::SameRows* same) {
   BoundedView view(*this, owner);
-  bounded_.Solve(view, rows, b, lower, upper, x, start, pivoting, keeping, takeNothing, passes);
+  bounded_.Solve(view, rows, b, lower, upper, x, start, pivoting, keeping, takeNothing, passes,
+                 same);
 }
 
 }  // namespace yb::dynamics

@@ -71,7 +71,10 @@ class RowSolves {
   void SolveBounded(RowSolveOwner& owner, const std::vector<int>& rows, const Eigen::VectorXd& b,
                     const Eigen::VectorXd& lower, const Eigen::VectorXd& upper,
                     Eigen::VectorXd& x, std::vector<Bound>* start, Pivoting pivoting,
-                    Keeping keeping, bool takeNothing, Passes passes = Passes::One);
+                    Keeping keeping, bool takeNothing, Passes passes = Passes::One,
+                    const BoundedSolver::SameRows* same = nullptr);
+  // A new run of bounded solves over the same rows (see BoundedSolver::SameRows).
+  BoundedSolver::SameRows RepeatRows() { return bounded_.RepeatRows(); }
 
   // The cache and the factorisation in use.
   FactorCache& Factors() { return factors_; }

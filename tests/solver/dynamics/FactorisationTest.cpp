@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -845,6 +846,62 @@ TEST(Factorisation, PassesThatMoveOnlyTheBoundsAnswerAsSolvesOfTheirOwn) {
       }
       EXPECT_EQ(passFactors.Count(), ownFactors.Count());
     }
+}
+
+// A run of solves over the same rows (an evaluation's friction rounds) takes the islands and
+// matrices its first solves found, and each solve still gives to the bit what a solve of its own
+// gives. A later run over the same list of rows finds its islands, matrices and factors anew:
+// where its entries part the chain elsewhere, taking the earlier run's islands would solve rows
+// apart that act on each other, and where only a mass differs, their matrices are not its own.
+TEST(Factorisation, RunsOverTheSameRowsTakeNothingFromAnEarlierRun) {
+  std::vector<int> rows(ChainRows::kRows);
+  for (int r = 0; r < ChainRows::kRows; ++r)
+    rows[r] = r;
+  const int n = ChainRows::kRows;
+  // A body without mass parts the chain: after row 3 in the first run, after row 7 in the next
+  // two, the last of which makes its second body lighter.
+  std::array<ChainRows, 3> chains;
+  for (int dof = 12; dof < 15; ++dof)
+    chains[0].invMass[dof] = 0;
+  for (int dof = 24; dof < 27; ++dof) {
+    chains[1].invMass[dof] = 0;
+    chains[2].invMass[dof] = 0;
+  }
+  for (int dof = 3; dof < 6; ++dof)
+    chains[2].invMass[dof] *= 3;
+  FactorCache runFactors;
+  BoundedSolver runs(runFactors);
+  std::vector<Bound> runStart;
+  for (size_t c = 0; c < chains.size(); ++c) {
+    SCOPED_TRACE("run " + std::to_string(c));
+    const ChainRows* chain = &chains[c];
+    const auto entries = ChainEntries(*chain, 1.0);
+    ChainBoundedRows runView(*chain, entries, runFactors, true);
+    FactorCache ownFactors;
+    BoundedSolver own(ownFactors);
+    ChainBoundedRows ownView(*chain, entries, ownFactors, true);
+    const BoundedSolver::SameRows run = runs.RepeatRows();
+    const int64_t countBefore = runFactors.Count();
+    std::vector<Bound> ownStart = runStart;
+    Eigen::VectorXd b = 3 * RightSide(n), lower(n), upper(n), x, expected;
+    for (int round = 0; round < 3; ++round) {
+      b[2] += 0.25 * round;
+      for (int r = 0; r < n; ++r) {
+        lower[r] = r % 2 == 0 ? 0.0 : -0.05 * (1 + 0.5 * round);
+        upper[r] = r % 2 == 0 ? detail::kInfinity : 0.05 * (1 + 0.5 * round);
+      }
+      runs.Solve(runView, rows, b, lower, upper, x, &runStart, Pivoting::Exact, Keeping::None,
+                 false, Passes::One, &run);
+      own.Solve(ownView, rows, b, lower, upper, expected, &ownStart, Pivoting::Exact,
+                Keeping::None, false);
+      ASSERT_EQ(x.size(), n);
+      for (int r = 0; r < n; ++r) {
+        ASSERT_EQ(x[r], expected[r]) << "round " << round << " row " << r;
+        ASSERT_EQ(runStart[r], ownStart[r]) << "round " << round << " row " << r;
+      }
+    }
+    EXPECT_EQ(runFactors.Count() - countBefore, ownFactors.Count());
+  }
 }
 
 // A chain of rows over three coordinates a body, each row reaching two neighbouring bodies: row r
