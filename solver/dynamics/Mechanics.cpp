@@ -250,24 +250,20 @@ void Mechanics::ComputeB(bool again) {
   const double* free = free_.data();
   const double* velocity = kin_.velocity.data();
   const std::pair<int, double>* entries = build_.entries.data();
-  for (int i = 0; i < n && !again; ++i) {
-    const Row& row = build_.rows[rows[i]];
-    double pushed = 0, rate = 0;
-    for (int k = row.begin; k < row.begin + row.count; ++k) {
-      pushed += entries[k].second * free[entries[k].first];
-      rate += entries[k].second * velocity[entries[k].first];
-    }
-    const double drift = RestingDrift(row, rate);
-    solveDrift_[i] = drift;
-    solveB_[i] = row.gamma - pushed - drift;
-    solveLower_[i] = row.lower;
-    solveUpper_[i] = row.upper;
-  }
-  for (int i = 0; i < n && again; ++i) {
+  for (int i = 0; i < n; ++i) {
     const Row& row = build_.rows[rows[i]];
     double pushed = 0;
-    for (int k = row.begin; k < row.begin + row.count; ++k)
-      pushed += entries[k].second * free[entries[k].first];
+    if (again) {
+      for (int k = row.begin; k < row.begin + row.count; ++k)
+        pushed += entries[k].second * free[entries[k].first];
+    } else {
+      double rate = 0;
+      for (int k = row.begin; k < row.begin + row.count; ++k) {
+        pushed += entries[k].second * free[entries[k].first];
+        rate += entries[k].second * velocity[entries[k].first];
+      }
+      solveDrift_[i] = RestingDrift(row, rate);
+    }
     solveB_[i] = row.gamma - pushed - solveDrift_[i];
     solveLower_[i] = row.lower;
     solveUpper_[i] = row.upper;
