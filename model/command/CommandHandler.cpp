@@ -149,6 +149,23 @@ void TCommandHandler::DocumentClosing(const TCommandDocument& document) {
   CommitLastCommandOf(&document);
   CommitLastCommandOf(nullptr);
   numbersAside_.erase(&document);
+  DropQueuedCommandsOf(document);
+}
+
+void TCommandHandler::DropQueuedCommandsOf(const TCommandDocument& document) {
+  // A click's tracker or a menu's command posted before the close works on the document's
+  // windows, which go with it. A staying command (a run, a dialog's updater) is owned by what
+  // made it and leaves the queue itself when that goes.
+  std::vector<TCommandCore*> doomed;
+  for (int32_t index = 1; index <= queue_.GetCount(); ++index) {
+    TCommandCore* const command = queue_.CommandAt(index);
+    if (command->GetDocument() == &document && command->StaysQueued() == 0)
+      doomed.push_back(command);
+  }
+  for (TCommandCore* const command : doomed) {
+    queue_.Delete(command);
+    DropCommand(command);
+  }
 }
 
 void TCommandHandler::NoteNumberAside(const TCommandDocument& document, int32_t number) {

@@ -46,7 +46,7 @@ class TCommandHandler : public TTargetHandler {
   // false when there was none.
   bool CommitEveryLastCommand();
   // The document closes: its last command goes while its world is still there, and so does a
-  // command of no document, which may hold anything of it.
+  // command of no document, which may hold anything of it. Its commands still queued go too.
   void DocumentClosing(const TCommandDocument& document);
 
   // The numbers of the objects that left a document's world while its last command stood: that
@@ -215,6 +215,8 @@ class TCommandHandler : public TTargetHandler {
   static void IdleTimerFired(HWND, UINT, UINT_PTR, DWORD);
   void ScheduleIdle();
   void DropCommand(TCommandCore* command);
+  // Takes the document's queued commands out of the queue and drops them, but for staying ones.
+  void DropQueuedCommandsOf(const TCommandDocument& document);
   // Takes the command out of the last commands and tells its document; false when it was not
   // one of them.
   bool ForgetLast(const TCommandCore* command);

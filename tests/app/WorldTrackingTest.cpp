@@ -549,6 +549,19 @@ TEST_F(WorldTrackingTest, ADoubleClickOpensTheObjectsDialogOrSendsOpenToTheCurre
   SetCurrentTarget(nullptr);
 }
 
+// A press queues its tracker for the event loop's next pass; a script sent meanwhile may close
+// the world. The tracker works on the closed window's views, so it goes with the document.
+TEST_F(WorldTrackingTest, ATrackerQueuedWhenItsWorldClosesGoesWithIt) {
+  TCommandHandler& commands = app_->Commands();
+  TCommandCore* press = Press(ScreenOf(kFirstBox));
+  ASSERT_NE(press, nullptr);
+  commands.PostCommand(press);
+  documents_->Documents().front()->Windows().front()->CloseRequest();
+  ASSERT_EQ(documents_->OpenCount(), 0u) << "the unchanged world did not close";
+  EXPECT_EQ(commands.QueuedCount(), 0);
+  EXPECT_EQ(commands.PerformQueuedPass(), 0);
+}
+
 TEST_F(WorldTrackingTest, ToolsTakeTheTrackerOfTheirObjectOncePerClick) {
   world_->Select(Object(kFirstBox));
   world_->SetMode(kPolygonPrototype, 0);

@@ -332,6 +332,26 @@ TEST_F(CommandHandlerTest, AFailingStayingCommandThatIsFreedLeavesTheQueue) {
   EXPECT_EQ(handler.QueuedCount(), 0);
 }
 
+// A click's tracker posted before its document closed works on the closed windows: it goes
+// with the document, and the other document's commands and a staying command stay queued.
+TEST_F(CommandHandlerTest, AClosingDocumentTakesItsQueuedCommandsWithIt) {
+  TTestDocument other;
+  handler.PostCommand(new TLoggedCommand(log, "tracker", 0, &document));
+  handler.PostCommand(new TLoggedCommand(log, "theirs", 0, &other));
+  TLoggedCommand staying(log, "staying", 0, &document);
+  staying.SetFreeWhenDone(0);
+  staying.SetStaysQueued(1);
+  handler.PostCommand(&staying);
+  handler.DocumentClosing(document);
+  EXPECT_EQ(log, (std::vector<std::string>{"tracker deleted"}));
+  EXPECT_EQ(handler.QueuedCount(), 2);
+  EXPECT_TRUE(handler.IsQueued(&staying));
+  handler.RemoveQueued(&staying);
+  EXPECT_EQ(handler.PerformQueuedPass(), 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"tracker deleted", "theirs performed",
+                                           "theirs deleted"}));
+}
+
 TEST_F(CommandHandlerTest, RemovingAQueuedCommandRemovesThatOneAmongEqualPriorities) {
   TLoggedCommand first(log, "first", 0);
   TLoggedCommand second(log, "second", 0);
