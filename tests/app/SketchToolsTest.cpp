@@ -28,6 +28,7 @@
 #include "core/port/WindowBinding.h"
 #include "inout/gadgets/TextGadget.h"
 #include "model/command/CommandHandler.h"
+#include "model/command/DocumentInUse.h"
 #include "model/world/QVDoc.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldHost.h"
@@ -92,10 +93,12 @@ class TAnsweringHost : public TWorldHost {
   explicit TAnsweringHost(bool yes) : yes_(yes) {}
   bool AskYesNo(int16_t alert) override {
     asked.push_back(alert);
+    if (during) during();
     return yes_;
   }
   void PostCommand(TCommandCore* command) override { delete command; }
   std::vector<int16_t> asked;
+  std::function<void()> during;  // while the question stands
 
  private:
   bool yes_;
@@ -189,6 +192,21 @@ TEST_P(SketchRoadSweep, EveryToolAndADragAskOrDoNothingAsTheStateSays) {
 
 INSTANTIATE_TEST_SUITE_P(States, SketchRoadSweep,
                          ::testing::Values(HandState::kLaterFrame, HandState::kPlayerMode));
+
+// A script sent while a placing tool's question stands is served from the question's loop: it
+// must find the world in use, or its Close would free the window the press goes on in.
+TEST_F(SketchToolsTest, AToolsQuestionKeepsItsWorldInUse) {
+  RunToFrame10();
+  TAnsweringHost yes(true);
+  bool inUse = false;
+  yes.during = [&] { inUse = DocumentInUse(*world_->GetDocument()); };
+  world_->SetHost(&yes);
+  Command(kCircleTool);
+  Drag({TVector(3.0, 2.5), TVector(3.3, 2.8), TVector(3.6, 3.1)});
+  ASSERT_EQ(yes.asked.size(), 1u);
+  EXPECT_TRUE(inUse);
+  world_->SetHost(nullptr);
+}
 
 // After Yes, the circle is made at the world's start, and Undo of it at a later frame asks too.
 TEST_F(SketchToolsTest, ACirclePlacedAfterYesStandsInTheStartAndItsUndoAsksDuringARun) {

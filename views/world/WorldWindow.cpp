@@ -6,6 +6,7 @@
 
 #include "core/Failure.h"
 #include "core/MenuSetup.h"
+#include "model/command/DocumentInUse.h"
 #include "model/Thing.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldWatcher.h"
@@ -336,6 +337,9 @@ void TWorldWindow::ResetTool() {
 
 TCommandCore* TWorldWindow::MouseDown(const MacPoint& point, TMouseEvent* event) {
   if (!mainView_ || !clicks_) return nullptr;
+  // A press may ask first (a placing tool at a later frame) or say why it failed: a script sent
+  // meanwhile must not close the window the press goes on in.
+  const TDocumentInUse inUse(world_.GetDocument());
   lastHit_ = mainView_->FindObjectAt(point);
   try {
     return clicks_->MouseDown(point, event);
