@@ -123,6 +123,9 @@ bool RefusedByGate(TAPICallContext& context, TQVDoc& document, int16_t command) 
     if (TCommandStateTable::AnswerFor(command, &world) != TCommandStateTable::Answer::kAsk)
       return false;
     try {
+      // A script sent while the question stands is served from its loop: it must not close the
+      // document this call goes on with.
+      const TDocumentInUse asking(&document);
       CheckWorldEditThenAct(world);
       return false;
     } catch (const QVException&) {
@@ -539,8 +542,10 @@ APIResult TAPIDocument::ImportDXF(const Str255& path) {
       context.Fail(kAPICallFailed);
       return context.Result();
     }
-    CheckWorldEditThenAct(world);
+    // The question, and the reading after it, serve scripts sent meanwhile: none may close the
+    // document under them.
     const TDocumentInUse reading(document);
+    CheckWorldEditThenAct(world);
     document->ReadAlternateFile(path.Chars());
   } catch (const QVException&) {
     context.Fail(kAPICallFailed);

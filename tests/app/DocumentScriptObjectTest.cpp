@@ -24,6 +24,7 @@
 #include "model/command/DocumentInUse.h"
 #include "model/world/QVDoc.h"
 #include "model/world/RunCommand.h"
+#include "model/world/WorldHost.h"
 #include "scripting/document/APIDocument.h"
 #include "scripting/host/Application.h"
 #include "simulation/StopWhen.h"
@@ -340,6 +341,35 @@ TEST_F(DocumentScriptObject, MembersThatChangeTheWorldAreRefusedWhileTheUserWork
   int16_t frames = -1;
   object_->GetHistoryFrames(&frames);
   EXPECT_EQ(frames, 0) << "the refused Run ran";
+}
+
+// A member that asks first (a new body at a later frame) keeps its world in use while it asks:
+// a script sent meanwhile is served from the question's loop and must not close the document
+// that the member goes on with after Yes.
+class TInUseAskingHost final : public TWorldHost {
+ public:
+  explicit TInUseAskingHost(const TCommandDocument& document) : document_(document) {}
+  bool AskYesNo(int16_t) override {
+    inUse.push_back(DocumentInUse(document_));
+    return true;
+  }
+  std::vector<bool> inUse;
+
+ private:
+  const TCommandDocument& document_;
+};
+
+TEST_F(DocumentScriptObject, AMemberThatAsksFirstKeepsItsWorldInUseWhileItAsks) {
+  AddBackground();
+  NewBody("circle");
+  int16_t failed = -1;
+  ASSERT_EQ(object_->Run(true, 5, &failed).code, 0);
+  TInUseAskingHost host(*document_);
+  World().SetHost(&host);
+  const TScriptCall sent;
+  EXPECT_NE(NewBody("square"), nullptr);
+  World().SetHost(nullptr);
+  EXPECT_EQ(host.inUse, std::vector<bool>{true});
 }
 
 TEST_F(DocumentScriptObject, RunReachesItsTargetKeepsTheChangeCountAndStepsBack) {
