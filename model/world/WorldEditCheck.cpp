@@ -18,13 +18,24 @@ TWorldDoc* WorldOf(const TLink& object) {
   return nullptr;
 }
 
+namespace {
+
+// Asks whether to edit the recorded world. A script sent while the question stands is served
+// from its loop: it must not close the document the edit goes on with after Yes.
+bool AskToEditRecordedWorld(TWorldDoc& world) {
+  const TDocumentInUse asking(world.GetDocument());
+  return world.Host().AskYesNo(kEditRecordedWorldAlert);
+}
+
+}  // namespace
+
 bool ShowsARun(const TWorldDoc& world) {
   return world.GetRunState() != 0 || world.CurrentFrame() > 0;
 }
 
 void RefuseEditOfRun(TWorldDoc& world) {
   if (!ShowsARun(world)) return;
-  if (world.Host().AskYesNo(kEditRecordedWorldAlert))
+  if (AskToEditRecordedWorld(world))
     world.Host().PostCommand(world.MakeRunCommand(kCmdReset, 1).release());
   ThrowFailure(kErrNone, 0);
 }
@@ -56,7 +67,7 @@ void ResetNow(TWorldDoc& world) {
 void CheckWorldEditThenAct(TWorldDoc& world) {
   RefuseScriptEdit(world);
   if (ShowsARun(world)) {
-    if (!world.Host().AskYesNo(kEditRecordedWorldAlert)) {
+    if (!AskToEditRecordedWorld(world)) {
       // A script's change the user said No to fails the script's call.
       NoteScriptRefused();
       ThrowFailure(kErrNone, 0);

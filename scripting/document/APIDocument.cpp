@@ -123,9 +123,6 @@ bool RefusedByGate(TAPICallContext& context, TQVDoc& document, int16_t command) 
     if (TCommandStateTable::AnswerFor(command, &world) != TCommandStateTable::Answer::kAsk)
       return false;
     try {
-      // A script sent while the question stands is served from its loop: it must not close the
-      // document this call goes on with.
-      const TDocumentInUse asking(&document);
       CheckWorldEditThenAct(world);
       return false;
     } catch (const QVException&) {
