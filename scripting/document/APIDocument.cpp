@@ -539,10 +539,8 @@ APIResult TAPIDocument::ImportDXF(const Str255& path) {
       context.Fail(kAPICallFailed);
       return context.Result();
     }
-    // The question, and the reading after it, serve scripts sent meanwhile: none may close the
-    // document under them.
-    const TDocumentInUse reading(document);
     CheckWorldEditThenAct(world);
+    const TDocumentInUse reading(document);
     document->ReadAlternateFile(path.Chars());
   } catch (const QVException&) {
     context.Fail(kAPICallFailed);
