@@ -163,6 +163,26 @@ class ScriptService : public Scenario {
     Helper sender(ExecuteCommand(text));
     return sender.Rest();
   }
+  // The world's bodies as a sent script counts them; -1 when it could not tell.
+  static int SentBodyCount() {
+    const std::string said = "bodies ";
+    Execute("Print \"" + said + "\"; YB.ActiveDocument.Bodies.Count");
+    const std::string output = Program()->Output();
+    const size_t at = output.rfind(said);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + said.size());
+  }
+  // The world run a while and stopped at a later frame, where every edit asks first; answers the
+  // world's view.
+  Box StoppedAtALaterFrame() const {
+    const Box view = window_seen::UpperWorld(window_seen::FindDocumentWindow(Me(), Frame()));
+    if (view.Empty()) return view;
+    const Picture still = Me().Grab(view);
+    Me().Control("r");
+    EXPECT_TRUE(Me().WaitUntil([&] { return Me().Grab(view) != still; })) << "no run";
+    Me().Control("period");
+    EXPECT_TRUE(Me().Idle());
+    return view;
+  }
 };
 
 TEST_F(ScriptService, ACrowdOfIdleConnectionsNeitherStarvesNorBusiesTheProgram) {
@@ -372,6 +392,49 @@ TEST_F(ScriptService, AScriptSentDuringADragOrBetweenAToolsClicksIsAnsweredBusy)
   EXPECT_EQ(Program()->Output().find("sent during a gesture"), std::string::npos) << "a refused script ran";
   EXPECT_EQ(Execute(script), "acknowledged\n");
   Stop();  // the Pin tool may have changed the world
+}
+
+// A script sent while a palette tool's press asks first (the world shows a frame of its run) is
+// served from the question's loop: the press goes on with the world once answered, so the
+// script's Close fails with 900 and the world stays open; after Yes the circle is placed.
+TEST_F(ScriptService, ASentCloseWhileAToolsPressAsksFirstAnswers900) {
+  ASSERT_TRUE(Start("spring-and-pin.yb"));
+  const Box view = StoppedAtALaterFrame();
+  ASSERT_FALSE(view.Empty()) << "no world window";
+  const int before = SentBodyCount();
+  ASSERT_GE(before, 0) << Program()->Output();
+  ASSERT_TRUE(Choose({"Tools", "Circle"}));
+  Me().SlowDrag(view.x + 30, view.y + 30, view.x + 60, view.y + 60);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "the press did not ask: " << Me().FocusedTitle();
+  EXPECT_EQ(Execute("On Error Resume Next : YB.ActiveDocument.Close : Print \"close \"; Err.Number"),
+            "acknowledged\n");
+  EXPECT_NE(Program()->Output().find("close 900\n"), std::string::npos) << Program()->Output();
+  Me().Key("y");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Execute("If YB.Documents.Count <> 1 Then Err.Raise 5"), "acknowledged\n")
+      << "the world did not stay open";
+  EXPECT_EQ(SentBodyCount(), before + 1) << "Yes placed no circle";
+  Stop();  // the circle changed the world
+}
+
+// The same question asked by a sent script's NewBody: a second sent script's Close, served from
+// it, fails with 900, and after Yes the first script's body is made in the open world.
+TEST_F(ScriptService, ASentCloseWhileASentNewBodyAsksFirstAnswers900) {
+  ASSERT_TRUE(Start("spring-and-pin.yb"));
+  ASSERT_FALSE(StoppedAtALaterFrame().Empty()) << "no world window";
+  const int before = SentBodyCount();
+  ASSERT_GE(before, 0) << Program()->Output();
+  Helper first(ExecuteCommand("YB.ActiveDocument.NewBody \"circle\""));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "the new body did not ask: " << Me().FocusedTitle();
+  EXPECT_EQ(Execute("YB.ActiveDocument.Close"),
+            "not processed: Run-time error 900 at line 1: Failure during Yarrowby API call.\n");
+  Me().Key("y");
+  EXPECT_EQ(first.NextLine(), "acknowledged");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(SentBodyCount(), before + 1) << "Yes made no body";
+  Stop();  // the body changed the world
 }
 
 }  // namespace
