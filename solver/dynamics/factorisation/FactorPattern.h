@@ -89,7 +89,7 @@ struct FactorPattern {
   Eigen::VectorXd permuted;      // the right-hand side in the factor's order, solved in place
   int64_t lastUse = 0;
   // A factorisation, dense or by rows, and what it was made of beyond the plan: the rows held (as
-  // given, or none), each row's compliance and the rounding (as bits), and the values of the
+  // given, or none), each row's compliance (as bits) and the rounding mode, and the values of the
   // matrix before compliance. The same plan given all of these to the bit makes the same factor
   // to the bit. Only what solves read is kept: a dense factor's rows within their envelope, one
   // after another, or the values of a factor by rows (SparseLdl::CopyFactorTo).
