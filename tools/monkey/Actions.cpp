@@ -146,7 +146,13 @@ std::string SendScript(Hands& hands) {
       "Set b = YB.ActiveDocument.Bodies(1) : b.PX.Value = b.PX.Value + 0.01",
       "YB.ActiveDocument.ZoomExtents", "YB.ActiveDocument.PlayerMode = True",
       "YB.ActiveDocument.PlayerMode = False", "YB.ShowPropertiesWindow = True", "YB.New",
-      "Print \"monkey\"", "OPEN"};
+      // Members that make, join, split or clear: the gate judges them as it judges commands.
+      "YB.ActiveDocument.NewPoint \"point\"", "YB.ActiveDocument.NewConstraint \"spring\"",
+      "Set d = YB.ActiveDocument : Set p = d.NewPoint(\"point\") : Set p.Body = d.Bodies(1)",
+      "YB.ActiveDocument.NewInput", "YB.ActiveDocument.NewOutput", "YB.ActiveDocument.StartHere",
+      "YB.ActiveDocument.Join", "YB.ActiveDocument.Split", "YB.ActiveDocument.Collide",
+      "YB.ActiveDocument.MoveToFront", "YB.ActiveDocument.EraseMeterValues",
+      "YB.ActiveDocument.EraseTrack", "Print \"monkey\"", "OPEN"};
   std::string script = hands.Pick(scripts);
   if (script == "OPEN") script = "YB.Open \"" + hands.Home().Sample(hands.Pick(Samples())) + "\"";
   if (!hands.Send(script)) return "script not sent, too many senders waiting: " + script;
