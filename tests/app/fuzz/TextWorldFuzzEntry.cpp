@@ -43,6 +43,14 @@ bool ExpectedReadFailure(int16_t error) {
   return error == kErrTextFormat;
 }
 
+// Whether a save writes the world's history: only one that holds frames, or earlier runs, and
+// only while the world files its results. A history of no frames has nothing to keep.
+bool HistoryFiled(const TWorldDoc& world) {
+  const TFrameStore* store = world.GetStore();
+  return world.GetFileResults() != 0 && store != nullptr &&
+         (store->FrameCount() > 0 || !world.EarlierStores().empty());
+}
+
 // The world saved as a document, then read into another document.
 void SaveAndReadBack(TWorldDoc& world, TextWorldReach& reach) {
   Handle saved = nullptr;
@@ -72,7 +80,9 @@ void SaveAndReadBack(TWorldDoc& world, TextWorldReach& reach) {
   }
   FreeHandle(saved);
   reach.broken += ShownBreaks(host);
-  if (reach.saved && (again.World().GetHistoryRead() != 0) != reach.historyRead) ++reach.broken;
+  if (reach.saved &&
+      (again.World().GetHistoryRead() != 0) != (reach.historyRead && HistoryFiled(world)))
+    ++reach.broken;
 }
 
 }  // namespace

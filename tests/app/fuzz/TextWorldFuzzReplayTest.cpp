@@ -97,4 +97,18 @@ TEST_F(TextWorldFuzzReplay, SeedsCutShortOrChangedKeepEveryPromise) {
   EXPECT_GT(refused, 30);
 }
 
+// A history block that holds no frame is read, but a save has nothing of it to write: the check
+// asks back only a history that holds frames.
+TEST_F(TextWorldFuzzReplay, AHistoryOfNoFramesIsReadAndNeedNotComeBack) {
+  // The world-history seed's history, of two values a frame, with no frame recorded.
+  const std::string text =
+      "ZAZU YB30\n10000\n10001; 2, 1 2\n19997; 2, 11 0 0 64 0.04 0 0 0 0 0 0 2\n-1\n";
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  const TextWorldReach reach = TextWorldFuzzRead(bytes.data(), bytes.size());
+  EXPECT_TRUE(reach.read);
+  EXPECT_TRUE(reach.historyRead);
+  EXPECT_TRUE(reach.saved);
+  EXPECT_EQ(reach.broken, 0);
+}
+
 }  // namespace
