@@ -341,6 +341,9 @@ class TOutput : public TInOutput, public TFrameParticipant {
   std::vector<std::unique_ptr<TNumberText>> columns_;
   TWorldUnitHandler* unitHandler_ = nullptr;
   int16_t rotation_ = 0;
+  // The rotation the meter block just read stored, never below 0, until the columns block that
+  // follows keeps it within the columns it brings; -1 when no meter block waits for its columns.
+  int32_t filedRotation_ = -1;
   MeterKind kind_ = MeterKind::kDigital;
   bool showLabels_ = false;
   bool showUnits_ = false;

@@ -176,15 +176,19 @@ void TOutput::ReadMeterBlock(TObjectReader& reader) {
   kind_ = MeterKind::kDigital;
   SetMeterKind(applied);
   // The rotation tells which stored column comes first; it is checked against the columns once
-  // they are read.
-  rotation_ = static_cast<int16_t>(std::max<int32_t>(rotation, 0));
+  // they are read, and meanwhile kept within the columns the meter has, which are all it keeps
+  // where a damaged record holds no columns block.
+  filedRotation_ = std::max<int32_t>(rotation, 0);
+  rotation_ = static_cast<int16_t>(filedRotation_ % std::max<int32_t>(GetColumnCount(), 1));
 }
 
 void TOutput::ReadColumnsBlock(TObjectReader& reader) {
   const int32_t count = reader.ReadInt();
   // A count below 1 or above what a meter holds is damage: no sixth column, no column 0.
   if (count < 1 || count > kMaxFiledColumns) ThrowFailure(kErrBadDocument, 0);
-  const int16_t rotation = rotation_;
+  // A columns block with no meter block just before it keeps the rotation the meter has.
+  const int32_t rotation = filedRotation_ >= 0 ? filedRotation_ : rotation_;
+  filedRotation_ = -1;
   rotation_ = 0;
   SetColumnCount(count);
   // Stored column 1 stands at r + 1 of the shown order.

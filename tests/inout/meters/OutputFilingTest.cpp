@@ -306,4 +306,19 @@ TEST_F(OutputFilingTest, OldKindsLinkZerosAndColumnCountsAreMended) {
   }
 }
 
+// A damaged rotation (beyond the columns, or past what a short holds) is kept within the
+// columns, so no column is looked for before the first or after the last.
+TEST_F(OutputFilingTest, ARotationBeyondTheColumnsIsKeptWithinThem) {
+  TOutput meter;
+  Fill(meter);
+  for (const int32_t rotation : {4, 32768, 0x313454}) {
+    std::vector<uint8_t> bytes = Document(meter);
+    PatchBlock(bytes, kBlockMeter, 20, rotation);
+    std::unique_ptr<TOutput> read = Read(bytes);
+    ASSERT_NE(read, nullptr) << rotation;
+    EXPECT_EQ(read->GetRotation(), rotation % 3) << rotation;
+    EXPECT_EQ(Document(*Read(Document(*read))), Document(*read)) << rotation;
+  }
+}
+
 }  // namespace
