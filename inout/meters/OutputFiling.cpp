@@ -176,8 +176,8 @@ void TOutput::ReadMeterBlock(TObjectReader& reader) {
   kind_ = MeterKind::kDigital;
   SetMeterKind(applied);
   // The rotation tells which stored column comes first; it is checked against the columns once
-  // they are read, and meanwhile kept within the columns the meter has, which are all it keeps
-  // where a damaged record holds no columns block.
+  // they are read, and meanwhile kept within the columns the meter has: a damaged record may
+  // hold no columns block.
   filedRotation_ = std::max<int32_t>(rotation, 0);
   rotation_ = static_cast<int16_t>(filedRotation_ % std::max<int32_t>(GetColumnCount(), 1));
 }

@@ -317,7 +317,9 @@ TEST_F(OutputFilingTest, ARotationBeyondTheColumnsIsKeptWithinThem) {
     std::unique_ptr<TOutput> read = Read(bytes);
     ASSERT_NE(read, nullptr) << rotation;
     EXPECT_EQ(read->GetRotation(), rotation % 3) << rotation;
-    EXPECT_EQ(Document(*Read(Document(*read))), Document(*read)) << rotation;
+    std::unique_ptr<TOutput> again = Read(Document(*read));
+    ASSERT_NE(again, nullptr) << rotation;
+    EXPECT_EQ(Document(*again), Document(*read)) << rotation;
   }
 }
 
