@@ -120,10 +120,10 @@ class TPolygon : public TMass, public TFrameParticipant, public TDXFExportable {
 
   // ---- 2. Mass properties, re-centring, extent, run checks ----
   // Area (positive), unit-density moment about the centroid and the centroid in the body frame,
-  // through the solver library. With fewer than three vertices: the stored area, the moment's
-  // value and (0, 0). A shape the library refuses as without area gives the stored area, the
-  // centroid (0, 0) and sets the invalid-shape flag.
-  void ComputeMassProperties(double& area, double& moment, TVector& centroid);
+  // through the solver library; answers whether they came from the shape. With fewer than three
+  // vertices, or a shape the library refuses as without area or not finite: the stored area, the
+  // moment's value, (0, 0) and false; a refused shape also sets the invalid-shape flag.
+  bool ComputeMassProperties(double& area, double& moment, TVector& centroid);
   void ComputeArea() override;
   double MomentForMode2() override;
   double MomentForMode3() override { return 2.0 * MomentForMode2(); }

@@ -42,13 +42,13 @@ std::vector<TVector> TPolygon::VertexList() {
   return points;
 }
 
-void TPolygon::ComputeMassProperties(double& area, double& moment, TVector& centroid) {
+bool TPolygon::ComputeMassProperties(double& area, double& moment, TVector& centroid) {
   // The stored values, not the getters: the getters come here to compute them.
   area = GetStoredArea();
   moment = CurrentMomentValue();
   centroid = TVector(0.0, 0.0);
   const std::vector<TVector> points = VertexList();
-  if (points.size() <= 2) return;
+  if (points.size() <= 2) return false;
   std::vector<double> block;
   block.reserve(2 * points.size());
   for (const TVector& p : points) {
@@ -60,23 +60,22 @@ void TPolygon::ComputeMassProperties(double& area, double& moment, TVector& cent
   const int32_t code =
       area_cofm(block.data(), static_cast<int32_t>(points.size()), &area, &moment, c);
   const int16_t error = MapEngineError(code);
-  if (error == kErrDegenerateShape) {
-    // A shape without area keeps the stored area and is flagged; a run refuses it later.
-    shapeInvalid_ = 1;
-    c[0] = c[1] = 0.0;
-  } else if (error == kErrShapeNotFinite) {
-    // So does a shape with a vertex that is no number (a document may hold one): its area and
-    // moment stay as stored, and it can still be shown and saved.
+  if (error == kErrDegenerateShape || error == kErrShapeNotFinite) {
+    // A shape without area, or with a vertex that is no number (a document may hold one), keeps
+    // its stored area and moment and is flagged: it can still be shown and saved, and a run
+    // refuses it later.
     shapeInvalid_ = 1;
     area = GetStoredArea();
     moment = CurrentMomentValue();
-    c[0] = c[1] = 0.0;
-  } else if (error != 0) {
+    return false;
+  }
+  if (error != 0) {
     area = std::fabs(area);
     ThrowFailure(error, 0);
   }
   area = std::fabs(area);
   centroid = TVector(c[0], c[1]);
+  return true;
 }
 
 void TPolygon::ComputeArea() {
@@ -91,7 +90,9 @@ double TPolygon::MomentForMode2() {
   double area = 0.0;
   double moment = 0.0;
   TVector centroid;
-  ComputeMassProperties(area, moment, centroid);
+  // A shape the library cannot measure keeps the body's moment as it is: that moment already
+  // holds the density, and scaling it again would grow it at every recomputation.
+  if (!ComputeMassProperties(area, moment, centroid)) return CurrentMomentValue();
   return GetDensity() * moment;
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -229,6 +230,24 @@ TEST_F(PolygonTest, AShapeWithoutAreaIsFlaggedAndRefusedForARunButNotRaised) {
   TShape single = MakeShape({{0, 0}});
   single.body->CheckBeforeRun(0);
   EXPECT_EQ(single.body->GetHotPointCount(), 1);
+}
+
+TEST_F(PolygonTest, AShapeTheLibraryCannotMeasureKeepsItsGivenMomentAtEveryRecomputation) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const Points& vertices : {Points{{0, 0}, {1, 0}, {2, 0}}, Points{{0, 0}, {3, 0}, {nan, 1}},
+                                 Points{{0, 0}, {3, 0}}}) {
+    TShape shape = MakeShape(vertices);
+    shape.body->SetArea(1.0);
+    shape.body->SetMassGiven(1);
+    shape.body->SetMass(4.0);
+    shape.body->SetMomentModeValue(2);
+    shape.body->SetMoment(10.5);
+    // The moment already holds the density: each recomputation must not scale it again.
+    for (int pass = 0; pass < 3; ++pass) {
+      shape.body->InvalidateMassProperties();
+      EXPECT_EQ(shape.body->GetMoment(), 10.5) << vertices.size() << " vertices, pass " << pass;
+    }
+  }
 }
 
 TEST_F(PolygonTest, APolygonAndItsTableReadBackByteForByte) {
