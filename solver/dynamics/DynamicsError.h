@@ -15,6 +15,8 @@ struct DynamicsError {
   // The bodies the failure concerns (model indices), or kNone.
   int body = kNone;
   int otherBody = kNone;
+  // The constraint it concerns (model index), or kNone.
+  int constraint = kNone;
 };
 
 // Error codes of the dynamics (a bad input, and an evaluation that produced no number).

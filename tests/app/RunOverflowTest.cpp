@@ -10,6 +10,7 @@
 
 #include "bodies/BodyTags.h"
 #include "bodies/Shapes.h"
+#include "constraints/Ropes.h"
 #include "constraints/Springs.h"
 #include "core/Alert.h"
 #include "core/Failure.h"
@@ -180,6 +181,20 @@ TEST_F(RunOverflowTest, ALawTooLargeIsTheFormulasOverflowAndOtherFaultsStayTheir
   stop = RunOneSecond(world);
   EXPECT_EQ(stop.error, kErrOutOfDomain);
   EXPECT_EQ(stop.detail, "");
+}
+
+// A rod given the length 0 has no direction to hold its disk along: the run stops at once and
+// names the rod, instead of grinding on at ever shorter steps.
+TEST_F(RunOverflowTest, ARodOfNoLengthStopsTheRunNamingTheRod) {
+  std::unique_ptr<TQVDoc> document = sample_worlds::MakePendulum();
+  TWorldDoc& world = document->World();
+  auto* rod = dynamic_cast<TRod*>(world.FindObject(sample_worlds::pendulum::kRodId));
+  ASSERT_NE(rod, nullptr);
+  rod->Quantity().SetConstant(0.0);
+  const RunStop stop = RunOneSecond(world);
+  EXPECT_EQ(stop.error, kErrCannotSolve);
+  EXPECT_EQ(stop.detail,
+            "It concerns constraint " + std::to_string(sample_worlds::pendulum::kRodId) + ".");
 }
 
 }  // namespace

@@ -50,6 +50,25 @@ class RecordRows::RowBuilder {
   int begin_;
 };
 
+// A rod held at a length of 0 or less, or a rope that may be no longer than that, would pull
+// its points together along whatever line the last step's rounding left between them: the row
+// has no direction of its own, and the steps shrink to follow it without end.
+bool RecordRows::HoldsNoLength(const Context& context, const Constraint& record, const Goal& goal) {
+  if (goal.type != GoalType::Position || goal.marking == kLowerLimit) return false;
+  return Checked(goal.value(context), record) <= 0;
+}
+
+namespace {
+
+DynamicsError NoLength(int c) {
+  DynamicsError error{kErrSingular,
+                      "a rod or rope of length 0 has no direction to hold its points along"};
+  error.constraint = c;
+  return error;
+}
+
+}  // namespace
+
 int RecordRows::FrameBody(const Model& model, const Constraint& record) {
   if (record.frameBody != kNone) return record.frameBody;
   if (record.kind == ConstraintKind::Slot || record.kind == ConstraintKind::CurvedSlot)
@@ -150,6 +169,7 @@ void RecordRows::AddGoalRows(const Context& context, int c) {
         break;
       }
       case ConstraintKind::Rod: {
+        if (HoldsNoLength(context, record, goal)) throw NoLength(c);
         RowBuilder b(arrays_.entries);
         double length = 0;
         for (size_t k = 1; k < record.points.size(); ++k) {

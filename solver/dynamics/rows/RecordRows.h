@@ -83,6 +83,7 @@ class RecordRows {
   class RowBuilder;
 
   void AddGoalRows(const Context& context, int c);
+  static bool HoldsNoLength(const Context& context, const Constraint& record, const Goal& goal);
   // The rows of a record whose goals are their own quantities (ConstraintKind::Expression).
   void AddExpressionRows(const Context& context, int c);
   // A goal's value with every free coordinate moved by `scale` times its rate (0 leaves them),

@@ -432,6 +432,43 @@ TEST(BadInput, RefusedWithAClearError) {
   }
 }
 
+// A rod or rope held at length 0 has no direction to pull along: the run ends at once naming it,
+// also when its points start apart (the run then ground on at steps of 1e-9 s), while a
+// separator of length 0 holds nothing and runs.
+TEST(BadInput, ARodOrRopeOfNoLengthIsRefusedNamingIt) {
+  for (const RodType type : {RodType::Rod, RodType::Rope, RodType::Separator}) {
+    SCOPED_TRACE(static_cast<int>(type));
+    Model model;
+    Body b = scenes::Disk(std::sin(1.0), -std::cos(1.0), 1.0, 0.05);
+    b.r = 1.00015;  // the disk's point starts 1e-4 m from the pivot
+    const int disk = model.AddBody(b);
+    const int pivot = model.AddPoint(kBackground, 0, 0);
+    const int top = model.AddPoint(disk, 0, 1);
+    const int rod = model.AddConstraint(MakeRod({pivot, top}, 0.0, type));
+    model.AddField(MakeLineGravity({disk}, 0.81));
+    RunSettings settings;
+    settings.autoAssemblyError = false;
+    settings.assemblyError = 3.35e-11;
+    auto run = [&] {
+      Simulation sim(model, settings);
+      sim.AdvanceTo(0.1);
+      return sim.GetMechanics().Body(disk).y;
+    };
+    if (type == RodType::Separator) {
+      // Free fall from where it started.
+      EXPECT_NEAR(run(), -std::cos(1.0) - 0.81 * 0.01 / 2, 1e-9);
+      continue;
+    }
+    try {
+      run();
+      ADD_FAILURE() << "ran on";
+    } catch (const DynamicsError& e) {
+      EXPECT_EQ(e.code, kErrSingular);
+      EXPECT_EQ(e.constraint, rod);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace yb::dynamics
 
