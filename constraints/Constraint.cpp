@@ -26,16 +26,12 @@ double AngleOf(TLink* object) {
 }  // namespace
 
 TCnstr::~TCnstr() {
-  // The attached objects stay and forget this constraint; one that went first (a world takes
-  // its objects down in any order) is no longer linked and is left alone.
-  while (!attached_.empty()) {
-    TLink* object = attached_.back();
-    if (GetIdentityIndex(object) != -1) {
-      DetachObject(object);
-    } else {
-      attached_.pop_back();
-    }
-  }
+  // The attached objects stay and forget this constraint. One that went first (a world takes
+  // its objects down in any order) is no longer linked: it is dropped before any other is
+  // detached, since detaching the reference chooses a new one among those still attached.
+  std::erase_if(attached_, [this](TLink* object) { return GetIdentityIndex(object) == -1; });
+  while (!attached_.empty())
+    DetachObject(attached_.back());
 }
 
 void TCnstr::Initialize() {

@@ -12,6 +12,7 @@
 #include "bodies/points/Point.h"
 #include "constraints/ConstraintClasses.h"
 #include "constraints/Pin.h"
+#include "constraints/Ropes.h"
 #include "constraints/Springs.h"
 #include "core/ClassRegistry.h"
 #include "core/Handle.h"
@@ -194,6 +195,20 @@ TEST_F(PointConstraintTest, APointThatMovesToABodyBecomesItsConstraintsReference
   ASSERT_EQ(spring->GetReferenceObject(), ground);
   onBody->AttachToBody(body);
   EXPECT_EQ(spring->GetReferenceObject(), onBody);
+}
+
+// A world takes its objects down from the last made: here a point of the rope goes before the
+// rope, and the rope, going next, detaches its reference and chooses another among the points
+// still attached, never looking at the one that went (a sanitizer build caught it doing so).
+TEST_F(PointConstraintTest, AConstraintTakenDownAfterOneOfItsPointsLooksAtNoPointThatWent) {
+  TPoint* ground = AddPoint(7, background, {0.0, 0.0, 0.0});
+  TPoint* onBody = AddPoint(8, body, {1.0, 0.0, 0.0});
+  auto* rope = Add<TLRope>(kRopeTag, 21);
+  TPoint* first = AddPoint(9, background, {2.0, 0.0, 0.0});
+  for (TPoint* point : {first, ground, onBody})
+    rope->AttachObject(point);
+  ASSERT_EQ(rope->GetReferenceObject(), onBody);
+  world.reset();
 }
 
 TEST_F(PointConstraintTest, APinIsHitOnItsPointOnlyWhileItActs) {
