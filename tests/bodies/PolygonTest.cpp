@@ -234,8 +234,8 @@ TEST_F(PolygonTest, AShapeWithoutAreaIsFlaggedAndRefusedForARunButNotRaised) {
 
 TEST_F(PolygonTest, AShapeTheLibraryCannotMeasureKeepsItsGivenMomentAtEveryRecomputation) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (const Points& vertices : {Points{{0, 0}, {1, 0}, {2, 0}}, Points{{0, 0}, {3, 0}, {nan, 1}},
-                                 Points{{0, 0}, {3, 0}}}) {
+  for (const Points& vertices :
+       {Points{{0, 0}, {1, 0}, {2, 0}}, Points{{0, 0}, {3, 0}, {nan, 1}}, Points{{0, 0}, {3, 0}}}) {
     TShape shape = MakeShape(vertices);
     shape.body->SetArea(1.0);
     shape.body->SetMassGiven(1);
