@@ -60,9 +60,10 @@ bool RecordRows::HoldsNoLength(const Context& context, const Constraint& record,
 
 namespace {
 
-DynamicsError NoLength(int c) {
-  DynamicsError error{kErrSingular,
-                      "a rod or rope of length 0 has no direction to hold its points along"};
+// A record whose geometry gives its row no direction: the failure names the record, so that the
+// user is told which one to look at.
+DynamicsError Undirected(int c, const char* what) {
+  DynamicsError error{kErrSingular, what};
   error.constraint = c;
   return error;
 }
@@ -122,7 +123,7 @@ void RecordRows::AddGoalRows(const Context& context, int c) {
           const PointKin& p1 = arrays_.points[record.points[1]];
           const Vector2d d = p1.pos - p0.pos;
           const double length = d.norm();
-          if (length == 0) throw DynamicsError{kErrSingular, "the ends of a drive coincide"};
+          if (length == 0) throw Undirected(c, "the ends of a drive coincide");
           const Vector2d u = d / length;
           const Vector2d dv = p1.vel - p0.vel;
           RowBuilder b(arrays_.entries);
@@ -169,7 +170,9 @@ void RecordRows::AddGoalRows(const Context& context, int c) {
         break;
       }
       case ConstraintKind::Rod: {
-        if (HoldsNoLength(context, record, goal)) throw NoLength(c);
+        if (HoldsNoLength(context, record, goal))
+          throw Undirected(c,
+                           "a rod or rope of length 0 has no direction to hold its points along");
         RowBuilder b(arrays_.entries);
         double length = 0;
         for (size_t k = 1; k < record.points.size(); ++k) {
@@ -177,7 +180,7 @@ void RecordRows::AddGoalRows(const Context& context, int c) {
           const PointKin& e = arrays_.points[record.points[k]];
           const Vector2d d = e.pos - a.pos;
           const double segment = d.norm();
-          if (segment == 0) throw DynamicsError{kErrSingular, "two points of a rod coincide"};
+          if (segment == 0) throw Undirected(c, "two points of a rod coincide");
           const Vector2d u = d / segment;
           const Vector2d dv = e.vel - a.vel;
           b.AddPoint(e, u);
@@ -198,7 +201,7 @@ void RecordRows::AddGoalRows(const Context& context, int c) {
         const Vector2d d = p1.pos - p0.pos;
         const Vector2d dd = p1.vel - p0.vel;
         const double d2 = d.squaredNorm();
-        if (d2 == 0) throw DynamicsError{kErrSingular, "gear centres coincide"};
+        if (d2 == 0) throw Undirected(c, "gear centres coincide");
         double phi = std::atan2(d.y(), d.x());
         phi = arrays_.outputs.Unwrapped(c, phi);
         RowBuilder b(arrays_.entries);
@@ -319,7 +322,7 @@ double RecordRows::CurveDistance(const Context& context, int c, int slider, cons
   curve.At(foot.t, &tangent);
   Vector2d t(tangent.x, tangent.y);
   const double speed = t.norm();
-  if (speed == 0) throw DynamicsError{kErrSingular, "a curved slot has no direction here"};
+  if (speed == 0) throw Undirected(c, "a curved slot has no direction here");
   t /= speed;
   const Vector2d n = Perp(t);
   // Curvature from the change of the tangent along the curve.

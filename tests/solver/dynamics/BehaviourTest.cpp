@@ -434,17 +434,24 @@ TEST(BadInput, RefusedWithAClearError) {
 
 // A rod or rope held at length 0 has no direction to pull along: the run ends at once naming it,
 // also when its points start apart (the run then ground on at steps of 1e-9 s), while a
-// separator of length 0 holds nothing and runs.
+// separator of length 0 holds nothing and runs. A rod whose points start together has no
+// direction either, whatever its length, and is named too.
 TEST(BadInput, ARodOrRopeOfNoLengthIsRefusedNamingIt) {
-  for (const RodType type : {RodType::Rod, RodType::Rope, RodType::Separator}) {
+  struct Case {
+    RodType type;
+    double length, angle;  // at the angle 1 the disk's point starts on the pivot
+  };
+  for (const Case& item : {Case{RodType::Rod, 0.0, 1.00015}, Case{RodType::Rope, 0.0, 1.00015},
+                           Case{RodType::Separator, 0.0, 1.00015}, Case{RodType::Rod, 1e-3, 1.0}}) {
+    const RodType type = item.type;
     SCOPED_TRACE(static_cast<int>(type));
     Model model;
     Body b = scenes::Disk(std::sin(1.0), -std::cos(1.0), 1.0, 0.05);
-    b.r = 1.00015;  // the disk's point starts 1e-4 m from the pivot
+    b.r = item.angle;
     const int disk = model.AddBody(b);
     const int pivot = model.AddPoint(kBackground, 0, 0);
     const int top = model.AddPoint(disk, 0, 1);
-    const int rod = model.AddConstraint(MakeRod({pivot, top}, 0.0, type));
+    const int rod = model.AddConstraint(MakeRod({pivot, top}, item.length, type));
     model.AddField(MakeLineGravity({disk}, 0.81));
     RunSettings settings;
     settings.autoAssemblyError = false;
