@@ -208,17 +208,26 @@ void TPictGadgetBase::ForEachFormula(void (*function)(TFormula*, void*), void* c
   function(visibility_.get(), context);
 }
 
-void TPictGadgetBase::FormulaChanged(TFormula* formula) {
-  if (formula == visibility_.get()) {
-    const bool inUse = visibility_->IsFormula();
-    // A picture that no formula hides any more shows again.
-    if (!inUse && !visible_) {
-      visible_ = true;
-      Invalidate();
-    }
-    formulaInUse_ = inUse;
+void TPictGadgetBase::FollowVisibilityFormula() {
+  const bool inUse = visibility_->IsFormula();
+  // A picture that no formula hides any more shows again.
+  if (!inUse && !visible_) {
+    visible_ = true;
+    Invalidate();
   }
+  formulaInUse_ = inUse;
+}
+
+void TPictGadgetBase::FormulaChanged(TFormula* formula) {
+  if (formula == visibility_.get()) FollowVisibilityFormula();
   TGadget::FormulaChanged(formula);
+}
+
+void TPictGadgetBase::EndReading(TObjectReader& reader) {
+  TGadget::EndReading(reader);
+  // The stored flag only says whether a formula follows in the element list: a damaged document
+  // may set it with none there, and the picture is then hidden by no formula.
+  FollowVisibilityFormula();
 }
 
 int32_t TPictGadgetBase::CountElements() {

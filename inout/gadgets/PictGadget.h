@@ -130,6 +130,7 @@ class TPictGadgetBase : public TGadget,
                         TLink* object) override;
   void WriteBlockContents(int16_t code, TObjectWriter& writer) override;
   void WriteFields(TObjectWriter& writer) override;
+  void EndReading(TObjectReader& reader) override;
 
  protected:
   // Replaces the picture without resizing the gadget (a picture decoded after reading).
@@ -146,6 +147,9 @@ class TPictGadgetBase : public TGadget,
   std::unique_ptr<TFormula> visibility_ = std::make_unique<TFormula>();
   bool formulaInUse_ = false;
   bool visible_ = true;
+
+  // The formula in use is the visibility formula while it is one.
+  void FollowVisibilityFormula();
 };
 
 class TPictGadget : public TPictGadgetBase {

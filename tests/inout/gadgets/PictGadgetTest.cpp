@@ -197,6 +197,22 @@ TEST_F(PictGadgetTest, AttachmentBlockCarriesVisibilityFlags) {
   EXPECT_TRUE(hidden->IsVisible());
 }
 
+// A damaged document may say that a formula hides the picture and hold none: the picture read
+// from it is hidden by no formula, and says so when written again.
+TEST_F(PictGadgetTest, AVisibilityFlagWithoutItsFormulaIsNotKept) {
+  pict.SetSize(MacPoint(40, 30));
+  std::vector<uint8_t> damaged = Document();
+  const std::vector<uint8_t> block = Block(kBlockPictAttachment);
+  const auto at = std::search(damaged.begin(), damaged.end(), block.begin(), block.end());
+  ASSERT_NE(at, damaged.end());
+  at[static_cast<long>(block.size()) - 1] = 3;
+  auto read = Read(damaged);
+  ASSERT_NE(read, nullptr);
+  EXPECT_FALSE(read->IsFormulaInUse());
+  EXPECT_TRUE(read->IsVisible());
+  EXPECT_EQ(read->CountElements(), 0);
+}
+
 TEST_F(PictGadgetTest, RecordedValuesHideAndShowThePicture) {
   pict.SetPicture(BlackPicture());
   pict.SetFormulaInUse(true);
