@@ -481,10 +481,15 @@ double Simulation::SmallestStep() const {
                   1e-14 * std::max(1.0, time_));
 }
 
-// Consecutive steps shorter than the smallest step that a run may take before it is stopped as
-// stalled. Locating crossings takes one short step per crossing, so this is far above any run of
-// them that a sound motion makes.
+// Steps shorter than the smallest step that a run may take before it is stopped as stalled.
+// Locating crossings takes one short step per crossing, so this is far above any run of them that
+// a sound motion makes.
 constexpr int kMostShortSteps = 1000;
+// A step that ends at a located crossing gets the run further when it is at least this many
+// smallest steps long. A shorter one that is still not short does not end a run of short steps
+// for the stall rule: a crossing located again and again, each located step now and then landing
+// just past the smallest, gets nowhere either.
+constexpr double kProgressSteps = 10;
 // How many of the smallest steps a rejected step may still be cut to before the contact solves
 // start from nothing for the rest of the frame.
 constexpr double kShrunkSteps = 100;
@@ -509,6 +514,15 @@ bool Simulation::Jumped(double h, double error, int shortSteps) const {
   const double ratio = h / tried_.step;
   if (ratio > 2.0 / 3 && ratio < 1.5) return false;
   return std::log(error / tried_.error) / std::log(ratio) < 2;
+}
+
+void Simulation::CountStep(double h, bool shortStep, bool located, ShortSteps& steps) const {
+  steps.inARow = shortStep ? steps.inARow + 1 : 0;
+  if (shortStep)
+    ++steps.sinceProgress;
+  else if (!located || h >= kProgressSteps * SmallestStep())
+    steps.sinceProgress = 0;
+  if (steps.sinceProgress > kMostShortSteps) throw Stalled();
 }
 
 DynamicsError Simulation::Stalled() const {
@@ -577,15 +591,14 @@ bool Simulation::Rests() {
 }
 
 // What Accept and the bookkeeping after it do for a step that changed nothing.
-void Simulation::Rest(double h, int& shortSteps) {
+void Simulation::Rest(double h, ShortSteps& shortSteps) {
   k1Ready_ = false;
   time_ += h;
   mechanics_.RestTo(time_);
   ++statistics_.accepted;
   previousValues_ = conditionValues_;
   previousStep_ = h;
-  shortSteps = h < SmallestStep() ? shortSteps + 1 : 0;
-  if (shortSteps > kMostShortSteps) throw Stalled();
+  CountStep(h, h < SmallestStep(), false, shortSteps);
 }
 
 bool Simulation::AdvanceTo(double target) {
@@ -605,7 +618,7 @@ bool Simulation::AdvanceTo(double target) {
   // or from a variable step cut down near a kink of the motion. A run of them in a row means the
   // motion can go no further (each step lands ever closer to a point it cannot pass), and a frame
   // would never finish: the run stops instead.
-  int shortSteps = 0;
+  ShortSteps shortSteps;
   // A step cut down far below what the motion needs is one whose evaluations may answer
   // differently for where the contact solves started; the rest of the frame then starts them from
   // nothing (see Mechanics::SolveFromNothing).
@@ -632,7 +645,7 @@ bool Simulation::AdvanceTo(double target) {
     // Deep in a run of short steps, a step from a new state is tried at the shortest the run
     // takes on its own: steps cut down to where a jump of the derivative lets them through show
     // it as one there (see Jumped).
-    if (variable && shortSteps >= kShortStepsBeforeJumps && tried_.time != time_)
+    if (variable && shortSteps.inARow >= kShortStepsBeforeJumps && tried_.time != time_)
       h = std::max(h, std::min(SmallestStep(), remaining));
     // No step may carry a body through another.
     const double limit = SplitLimit(h);
@@ -663,7 +676,7 @@ bool Simulation::AdvanceTo(double target) {
       afterCrossing_ = std::clamp(fits / crossedStep_, 0.1, 1.0);
       crossedStep_ = 0;
     }
-    const bool jumped = variable && error > tolerance && Jumped(h, error, shortSteps);
+    const bool jumped = variable && error > tolerance && Jumped(h, error, shortSteps.inARow);
     tried_ = Tried{time_, h, error};
     if (jumped && ownWarnings_.empty())
       ownWarnings_.push_back(Warning{Warning::Kind::Inaccurate, kNone, time_});
@@ -691,8 +704,7 @@ bool Simulation::AdvanceTo(double target) {
     settled_ = startedAtRest && crossing < 0 && mechanics_.AtRest();
     previousStep_ = crossing < 0 ? h : 0.0;
     // A jump taken counts as a short step: a run of them is a motion that cannot go on as well.
-    shortSteps = h < SmallestStep() || jumped ? shortSteps + 1 : 0;
-    if (shortSteps > kMostShortSteps) throw Stalled();
+    CountStep(h, h < SmallestStep() || jumped, crossing >= 0, shortSteps);
     if (variable && crossing < 0) {
       const double grow = error > 0 ? StepRatio(tolerance, error) : kMostGrowth;
       step_ = h * std::clamp(grow, 0.2, kMostGrowth);

@@ -90,6 +90,12 @@ class Simulation {
   void ProjectState();
   DynamicsError StepTooSmall() const;
   DynamicsError Stalled() const;
+  // The short steps of a frame's run (see the definition of Stalled's rule).
+  struct ShortSteps {
+    int inARow = 0;         // short steps in a row, after which a step may be taken as a jump
+    int sinceProgress = 0;  // short steps since the last step that got the run further
+  };
+  void CountStep(double h, bool shortStep, bool located, ShortSteps& steps) const;
   int LimitingBody() const;
   // Whether a step that misses the error met a jump of the derivative (see the definition).
   bool Jumped(double h, double error, int shortSteps) const;
@@ -101,7 +107,7 @@ class Simulation {
   double StepToward(double remaining) const;
   // Whether the next fast step may be taken as one that moves nothing (see the definition).
   bool Rests();
-  void Rest(double h, int& shortSteps);
+  void Rest(double h, ShortSteps& shortSteps);
   static bool ConstantRecords(const Model& model);
   bool AtRest(double h) const;
   // Splitting islands off (see SplitLimit).

@@ -12,9 +12,14 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "solver/dynamics/Simulation.h"
+#include "solver/stream/StreamEnvironment.h"
+#include "solver/stream/StreamModel.h"
+#include "solver/stream/StreamReader.h"
 #include "tests/solver/fuzz/WorldFuzzEntry.h"
 #include "tests/solver/stream/StreamScenes.h"
 
@@ -175,6 +180,34 @@ TEST(WorldFuzzReplay, ACircleMadeVanishinglyThinByOneByteEndsItsRun) {
   EXPECT_TRUE(reach.accepted);
   EXPECT_LE(reach.failedRuns, 1);
   EXPECT_EQ(reach.broken, 0);
+}
+
+// A world the fuzzer found: three bodies placed into one another at the start of an accurate
+// run. One contact's crossing is located again and again, each located step 1e-8 s or so long
+// and now and then one just past the smallest step, which ended the run of short steps: a frame
+// took minutes. The run now ends as stalled, within a few thousand steps.
+TEST(WorldFuzzReplay, ACrossingLocatedAgainAndAgainEndsTheRunAsStalled) {
+  const char* root = std::getenv("YB_SOURCE_DIR");
+  const std::vector<uint8_t> bytes =
+      ReadWhole(std::filesystem::path(root != nullptr ? root : ".") /
+                "tests/solver/fuzz/world-regressions/crossing-located-again-and-again.zoda");
+  const yb::stream::StreamWorld world = yb::stream::ReadStream(bytes.data(), bytes.size());
+  const yb::stream::StreamModel model(world);
+  // Every object an input of 1.5, as the fuzz check gives them.
+  auto inputs = std::make_shared<yb::stream::InputTable>();
+  for (const int16_t id : world.objects)
+    if (id != 0) inputs->Set(id, 1.5);
+  yb::dynamics::Simulation simulation(model.Build(inputs), model.Settings());
+  // Frame by frame, as the program runs it: the end of each frame is a step that gets further.
+  const double frame = model.Settings().animationStep;
+  try {
+    for (int k = 1; k <= 3; ++k)
+      simulation.AdvanceTo(k * frame);
+    ADD_FAILURE() << "ran on";
+  } catch (const yb::dynamics::DynamicsError& failure) {
+    EXPECT_EQ(failure.code, yb::dynamics::kErrSingular);
+    EXPECT_NE(failure.message.find("cannot go on"), std::string::npos) << failure.message;
+  }
 }
 
 // The committed seeds are exactly what the test stream writer writes, so the fuzzing starts from
