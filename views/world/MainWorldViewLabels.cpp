@@ -9,6 +9,7 @@
 #include "core/port/PortText.h"
 #include "model/Thing.h"
 #include "model/command/CommandHandler.h"
+#include "model/command/DocumentInUse.h"
 #include "model/command/PropertyOps.h"
 #include "model/world/WorldDoc.h"
 #include "platform/win32/Dc.h"
@@ -213,6 +214,10 @@ void TMainWorldView::Activate(bool on) {
   // The floating windows edit the world in front, and the palettes show its tool: another
   // world's tool left pressed there would not be the one a drag uses.
   if (on && world_) {
+    // A floating window that leaves its old world may refuse what was typed there, with an
+    // alert whose message loop runs the scripts sent meanwhile: none may close this world while
+    // its window is being brought to the front.
+    const TDocumentInUse activating(world_->GetDocument());
     FloatingWindowsFollow(*world_);
     world_->ShowTool();
   }

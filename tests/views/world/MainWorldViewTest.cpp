@@ -15,6 +15,7 @@
 #include "constraints/Pin.h"
 #include "constraints/Slot.h"
 #include "core/Handle.h"
+#include "model/command/DocumentInUse.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldParticipants.h"
 #include "tests/views/offscreen/OffScreenSupport.h"
@@ -184,6 +185,30 @@ TEST_F(MainWorldViewTest, TheCursorFollowsTheTool) {
   world_->SetCurrentTool(TMainWorldView::kSelectTool);
   view->DoSetCursor(MacPoint(10, 10), nullptr);
   EXPECT_EQ(view->CurrentCursorResource(), TMainWorldView::kRunningCursor);
+}
+
+// Brought to the front, the view hands its world to the floating windows, and one leaving its
+// old world may refuse what was typed there with an alert, whose message loop runs the scripts
+// sent meanwhile. The world is in use until the view is done: a sent Close then fails instead
+// of taking the view away under it (the monkey found the view read after it was freed).
+TEST_F(MainWorldViewTest, ItsWorldIsInUseWhileItsWindowComesToTheFront) {
+  struct TShownDocument final : TCommandDocument {
+    int32_t GetChangeCount() const override { return 0; }
+    void SetChangeCount(int32_t) override {}
+  } document;
+  world_->SetDocument(&document);
+  TMainWorldView* view = MakeView();
+  static const TCommandDocument* shown = nullptr;
+  static std::vector<bool> inUse;
+  shown = &document;
+  inUse.clear();
+  TWorldDoc::SetToolShower([](int16_t) { inUse.push_back(DocumentInUse(*shown)); });
+  view->Activate(true);
+  TWorldDoc::SetToolShower(nullptr);
+  EXPECT_EQ(inUse, std::vector<bool>{true});
+  EXPECT_FALSE(DocumentInUse(document));
+  view->Activate(false);
+  world_->SetDocument(nullptr);
 }
 
 TEST_F(MainWorldViewTest, TheGridFlagRedrawsTheBackgroundOnlyWhenItChanges) {
