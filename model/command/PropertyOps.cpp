@@ -113,22 +113,27 @@ bool TPropertyOp::ReachesSolver(const TWorldDoc& world) const {
                      [&world](const TLink* object) { return SolverTakes(world, object); });
 }
 
-void TPropertyOp::CheckEditOfRun() {
+void TPropertyOp::CheckUndoOfRun() {
+  if (CanUndo() != 0) CheckEditOfRun(true);
+}
+
+void TPropertyOp::CheckEditOfRun(bool givingBack) {
   auto* world = dynamic_cast<TWorldDoc*>(GetContext());
   if (world == nullptr) return;
   // A script's change carries no command number of its own, but is the user's edit all the
-  // same; the program's own changes without a number are not.
+  // same; the program's own changes without a number are not. Giving any change back is.
   const bool scripts = ScriptCalls();
   if (scripts && TCommandStateTable::RefusesScript(TCommandStateTable::kRoadScriptEdit, world))
     ThrowFailure(kErrNone, 0);
-  if ((GetCommandNumber() == 0 && !scripts) || CausesChange() == 0) return;
+  const bool usersEdit = GetCommandNumber() != 0 || scripts || givingBack;
+  if (!usersEdit || CausesChange() == 0) return;
   if (!ReachesSolver(*world)) return;
   // Often typed in a dialog that stays open: after Yes the value goes to the world's start.
   CheckWorldEditThenAct(*world);
 }
 
 void TPropertyOp::BeforePrepare() {
-  CheckEditOfRun();
+  CheckEditOfRun(false);
   for (TLink* object : Targets())
     NoteTarget(object);
   TActionBase::BeforePrepare();

@@ -54,8 +54,9 @@ class TPropertyOp : public TActionBase {
 
   std::vector<TLink*> Targets() const;
   TLink518* TargetList() const { return targets_.get(); }
-  // Undoing or redoing the change asks as making it did.
-  void CheckUndoOfRun() override { CheckEditOfRun(); }
+  // Undoing or redoing the change asks as making it would with a command number: whoever made
+  // it (a script's change has none), the user gives it back.
+  void CheckUndoOfRun() override;
 
  protected:
   // Whether the change reaches what the solver is handed: here, whether a target is one the
@@ -66,8 +67,8 @@ class TPropertyOp : public TActionBase {
   // The edit check of the world the targets are in, for a change a person makes (it has a
   // command number; a script's has none and decides itself when its world runs) that reaches
   // the solver: the world's view, frame display and units, its controls and a thing's colour
-  // may change during a run.
-  void CheckEditOfRun();
+  // may change during a run. A change given back is the user's whoever made it.
+  void CheckEditOfRun(bool givingBack);
 
   std::unique_ptr<TLink518> targets_;
 };

@@ -1,8 +1,9 @@
 // Changes made while the spring-and-pin world shows a frame past its start never make that frame
 // its start: the spring constant's slider moved there goes to the run without an undo record,
 // and frame 0 shows the slider's first value again; a property the solver is handed asks first
-// and is dropped, one the solver never sees goes ahead and keeps the run. At the start, the
-// slider moved in a reopened world forgets the frames the document kept.
+// and is dropped, one the solver never sees goes ahead and keeps the run; a script's change
+// given back there asks as well. At the start, the slider moved in a reopened world forgets the
+// frames the document kept.
 
 #include <unistd.h>
 
@@ -127,6 +128,26 @@ TEST_F(LaterFrameEditTest, AtALaterFrameAMassAsksFirstAndAColourGoesAheadKeeping
   colour->InitValue(kBodyDialog, &World(), 1, MakeTag("colr"), RGB16Color{0xFFFF, 0, 0});
   Perform(std::move(colour));
   EXPECT_EQ(host_.asked.size(), 1u) << "a colour asked";
+  EXPECT_EQ(World().CurrentFrame(), kLater);
+  EXPECT_EQ(World().LastFrame(), kLater);
+}
+
+// A script's change carries no command number; giving it back at a later frame is the user's
+// edit all the same, and must not put one body back to its start among the run's frame.
+TEST_F(LaterFrameEditTest, AScriptsChangeGivenBackAtALaterFrameAsksFirstAndIsKept) {
+  auto mass = std::make_unique<TFormulaPropertyOp>();
+  const TFormula five(5.0);
+  mass->InitValue(0, &World(), 1, body_tags::kTagMass, &five);
+  Perform(std::move(mass));
+  auto* box = dynamic_cast<TMass*>(World().FindObject(kBoxId));
+  ASSERT_EQ(box->GetMass(), 5.0);
+  RunToLaterFrame();
+  const double later = BoxX();
+
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_EQ(box->GetMass(), 5.0);
+  EXPECT_EQ(BoxX(), later);
   EXPECT_EQ(World().CurrentFrame(), kLater);
   EXPECT_EQ(World().LastFrame(), kLater);
 }
