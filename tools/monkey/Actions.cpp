@@ -152,7 +152,19 @@ std::string SendScript(Hands& hands) {
       "YB.ActiveDocument.NewInput", "YB.ActiveDocument.NewOutput", "YB.ActiveDocument.StartHere",
       "YB.ActiveDocument.Join", "YB.ActiveDocument.Split", "YB.ActiveDocument.Collide",
       "YB.ActiveDocument.MoveToFront", "YB.ActiveDocument.EraseMeterValues",
-      "YB.ActiveDocument.EraseTrack", "Print \"monkey\"", "OPEN"};
+      "YB.ActiveDocument.EraseTrack",
+      // Values a dialog would refuse or a run must judge, written through the script's cells and
+      // settings: the range rule and the run's checks meet them on this road too.
+      "Set b = YB.ActiveDocument.Bodies(1) : b.Mass.Value = 1E300",
+      "Set b = YB.ActiveDocument.Bodies(1) : b.Mass.Formula = \"1 + time\"",
+      "Set b = YB.ActiveDocument.Bodies(1) : b.Width.Value = 1E-30",
+      "Set b = YB.ActiveDocument.Bodies(1) : b.VX.Value = 1E20",
+      "Set c = YB.ActiveDocument.Constraints(1) : c.Length.Value = 0",
+      "Set c = YB.ActiveDocument.Constraints(1) : c.K.Value = -1E6",
+      "Set c = YB.ActiveDocument.Constraints(1) : c.Exponent = -2",
+      "YB.ActiveDocument.SimulationMode = \"accurate\"",
+      "Set d = YB.ActiveDocument : d.AutoAnimationStep = False : d.AnimationStep = 0.002",
+      "Print \"monkey\"", "OPEN"};
   std::string script = hands.Pick(scripts);
   if (script == "OPEN") script = "YB.Open \"" + hands.Home().Sample(hands.Pick(Samples())) + "\"";
   if (!hands.Send(script)) return "script not sent, too many senders waiting: " + script;
