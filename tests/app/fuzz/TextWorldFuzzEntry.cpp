@@ -37,10 +37,12 @@ int ShownBreaks(const TShownErrors& host) {
   return broken;
 }
 
-// The one failure a damaged text may cause: the text reader's own. The inputs are small, so
-// memory running out would be a count taken from the text without a check.
+// The failures a damaged text may cause: the text reader's own, and a block reader's that finds
+// what the text gave it damaged (a meter of more columns than a meter holds), as it would in a
+// binary document. The inputs are small, so memory running out would be a count taken from the
+// text without a check.
 bool ExpectedReadFailure(int16_t error) {
-  return error == kErrTextFormat;
+  return error == kErrTextFormat || error == kErrBadFormat;
 }
 
 // Whether a save writes the world's history: only one that holds frames, or earlier runs, and

@@ -111,4 +111,16 @@ TEST_F(TextWorldFuzzReplay, AHistoryOfNoFramesIsReadAndNeedNotComeBack) {
   EXPECT_EQ(reach.broken, 0);
 }
 
+// A meter whose columns block counts more columns than a meter holds: the block's reader refuses
+// the text as it refuses such a document.
+TEST_F(TextWorldFuzzReplay, AMeterOfTooManyColumnsIsRefusedAsDamage) {
+  const std::string text =
+      "ZAZU ]B3\xa8" "0Mi-1\n502\n\n5213; 2,  2, 6 292 002\n\n5213; 2,  2, 6 292 0  0 1 1\n-1\n"
+      "502\n\n5216; 2, 1 0\n-ZU YB3\xa8" "01 2\n5020; 2, 75 00012, 1 -4\n";
+  const std::vector<uint8_t> bytes(text.begin(), text.end());
+  const TextWorldReach reach = TextWorldFuzzRead(bytes.data(), bytes.size());
+  EXPECT_FALSE(reach.read);
+  EXPECT_EQ(reach.broken, 0);
+}
+
 }  // namespace
