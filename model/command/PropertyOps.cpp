@@ -127,12 +127,16 @@ void TPropertyOp::CheckEditOfRun(bool givingBack) {
     ThrowFailure(kErrNone, 0);
   const bool usersEdit = GetCommandNumber() != 0 || scripts || givingBack;
   if (!usersEdit || CausesChange() == 0) return;
-  if (!ReachesSolver(*world)) return;
+  // A target may have gone since the change was made (a script deletes without a command, so
+  // this one stays the last): giving back asks what the change reached when it was made.
+  if (!(givingBack ? reachedSolver_ : ReachesSolver(*world))) return;
   // Often typed in a dialog that stays open: after Yes the value goes to the world's start.
   CheckWorldEditThenAct(*world);
 }
 
 void TPropertyOp::BeforePrepare() {
+  auto* world = dynamic_cast<TWorldDoc*>(GetContext());
+  reachedSolver_ = world != nullptr && ReachesSolver(*world);
   CheckEditOfRun(false);
   for (TLink* object : Targets())
     NoteTarget(object);

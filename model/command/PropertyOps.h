@@ -71,6 +71,8 @@ class TPropertyOp : public TActionBase {
   void CheckEditOfRun(bool givingBack);
 
   std::unique_ptr<TLink518> targets_;
+  // Whether the change reached the solver, decided while its targets were all there.
+  bool reachedSolver_ = false;
 };
 
 // Records its targets for undo and changes nothing: its value goes to the link base's blank-tag

@@ -152,6 +152,29 @@ TEST_F(LaterFrameEditTest, AScriptsChangeGivenBackAtALaterFrameAsksFirstAndIsKep
   EXPECT_EQ(World().LastFrame(), kLater);
 }
 
+// A script deletes without a command, so the change made before stays the last command with a
+// target that has gone: giving it back must not look at that target.
+TEST_F(LaterFrameEditTest, AChangeWhoseTargetWentIsGivenBackWithoutLookingAtIt) {
+  auto mass = std::make_unique<TFormulaPropertyOp>();
+  const TFormula five(5.0);
+  mass->InitValue(kBodyDialog, &World(), 1, body_tags::kTagMass, &five);
+  Perform(std::move(mass));
+  TLink* box = World().FindObject(kBoxId);
+  World().Deselect(box);
+  World().RemoveObject(box);
+  RunToLaterFrame();
+
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_EQ(World().FindObject(kBoxId), nullptr);
+  EXPECT_EQ(World().CurrentFrame(), kLater);
+
+  World().ShowFrame(0, 1);
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(host_.asked.size(), 1u);
+  EXPECT_EQ(World().FindObject(kBoxId), nullptr) << "given back at the start";
+}
+
 TEST_F(LaterFrameEditTest, ASliderMovedAtTheStartOfAReopenedWorldForgetsItsFrames) {
   RunToLaterFrame();
   document_->WriteDocument(saved_.string());
