@@ -783,6 +783,12 @@ APIResult TAPIDocument::DeleteObject(TAPIDispatcher* object) {
     context.Fail(kAPICallFailed, kAPIRunning);
     return context.Result();
   }
+  // This delete is no command, so nothing gives it back; the document's last command may hold
+  // what goes, and could not be given back without it.
+  if (TCommandHandler* handler = TCommandHandler::Application()) {
+    handler->CommitLastCommandOf(document);
+    handler->CommitLastCommandOf(nullptr);
+  }
   if (target->IsMemberClass(TCnstr::kClassID)) {
     auto* constraint = static_cast<TCnstr*>(target);
     for (TPoint* point : constraint->OwnPoints())

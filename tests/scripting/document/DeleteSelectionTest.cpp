@@ -62,4 +62,17 @@ TEST_F(DeleteSelection, NothingSelectedIsNoCommandAndARunRefusesIt) {
   World().SetRunState(kRunIdle);
 }
 
+// Delete with an object is no command: the change made before it, which may hold the object,
+// can no longer be given back.
+TEST_F(DeleteSelection, AnObjectDeletedLeavesNoCommandToGiveBack) {
+  AddBodies();
+  EXPECT_EQ(Caught("Set d = YB.ActiveDocument\nd.Body(4).Mass.Value = 5"), "0\n");
+  ASSERT_NE(commands_->GetLastCommand(), nullptr);
+  EXPECT_EQ(Caught("Set d = YB.ActiveDocument\nd.Delete d.Body(4)\nPrint d.Bodies.Count"),
+            "2\n0\n");
+  EXPECT_EQ(commands_->GetLastCommand(), nullptr);
+  commands_->UndoOrRedoLast();
+  EXPECT_EQ(World().FindObject(4), nullptr);
+}
+
 }  // namespace
