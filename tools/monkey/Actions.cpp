@@ -136,6 +136,9 @@ std::string SendScript(Hands& hands) {
       "YB.ActiveDocument.Close", "On Error Resume Next : YB.ActiveDocument.Close",
       "Set d = YB.ActiveDocument : d.Delete d.Bodies(1)",
       "Set d = YB.ActiveDocument : d.Delete d.Constraints(1)",
+      "Set d = YB.ActiveDocument : d.Delete d.Points(1)",
+      "Set d = YB.ActiveDocument : d.Delete d.Inputs(1)",
+      "Set d = YB.ActiveDocument : d.Delete d.Outputs(1)",
       "Set d = YB.ActiveDocument : d.Select d.Bodies(1)",
       "YB.ActiveDocument.ShowDocumentWindow = False", "YB.ActiveDocument.ShowDocumentWindow = True",
       // A run without a frame count goes on to the world's stop frame, holding the script
