@@ -168,6 +168,14 @@ void TCommandHandler::DropQueuedCommandsOf(const TCommandDocument& document) {
   }
 }
 
+bool TCommandHandler::HoldsWaitingCommandOf(const TCommandDocument& document) const {
+  for (int32_t index = 1; index <= queue_.GetCount(); ++index) {
+    const TCommandCore* const command = queue_.CommandAt(index);
+    if (command->GetDocument() == &document && command->StaysQueued() == 0) return true;
+  }
+  return false;
+}
+
 void TCommandHandler::NoteNumberAside(const TCommandDocument& document, int32_t number) {
   numbersAside_[&document].insert(number);
 }

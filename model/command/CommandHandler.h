@@ -99,6 +99,9 @@ class TCommandHandler : public TTargetHandler {
   bool HasReadyCommand() const { return queue_.HasReadyCommand(); }
   // Whether the queue holds this very command.
   bool IsQueued(const TCommandCore* command) const { return queue_.Holds(command); }
+  // Whether a command of the document waits in the queue to be performed once (a run or a
+  // dialog's updater, which stay queued, do not count).
+  bool HoldsWaitingCommandOf(const TCommandDocument& document) const;
   // At exit, when no command is being performed: frees the queued commands, from the end.
   void FreeQueuedCommands();
   // Takes the command out of the queue (a resident command going away); nothing else happens

@@ -173,11 +173,23 @@ bool TCommandStateTable::AnyRunGoesOn() {
   return Active(CurrentRunCommandInProgress());
 }
 
+namespace {
+
+bool UsersCommandWaits(const TCommandDocument& document) {
+  const TCommandHandler* const application = TCommandHandler::Application();
+  return application != nullptr && application->HoldsWaitingCommandOf(document);
+}
+
+}  // namespace
+
 TCommandStateTable::State TCommandStateTable::StateOf(int16_t command, const TWorldDoc* front) {
   // Only a script's call can reach a world the user's open dialog or question works on: the
-  // user's own input goes to what is open.
+  // user's own input goes to what is open. A change of the user's that waits in the queue (a
+  // value a property window sent) still holds its objects: a script's command performed at once
+  // would go ahead of it, and might take them away.
   if (ScriptCalls() && front != nullptr && front->GetDocument() != nullptr &&
-      DocumentInUseOutsideTheScript(*front->GetDocument()))
+      (DocumentInUseOutsideTheScript(*front->GetDocument()) ||
+       UsersCommandWaits(*front->GetDocument())))
     return State::kInUse;
   if (ScriptRuns()) return State::kScriptRunning;
   const Row* const row = Find(command);

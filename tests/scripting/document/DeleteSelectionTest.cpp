@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "bodies/BodyTags.h"
 #include "bodies/Shapes.h"
+#include "model/command/FormulaPropertyOp.h"
 #include "model/world/WorldDeleteCommand.h"
 #include "tests/scripting/objects/ObjectScripts.h"
 
@@ -73,6 +75,23 @@ TEST_F(DeleteSelection, AnObjectDeletedLeavesNoCommandToGiveBack) {
   EXPECT_EQ(commands_->GetLastCommand(), nullptr);
   commands_->UndoOrRedoLast();
   EXPECT_EQ(World().FindObject(4), nullptr);
+}
+
+// A change a property window queued for an object: a script's delete, performed at once, would
+// go ahead of it and free its target. The script is refused until the change is made.
+TEST_F(DeleteSelection, WaitsForAChangeOfTheUsersStillQueued) {
+  AddBodies();
+  auto mass = std::make_unique<TFormulaPropertyOp>();
+  const TFormula five(5.0);
+  mass->InitValue(10410, &World(), 1, body_tags::kTagMass, &five);
+  mass->AddTarget(World().FindObject(4));
+  commands_->PostCommand(mass.release());
+  const std::string deletes = "Set d = YB.ActiveDocument\nd.Delete d.Body(4)\nPrint d.Bodies.Count";
+  EXPECT_EQ(Caught(deletes), "3\n900\n");
+  EXPECT_EQ(Caught("Set d = YB.ActiveDocument\nd.Delete\nPrint d.Bodies.Count"), "3\n900\n");
+  EXPECT_TRUE(commands_->PerformNextQueued());
+  EXPECT_EQ(dynamic_cast<TMass*>(World().FindObject(4))->GetMass(), 5.0);
+  EXPECT_EQ(Caught(deletes), "2\n0\n");
 }
 
 }  // namespace
