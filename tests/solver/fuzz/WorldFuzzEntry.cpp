@@ -34,9 +34,10 @@ bool Moderate(const yb::stream::FormulaItem& item, double smallest = 0) {
   return !item.isConstant || v == 0 || (v >= smallest && v <= 1e6);
 }
 
-// The largest length a body's constants place it at or make it of. An integrator error far below
-// what a double resolves at that length cannot be met, and the step shrinks to its floor: three
-// frames of a centre of mass 1e5 m out, at an error of 1e-12 m, take seconds of grinding.
+// The largest length a body's or a point's constants place it at or make it of. An integrator
+// error far below what a double resolves at that length cannot be met, and the step shrinks to
+// its floor: three frames of a centre of mass 1e5 m out, at an error of 1e-12 m, take seconds of
+// grinding, as do those of an actuator whose end lies 4e26 m off its body, at an error of 1e-8 m.
 double LargestLength(const yb::stream::StreamWorld& world) {
   double largest = 0;
   for (const auto& body : world.bodies) {
@@ -47,6 +48,9 @@ double LargestLength(const yb::stream::StreamWorld& world) {
     }
     largest = std::max({largest, std::abs(body.width), std::abs(body.height)});
   }
+  for (const auto& point : world.points)
+    for (const auto* item : {&point.x, &point.y})
+      if (item->isConstant) largest = std::max(largest, std::abs(item->value));
   return largest;
 }
 

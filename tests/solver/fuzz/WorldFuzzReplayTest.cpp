@@ -210,6 +210,22 @@ TEST(WorldFuzzReplay, ACrossingLocatedAgainAndAgainEndsTheRunAsStalled) {
   }
 }
 
+// A world the fuzzer found: an actuator between two boxes whose second end lies 4e26 m off its
+// body, in a run at an error of 1e-8 m. No step resolves that error at such a length: three frames
+// took 40,000 steps, seconds under the sanitizers. The check reads it and runs none of its
+// frames, as it leaves out a body placed as far.
+TEST(WorldFuzzReplay, AWorldWhosePointLiesBeyondItsErrorIsReadButNotRun) {
+  const char* root = std::getenv("YB_SOURCE_DIR");
+  const std::vector<uint8_t> bytes =
+      ReadWhole(std::filesystem::path(root != nullptr ? root : ".") /
+                "tests/solver/fuzz/world-regressions/actuator-end-far-off-its-body.zoda");
+  ASSERT_FALSE(bytes.empty());
+  const WorldFuzzReach reach = WorldFuzzRead(bytes.data(), bytes.size());
+  EXPECT_TRUE(reach.accepted);
+  EXPECT_EQ(reach.frames, 0);
+  EXPECT_EQ(reach.broken, 0);
+}
+
 // The committed seeds are exactly what the test stream writer writes, so the fuzzing starts from
 // streams laid out as today's. To write them again:
 // YB_WRITE_SEEDS=1 solver_tests --gtest_filter='WorldFuzzReplay.CommittedSeeds*'
