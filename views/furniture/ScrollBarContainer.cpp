@@ -190,9 +190,11 @@ void TScrollBarContainer::ScrollStateChanged(uint32_t packedPosition, const TDou
   const auto h = static_cast<int16_t>(packedPosition >> 16);
   const auto v = static_cast<int16_t>(packedPosition & 0xFFFF);
   const bool horizontal = orientation_ == TWorldScrollBar::kHorizontal;
-  // The world's y axis points up: its top is the vertical bar's start.
-  const int32_t minimum = horizontal ? RoundToLong(bounds.left) : -RoundToLong(bounds.top);
-  const int32_t maximum = horizontal ? RoundToLong(bounds.right) : -RoundToLong(bounds.bottom);
+  // The world's y axis points up: its top is the vertical bar's start. The edges are turned
+  // before they are rounded: a world reaching past the bar's range rounds to its least value,
+  // which has no negative.
+  const int32_t minimum = RoundToLong(horizontal ? bounds.left : -bounds.top);
+  const int32_t maximum = RoundToLong(horizontal ? bounds.right : -bounds.bottom);
   const int32_t position = horizontal ? h : v;
   if (scrollBar_->GetRangeMin() == minimum && scrollBar_->GetRangeMax() == maximum &&
       scrollBar_->GetPosition() == position)

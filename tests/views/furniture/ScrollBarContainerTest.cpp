@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,18 @@ TEST_F(ScrollBarContainerTest, TheWorldStateReachesTheControlWithOneRedraw) {
   Tell(master_, 40, -20);
   EXPECT_EQ(bar->GetScrollBar()->GetScrollPos(), 40);
   EXPECT_EQ(Control(bar).redraws, 2);
+}
+
+// A world that reaches farther than the bars count (a body placed billions of metres down)
+// gives them their whole range.
+TEST_F(ScrollBarContainerTest, AWorldBeyondTheBarsRangeGivesThemTheirWholeRange) {
+  TScrollBarContainer* vertical = MakeBar(TWorldScrollBar::kVertical);
+  master_->ScrollStateChanged(0, TDoubleRect(-3e9, 3e9, 3e9, -3e9));
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  vertical->GetScrollBar()->GetScrollRange(&minimum, &maximum);
+  EXPECT_EQ(minimum, INT32_MIN);
+  EXPECT_EQ(maximum, INT32_MAX);
 }
 
 TEST_F(ScrollBarContainerTest, PressesOnTheControlScrollTheTargetUnclamped) {
