@@ -127,9 +127,9 @@ void TPropertyOp::CheckEditOfRun(bool givingBack) {
     ThrowFailure(kErrNone, 0);
   const bool usersEdit = GetCommandNumber() != 0 || scripts || givingBack;
   if (!usersEdit || CausesChange() == 0) return;
-  // A target may have gone since the change was made (a script deletes without a command, so
-  // this one stays the last): giving back asks what the change reached when it was made.
-  if (!(givingBack ? reachedSolver_ : ReachesSolver(*world))) return;
+  // What the change reached is decided once, when it is made: a target may have gone by the time
+  // it is given back (a script deletes without a command, so this one stays the last).
+  if (!reachedSolver_) return;
   // Often typed in a dialog that stays open: after Yes the value goes to the world's start.
   CheckWorldEditThenAct(*world);
 }
