@@ -23,10 +23,12 @@ constexpr int kPlainRounds = 3;
 // friction even when they pivoted. Its first round leaves friction unbounded, which spreads the
 // normal forces most evenly; the round after bounds friction by those forces and holds tens of
 // a large pile's friction rows, whose fixed point is a fifth away from them. Taken as it is, each
-// round after would pivot tens of rows again, at a factorisation of the pile for every few. Past
-// these rounds the held rows are nearly those of the answer and the rounds go as a warm solve's,
-// which settle where it would.
-constexpr int kColdFixedPointRounds = 2;
+// round after would pivot tens of rows again, at a factorisation of the pile for every few. The
+// next rounds still pivot a few rows each and, left to close only a third of their disagreement
+// a round, took the 100-row pyramid's first solve to eight rounds where going to the fixed point
+// takes five. Past these rounds the held rows are nearly those of the answer and the rounds go as
+// a warm solve's, which settle where it would.
+constexpr int kColdFixedPointRounds = 4;
 // The most rounds a solve makes before it counts as unsettled.
 constexpr int kMostRounds = 30;
 // The part of the acceleration error allowed that one manifold's disagreement may take. The
