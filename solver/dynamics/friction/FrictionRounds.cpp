@@ -24,10 +24,10 @@ constexpr int kPlainRounds = 3;
 // normal forces most evenly; the round after bounds friction by those forces and holds tens of
 // a large pile's friction rows, whose fixed point is a fifth away from them. Taken as it is, each
 // round after would pivot tens of rows again, at a factorisation of the pile for every few. The
-// next rounds still pivot a few rows each and, left to close only a third of their disagreement
-// a round, took the 100-row pyramid's first solve to eight rounds where going to the fixed point
-// takes five. Past these rounds the held rows are nearly those of the answer and the rounds go as
-// a warm solve's, which settle where it would.
+// next rounds still pivot a few rows each and, left to close a quarter to a third of their
+// disagreement a round, took the 100-row pyramid's first solve to eight rounds where going to the
+// fixed point takes five. Past these rounds the held rows are nearly those of the answer and the
+// rounds go as a warm solve's, which settle where it would.
 constexpr int kColdFixedPointRounds = 4;
 // The most rounds a solve makes before it counts as unsettled.
 constexpr int kMostRounds = 30;
