@@ -101,15 +101,17 @@ TEST(PileForces, TheFixedPointOfAWidePilesHeldFrictionHoldsEveryBoxByItsWeight) 
 }
 
 // An evaluation from no forces at all takes its first rounds to the fixed point of the friction
-// they hold even where they pivoted. It must land where an evaluation started from its own
-// answer does, and, asked to solve from nothing each time, answer at a state the same to the bit
-// whatever was solved before.
+// they hold even where they pivoted, which settles the wide pile in four rounds (five where only
+// the first two went there, each pivoting round a factorisation of the pile). It must land where
+// an evaluation started from its own answer does, and, asked to solve from nothing each time,
+// answer at a state the same to the bit whatever was solved before.
 TEST(PileForces, AWidePileSolvedFromNothingAnswersAsAWarmSolveAndByItsStateAlone) {
   const Pile pile(kWideRows);
   Mechanics mechanics(pile.model);
   const Eigen::VectorXd state = mechanics.State();
   Eigen::VectorXd cold, warm;
   mechanics.Derivative(0.0, state, cold);
+  EXPECT_LE(mechanics.FrictionRoundsMade(), 4);
   EXPECT_GT(mechanics.HeldFrictionSolves(), 0);
   EXPECT_EQ(mechanics.UnsettledFrictionSolves(), 0);
   EXPECT_GT(FrictionAtBoundIfEveryBoxIsHeldByItsWeight(mechanics, pile), 0);
