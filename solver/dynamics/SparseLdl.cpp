@@ -260,7 +260,7 @@ void SparseLdl::AnalyseSupernodes(const Eigen::SparseMatrix<double>& upper,
 // the blocks. Each entry's place in the blocks (in laidOutPlace on entry) becomes its rank
 // among them, and the blocks' places are kept by rank. A place in the blocks is reached by one
 // entry at most, so a bit per place finds the ranks.
-void SparseLdl::LayOutMatrixPlaces(Analysed& out) {
+YB_WIDE_VECTORS void SparseLdl::LayOutMatrixPlaces(Analysed& out) {
   const int supernodes = static_cast<int>(superStart_.size()) - 1;
   const size_t places = static_cast<size_t>(blockBegin_[supernodes]);
   std::vector<uint64_t> reached((places + 63) / 64, 0);

@@ -13,6 +13,7 @@
 #include <Eigen/SparseCore>
 
 #include "solver/dynamics/EliminationOrder.h"
+#include "solver/dynamics/WideVectors.h"
 
 namespace yb::dynamics {
 
@@ -767,7 +768,7 @@ LargeVector<int> RowsOfEntries(const FactorPattern& p) {
 // places. Places are small integers, so the products are counted out by place rather than
 // sorted: a general sort of a pile's products cost more than its factorisation, and a short run
 // of a small pile plans its pattern again as the rows settle.
-void GroupProducts(FactorPattern& p, const LargeVector<int>& rowOf) {
+YB_WIDE_VECTORS void GroupProducts(FactorPattern& p, const LargeVector<int>& rowOf) {
   const size_t count = p.products.size();
   // Where the products' places lie: the dense matrix, or the layout the factorisation reads.
   const size_t places =
