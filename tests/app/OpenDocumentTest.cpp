@@ -69,8 +69,9 @@ TEST_F(OpenDocumentTest, TheSampleOpensWithItsObjects) {
                             sample_worlds::kSpringAndPinFile);
   app_->Commands().HandleCommand(&open);
   ASSERT_NE(open.Document(), nullptr);
-  // The default objects of every world (its engine is the sample's), then the sample's nine.
-  EXPECT_EQ(open.Document()->World().Objects().size(), 7u + 9u);
+  // The default objects of every world (its engine is the sample's), then the sample's nine and
+  // its collision group.
+  EXPECT_EQ(open.Document()->World().Objects().size(), 7u + 10u);
   EXPECT_NE(open.Document()->World().FindObject(sample_worlds::kWheelPinId), nullptr);
   EXPECT_TRUE(alerts_.empty());
   EXPECT_EQ(Reported(), "");

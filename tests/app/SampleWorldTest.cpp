@@ -19,8 +19,10 @@
 
 #include "bodies/Shapes.h"
 #include "bodies/points/Point.h"
+#include "constraints/CollisionGroup.h"
 #include "constraints/Pin.h"
 #include "constraints/Springs.h"
+#include "model/world/ObjectNumbering.h"
 #include "tests/app/SampleFixture.h"
 #include "tools/samples/SampleWorlds.h"
 
@@ -73,6 +75,40 @@ TEST_P(SampleFileTest, CommittedSampleReadsBackToTheSameBytes) {
   const auto document = Open(GetParam().file);
   document->WriteDocument(written_.string());
   EXPECT_EQ(FileBytes(written_), FileBytes(Committed(GetParam().file)));
+}
+
+// A sample's bodies pass through each other as its mechanism needs, and so does a body the user
+// adds; Collide makes any selected pair collide and Don't Collide keeps it apart again.
+TEST_P(SampleFileTest, SelectedBodiesCollideOnlyOnceTheUserSaysSo) {
+  const auto document = Open(GetParam().file);
+  TWorldDoc& world = document->World();
+  TCollisionGroup* group = nullptr;
+  std::vector<TLink*> bodies;
+  for (TLink* object : world.Objects()) {
+    if (IsKindOfSafe(object, TCollisionGroup::kClassID))
+      group = static_cast<TCollisionGroup*>(object);
+    if (IsKindOfSafe(object, TMass::kClassID)) bodies.push_back(object);
+  }
+  ASSERT_NE(group, nullptr);
+  for (size_t i = 0; i < bodies.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_EQ(group->Applies(bodies[i], bodies[j]), 0);
+  const auto selectable = std::find_if(bodies.begin(), bodies.end(),
+                                       [](TLink* body) { return body->CanBeSelected(); });
+  ASSERT_NE(selectable, bodies.end());
+
+  auto added = std::make_unique<TOval>();
+  added->Initialize();
+  added->SetIdentifier(FreeIdentifier(world));
+  TOval& disk = *added;
+  world.AdoptObject(std::move(added));
+  EXPECT_EQ(group->Applies(&disk, *selectable), 0);
+  world.Select(&disk);
+  world.Select(*selectable);
+  ASSERT_TRUE(group->MenuState().enabled);
+  group->ApplyCollideCommand(kCmdCollide);
+  EXPECT_EQ(group->Applies(&disk, *selectable), 1);
+  group->ApplyCollideCommand(kCmdDontCollide);
+  EXPECT_EQ(group->Applies(&disk, *selectable), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bundled, SampleFileTest,

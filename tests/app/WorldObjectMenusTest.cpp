@@ -24,7 +24,6 @@ using sample_worlds::kBoxId;
 using sample_worlds::kWheelId;
 
 constexpr UINT kNoSuchItem = 0xFFFFFFFF;
-constexpr int16_t kCollisionGroupId = 40;
 constexpr int16_t kCentreOfMassId = 41;
 
 class WorldObjectMenusTest : public SketchFixture {
@@ -57,6 +56,13 @@ class WorldObjectMenusTest : public SketchFixture {
     world_->Select(world_->FindObject(kBoxId));
     world_->Select(world_->FindObject(kWheelId));
   }
+  TCollisionGroup& SampleGroup() {
+    for (TLink* object : world_->Objects())
+      if (IsKindOfSafe(object, TCollisionGroup::kClassID))
+        return *static_cast<TCollisionGroup*>(object);
+    ADD_FAILURE() << "the sample has no collision group";
+    return Adopt<TCollisionGroup>(40);
+  }
   TZeroMass& Background() { return *dynamic_cast<TZeroMass*>(world_->FindObject(kBackgroundId)); }
 };
 
@@ -77,21 +83,20 @@ TEST_F(WorldObjectMenusTest, AxesAndCentreOfMassAreCheckedWhileTheyShow) {
 }
 
 TEST_F(WorldObjectMenusTest, CollideItemsFollowTheSelectedPairsAndNeedACollisionGroup) {
+  TCollisionGroup& group = SampleGroup();
+  TLink* box = world_->FindObject(kBoxId);
+  TLink* wheel = world_->FindObject(kWheelId);
   SelectBoxAndWheel();
-  // The sample was written before worlds had a collision group: nothing offers the items.
-  EXPECT_FALSE(Enabled(kCmdCollide));
-  EXPECT_FALSE(Enabled(kCmdDontCollide));
-
-  TCollisionGroup& group = Adopt<TCollisionGroup>(kCollisionGroupId);
+  // The sample's bodies collide only once the user says so.
   EXPECT_TRUE(Enabled(kCmdCollide));
-  EXPECT_TRUE(Checked(kCmdCollide));
-  EXPECT_FALSE(Checked(kCmdDontCollide));
-  Command(kCmdDontCollide);
-  EXPECT_EQ(group.Applies(world_->FindObject(kBoxId), world_->FindObject(kWheelId)), 0);
   EXPECT_FALSE(Checked(kCmdCollide));
   EXPECT_TRUE(Checked(kCmdDontCollide));
+  Command(kCmdCollide);
+  EXPECT_EQ(group.Applies(box, wheel), 1);
+  EXPECT_TRUE(Checked(kCmdCollide));
+  EXPECT_FALSE(Checked(kCmdDontCollide));
 
-  // A third body, colliding with both: some pairs in, one out.
+  // A third body, colliding with neither: one pair in, some out.
   world_->Select(&Adopt<TOval>(42));
   EXPECT_TRUE(Enabled(kCmdCollide));
   EXPECT_FALSE(Checked(kCmdCollide));
@@ -99,12 +104,17 @@ TEST_F(WorldObjectMenusTest, CollideItemsFollowTheSelectedPairsAndNeedACollision
 
   // One body alone has no pair.
   world_->DeselectAll();
-  world_->Select(world_->FindObject(kBoxId));
+  world_->Select(box);
+  EXPECT_FALSE(Enabled(kCmdDontCollide));
+
+  // Without a collision group nothing offers the items.
+  SelectBoxAndWheel();
+  world_->RemoveObject(&group);
+  EXPECT_FALSE(Enabled(kCmdCollide));
   EXPECT_FALSE(Enabled(kCmdDontCollide));
 }
 
 TEST_F(WorldObjectMenusTest, WhilePlayingTheWorldsOwnItemsAreGreyAndRefused) {
-  Adopt<TCollisionGroup>(kCollisionGroupId);
   TCOMPoint& centre = Adopt<TCOMPoint>(kCentreOfMassId);
   SelectBoxAndWheel();
   world_->SetPlayerMode(1);

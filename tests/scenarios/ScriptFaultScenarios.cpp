@@ -119,7 +119,7 @@ TEST_F(ScriptFaults, AStartupScriptSetsTheFieldsOfANewDocumentAndRunsAPulley) {
                "  Dim p As YBBody", "  Set p = d.NewBody(\"polygon\")",
                "  On Error Resume Next", "  p.Curved = True",
                "  Print \"curved error \"; Err.Number; \" now \"; p.Curved",
-               // The document the program opened is older: no fields, no collision group.
+               // The document the program opened has no fields, but a collision group.
                "  Err.Clear", "  old.Gravity = \"linear\"",
                "  Print \"old gravity error \"; Err.Number; \" [\"; old.Gravity; \"]\"",
                "  Err.Clear", "  old.Collide", "  Print \"old collide error \"; Err.Number",
@@ -129,7 +129,7 @@ TEST_F(ScriptFaults, AStartupScriptSetsTheFieldsOfANewDocumentAndRunsAPulley) {
   ASSERT_TRUE(Me().WaitUntil([&] { return Said("old collide error"); })) << Program()->Output();
   ASSERT_TRUE(Me().Idle());
   EXPECT_TRUE(Said("old gravity error 902 []\n")) << Program()->Output();
-  EXPECT_TRUE(Said("old collide error 900\n")) << Program()->Output();
+  EXPECT_TRUE(Said("old collide error 0\n")) << Program()->Output();
   EXPECT_TRUE(Said("fields linear 9.81 standard 0.5\n")) << Program()->Output();
   EXPECT_TRUE(Said("pulley ran 0 frames 10\n")) << Program()->Output();
   EXPECT_TRUE(Said("falls freely True slower in air True\n")) << Program()->Output();

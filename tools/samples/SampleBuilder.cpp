@@ -4,7 +4,9 @@
 
 #include "bodies/Background.h"
 #include "bodies/BodyTags.h"
+#include "constraints/CollisionGroup.h"
 #include "constraints/Field.h"
+#include "model/world/ObjectNumbering.h"
 
 namespace sample_worlds {
 
@@ -75,6 +77,14 @@ TRPiston& AddMotor(TWorldDoc& world, int16_t identifier, TPoint& first, TPoint& 
   motor.AttachObject(&first);
   motor.AttachObject(&second);
   return motor;
+}
+
+TCollisionGroup& AddCollisionGroup(TWorldDoc& world) {
+  TCollisionGroup& group = Add<TCollisionGroup>(world, FreeIdentifier(world));
+  constexpr int32_t kPairs = 2;
+  constexpr uint16_t kListedCollide = 1;
+  group.SetMode(kPairs, kListedCollide);
+  return group;
 }
 
 TGravCnstr& AddGravity(TWorldDoc& world, int16_t fieldId, int16_t groupId, double g) {

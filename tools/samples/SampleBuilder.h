@@ -12,6 +12,7 @@
 #include "model/world/QVDoc.h"
 #include "model/world/WorldDoc.h"
 
+class TCollisionGroup;
 class TGravCnstr;
 class TZeroMass;
 
@@ -52,6 +53,12 @@ TPin& AddPin(TWorldDoc& world, int16_t identifier, TPoint& first, TPoint& second
 // A rotational motor between the points turning the second's body at the speed (rad/s).
 TRPiston& AddMotor(TWorldDoc& world, int16_t identifier, TPoint& first, TPoint& second,
                    double speed);
+
+// A collision group in which only the pairs a user names collide: the sample's bodies pass
+// through each other as its mechanism needs, and bodies a user adds do too until Collide names
+// them, while Collide and Don't Collide work on any selected bodies. Added last, under the lowest
+// number the sample leaves free.
+TCollisionGroup& AddCollisionGroup(TWorldDoc& world);
 
 // Line gravity of the strength pulling on every body, with its field group.
 TGravCnstr& AddGravity(TWorldDoc& world, int16_t fieldId, int16_t groupId, double g);

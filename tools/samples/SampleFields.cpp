@@ -54,6 +54,7 @@ std::unique_ptr<TQVDoc> MakeChargesInOrbit() {
   auto& electric = AddField<TElectCnstr, TElectGroup>(world, 5, 4);
   electric.SetNumberProperty(kTagElectConstant, kConstant);
   electric.SelectChoice(kTagElectOn);
+  AddCollisionGroup(world);
   return document;
 }
 
@@ -69,6 +70,7 @@ std::unique_ptr<TQVDoc> MakeProjectileWithDrag() {
   auto& air = AddField<TAirCnstr, TAirGroup>(world, 6, 5);
   air.SetNumberProperty(kTagAirLinearCoefficient, kDrag);
   air.SelectChoice(kTagAirLinear);
+  AddCollisionGroup(world);
   return document;
 }
 
@@ -94,6 +96,7 @@ std::unique_ptr<TQVDoc> MakePulley() {
   spring.AttachObject(&AddPoint(world, 12, heavy, {0.0, 0.0}));
   spring.SetFormulaProperty(kTagQuantity, TFormula(kStiffness));
   spring.SetFormulaProperty(kTagRestValue, TFormula(kDrop));
+  AddCollisionGroup(world);
   return document;
 }
 

@@ -77,6 +77,7 @@ std::unique_ptr<TQVDoc> MakePendulum() {
   TPoint& centre = AddPoint(world, 4, bob, {0.0, 0.0});
   AddRod(world, kRodId, pivot, centre, kLength);
   AddGravity(world, 7, 6, kGravity);
+  AddCollisionGroup(world);
   return document;
 }
 
@@ -94,6 +95,7 @@ std::unique_ptr<TQVDoc> MakeDoublePendulum() {
   AddRod(world, kUpperRodId, pivot, upperEnd, kLength);
   AddRod(world, kLowerRodId, upperStart, lowerEnd, kLength);
   AddGravity(world, 13, 12, kGravity);
+  AddCollisionGroup(world);
   return document;
 }
 
@@ -117,6 +119,7 @@ std::unique_ptr<TQVDoc> MakeFourBarLinkage() {
   AddPin(world, kPinIds[3], AddPoint(world, 16, background, d),
          AddPoint(world, 17, rocker, {-kRocker / 2.0, 0.0}));
   AddMotor(world, 30, pivot, crankFoot, kSpin);
+  AddCollisionGroup(world);
   return document;
 }
 
@@ -144,6 +147,7 @@ std::unique_ptr<TQVDoc> MakeSliderCrank() {
   AddKeyedSlot(world, 24, AddPoint(world, 16, background, a),
                AddPoint(world, 17, slider, {0.0, 0.0}));
   AddMotor(world, 30, pivot, crankFoot, kSpin);
+  AddCollisionGroup(world);
   return document;
 }
 
@@ -178,6 +182,7 @@ std::unique_ptr<TQVDoc> MakeGearTrainAndRack() {
                               TFormula(kDrivenRadius / (kRackDepth - kDrivenRadius)));
   AddKeyedSlot(world, 60, AddPoint(world, 61, background, {between, -kRackDepth}),
                AddPoint(world, 62, rack, {0.0, 0.0}));
+  AddCollisionGroup(world);
   return document;
 }
 
@@ -220,6 +225,7 @@ std::unique_ptr<TQVDoc> MakeCamFollower() {
   groove.AttachObject(&rider);
   groove.SetPointTable(&table);
   groove.SetSplineType(TCurvedSlot::kClosed);
+  AddCollisionGroup(world);
   return document;
 }
 

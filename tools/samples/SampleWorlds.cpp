@@ -45,6 +45,7 @@ std::unique_ptr<TQVDoc> MakeSpringAndPin() {
   settings.rulers = 1;
   settings.coordinates = 1;
   settings.frameIndicator = 1;
+  AddCollisionGroup(world);
   return document;
 }
 
