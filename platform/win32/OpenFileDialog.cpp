@@ -311,6 +311,28 @@ void OrderForTab(HWND dialog, const std::vector<HWND>& own, HWND ok, HWND cancel
   PutLast(cancel);
 }
 
+// The dialog's window, should a handler throw out of the dialog's loop (or out of its making):
+// the window is taken down with the state it points at, as an answered dialog's is, so that no
+// later key reaches the list of a dialog whose state is gone. An answered dialog's window is gone
+// already, taken down in its own order.
+class LeftBehind {
+ public:
+  explicit LeftBehind(HWND dialog) : dialog_(dialog), previous_(OpenDialog()) {}
+  ~LeftBehind() {
+    if (!IsWindow(dialog_)) return;
+    OpenDialog() = previous_;
+    EnableOthersOf(dialog_);
+    SetWindowLongPtr(dialog_, 0, 0);
+    DestroyWindow(dialog_);
+  }
+  LeftBehind(const LeftBehind&) = delete;
+  LeftBehind& operator=(const LeftBehind&) = delete;
+
+ private:
+  const HWND dialog_;
+  const HWND previous_;
+};
+
 }  // namespace
 
 int32_t FileDialogExtraTop(HWND dialog) {
@@ -363,6 +385,7 @@ std::optional<std::string> RunOpenFileDialog(const OpenFileRequest& request) {
       nullptr);
   if (dialog == nullptr) return std::nullopt;
   SetWindowLongPtr(dialog, 0, reinterpret_cast<LONG_PTR>(&state));
+  const LeftBehind leftBehind(dialog);
   state.dialog = dialog;
   state.save = request.save;
   state.defaultExtension = request.defaultExtension;

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,20 @@ TEST_F(OpenFileDialogTest, TheOtherWindowsWaitUntilTheDialogEnds) {
   EXPECT_FALSE(paletteEnabled);
   EXPECT_TRUE(IsWindowEnabled(palette));
   EXPECT_TRUE(IsWindowEnabled(owner));
+}
+
+// A caller's code that throws while the dialog is up takes the dialog down with it: no window is
+// left whose list would hand later keys to the dialog's ended state.
+TEST_F(OpenFileDialogTest, AThrowingCallerLeavesNoDialogBehind) {
+  HWND made = nullptr;
+  request.onInit = [&made](HWND dialog) {
+    made = dialog;
+    throw std::runtime_error("the caller failed");
+  };
+  EXPECT_THROW(RunOpenFileDialog(request), std::runtime_error);
+  ASSERT_NE(made, nullptr);
+  EXPECT_FALSE(IsWindow(made));
+  EXPECT_EQ(GetOpenFileDialogWindow(), nullptr);
 }
 
 // Twelve matches where ten rows show: the wheel brings the last into view, a click on a file
