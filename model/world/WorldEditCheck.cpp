@@ -8,6 +8,7 @@
 #include "model/command/CommandStates.h"
 #include "model/command/DocumentInUse.h"
 #include "model/Thing.h"
+#include "model/world/Group.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDoc.h"
 
@@ -85,5 +86,6 @@ void CheckWorldEdit(TWorldDoc& world) {
 
 bool SolverTakes(const TWorldDoc& world, const TLink* object) {
   if (object == nullptr) return false;
-  return object == world.GetEngineObject() || object->IsMemberClass(TThing::kClassID);
+  return object == world.GetEngineObject() || object->IsMemberClass(TThing::kClassID) ||
+         object->IsMemberClass(TGroup::kClassID);
 }

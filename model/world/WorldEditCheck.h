@@ -29,9 +29,10 @@ void CheckWorldEdit(TWorldDoc& world);
 // tool's press, a value typed in a dialog): Yes takes the world back to its start at once and
 // the change goes on there; No abandons it silently.
 void CheckWorldEditThenAct(TWorldDoc& world);
-// Whether the solver is handed the object: a thing of the world (a body, point or constraint)
-// or the world's engine settings. The world's own settings (its view, scale and frame display),
-// its units, its controls and meters and its export settings are not.
+// Whether the solver is handed the object: a thing of the world (a body, point or constraint),
+// a group that says which bodies a field acts on or which pairs collide, or the world's engine
+// settings. The world's own settings (its view, scale and frame display), its units, its
+// controls and meters and its export settings are not.
 bool SolverTakes(const TWorldDoc& world, const TLink* object);
 // Document blocks are numbered from this on; the copy the solver is handed leaves them out.
 inline constexpr int16_t kFirstDocumentBlock = 5000;

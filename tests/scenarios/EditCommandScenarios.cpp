@@ -18,6 +18,7 @@
 #include "model/world/WorldDoc.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/WorldWindowSeen.h"
 #include "tools/samples/SampleWorlds.h"
 
 namespace scenario {
@@ -48,6 +49,22 @@ RunEnd LastBoxX(const std::string& path, int32_t frames) {
   if (store == nullptr || offset < 0 || store->FrameCount() == 0) return {};
   const int32_t count = frames > 0 ? frames : store->FrameCount();
   return {count, store->Value(count - 1, offset)};
+}
+
+// The body's y in every frame the document recorded.
+std::vector<double> RecordedHeights(const std::string& path, int16_t body) {
+  ProgramUnits units;
+  TQVDoc document;
+  document.ReadDocument(path);
+  TWorldDoc& world = document.World();
+  const TFrameStore* store = world.GetStore();
+  const int32_t offset = world.BodyValueOffset(world.FindObject(body));
+  std::vector<double> heights;
+  if (store == nullptr || offset < 0) return heights;
+  // A body's record holds x, then y.
+  for (int32_t frame = 0; frame < store->FrameCount(); ++frame)
+    heights.push_back(store->Value(frame, offset + 1));
+  return heights;
 }
 
 // How far the first copy of a duplicate stands right of and below what it copies, in pixels.
@@ -442,6 +459,82 @@ TEST_F(EditCommands, APressBesideAWorldEditedInPlaceEndsTheEditing) {
   Me().Click(BoxX(), box_.Bottom() + 200);
   ASSERT_TRUE(Me().Idle());
   EXPECT_GT(Me().Grab(helpTitle).Count(IsInk), 0) << "the editing in place goes on";
+}
+
+// The box and the wheel chosen with the mouse, Edit > Collide: the wheel, swinging up through the
+// box's row, knocks the box off it. Undo at the frame the run stopped on asks first; back at the
+// start it takes the collision away, and the next run lets the wheel pass through the box, as
+// the sample always did.
+TEST_F(EditCommands, CollideLetsTheWheelKnockTheBoxOffItsRowUntilItIsUndone) {
+  using sample_worlds::kBoxId;
+  using sample_worlds::kWheelId;
+  ASSERT_NO_FATAL_FAILURE(OpenWithBox("collide.yb"));
+  const Box world = window_seen::WholeWorld(window_seen::FindDocumentWindow(Me(), Frame()));
+  const int row = box_.y + box_.height / 2;
+  const int anchorX = BoxX() - Pixels(OpenedBox().x);
+  // The top of the view over the spring's left part: the spring crosses it once the box, knocked
+  // upwards, has left the view; the wheel passing without the collision never comes so far left
+  // while it shows there.
+  const int aboveTop = world.y + 2;
+  const Box aboveTheRow{anchorX + Pixels(0.1), aboveTop, Pixels(0.5), row - 20 - aboveTop};
+  // Below the row, where the wheel swings up from: empty once it has gone up past the row.
+  const int wheelReach = Pixels(OpenedWheel().width / 2 - OpenedWheel().y) + 10;
+  const int belowLeft = std::max(world.x, anchorX - wheelReach);
+  const int belowTop = row + 20;
+  const Box belowTheRow{belowLeft, belowTop,
+                        std::min(world.Right(), anchorX + wheelReach) - belowLeft,
+                        std::min(world.Bottom(), row + wheelReach) - belowTop};
+  ASSERT_GT(aboveTheRow.height, 0) << "the view shows nothing above the row";
+  ASSERT_EQ(Me().Grab(aboveTheRow).Count(IsInk), 0) << "something is shown above the row";
+  ASSERT_GT(Me().Grab(belowTheRow).Count(IsInk), 0) << "the wheel is not shown below the row";
+
+  Me().Click(BoxX(), BoxY());
+  ASSERT_TRUE(Me().Idle());
+  Me().ShiftClick(WheelX(), WheelY(20));
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(ChooseEdit("Collide"));
+  Me().Control("r");
+  const bool knocked = Me().WaitUntil([&] { return Me().Grab(aboveTheRow).Count(IsInk) > 4; });
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(knocked) << "the wheel did not knock the box off its row";
+  SaveAndRead();
+  const std::vector<double> struck = RecordedHeights(CopyPath(), kBoxId);
+  ASSERT_FALSE(struck.empty()) << "the saved world keeps no run";
+  EXPECT_GT(struck.back(), 0.05) << "the box is not above its row in the saved run";
+
+  // Undo at the frame the run stopped on asks first: No keeps the run and the collision.
+  const auto undoAsks = [] {
+    Me().Control("z");
+    return Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; });
+  };
+  ASSERT_TRUE(undoAsks()) << "Undo at a later frame did not ask: " << Me().FocusedTitle();
+  Me().Key("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "No opened a window";
+  ASSERT_TRUE(Me().Idle());
+  SaveAndRead();
+  EXPECT_EQ(RecordedHeights(CopyPath(), kBoxId), struck) << "No changed the run";
+  // Yes goes back to the start, where Undo takes the collision away.
+  ASSERT_TRUE(undoAsks()) << "the second Undo did not ask: " << Me().FocusedTitle();
+  Me().Key("y");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "Yes opened a window";
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("z");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().WindowTitled("Yarrowby"), 0u) << "Undo at the start asked";
+  Me().Control("r");
+  const bool passed = Me().WaitUntil([&] { return Me().Grab(belowTheRow).Count(IsInk) == 0; });
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(passed) << "the wheel did not swing up past the box's row";
+  SaveAndRead();
+  const std::vector<double> heights = RecordedHeights(CopyPath(), kBoxId);
+  const std::vector<double> wheel = RecordedHeights(CopyPath(), kWheelId);
+  ASSERT_FALSE(heights.empty()) << "the saved world keeps no run";
+  ASSERT_FALSE(wheel.empty());
+  EXPECT_GT(wheel.back(), 0.0) << "the wheel is still below the box's row";
+  EXPECT_TRUE(std::all_of(heights.begin(), heights.end(), [](double y) { return y == 0.0; }))
+      << "the undone collision still moved the box off its row";
 }
 
 }  // namespace
