@@ -61,20 +61,12 @@ intptr_t CDialog::DoModal() {
   CWnd* parent = m_pParentWnd ? m_pParentWnd : FromHandle(GetActiveWindow());
   if (!bytes || !CreateIndirect(bytes, size, parent)) return kNotMade;
   modal_ = true;
-  // Ended by a handler that throws, the dialog goes as an ended one does.
-  auto end = [this] {
-    modal_ = false;
-    if (m_hWnd) DestroyWindow();
-  };
-  intptr_t result = 0;
-  try {
-    result = RunModalDialog(m_hWnd, [this](MSG* message) { return PreTranslateMessage(message); });
-  } catch (...) {
-    end();
-    throw;
-  }
-  end();
-  return result;
+  return RunModalDialogThenEnd(
+      m_hWnd, [this](MSG* message) { return PreTranslateMessage(message); },
+      [this] {
+        modal_ = false;
+        if (m_hWnd) DestroyWindow();
+      });
 }
 
 void CDialog::EndDialog(intptr_t result) {

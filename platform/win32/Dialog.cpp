@@ -279,9 +279,9 @@ intptr_t DialogBoxIndirectParam(const void* dialogTemplate, uint32_t size, HWND 
                                 DLGPROC procedure, LPARAM param) {
   const HWND dialog = MakeDialog(dialogTemplate, size, parent, procedure, param, false);
   if (!dialog) return -1;
-  const intptr_t result = RunModalDialog(dialog, nullptr);
-  if (IsWindow(dialog)) DestroyWindow(dialog);
-  return result;
+  return RunModalDialogThenEnd(dialog, nullptr, [dialog] {
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+  });
 }
 
 intptr_t DialogBoxParam(HMODULE module, LPCSTR templateName, HWND parent, DLGPROC procedure,
@@ -344,6 +344,19 @@ intptr_t RunModalDialog(HWND dialog, const DialogMessageFilter& filter) {
     throw;
   }
   return finish();
+}
+
+intptr_t RunModalDialogThenEnd(HWND dialog, const DialogMessageFilter& filter,
+                               const std::function<void()>& end) {
+  intptr_t result = 0;
+  try {
+    result = RunModalDialog(dialog, filter);
+  } catch (...) {
+    end();
+    throw;
+  }
+  end();
+  return result;
 }
 
 bool IsDialogModal(HWND dialog) {

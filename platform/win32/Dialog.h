@@ -71,6 +71,11 @@ BOOL EndDialog(HWND dialog, intptr_t result);
 // is IDCANCEL, and a quit is passed on to the outer loop. The dialog is not destroyed.
 using DialogMessageFilter = std::function<BOOL(MSG* message)>;
 intptr_t RunModalDialog(HWND dialog, const DialogMessageFilter& filter);
+// RunModalDialog, then `end` however the loop ends. A handler may throw out of the loop: the
+// failure passes on after `end`, so that the dialog goes as an ended one does rather than stay
+// up and hand later input to the ended state of its caller.
+intptr_t RunModalDialogThenEnd(HWND dialog, const DialogMessageFilter& filter,
+                               const std::function<void()>& end);
 // True while a modal loop runs over the dialog.
 bool IsDialogModal(HWND dialog);
 

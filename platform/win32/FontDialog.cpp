@@ -302,9 +302,10 @@ BOOL ChooseFont(CHOOSEFONT* choose) {
                                                 reinterpret_cast<LPARAM>(&state));
   if (!dialog) return FALSE;
   OpenDialog() = dialog;
-  const intptr_t result = RunModalDialog(dialog, nullptr);
-  OpenDialog() = previous;
-  if (IsWindow(dialog)) DestroyWindow(dialog);
-  if (state.sampleFont) DeleteObject(state.sampleFont);
+  const intptr_t result = RunModalDialogThenEnd(dialog, nullptr, [&] {
+    OpenDialog() = previous;
+    if (IsWindow(dialog)) DestroyWindow(dialog);
+    if (state.sampleFont) DeleteObject(state.sampleFont);
+  });
   return result == IDOK ? TRUE : FALSE;
 }

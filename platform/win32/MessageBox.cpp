@@ -195,6 +195,31 @@ bool HandleDialogKey(HWND dialog, BoxState& state, const MSG& message) {
   return false;
 }
 
+// Takes the box down however its loop ends: answered, or unwound by a failure of whatever the
+// loop dispatched. A box left up would hand later clicks and keys to its ended state.
+class BoxTakedown {
+ public:
+  BoxTakedown(HWND dialog, HWND ownerTop) : dialog_(dialog), ownerTop_(ownerTop) {
+    OpenBoxes().push_back(dialog);
+  }
+  ~BoxTakedown() {
+    OpenBoxes().erase(std::remove(OpenBoxes().begin(), OpenBoxes().end(), dialog_),
+                      OpenBoxes().end());
+    EnableOthersOf(dialog_);
+    if (IsWindow(dialog_)) {
+      SetWindowLongPtr(dialog_, 0, 0);
+      DestroyWindow(dialog_);
+    }
+    if (ownerTop_ && IsWindow(ownerTop_)) SetActiveWindow(ownerTop_);
+  }
+  BoxTakedown(const BoxTakedown&) = delete;
+  BoxTakedown& operator=(const BoxTakedown&) = delete;
+
+ private:
+  const HWND dialog_;
+  const HWND ownerTop_;
+};
+
 }  // namespace
 
 HWND GetMessageBoxWindow() {
@@ -253,7 +278,7 @@ int32_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
   // The box answers alone: nothing else can be activated and come in front of it, and the
   // keyboard goes back where it was once it is answered.
   const ModalScope modal(dialog);
-  OpenBoxes().push_back(dialog);
+  const BoxTakedown takedown(dialog, ownerTop);
   ShowWindow(dialog, SW_SHOW);
   SetFocus(state.buttons[defaultIndex]);
 
@@ -268,13 +293,5 @@ int32_t MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     TranslateMessage(&message);
     DispatchMessage(&message);
   }
-
-  OpenBoxes().erase(std::remove(OpenBoxes().begin(), OpenBoxes().end(), dialog), OpenBoxes().end());
-  EnableOthersOf(dialog);
-  if (IsWindow(dialog)) {
-    SetWindowLongPtr(dialog, 0, 0);
-    DestroyWindow(dialog);
-  }
-  if (ownerTop && IsWindow(ownerTop)) SetActiveWindow(ownerTop);
   return state.answer;
 }

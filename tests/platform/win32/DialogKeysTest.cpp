@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/win32/Control.h"
@@ -287,6 +288,25 @@ TEST_F(DialogKeysTest, AModalDialogDisablesItsOwnerUntilItEnds) {
   EXPECT_EQ(GetActiveWindow(), owner);
   EXPECT_FALSE(IsWindow(shown));
   EXPECT_EQ(seen.destroyed, 1);  // the procedure hears the window's very end
+}
+
+// A failure of whatever the modal loop dispatched passes on, and the dialog goes with it as an
+// ended one does: its owner enabled again, its procedure hearing its end.
+TEST_F(DialogKeysTest, AFailureWhileAModalDialogIsUpTakesItDown) {
+  const HWND owner = TopLevel(50, 50, 500, 400, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  const auto writer = Form();
+  HWND shown = nullptr;
+  ScriptUser({[&] {
+    shown = GetActiveWindow();
+    throw std::runtime_error("a window failed");
+  }});
+  EXPECT_THROW(DialogBoxIndirectParam(writer.bytes.data(), writer.size(), owner, EndingProc, 0),
+               std::runtime_error);
+  SetIdleScript(nullptr);
+  ASSERT_NE(shown, owner);
+  EXPECT_FALSE(IsWindow(shown));
+  EXPECT_EQ(seen.destroyed, 1);
+  EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 TEST_F(DialogKeysTest, AModalLoopThatCanGetNoAnswerCancelsAndPassesTheQuitOn) {

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/win32/Button.h"
@@ -54,6 +55,22 @@ class FontDialogTest : public WindowTest {
   LOGFONT font{};
   CHOOSEFONT choose;
 };
+
+// A failure of whatever the dialog's loop dispatched passes on, and the dialog goes with it: no
+// window is left to hand later input to the call's ended state.
+TEST_F(FontDialogTest, AFailureWhileTheDialogIsUpTakesItDown) {
+  HWND shown = nullptr;
+  ScriptUser({[&] {
+    shown = GetFontDialogWindow();
+    throw std::runtime_error("a window failed");
+  }});
+  EXPECT_THROW(ChooseFont(&choose), std::runtime_error);
+  SetIdleScript(nullptr);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_FALSE(IsWindow(shown));
+  EXPECT_EQ(GetFontDialogWindow(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+}
 
 TEST_F(FontDialogTest, OkHandsBackTheChoiceMadeByKeys) {
   std::string startSize;

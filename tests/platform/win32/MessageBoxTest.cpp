@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,18 @@ TEST_F(MessageBoxTest, EveryOtherWindowWaitsBehindTheBoxUntilItIsAnswered) {
   EXPECT_TRUE(IsWindowEnabled(editor));
   EXPECT_FALSE(IsWindowEnabled(disabledBefore));
   EXPECT_EQ(GetActiveWindow(), editor);
+}
+
+// Whatever the box's loop dispatches may fail: the failure passes on, and the box goes with it,
+// its owner enabled again, so that no later click or key reaches the box's ended state.
+TEST_F(MessageBoxTest, AFailureWhileTheBoxIsUpTakesTheBoxDown) {
+  const HWND owner = TopLevel(0, 0, 400, 300, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+  WhenShown([](HWND) { throw std::runtime_error("a window failed"); });
+  EXPECT_THROW(MessageBox(owner, "Save the changes?", "Question", MB_YESNO), std::runtime_error);
+  ASSERT_NE(shown_, nullptr);
+  EXPECT_FALSE(IsWindow(shown_));
+  EXPECT_EQ(GetMessageBoxWindow(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(owner));
 }
 
 TEST_F(MessageBoxTest, KeysAnswerByMnemonicByEnterOnTheDefaultAndByTab) {
