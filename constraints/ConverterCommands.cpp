@@ -13,6 +13,7 @@
 #include "model/world/ObjectNumbering.h"
 #include "model/world/ObjectsAside.h"
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldEditCheck.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ void TConversionCommand::Redo() {
   oldAside_ = TakeOut(takenOut_);
   SetPerformed(1);
 }
+
+void TConversionCommand::CheckUndoOfRun() { CheckWorldEdit(*world_); }
 
 TObjectsAside TConversionCommand::TakeOut(const std::vector<int16_t>& identifiers) {
   return TakeObjectsOut(*world_, FindAll(*world_, identifiers));

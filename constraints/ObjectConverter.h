@@ -97,6 +97,8 @@ class TConversionCommand : public TCommandCore {
   void Perform() override;
   void Undo() override;
   void Redo() override;
+  // Shapes and lines are bodies the solver is handed: giving a conversion back checks the world.
+  void CheckUndoOfRun() override;
   const std::vector<int16_t>& TakenOut() const { return takenOut_; }
   const std::vector<int16_t>& PutIn() const { return putIn_; }
 

@@ -44,11 +44,8 @@ class TActionBase : public TCommandCore {
   void Perform() override;
   void Redo() override;
   void Undo() override;
-  // Asked before the user undoes or redoes the action. Undoing an edit of what the solver is
-  // handed is itself such an edit: a world that shows a run asks whether to reset it and the undo
-  // is abandoned, as any edit then is (CheckWorldEdit). Otherwise the world would hold the undone
-  // state while its solver, and every later run, kept the edit.
-  virtual void CheckUndoOfRun();
+  // An action that noted a change of what the solver is handed checks its world.
+  void CheckUndoOfRun() override;
   // A gesture that changes a world's objects is judged by the command table's row for a drag:
   // a world that plays takes none, a script's run refuses it with a beep, and a world that
   // shows a run asks whether to go back to its start (a yes goes there); the gesture itself

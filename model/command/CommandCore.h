@@ -124,6 +124,11 @@ class TCommandCore : public TObject {
                                    const QV_CPoint& previous, const QV_CPoint& next, bool moved);
   // Called by the application when it commits its last command; nothing here.
   virtual void Commit() {}
+  // Asked before the user undoes or redoes the command. Undoing an edit of what the solver is
+  // handed is itself such an edit: while the world shows a run it asks whether to reset it and
+  // the undo is abandoned, as any edit then is (CheckWorldEdit); otherwise the world would hold
+  // the undone state while its solver, and the run recorded, kept the edit. Nothing here.
+  virtual void CheckUndoOfRun() {}
   // Whether this command keeps the inner command (one performed inside it) as part of itself and
   // frees it: then the application, keeping this command as its last, leaves the inner one to
   // it. Other inner commands are committed and freed when this one takes their place.

@@ -9,7 +9,6 @@
 #include "core/ClipboardScrap.h"
 #include "core/Failure.h"
 #include "core/TickCount.h"
-#include "model/command/ActionBase.h"
 #include "model/command/DocumentInUse.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
@@ -344,7 +343,7 @@ void TCommandHandler::UndoOrRedoLast() {
   nesting_.Perform([this] {
     TCommandCore* const last = GetLastCommand();
     if (last == nullptr) return;
-    if (auto* action = dynamic_cast<TActionBase*>(last)) action->CheckUndoOfRun();
+    last->CheckUndoOfRun();
     if (last->IsPerformed() != 0) {
       last->Undo();
       last->SetPerformed(0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldEditCheck.h"
 
 TWorldDeleteCommand::TWorldDeleteCommand(TWorldDoc& world) : world_(world) {
   InitCommand(kCmdDelete, world.GetDocument(), nullptr, nullptr);
@@ -12,13 +13,15 @@ TWorldDeleteCommand::TWorldDeleteCommand(TWorldDoc& world) : world_(world) {
 
 void TWorldDeleteCommand::Perform() {
   deleted_.clear();
+  reachesSolver_ = false;
   // In the world's order, so that reading them back keeps it; the background (identifier 0)
   // is never deleted.
   for (TLink* object : world_.Objects()) {
     if (object->GetIdentifier() == 0) continue;
     const std::vector<TLink*>& selected = world_.Selection();
-    if (std::find(selected.begin(), selected.end(), object) != selected.end())
-      deleted_.push_back(object->GetIdentifier());
+    if (std::find(selected.begin(), selected.end(), object) == selected.end()) continue;
+    deleted_.push_back(object->GetIdentifier());
+    reachesSolver_ = reachesSolver_ || SolverTakes(world_, object);
   }
   TakeOut();
 }
@@ -36,3 +39,7 @@ void TWorldDeleteCommand::Undo() {
 }
 
 void TWorldDeleteCommand::Redo() { TakeOut(); }
+
+void TWorldDeleteCommand::CheckUndoOfRun() {
+  if (reachesSolver_) CheckWorldEdit(world_);
+}

@@ -21,6 +21,8 @@ class TWorldDeleteCommand : public TCommandCore {
   void Perform() override;
   void Undo() override;
   void Redo() override;
+  // Bringing back, or taking out again, objects the solver is handed checks the world first.
+  void CheckUndoOfRun() override;
 
   // The identifiers of the objects the command took out, in the world's order.
   const std::vector<int16_t>& Deleted() const { return deleted_; }
@@ -30,5 +32,6 @@ class TWorldDeleteCommand : public TCommandCore {
 
   TWorldDoc& world_;
   std::vector<int16_t> deleted_;
+  bool reachesSolver_ = false;
   TObjectsAside aside_;
 };

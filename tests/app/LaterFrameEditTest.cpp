@@ -1,9 +1,9 @@
 // Changes made while the spring-and-pin world shows a frame past its start never make that frame
 // its start: the spring constant's slider moved there goes to the run without an undo record,
 // and frame 0 shows the slider's first value again; a property the solver is handed asks first
-// and is dropped, one the solver never sees goes ahead and keeps the run; a script's change
-// given back there asks as well. At the start, the slider moved in a reopened world forgets the
-// frames the document kept.
+// and is dropped, one the solver never sees goes ahead and keeps the run; a script's change, a
+// Collide or a Delete given back there asks as well. At the start, the slider moved in a
+// reopened world forgets the frames the document kept.
 
 #include <unistd.h>
 
@@ -16,12 +16,14 @@
 
 #include "bodies/BodyTags.h"
 #include "bodies/Shapes.h"
+#include "constraints/CollisionGroup.h"
 #include "constraints/Springs.h"
 #include "inout/gadgets/GadgetFinishing.h"
 #include "inout/inputs/Input.h"
 #include "model/command/CommandHandler.h"
 #include "model/command/FormulaPropertyOp.h"
 #include "model/command/PropertyOps.h"
+#include "model/world/WorldDeleteCommand.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldHost.h"
 #include "tests/app/SampleFixture.h"
@@ -173,6 +175,54 @@ TEST_F(LaterFrameEditTest, AChangeWhoseTargetWentIsGivenBackWithoutLookingAtIt) 
   app_.Commands().UndoOrRedoLast();
   EXPECT_EQ(host_.asked.size(), 1u);
   EXPECT_EQ(World().FindObject(kBoxId), nullptr) << "given back at the start";
+}
+
+// Which pairs collide is the solver's to take: Collide undone at a later frame asks first and is
+// dropped, so the run stays recorded with the pair that collided in it; at the start Undo goes
+// ahead.
+TEST_F(LaterFrameEditTest, CollideUndoneAtALaterFrameAsksFirstAndIsKept) {
+  TCollisionGroup* group = nullptr;
+  for (TLink* object : World().Objects())
+    if (IsKindOfSafe(object, TCollisionGroup::kClassID))
+      group = static_cast<TCollisionGroup*>(object);
+  ASSERT_NE(group, nullptr) << "the sample has no collision group";
+  TLink* box = World().FindObject(kBoxId);
+  TLink* wheel = World().FindObject(kWheelId);
+  World().Select(box);
+  World().Select(wheel);
+  bool handled = false;
+  app_.Commands().PerformQueuedCommand(group->DoObjectMenuCommand(kCmdCollide, handled).release());
+  ASSERT_EQ(group->Applies(box, wheel), 1);
+  RunToLaterFrame();
+
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_EQ(group->Applies(box, wheel), 1) << "undone at a later frame";
+  EXPECT_EQ(World().LastFrame(), kLater);
+
+  World().ShowFrame(0, 1);
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(host_.asked.size(), 1u);
+  EXPECT_EQ(group->Applies(box, wheel), 0) << "not undone at the start";
+}
+
+// A body deleted at the start and given back at a later frame would stand in a run recorded
+// without it: that Undo asks first and is dropped too.
+TEST_F(LaterFrameEditTest, ADeleteUndoneAtALaterFrameAsksFirstAndIsKept) {
+  World().DeselectAll();
+  World().Select(World().FindObject(kBoxId));
+  app_.Commands().PerformQueuedCommand(new TWorldDeleteCommand(World()));
+  ASSERT_EQ(World().FindObject(kBoxId), nullptr);
+  RunToLaterFrame();
+
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_EQ(World().FindObject(kBoxId), nullptr) << "given back at a later frame";
+  EXPECT_EQ(World().LastFrame(), kLater);
+
+  World().ShowFrame(0, 1);
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_NE(World().FindObject(kBoxId), nullptr) << "not given back at the start";
 }
 
 TEST_F(LaterFrameEditTest, ASliderMovedAtTheStartOfAReopenedWorldForgetsItsFrames) {

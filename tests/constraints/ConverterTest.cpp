@@ -18,15 +18,18 @@
 #include "constraints/CurvedSlot.h"
 #include "constraints/ObjectConverter.h"
 #include "core/ClassRegistry.h"
+#include "core/Failure.h"
 #include "core/Handle.h"
 #include "core/MenuCommands.h"
 #include "core/Resources.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldEditCheck.h"
 #include "resources/ResourceLibraries.h"
 #include "simulation/Engine.h"
 #include "simulation/UnitHandler.h"
+#include "tests/support/AskingHost.h"
 
 namespace {
 
@@ -205,6 +208,23 @@ TEST_F(ConverterTest, APolygonBecomesItsEdgesAndComesBackOnUndo) {
 }
 
 // Lines drawn in any order and direction chain into one polygon with each corner once.
+// Shapes and lines are bodies the solver is handed: a conversion given back while the world shows
+// a run asks first, and No abandons the undo.
+TEST_F(ConverterTest, AConversionGivenBackDuringARunAsksFirst) {
+  TAskingHost host;
+  Polygon(10, kRectangle);
+  auto command = Run(TObjectConverter::kCmdShapesToLines);
+  ASSERT_NE(command, nullptr);
+  world->SetHost(&host);
+  world->SetRunState(1);
+  EXPECT_THROW(command->CheckUndoOfRun(), QVException);
+  EXPECT_EQ(host.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  world->SetRunState(0);
+  EXPECT_NO_THROW(command->CheckUndoOfRun());
+  EXPECT_EQ(host.asked.size(), 1u);
+  world->SetHost(nullptr);
+}
+
 TEST_F(ConverterTest, LinesChainIntoAPolygonAndComeBackOnUndo) {
   Line(20, {40, 20}, {40, 0});
   Line(21, {0, 0}, {40, 0});

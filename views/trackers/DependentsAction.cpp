@@ -54,6 +54,11 @@ void TTracker488::InitDependents(int16_t commandNumber, TActionContext* context,
 
 void TTracker488::DoWork() {
   if (world_ == nullptr) return;
+  // The objects go and come back without the images, which note what the solver is handed:
+  // undoing the action during a run asks first when any of them is.
+  for (const auto* list : {attach_.get(), detach_.get()})
+    if (list != nullptr)
+      for (const TLink* object : *list) NoteReach(object);
   if (attach_ != nullptr) {
     if (state_ == 0)
       world_->CommitAttached(*attach_);

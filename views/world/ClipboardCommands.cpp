@@ -144,6 +144,10 @@ void TCutCopyCommand::Redo() {
   if (deleter_) deleter_->Redo();
 }
 
+void TCutCopyCommand::CheckUndoOfRun() {
+  if (deleter_) deleter_->CheckUndoOfRun();
+}
+
 std::unique_ptr<TPictureScrapView> TCutCopyCommand::BuildScrap() const {
   const std::vector<uint8_t> stream = DocumentStreamOf(SelectedInWorldOrder(*world_));
   OwnedHandle data(AllocHandle(static_cast<uint32_t>(stream.size())));

@@ -55,6 +55,7 @@ class TCutCopyCommand : public TCommandCore {
   void Perform() override;
   void Undo() override;
   void Redo() override;
+  void CheckUndoOfRun() override;
 
   bool IsCut() const { return cut_; }
 

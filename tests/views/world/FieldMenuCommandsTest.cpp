@@ -32,6 +32,7 @@
 #include "simulation/StopWhen.h"
 #include "simulation/UnitHandler.h"
 #include "simulation/WorldBridge.h"
+#include "tests/support/AskingHost.h"
 #include "views/world/FieldMenuCommands.h"
 #include "views/world/HotPointSnapper.h"
 
@@ -210,13 +211,7 @@ class TRenameAction : public TActionBase {
 // the document while the solver's world, and every later run, kept it. The world asks first and
 // the undo is dropped; once the world is back at its start, Undo goes ahead.
 TEST_F(FieldMenuCommandsTest, UndoingAFieldsEditWhileTheWorldShowsARunAsksFirst) {
-  struct TAskingHost : TWorldHost {
-    bool AskYesNo(int16_t alert) override {
-      asked.push_back(alert);
-      return false;
-    }
-    std::vector<int16_t> asked;
-  } host;
+  TAskingHost host;
   World().SetHost(&host);
   TFieldCnstr& field = *Fields(kCmdGravityField).front();
   const Str255 name = field.GetName();
