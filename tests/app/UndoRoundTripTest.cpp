@@ -14,6 +14,10 @@
 // record of the world (an export of each kind, an import, a table read, a copy, another world
 // opened and closed, a run and its reset, an edit in another world) between Do and Undo. What that
 // command added keeps numbers of its own, and the rest of the world is given back as before.
+//
+// The third step: each of those commands once more, undone at a frame of a run. An Undo that
+// would change what the solver was handed asks first, and No leaves the document and its run as
+// they were; one that changes nothing the solver sees goes ahead and keeps the run.
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,7 @@
 #include "model/command/PropertyOps.h"
 #include "model/world/RunBridge.h"
 #include "model/world/WorldBases.h"
+#include "model/world/WorldEditCheck.h"
 #include "platform/win32/Button.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Edit.h"
@@ -85,6 +90,8 @@ enum class Between {
   kOtherWorld,
   kRunAndReset,
   kEditInOtherWorld,
+  // The third step: Undo given at a frame of a run.
+  kLaterFrame,
 };
 constexpr Between kEveryBetween[] = {Between::kExportDrawing, Between::kExportMeterData,
                                      Between::kExportMovie,   Between::kImport,
@@ -104,6 +111,7 @@ std::string BetweenName(Between between) {
     case Between::kOtherWorld: return "OtherWorldOpenedAndClosed";
     case Between::kRunAndReset: return "RunAndReset";
     case Between::kEditInOtherWorld: return "EditInOtherWorld";
+    case Between::kLaterFrame: return "LaterFrame";
   }
   return "";
 }
@@ -335,6 +343,12 @@ std::vector<SweepCase> MakeCases() {
     across.between = kEveryBetween[turn++ % std::size(kEveryBetween)];
     cases.push_back(across);
   }
+  // The third step: each of those commands once more, undone at a frame of a run.
+  for (const auto& [command, index] : firstOf) {
+    SweepCase later = cases[index];
+    later.between = Between::kLaterFrame;
+    cases.push_back(later);
+  }
   return cases;
 }
 
@@ -503,9 +517,31 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
   // between.
   void TakeBackAcross(const std::vector<uint8_t>& before, TCommandCore* lastBefore);
   void DoBetween(Between between);
+  // The third step: Undo of the command last performed, given at a frame of a run.
+  void TakeBackAtALaterFrame(TCommandCore* lastBefore);
   // Another sample opened in a window of its own beside the case's world; null when it did not.
   TQVDoc* OpenOtherWorld();
   void CloseWorld(TQVDoc& document);
+  // The identifiers of the world's objects that the solver is handed, or of those it is not.
+  std::set<int32_t> TakenBySolver() const { return ObjectsWhere(true); }
+  std::set<int32_t> NotTakenBySolver() const { return ObjectsWhere(false); }
+  std::set<int32_t> ObjectsWhere(bool taken) const {
+    std::set<int32_t> identifiers;
+    for (const TLink* object : world_->Objects())
+      if (SolverTakes(*world_, object) == taken) identifiers.insert(object->GetIdentifier());
+    return identifiers;
+  }
+  // The saved document without the objects of `others` and without the contents of the blocks
+  // that only the document keeps.
+  static std::vector<uint8_t> SolverPart(const std::vector<uint8_t>& saved,
+                                         const std::set<int32_t>& others) {
+    std::vector<uint8_t> part = WithoutObjects(saved, others);
+    std::set<int32_t> documentBlocks;
+    for (const Block& block : BlocksOf(part))
+      if (block.code >= kFirstDocumentBlock) documentBlocks.insert(block.code);
+    for (const int32_t code : documentBlocks) part = WithoutBlockContents(part, code);
+    return part;
+  }
   std::set<int32_t> Identifiers() const {
     std::set<int32_t> identifiers;
     for (const TLink* object : world_->Objects()) identifiers.insert(object->GetIdentifier());
@@ -545,6 +581,8 @@ void UndoRoundTripTest::Sweep() {
   EXPECT_FALSE(stuck_) << "a loop waiting for the user did not end on Escape";
   if (c.between == Between::kNothing)
     TakeBack(before, lastBefore);
+  else if (c.between == Between::kLaterFrame)
+    TakeBackAtALaterFrame(lastBefore);
   else
     TakeBackAcross(before, lastBefore);
 }
@@ -573,6 +611,7 @@ void UndoRoundTripTest::CloseWorld(TQVDoc& document) {
 void UndoRoundTripTest::DoBetween(Between between) {
   switch (between) {
     case Between::kNothing:
+    case Between::kLaterFrame:  // the third step's road is its own (TakeBackAtALaterFrame)
       return;
     case Between::kExportDrawing:
     case Between::kExportMeterData:
@@ -591,7 +630,7 @@ void UndoRoundTripTest::DoBetween(Between between) {
       }
       fs::remove(path);
       // The export ran the world; Reset takes it back to its start before the Undo (Undo at a
-      // frame of a run is the road of the run question, swept on its own).
+      // frame of a run is the third step's).
       world_->ResetHistory(1);
       return;
     }
@@ -717,6 +756,42 @@ void UndoRoundTripTest::TakeBackAcross(const std::vector<uint8_t>& before,
     if (TLink* object = world_->FindObject(identifier)) world_->RemoveObject(object);
   if (reference_.empty()) reference_ = ReferenceFrames();
   EXPECT_TRUE(RunFrames(*world_) == reference_) << "a run after Undo differs";
+}
+
+// An Undo that would change what the solver was handed for the run asks first: answered No, the
+// document and its run stay as they were. One that changes only what the solver never sees (a
+// colour, a meter) goes ahead, and the run with it.
+void UndoRoundTripTest::TakeBackAtALaterFrame(TCommandCore* const lastBefore) {
+  TCommandCore* const last = app_->Commands().GetLastCommand();
+  if (last == lastBefore || last == nullptr || last->CanUndo() == 0 || last->IsPerformed() == 0)
+    GTEST_SKIP() << "no undo record to take back";
+  const std::vector<double> run = RunFrames(*world_);
+  if (run.size() <= 1) GTEST_SKIP() << "the world does not run";
+  world_->ShowFrame(static_cast<int16_t>(kRunFrames), 1);
+  ASSERT_TRUE(ShowsARun(*world_));
+  Pump();
+  const std::vector<uint8_t> shown = Saved();
+  const std::set<int32_t> takenBefore = TakenBySolver();
+  std::set<int32_t> others = NotTakenBySolver();
+
+  AnswerWhatAsks();
+  Command(kUndo);
+  SetIdleScript(nullptr);
+  EXPECT_FALSE(stuck_) << "the Undo's question did not end on No";
+  EXPECT_EQ(world_->LastFrame(), kRunFrames) << "the Undo forgot the run";
+  const std::vector<uint8_t> now = Saved();
+  if (last->IsPerformed() != 0) {
+    EXPECT_TRUE(now == shown) << "an Undo answered No changed:" << DescribeDifference(shown, now);
+  } else {
+    // Gone ahead: only what the solver never sees may differ.
+    EXPECT_EQ(TakenBySolver(), takenBefore) << "an Undo at a frame of the run, without asking, "
+                                               "changed the objects the solver is handed";
+    others.merge(NotTakenBySolver());
+    EXPECT_TRUE(SolverPart(now, others) == SolverPart(shown, others))
+        << "an Undo at a frame of the run, without asking, changed what the solver is handed:"
+        << DescribeDifference(SolverPart(shown, others), SolverPart(now, others));
+  }
+  world_->ResetHistory(1);
 }
 
 bool UndoRoundTripTest::TakeBack(const std::vector<uint8_t>& before,
