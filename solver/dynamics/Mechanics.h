@@ -182,8 +182,13 @@ class Mechanics {
   // Whether many contacts alone (no record's row in the solve) are solved by sweeps over their
   // rows, each started from the forces of the last evaluation, rather than exactly: what a fast
   // run wants, where a large pile solved exactly costs a factorisation per pivot.
-  // Such a run also finds its collisions ahead of each step rather than locating them in it.
-  void SetSweptContacts(bool on) { settings_.sweptContacts = on; }
+  // Such a run also finds its collisions ahead of each step rather than locating them in it,
+  // and keeps no factorisation made with rows held for a pivoting that would hold them again:
+  // its evaluations never do (see FactorCache::KeepFactorsWithRowsHeld).
+  void SetSweptContacts(bool on) {
+    settings_.sweptContacts = on;
+    solves_.KeepFactorsWithRowsHeld(!on);
+  }
   // While held, the friction rounds of the evaluations start from the normal forces the last
   // evaluation before the hold found, and leave them standing for the next: the evaluations
   // inside an integrator step then answer for their states alone, not for the order they were

@@ -199,10 +199,16 @@ void ContactRowBuilder::Append(const ContactRowArrays& arrays, const std::vector
   const char* const touching = flags.data();
   const char* const rowed = manifoldRowed_.data();
   to.rows.resize(to.built);
-  // Made by doubling: a settling crowd touches at a few more points at nearly every step, and
-  // room made to the count asked for moved every row and entry at each of them.
-  detail::ReserveAtLeast(to.rows, to.rows.size() + rowedPoints_.size() + manifoldCount);
-  detail::ReserveAtLeast(to.entries, to.entries.size() + 6 * (rowedPoints_.size() + manifoldCount));
+  // Room for a row of every point of the search, rowed or not, and of every manifold's
+  // friction: a point apart takes a row as soon as it closes, and a pile's first evaluation rows
+  // two thirds of its points where the next rows them all. Room for the rowed ones alone was
+  // outgrown at once, and the lists moved to twice the size, a pile's first memory left unused
+  // and a third of the new never used. Beyond that, made by doubling: a settling crowd finds a few
+  // more points at nearly every step, and room made to the count asked for moved every row and
+  // entry at each of them.
+  const size_t rowsAtMost = arrays.points.size() + manifoldCount;
+  detail::ReserveAtLeast(to.rows, to.rows.size() + rowsAtMost);
+  detail::ReserveAtLeast(to.entries, to.entries.size() + 6 * rowsAtMost);
   for (int k : rowedPoints_)
     AppendNormalRow(to, k, (touching[k] & ContactFlags::kTouching) != 0);
   for (size_t k = 0; k < manifoldCount; ++k) {

@@ -168,15 +168,21 @@ bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* hel
   if (fresh) {
     // Dense and sparse patterns are kept apart: the many small row sets of impacts come and go
     // and must not push out the large one of the accelerations, whose ordering costs most.
-    constexpr int kKeptPatterns = 4;
+    // A pattern another solve keeps its factorisation in never gives way: planned anew, it would
+    // leave that solve to make its factorisation again from nothing. Beside those, one sparse
+    // pattern is kept: the large row sets asked for otherwise (a pile's friction rounds) are new
+    // at nearly every evaluation, and a sparse pattern's plan and buffers, kept for a set that
+    // never comes back, are the largest memory a new world writes for the first time.
+    const int keptPatterns = dense ? 4 : 1;
     int kept = 0;
     FactorPattern* oldest = nullptr;
     for (auto& candidate : patterns_) {
       if (candidate->dense != dense) continue;
       ++kept;
+      if (keptByOther(candidate.get())) continue;
       if (oldest == nullptr || candidate->lastUse < oldest->lastUse) oldest = candidate.get();
     }
-    if (kept < kKeptPatterns) {
+    if (kept < keptPatterns || oldest == nullptr) {
       patterns_.push_back(std::make_unique<FactorPattern>());
       pattern_ = patterns_.back().get();
     } else {
@@ -257,7 +263,7 @@ bool FactorCache::Factorise(const FactorRows& rows, const std::vector<char>* hel
   // keeping a pile's factors; a large factor by rows is not kept either, to bound the memory.
   constexpr int kLargestKeptByRows = 1 << 15;  // places of its layout
   FactorPattern::KeptFactor* keeping = nullptr;
-  if (compared &&
+  if (keepsFactors_ && compared &&
       (dense || (!p.ldl.BySupernodes() && p.ldl.LaidOutCount() <= kLargestKeptByRows))) {
     if (const FactorPattern::KeptFactor* kept = FindKeptFactor(p, values, rows, held)) {
       AddCompliance(p, values, rows, held, false);

@@ -87,6 +87,11 @@ class FactorCache {
   // Row sets up to this size are factorised dense, larger ones sparse.
   int DenseLimit() const { return denseLimit_; }
   void SetDenseLimit(int rows) { denseLimit_ = rows; }
+  // Whether a factorisation made with rows held is kept for a pivoting that holds the same rows
+  // again over the same matrix (see Factorise). An accurate run's friction passes do, again and
+  // again; a fast run's evaluations were never seen to, and a copy of every such factor and of
+  // the values it was made of is memory that each new world writes for the first time.
+  void KeepFactorsWithRowsHeld(bool keep) { keepsFactors_ = keep; }
 
  private:
   // Gathers into values_ what a pattern's factorisation reads of its matrix (whose values are
@@ -137,6 +142,7 @@ class FactorCache {
   // A projection's row sets of some tens of rows are new at nearly every step: up to this size a
   // dense factorisation costs less than planning a sparse pattern for each.
   int denseLimit_ = 64;
+  bool keepsFactors_ = true;
   int64_t count_ = 0;
   int64_t layoutWrites_ = 0;  // writes of any sparse pattern's laid out values so far
 };

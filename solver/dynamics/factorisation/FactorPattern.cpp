@@ -29,6 +29,30 @@ void PlanWhole(std::vector<int>& order, std::vector<int>& first, std::vector<int
   last.clear();
 }
 
+// CholeskyInPlace of the whole matrix in its own order, reading its lower triangle through
+// a(i, j), i >= j: the one loop that every whole dense factor is made by, so that a factor made
+// from an Eigen matrix and one made from a packed buffer agree to the bit.
+template <class Lower>
+bool CholeskyWholeOf(const Lower& a, int n, double* l, double smallest) {
+  for (int j = 0; j < n; ++j) {
+    const double* lj = l + static_cast<size_t>(j) * n;
+    double s = a(j, j);
+    for (int k = 0; k < j; ++k)
+      s -= lj[k] * lj[k];
+    if (!(s > smallest * a(j, j))) return false;
+    const double inverse = 1 / std::sqrt(s);
+    l[static_cast<size_t>(j) * n + j] = inverse;
+    for (int i = j + 1; i < n; ++i) {
+      double* li = l + static_cast<size_t>(i) * n;
+      double t = a(i, j);
+      for (int k = 0; k < j; ++k)
+        t -= li[k] * lj[k];
+      li[j] = t * inverse;
+    }
+  }
+  return true;
+}
+
 // The order of the rows of CholeskyInPlace's factor and its envelope, from where the matrix of
 // n rows may have nonzeros (`meets(r, c)`, c < r, for the lower triangle): a pattern's places,
 // the same for every matrix of it (a held row only adds zeros, which the envelope may hold).
@@ -92,25 +116,7 @@ bool CholeskyInPlace(const Eigen::MatrixXd& a, std::vector<double>& l,
                      const std::vector<int>& last, double smallest) {
   const int n = static_cast<int>(a.rows());
   l.resize(static_cast<size_t>(n) * n);  // only the lower triangle is written and read
-  if (order.empty()) {
-    for (int j = 0; j < n; ++j) {
-      const double* lj = l.data() + static_cast<size_t>(j) * n;
-      double s = a(j, j);
-      for (int k = 0; k < j; ++k)
-        s -= lj[k] * lj[k];
-      if (!(s > smallest * a(j, j))) return false;
-      const double inverse = 1 / std::sqrt(s);
-      l[static_cast<size_t>(j) * n + j] = inverse;
-      for (int i = j + 1; i < n; ++i) {
-        double* li = l.data() + static_cast<size_t>(i) * n;
-        double t = a(i, j);
-        for (int k = 0; k < j; ++k)
-          t -= li[k] * lj[k];
-        li[j] = t * inverse;
-      }
-    }
-    return true;
-  }
+  if (order.empty()) return CholeskyWholeOf(a, n, l.data(), smallest);
   // The matrix in the factor's order, within the envelope, into L's place: each entry is then
   // brought down in place.
   for (int r = 0; r < n; ++r) {
@@ -148,19 +154,7 @@ void CholeskySolve(const std::vector<double>& l, const std::vector<int>& order,
                    const Eigen::VectorXd& b, Eigen::VectorXd& x, std::vector<double>& work) {
   if (order.empty()) {
     x = b;
-    for (int i = 0; i < n; ++i) {
-      const double* li = l.data() + static_cast<size_t>(i) * n;
-      double t = x[i];
-      for (int k = 0; k < i; ++k)
-        t -= li[k] * x[k];
-      x[i] = t * li[i];
-    }
-    for (int i = n - 1; i >= 0; --i) {
-      double t = x[i];
-      for (int k = i + 1; k < n; ++k)
-        t -= l[static_cast<size_t>(k) * n + i] * x[k];
-      x[i] = t * l[static_cast<size_t>(i) * n + i];
-    }
+    SolveCholeskyWhole(l.data(), n, x.data());
     return;
   }
   work.resize(n);
@@ -941,6 +935,27 @@ double ProductOf(const FactorPattern& p, const ForwardSolve& a, const ForwardSol
     ++j;
   }
   return sum;
+}
+
+bool CholeskyWhole(const double* lower, int n, double* l, double smallest) {
+  const auto a = [lower, n](int i, int j) { return lower[static_cast<size_t>(i) * n + j]; };
+  return CholeskyWholeOf(a, n, l, smallest);
+}
+
+void SolveCholeskyWhole(const double* l, int n, double* x) {
+  for (int i = 0; i < n; ++i) {
+    const double* li = l + static_cast<size_t>(i) * n;
+    double t = x[i];
+    for (int k = 0; k < i; ++k)
+      t -= li[k] * x[k];
+    x[i] = t * li[i];
+  }
+  for (int i = n - 1; i >= 0; --i) {
+    double t = x[i];
+    for (int k = i + 1; k < n; ++k)
+      t -= l[static_cast<size_t>(k) * n + i] * x[k];
+    x[i] = t * l[static_cast<size_t>(i) * n + i];
+  }
 }
 
 }  // namespace yb::dynamics

@@ -118,6 +118,13 @@ void PlanPattern(FactorPattern& p, const LargeVector<int>& structure, int n, boo
 void CopyPlan(const FactorPattern& from, FactorPattern& to);
 // Plans a dense pattern to be factorised whole, in its own order.
 void PlanDenseWhole(FactorPattern& p);
+// The Cholesky factor of an n by n matrix factorised whole, in its own order, as a dense pattern
+// planned by PlanDenseWhole makes it: `lower` holds the matrix row by row (its lower triangle is
+// read), `l` receives the factor row by row with the reciprocals of its diagonal. False where
+// a pivot is not above `smallest` times its diagonal.
+bool CholeskyWhole(const double* lower, int n, double* l, double smallest);
+// Solves in place with such a factor, as SolveFactored solves with the pattern's.
+void SolveCholeskyWhole(const double* l, int n, double* x);
 
 // The row of each entry of the pattern's row set.
 LargeVector<int> RowsOfEntries(const FactorPattern& p);

@@ -35,24 +35,29 @@ class RowGroups {
   bool Regularised() const { return regularised_; }
 
  private:
+  // A group's rows are members_[begin, begin + count); its block and then its factor, each
+  // count by count row after row, start at blocks_[block].
   struct Group {
-    std::vector<int> members;  // places in the row set
-    std::vector<int> rows;     // by their index among all rows
-    std::vector<RowSpan> spans;
-    FactorPattern pattern;
-    Eigen::VectorXd part;  // the group's part of a right-hand side
+    int begin = 0, count = 0;
+    size_t block = 0;
   };
   int Root(int row);
   bool FactoriseGroups(double smallest);
 
-  std::vector<Group> groups_;  // the first count_ are the last split's; the rest keep buffers
-  int count_ = 0;
-  int coordinates_ = 0;       // with mass, that the rows reach
-  std::vector<int> parent_;   // per row of the set, while splitting
-  std::vector<int> groupOf_;  // per root row
-  std::vector<int> owner_;    // per coordinate: the first row reaching it, -1 between splits
-  std::vector<int> reached_;  // the coordinates given an owner
-  Eigen::VectorXd scatter_;   // buffer of the assembly, zero between uses
+  // The last split's groups, and every group's members, spans, blocks and factors one after
+  // another: a projection splits anew at every step, into groups of other sizes each time, and
+  // buffers of their own per group would be made again nearly every time.
+  std::vector<Group> groups_;
+  std::vector<int> members_;     // places in the row set
+  std::vector<RowSpan> spans_;   // of the members
+  std::vector<double> blocks_;
+  std::vector<double> part_;     // a group's part of a right-hand side
+  int coordinates_ = 0;          // with mass, that the rows reach
+  std::vector<int> parent_;      // per row of the set, while splitting
+  std::vector<int> groupOf_;     // per row of the set: its group, while splitting
+  std::vector<int> owner_;       // per coordinate: the first row reaching it, -1 between splits
+  std::vector<int> reached_;     // the coordinates given an owner
+  Eigen::VectorXd scatter_;      // buffer of the assembly, zero between uses
   bool regularised_ = false;
 };
 

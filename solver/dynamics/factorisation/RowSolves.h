@@ -87,6 +87,7 @@ class RowSolves {
   int64_t Pivots() const { return bounded_.Pivots(); }
   // Row sets up to this size are factorised dense, larger ones sparse.
   void SetDenseLimit(int rows) { factors_.SetDenseLimit(rows); }
+  void KeepFactorsWithRowsHeld(bool keep) { factors_.KeepFactorsWithRowsHeld(keep); }
   // Whether bounded solves of a few rows take their own path (see BoundedSolver::SetTinySolves).
   void SetTinySolves(bool on) { bounded_.SetTinySolves(on); }
 

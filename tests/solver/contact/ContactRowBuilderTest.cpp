@@ -103,5 +103,21 @@ TEST(ContactRowBuilder, BringsBackTheRowsAsMadeOnlyAtTheSameSearch) {
   EXPECT_NE(s.entries, made);
 }
 
+// The first build makes room for a row of every point of the search: a point apart that closes
+// in a later build of the same search takes its row there, and no row or entry moves.
+TEST(ContactRowBuilder, RowsAPointThatClosesWithoutMovingTheRows) {
+  Scene s;
+  s.Build(1);
+  ASSERT_EQ(s.points[1].row, -1);
+  const Row* rows = s.rows.data();
+  const std::pair<int, double>* entries = s.entries.data();
+  s.flags[1] = ContactFlags::kTouching;
+  s.Build(2);
+  ASSERT_EQ(s.rows.size(), 4u);
+  EXPECT_EQ(s.points[1].row, 1);
+  EXPECT_EQ(s.rows.data(), rows);
+  EXPECT_EQ(s.entries.data(), entries);
+}
+
 }  // namespace
 }  // namespace yb::dynamics

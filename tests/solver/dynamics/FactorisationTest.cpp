@@ -589,9 +589,18 @@ TEST(Factorisation, TheCacheLeavesAPatternKeptElsewhereStanding) {
     ASSERT_TRUE(
         cache.Factorise(ChainFactorRows(chain, rows, scaledEntries), nullptr, keptElsewhere));
     EXPECT_NE(cache.InUse(), kept);
+    // Row sets of other patterns, more than the cache keeps, each planned anew: none of them may
+    // take the pattern kept elsewhere for its own.
+    for (int count = 5; count < ChainRows::kRows; ++count) {
+      const std::vector<int> some(rows.begin(), rows.begin() + count);
+      ASSERT_TRUE(cache.Factorise(ChainFactorRows(chain, some, entries), nullptr, keptElsewhere));
+      ASSERT_NE(cache.InUse(), kept) << count << " rows";
+    }
     Eigen::VectorXd x;
     SolveFactored(*kept, b, x);
     EXPECT_TRUE(x.isApprox(chain.Matrix().ldlt().solve(b), 1e-10));
+    ASSERT_TRUE(
+        cache.Factorise(ChainFactorRows(chain, rows, scaledEntries), nullptr, keptElsewhere));
     ChainRows scaled = chain;
     scaled.jacobian.row(1) *= 2.0;
     cache.Solve(b, x);
@@ -630,6 +639,50 @@ TEST(Factorisation, GroupsOfRowsApartSolveAsTheWholeSet) {
   }
 }
 
+// One cache split over and over into groups of other counts and sizes, as a projection's steps
+// split theirs, answers each time as the dense factorisation of each group alone does, to the
+// bit: nothing of an earlier split's groups may stand in a later one's.
+TEST(Factorisation, GroupsSplitAnewAnswerAsEachGroupFactorisedAlone) {
+  // The fixed bodies of each split, and the groups of rows they part the chain into.
+  struct Split {
+    std::vector<int> fixed;
+    std::vector<std::vector<int>> groups;
+  };
+  const std::vector<Split> splits = {
+      {{3, 6, 9}, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}}},
+      {{2, 4, 8, 10}, {{0, 1}, {2, 3}, {4, 5, 6, 7}, {8, 9}, {10, 11}}},
+      {{1, 3, 7, 10}, {{0}, {1, 2}, {3, 4, 5, 6}, {7, 8, 9}, {10, 11}}},
+      {{3, 6, 9}, {{0, 1, 2}, {3, 4, 5}, {6, 7, 8}, {9, 10, 11}}},
+  };
+  std::vector<int> all(ChainRows::kRows);
+  for (int r = 0; r < ChainRows::kRows; ++r)
+    all[r] = r;
+  const Eigen::VectorXd b = RightSide(ChainRows::kRows);
+  FactorCache cache;
+  for (size_t k = 0; k < splits.size(); ++k) {
+    SCOPED_TRACE("split " + std::to_string(k));
+    ChainRows chain;
+    for (const int body : splits[k].fixed)
+      for (int dof = 3 * body; dof < 3 * body + 3; ++dof)
+        chain.invMass[dof] = 0;
+    const auto entries = ChainEntries(chain, 1.0);
+    ASSERT_TRUE(cache.FactoriseByGroups(ChainFactorRows(chain, all, entries), {}));
+    ASSERT_EQ(cache.InUse(), nullptr) << "factorised whole, not by groups";
+    Eigen::VectorXd x;
+    cache.Solve(b, x);
+    for (const std::vector<int>& group : splits[k].groups) {
+      FactorCache alone;
+      ASSERT_TRUE(alone.Factorise(ChainFactorRows(chain, group, entries), nullptr, {}));
+      Eigen::VectorXd part(static_cast<int>(group.size())), expected;
+      for (size_t i = 0; i < group.size(); ++i)
+        part[static_cast<int>(i)] = b[group[i]];
+      alone.Solve(part, expected);
+      for (size_t i = 0; i < group.size(); ++i)
+        ASSERT_EQ(x[group[i]], expected[static_cast<int>(i)]) << "row " << group[i];
+    }
+  }
+}
+
 // One factorisation asked of a cache: the rows' entries, inverse masses and compliance, and the
 // rows held.
 struct FactorAsk {
@@ -640,14 +693,15 @@ struct FactorAsk {
 };
 
 // Asks the cache for each factorisation in turn, dense or by a sparse pattern as `denseLimit`
-// makes it, and checks each answer against that of a cache that never saw the rows before, to
-// the bit.
+// makes it, keeping its factorisations made with rows held or not, and checks each answer
+// against that of a cache that never saw the rows before, to the bit.
 void ExpectAnswersOfFreshCaches(const std::vector<int>& rows, const std::vector<FactorAsk>& asks,
-                                int denseLimit) {
+                                int denseLimit, bool keep = true) {
   const int n = static_cast<int>(rows.size());
   const Eigen::VectorXd b = RightSide(n);
   FactorCache cache;
   cache.SetDenseLimit(denseLimit);
+  cache.KeepFactorsWithRowsHeld(keep);
   for (size_t k = 0; k < asks.size(); ++k) {
     SCOPED_TRACE("ask " + std::to_string(k));
     const FactorAsk& ask = asks[k];
@@ -696,12 +750,16 @@ TEST(Factorisation, AFactorisationIsTakenAgainOnlyForItsOwnInputs) {
       {&chain, &scaledEntries, 1e-3, &none}, {&chain, &entries, 1e-3, &some},
       {&chain, &entries, 1e-3, &others},
   };
-  {
-    SCOPED_TRACE("dense");
-    ExpectAnswersOfFreshCaches(rows, asks, n);
+  // A cache that keeps none (a fast run's) makes each factorisation held again anew.
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "keeping factorisations" : "keeping none");
+    {
+      SCOPED_TRACE("dense");
+      ExpectAnswersOfFreshCaches(rows, asks, n, keep);
+    }
+    SCOPED_TRACE("sparse, by rows");
+    ExpectAnswersOfFreshCaches(rows, asks, 0, keep);
   }
-  SCOPED_TRACE("sparse, by rows");
-  ExpectAnswersOfFreshCaches(rows, asks, 0);
 }
 
 // A chain's rows as a bounded solve reads them: its products from the whole matrix, its
