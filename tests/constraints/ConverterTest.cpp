@@ -207,7 +207,6 @@ TEST_F(ConverterTest, APolygonBecomesItsEdgesAndComesBackOnUndo) {
   ExpectPoints(WorldVertices(*Polygons()[0]), kRectangle);
 }
 
-// Lines drawn in any order and direction chain into one polygon with each corner once.
 // Shapes and lines are bodies the solver is handed: a conversion given back while the world shows
 // a run asks first, and No abandons the undo.
 TEST_F(ConverterTest, AConversionGivenBackDuringARunAsksFirst) {
@@ -225,6 +224,7 @@ TEST_F(ConverterTest, AConversionGivenBackDuringARunAsksFirst) {
   world->SetHost(nullptr);
 }
 
+// Lines drawn in any order and direction chain into one polygon with each corner once.
 TEST_F(ConverterTest, LinesChainIntoAPolygonAndComeBackOnUndo) {
   Line(20, {40, 20}, {40, 0});
   Line(21, {0, 0}, {40, 0});

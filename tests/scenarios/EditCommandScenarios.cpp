@@ -109,6 +109,18 @@ class EditCommands : public SampleScenario {
     return ::testing::AssertionSuccess();
   }
 
+  // Ctrl+Z asks whether to go back to the start of the run shown, and the key answers it.
+  static ::testing::AssertionResult UndoAsksAndIsAnswered(const char* answer) {
+    Me().Control("z");
+    if (!Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      return ::testing::AssertionFailure() << "Undo did not ask: " << Me().FocusedTitle();
+    Me().Key(answer);
+    if (!Me().WaitUntil([] { return Me().ShownWindows() == 1; }))
+      return ::testing::AssertionFailure() << "the answer " << answer << " left a window open";
+    if (!Me().Idle()) return ::testing::AssertionFailure() << "no idle after the answer";
+    return ::testing::AssertionSuccess();
+  }
+
   // The pointer comes to rest at the point and the program has seen it there.
   static void RestAt(int x, int y) {
     Me().MoveTo(x, y);
@@ -504,21 +516,11 @@ TEST_F(EditCommands, CollideLetsTheWheelKnockTheBoxOffItsRowUntilItIsUndone) {
   EXPECT_GT(struck.back(), 0.05) << "the box is not above its row in the saved run";
 
   // Undo at the frame the run stopped on asks first: No keeps the run and the collision.
-  const auto undoAsks = [] {
-    Me().Control("z");
-    return Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; });
-  };
-  ASSERT_TRUE(undoAsks()) << "Undo at a later frame did not ask: " << Me().FocusedTitle();
-  Me().Key("n");
-  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "No opened a window";
-  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(UndoAsksAndIsAnswered("n"));
   SaveAndRead();
   EXPECT_EQ(RecordedHeights(CopyPath(), kBoxId), struck) << "No changed the run";
   // Yes goes back to the start, where Undo takes the collision away.
-  ASSERT_TRUE(undoAsks()) << "the second Undo did not ask: " << Me().FocusedTitle();
-  Me().Key("y");
-  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "Yes opened a window";
-  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(UndoAsksAndIsAnswered("y"));
   Me().Control("z");
   ASSERT_TRUE(Me().Idle());
   EXPECT_EQ(Me().WindowTitled("Yarrowby"), 0u) << "Undo at the start asked";
@@ -535,6 +537,40 @@ TEST_F(EditCommands, CollideLetsTheWheelKnockTheBoxOffItsRowUntilItIsUndone) {
   EXPECT_GT(wheel.back(), 0.0) << "the wheel is still below the box's row";
   EXPECT_TRUE(std::all_of(heights.begin(), heights.end(), [](double y) { return y == 0.0; }))
       << "the undone collision still moved the box off its row";
+}
+
+// The wheel deleted by its key at the start, and the world run: Undo at the frame the run
+// stopped on would bring back a body the run never had, so it asks first. No keeps the run
+// without the wheel; Yes goes back to the start, where Undo brings the wheel back.
+TEST_F(EditCommands, ADeleteUndoneAtALaterFrameAsksFirst) {
+  using sample_worlds::kBoxId;
+  ASSERT_NO_FATAL_FAILURE(OpenWithBox("delete-later.yb"));
+  Me().Click(WheelX(), WheelY(20));
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Delete");
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("r");
+  ASSERT_TRUE(Me().WaitUntil([&] { return FindBox().Empty() || FindBox().x != box_.x; }))
+      << "the box stays put in the run";
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  SaveAndRead();
+  const std::vector<double> run = RecordedHeights(CopyPath(), kBoxId);
+  ASSERT_GT(run.size(), 1u) << "the saved world keeps no run";
+
+  ASSERT_TRUE(UndoAsksAndIsAnswered("n"));
+  SavedWorld saved = SaveAndRead();
+  EXPECT_TRUE(saved.BodiesOfKind("TOval").empty()) << "No gave the wheel back";
+  EXPECT_EQ(RecordedHeights(CopyPath(), kBoxId), run) << "No changed the run";
+
+  ASSERT_TRUE(UndoAsksAndIsAnswered("y"));
+  Me().Control("z");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().WindowTitled("Yarrowby"), 0u) << "Undo at the start asked";
+  saved = SaveAndRead();
+  ASSERT_EQ(saved.BodiesOfKind("TOval").size(), 1u) << saved.Description();
+  EXPECT_DOUBLE_EQ(saved.BodiesOfKind("TOval")[0].x, OpenedWheel().x);
+  EXPECT_DOUBLE_EQ(saved.BodiesOfKind("TOval")[0].y, OpenedWheel().y);
 }
 
 }  // namespace
