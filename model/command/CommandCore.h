@@ -129,6 +129,10 @@ class TCommandCore : public TObject {
   // the undo is abandoned, as any edit then is (CheckWorldEdit); otherwise the world would hold
   // the undone state while its solver, and the run recorded, kept the edit. Nothing here.
   virtual void CheckUndoOfRun() {}
+  // Asked before the application commits the command it keeps as its last to make room for this
+  // one: an edit the user refuses here (No to resetting a world that shows a run) ends before
+  // anything is committed, and the change before it can still be undone. Nothing here.
+  virtual void CheckEditFirst() {}
   // Whether this command keeps the inner command (one performed inside it) as part of itself and
   // frees it: then the application, keeping this command as its last, leaves the inner one to
   // it. Other inner commands are committed and freed when this one takes their place.

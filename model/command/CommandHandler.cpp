@@ -212,15 +212,13 @@ void TCommandHandler::PerformCommand(TCommandCore* command) {
   }
   if (command == nullptr) return;
   const bool kept = command->CanUndo() != 0 || command->CausesChange() != 0;
-  if (kept && command->GetDocument() == nullptr) {
-    CommitEveryLastCommand();
-  } else if (kept) {
-    CommitLastCommandOf(command->GetDocument());
-    CommitLastCommandOf(nullptr);
-  }
   const uint32_t keptBefore = keptCount_;
   claimed_ = false;
   try {
+    if (kept) {
+      command->CheckEditFirst();
+      CommitLastsBefore(*command);
+    }
     command->Perform();
   } catch (...) {
     if (claimed_) {
@@ -251,6 +249,15 @@ void TCommandHandler::PerformCommand(TCommandCore* command) {
   KeepLast(command);
   command->SetPerformed(1);
   CountChange(*command);
+}
+
+void TCommandHandler::CommitLastsBefore(const TCommandCore& command) {
+  if (command.GetDocument() == nullptr) {
+    CommitEveryLastCommand();
+    return;
+  }
+  CommitLastCommandOf(command.GetDocument());
+  CommitLastCommandOf(nullptr);
 }
 
 bool TCommandHandler::PerformQueuedCommand(TCommandCore* command) {

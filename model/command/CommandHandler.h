@@ -224,6 +224,9 @@ class TCommandHandler : public TTargetHandler {
   // one of them.
   bool ForgetLast(const TCommandCore* command);
   void CommitLast(TCommandCore* command);
+  // Commits the last commands that the command, about to be performed and kept, replaces: its
+  // document's and the one of no document (every document's, for a command of none).
+  void CommitLastsBefore(const TCommandCore& command);
   // Makes the command its document's last command.
   void KeepLast(TCommandCore* command);
 

@@ -134,10 +134,16 @@ void TPropertyOp::CheckEditOfRun(bool givingBack) {
   CheckWorldEditThenAct(*world);
 }
 
-void TPropertyOp::BeforePrepare() {
+void TPropertyOp::CheckEditFirst() {
   auto* world = dynamic_cast<TWorldDoc*>(GetContext());
   reachedSolver_ = world != nullptr && ReachesSolver(*world);
   CheckEditOfRun(false);
+}
+
+void TPropertyOp::BeforePrepare() {
+  // Asked again for a change performed without the application; after a Yes the world is at its
+  // start and nothing is asked twice.
+  TPropertyOp::CheckEditFirst();
   for (TLink* object : Targets())
     NoteTarget(object);
   TActionBase::BeforePrepare();
@@ -408,7 +414,7 @@ void TMenuPropertyOp::ApplyTo(TLink* object) {
   if (auto* menus = dynamic_cast<TMenuProperties*>(object)) menus->SetMenuProperty(GetTag(), text_);
 }
 
-void TMenuPropertyOp::BeforePrepare() {
+void TMenuPropertyOp::DecideStored() {
   const std::vector<TLink*> targets = Targets();
   const bool stored = std::any_of(targets.begin(), targets.end(), [this](TLink* object) {
     return BlocksOfTag(*object, GetTag()).reported;
@@ -417,6 +423,15 @@ void TMenuPropertyOp::BeforePrepare() {
     SetCanUndo(0);
     SetCausesChange(0);
   }
+}
+
+void TMenuPropertyOp::CheckEditFirst() {
+  DecideStored();
+  TPropertyOpBase::CheckEditFirst();
+}
+
+void TMenuPropertyOp::BeforePrepare() {
+  DecideStored();
   TPropertyOpBase::BeforePrepare();
 }
 

@@ -39,6 +39,8 @@ class TPropertyOp : public TActionBase {
   // ApplyTo for every target in order.
   virtual void ApplyToAll();
 
+  // The world's edit check, asked before the application commits its last command.
+  void CheckEditFirst() override;
   // The world's edit check first (a change made at a later frame of a run asks, and is
   // abandoned), then notes every target, then the base.
   void BeforePrepare() override;
@@ -253,9 +255,13 @@ class TMenuPropertyOp : public TPropertyOpBase {
                  const Str255& text);
   void ApplyTo(TLink* object) override;
   // Decides, before the edit check and the noting, whether the choice is stored.
+  void CheckEditFirst() override;
   void BeforePrepare() override;
   void DoWork() override;
 
  private:
+  // A choice stored in no block the targets report changes nothing to undo or save.
+  void DecideStored();
+
   Str255 text_;
 };

@@ -1,9 +1,10 @@
 // Changes made while the spring-and-pin world shows a frame past its start never make that frame
 // its start: the spring constant's slider moved there goes to the run without an undo record,
 // and frame 0 shows the slider's first value again; a property the solver is handed asks first
-// and is dropped, one the solver never sees goes ahead and keeps the run; a script's change, a
-// Collide or a Delete given back there asks as well. At the start, the slider moved in a
-// reopened world forgets the frames the document kept.
+// and is dropped, one the solver never sees goes ahead and keeps the run; a change dropped there
+// leaves the one before it to undo; a script's change, a Collide or a Delete given back there
+// asks as well. At the start, the slider moved in a reopened world forgets the frames the
+// document kept.
 
 #include <unistd.h>
 
@@ -152,6 +153,26 @@ TEST_F(LaterFrameEditTest, AScriptsChangeGivenBackAtALaterFrameAsksFirstAndIsKep
   EXPECT_EQ(BoxX(), later);
   EXPECT_EQ(World().CurrentFrame(), kLater);
   EXPECT_EQ(World().LastFrame(), kLater);
+}
+
+// A change refused at a later frame is asked about before the application commits its last
+// command: the change made before it can still be given back (the menus keep it as well).
+TEST_F(LaterFrameEditTest, AChangeRefusedAtALaterFrameLeavesTheOneBeforeToUndo) {
+  const TFormula five(5.0), seven(7.0);
+  auto mass = std::make_unique<TFormulaPropertyOp>();
+  mass->InitValue(kBodyDialog, &World(), 1, body_tags::kTagMass, &five);
+  Perform(std::move(mass));
+  RunToLaterFrame();
+  auto refused = std::make_unique<TFormulaPropertyOp>();
+  refused->InitValue(kBodyDialog, &World(), 1, body_tags::kTagMass, &seven);
+  Perform(std::move(refused));
+  ASSERT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  ASSERT_EQ(dynamic_cast<TMass*>(World().FindObject(kBoxId))->GetMass(), 5.0);
+
+  ASSERT_NE(app_.Commands().LastCommandOf(World().GetDocument()), nullptr)
+      << "the refused change committed the one before it";
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(host_.asked.size(), 2u) << "giving back the change before did not ask";
 }
 
 // A script deletes without a command, so the change made before stays the last command with a
