@@ -356,9 +356,10 @@ TEST_F(ProgramMainTest, AnotherProgramRunsAScriptWhoseAlertShowsAndIsAnswered) {
     connected = connected || open;
     if (!connected || !open) {
       // Not connected yet, or gone: the loop keeps turning (the clock here is virtual) until the
-      // sender has connected, or has ended.
+      // sender has connected, or has ended. A sender whose whole conversation fell between two
+      // idle passes was never seen connected: it is reaped all the same once it has ended.
       int status = 0;
-      if (connected && waitpid(sender, &status, 0) == sender) {
+      if (waitpid(sender, &status, connected ? 0 : WNOHANG) == sender) {
         sender = -status - 1;
         closing = true;
         PostMessage(frame->m_hWnd, WM_CLOSE, 0, 0);
