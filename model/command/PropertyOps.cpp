@@ -130,6 +130,12 @@ void TPropertyOp::CheckEditOfRun(bool givingBack) {
   // What the change reached is decided once, when it is made: a target may have gone by the time
   // it is given back (a script deletes without a command, so this one stays the last).
   if (!reachedSolver_) return;
+  // Giving a change back asks as giving back any other command does: after Yes the world goes to
+  // its start and the undo waits to be chosen again, as the question says.
+  if (givingBack) {
+    CheckWorldEdit(*world);
+    return;
+  }
   // Often typed in a dialog that stays open: after Yes the value goes to the world's start.
   CheckWorldEditThenAct(*world);
 }

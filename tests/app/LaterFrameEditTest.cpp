@@ -43,10 +43,13 @@ class TAskingHost : public TWorldHost {
  public:
   bool AskYesNo(int16_t alert) override {
     asked.push_back(alert);
-    return false;
+    return answer;
   }
-  void PostCommand(TCommandCore* command) override { delete command; }
+  void PostCommand(TCommandCore* command) override { posted.reset(command); }
   std::vector<int16_t> asked;
+  bool answer = false;
+  // The last command posted (a Yes posts the reset), kept for the test to perform.
+  std::unique_ptr<TCommandCore> posted;
 };
 
 class LaterFrameEditTest : public SampleFixture {
@@ -173,6 +176,30 @@ TEST_F(LaterFrameEditTest, AChangeRefusedAtALaterFrameLeavesTheOneBeforeToUndo) 
       << "the refused change committed the one before it";
   app_.Commands().UndoOrRedoLast();
   EXPECT_EQ(host_.asked.size(), 2u) << "giving back the change before did not ask";
+}
+
+// Yes to giving a change back at a later frame resets the world and leaves the undo to be chosen
+// again, as the question says and as giving back a Delete or a Collide does: the Undo chosen again
+// at the start then takes the change back, where an undo already made would be redone.
+TEST_F(LaterFrameEditTest, AChangeGivenBackAfterYesWaitsToBeChosenAgain) {
+  const TFormula five(5.0);
+  auto mass = std::make_unique<TFormulaPropertyOp>();
+  mass->InitValue(kBodyDialog, &World(), 1, body_tags::kTagMass, &five);
+  Perform(std::move(mass));
+  auto* box = dynamic_cast<TMass*>(World().FindObject(kBoxId));
+  RunToLaterFrame();
+  host_.answer = true;
+
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_EQ(box->GetMass(), 5.0) << "Yes gave the change back without its being chosen again";
+  ASSERT_NE(host_.posted, nullptr) << "Yes posted no reset";
+  app_.Commands().PerformQueuedCommand(host_.posted.release());
+  EXPECT_EQ(World().CurrentFrame(), 0);
+
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(host_.asked.size(), 1u) << "Undo at the start asked";
+  EXPECT_EQ(box->GetMass(), 1.0) << "Undo chosen again did not take the change back";
 }
 
 // A script deletes without a command, so the change made before stays the last command with a
