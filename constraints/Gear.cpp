@@ -15,6 +15,7 @@
 #include "core/port/Port.h"
 #include "model/FieldRange.h"
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldEditCheck.h"
 #include "simulation/DimensionCode.h"
 
 namespace {
@@ -238,6 +239,8 @@ void TGear::ObjectRemoved(TLink* object) {
 
 void TGear::GetDependants(uint32_t tag, std::vector<TLink*>& list) {
   TTwoPointConstraint::GetDependants(tag, list);
+  // The companions file nothing of what is shown of the gear.
+  if (RunNeverReadsTag(tag)) return;
   for (TLink* companion : {static_cast<TLink*>(contact_), static_cast<TLink*>(firstPoint_),
                            static_cast<TLink*>(secondPoint_)})
     if (companion != nullptr) list.push_back(companion);

@@ -107,7 +107,8 @@ class TGear : public TTwoPointConstraint, public TFrameParticipant {
   // A companion made for the gear takes its free place.
   void CompanionAdded(TLink* companion);
   void ObjectRemoved(TLink* object) override;
-  // A change of the gear concerns its companions too: they file what the gear decides.
+  // A change of the gear concerns its companions too: they file what the gear decides. A change
+  // of only what is shown of it (RunNeverReadsTag) does not.
   void GetDependants(uint32_t tag, std::vector<TLink*>& list) override;
 
   // ---- Constraint behaviour ----

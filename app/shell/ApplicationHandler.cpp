@@ -65,6 +65,13 @@ TWorldDoc* FrontWorld(const TApplicationHandler::Services& services) {
   return document != nullptr ? &document->World() : nullptr;
 }
 
+// Whether the world in front plays. It takes no edits then, so Undo gives nothing back and takes
+// nothing again; its history stays for when it is edited once more.
+bool FrontWorldPlays(const TApplicationHandler::Services& services) {
+  const TWorldDoc* const front = FrontWorld(services);
+  return front != nullptr && front->GetPlayerMode() != 0;
+}
+
 // Whether the command goes on to be made, as the command table says for the state of the front
 // world: a greyed command is dropped, a refused one says why, and one that stops the run first
 // finds the world at rest. A handler that is told of no front document leaves the question to
@@ -203,6 +210,8 @@ TCommandCore* TApplicationHandler::OwnMenuCommand(int16_t command) {
       }
       return nullptr;
     case kUndoCommand:
+      // Its key as much as its item: the item is grey, and the key must not go round it.
+      if (FrontWorldPlays(services_)) return nullptr;
       return new TUndoRedoCommand(*this);
     case 3995:
       InvalidateMenuSetup();
@@ -229,6 +238,9 @@ TCommandCore* TApplicationHandler::OwnMenuCommand(int16_t command) {
 }
 
 bool TApplicationHandler::AskBeforeQuitting() {
+  // A script sent while the shell asks would otherwise change a world that the quit has yet to
+  // ask about, and on a Cancel scripts work again.
+  const TQuitInProgress quit;
   // As for a chosen item, a chain that does not end here still reaches the application and its
   // window-less handlers (the script shell, which asks about an unsaved script, closes first).
   TTargetHandler* const target = GetTarget();
@@ -309,8 +321,9 @@ void TApplicationHandler::EnableStandardCommands() {
   } else if (TCommandCore* const last = GetLastCommand(); last != nullptr && last->CanUndo()) {
     undo = last->IsPerformed() != 0;
     command = last->GetCommandNumber();
-    if (last->GetDocument() == nullptr || last->GetDocument() == front)
-      EnableMenuCommand(kUndoCommand, true);
+    // A world that plays keeps the label, greyed, until it is edited again.
+    const bool ours = last->GetDocument() == nullptr || last->GetDocument() == front;
+    if (ours && !FrontWorldPlays(services_)) EnableMenuCommand(kUndoCommand, true);
   } else {
     command = -1;
   }

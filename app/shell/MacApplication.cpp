@@ -1,5 +1,8 @@
 #include "app/shell/MacApplication.h"
 
+#include <memory>
+#include <utility>
+
 #include "app/services/ClipboardView.h"
 #include "core/Alert.h"
 #include "core/port/Port.h"
@@ -148,8 +151,12 @@ BOOL TMacApplication::OnIdle(int32_t count) {
 }
 
 BOOL TMacApplication::SaveAllModified() {
+  auto quit = std::make_unique<TQuitInProgress>();
   const BOOL answer = CWinApp::SaveAllModified();
-  if (answer) quitting_ = 1;
+  if (answer) {
+    quitting_ = 1;
+    quit_ = std::move(quit);
+  }
   return answer;
 }
 

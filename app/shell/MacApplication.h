@@ -15,6 +15,7 @@
 #include "app/shell/ApplicationHandler.h"
 #include "core/CommandNesting.h"
 #include "core/port/PortRegion.h"
+#include "model/command/CommandStates.h"
 #include "platform/mfc/CWinApp.h"
 
 class TClipboardView;
@@ -61,7 +62,9 @@ class TMacApplication : public CWinApp,
   // The framework's idle processing, then at the start of an idle period the idle walk of both
   // chains (a failure that escapes it is shown once and the program goes on), then the cursor.
   BOOL OnIdle(int32_t count) override;
-  // The framework's answer; true also sets the quitting flag.
+  // The framework's answer; true also sets the quitting flag. From its first question on the
+  // quit stands (no script opens, makes or changes a world): until the program ends when every
+  // world may be given up, until the answer when the user cancels.
   BOOL SaveAllModified() override;
 
   // The event loop alone, with the main frame as the parent of progress dialogs while it runs;
@@ -101,6 +104,8 @@ class TMacApplication : public CWinApp,
 
   int16_t ready_ = 0;
   int16_t quitting_ = 0;
+  // The quit that stands once every world was answered: a world saved or given up stays so.
+  std::unique_ptr<TQuitInProgress> quit_;
   bool catchingUp_ = false;
   RegionRec* cursorRegion_ = nullptr;
   // The application's own clipboard view, made at start-up without a window.

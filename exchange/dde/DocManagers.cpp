@@ -16,6 +16,7 @@
 #include "model/filing/ObjectWriter.h"
 #include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldWrites.h"
 #include "platform/mfc/CFileDialog.h"
 #include "platform/mfc/CFrameWnd.h"
 #include "platform/win32/MessageBox.h"
@@ -259,6 +260,9 @@ TAEWorldTableMgr& ExternalTableManagerFor(TWorldDoc& world) {
   for (TLink* object : world.FrameListeners()) {
     if (object->IsMemberClass(TAEWorldTableMgr::kClassID)) return static_cast<TAEWorldTableMgr&>(*object);
   }
+  // The manager is the world's own, made when first asked for, as its default objects are: a
+  // part of the world's making, not an edit of it.
+  SanctionWorldWrites();
   auto made = std::make_unique<TAEWorldTableMgr>();
   made->Initialize();
   // A number another object holds would be renumbered when the world is read again.

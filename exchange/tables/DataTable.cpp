@@ -16,6 +16,7 @@
 #include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
+#include "model/world/WorldWrites.h"
 
 namespace {
 
@@ -269,6 +270,8 @@ TCommandCore* TDataTableManager::DoMenuCommand(int16_t command) {
   // whole while its file dialog is up: a script sent meanwhile cannot close it.
   TWorldDoc* const world = WorldOf(*this);
   const TDocumentInUse inUse(world != nullptr ? world->GetDocument() : nullptr);
+  // The table the file gives joins the world as a read from a file, not as an edit.
+  SanctionWorldWrites();
   load->Perform();
   return nullptr;
 }

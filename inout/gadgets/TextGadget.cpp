@@ -14,6 +14,7 @@
 #include "core/port/PortText.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/WorldWrites.h"
 #include "platform/win32/Dc.h"
 #include "platform/win32/Font.h"
 #include "platform/win32/GdiTypes.h"
@@ -100,6 +101,8 @@ void TTextGadget::BeginEditing() {
 }
 
 bool TTextGadget::EndEditing(const std::string& text, MacPoint size) {
+  // The typing ends the text tool's placing, which the tool's command began and counted.
+  SanctionWorldWrites();
   editing_ = false;
   SetSize(size);
   Invalidate();
@@ -159,7 +162,11 @@ void TTextGadget::DrawContents(const MacRect& /*area*/) {
     DrawText(dc, text_.data(), static_cast<int32_t>(text_.size()), &measured,
              DrawFormat(alignment_) | DT_CALCRECT);
     const int needed = GetLineHeight() + (measured.bottom - measured.top) + 4;
-    if (GetSize().v < needed) SetSize(MacPoint(GetSize().h, static_cast<int16_t>(needed)));
+    if (GetSize().v < needed) {
+      // The frame grows to hold its text as it is first drawn: a fit the text asks, not an edit.
+      SanctionWorldWrites();
+      SetSize(MacPoint(GetSize().h, static_cast<int16_t>(needed)));
+    }
     box = boxOf();
     heightFitted_ = true;
   }

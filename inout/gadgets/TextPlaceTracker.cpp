@@ -1,10 +1,13 @@
 // The tracker that places a new block of text on the world window.
 #include "inout/gadgets/TextPlaceTracker.h"
 
+#include "core/Failure.h"
 #include "core/MouseButton.h"
 #include "inout/gadgets/TextGadget.h"
+#include "model/command/CommandStates.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldDoc.h"
+#include "platform/win32/Input.h"
 #include "views/trackers/LiveUpdate.h"
 #include "views/world/MainWorldView.h"
 #include "views/world/WorldWindow.h"
@@ -14,6 +17,22 @@ namespace {
 // The press lies this far right of the frame's left edge and below its top, over the baseline.
 constexpr int16_t kPressInset = 4;
 constexpr int16_t kPressDrop = 2;
+
+// Whether a press of the text tool may place its text in the world now, as the command
+// table's row for a tool's press says. A world that shows a run asks first; either answer ends
+// the press (Yes has taken the world back to its start).
+bool PressMayPlace(TWorldDoc& world) {
+  if (!TCommandStateTable::AdmitsHand(TCommandStateTable::kRoadPlacingTool, &world)) return false;
+  if (!ShowsARun(world)) return true;
+  // The question takes the mouse from the tracking.
+  ReleaseCapture();
+  try {
+    CheckWorldEditThenAct(world);
+  } catch (const QVException& failure) {
+    if (failure.error() != kErrNone) throw;
+  }
+  return false;
+}
 
 }  // namespace
 
@@ -27,6 +46,17 @@ void TTextPlaceTracker::InitTextPlaceTracker(int16_t tool, TTrackerView* view,
                                              TTextGadget& text) {
   InitDragTracker(tool, view, world, 1, 0, std::move(placed), &text);
   text_ = &text;
+}
+
+TCommandCore* TTextPlaceTracker::TrackMouse(int16_t phase, const QV_CPoint& anchor,
+                                            const QV_CPoint& previous, const QV_CPoint& next,
+                                            bool moved) {
+  // The first step puts the text into the world: nothing before it has changed anything.
+  if (phase == 0) {
+    TWorldDoc* world = ContextWorld();
+    if (world != nullptr && !PressMayPlace(*world)) return nullptr;
+  }
+  return TDragTracker::TrackMouse(phase, anchor, previous, next, moved);
 }
 
 TCommandCore* TTextPlaceTracker::TrackStep(int16_t phase, const QV_CPoint& anchor,

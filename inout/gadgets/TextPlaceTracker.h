@@ -18,6 +18,12 @@ class TTextPlaceTracker : public TDragTracker {
   // Places the text gadget the reader holds (the text tool's new object).
   void InitTextPlaceTracker(int16_t tool, TTrackerView* view, TActionContext* world,
                             std::unique_ptr<TObjectReader> placed, TTextGadget& text);
+  // The press is judged before the text enters the world: at a frame of a run (or while it
+  // runs) the user is asked first. No leaves everything as it was; Yes takes the world back to
+  // its start, and the text is placed by the next press, where the user sees the start. A
+  // refused press ends the gesture at once (answers null).
+  TCommandCore* TrackMouse(int16_t phase, const QV_CPoint& anchor, const QV_CPoint& previous,
+                           const QV_CPoint& next, bool moved) override;
   TCommandCore* TrackStep(int16_t phase, const QV_CPoint& anchor, const QV_CPoint& previous,
                           const QV_CPoint& next, bool mouseMoved, const TVector& anchorWorld,
                           const TVector& previousWorld, const TVector& nextWorld,

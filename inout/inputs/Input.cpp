@@ -16,6 +16,7 @@
 #include "model/filing/ObjectWriter.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
+#include "model/world/WorldWrites.h"
 
 namespace {
 
@@ -234,7 +235,12 @@ bool TInput::TakeValueText(const Str255& text) {
 
 void TInput::BeginValueChange() {
   pending_.reset();
-  if (gUndoSink == nullptr || gUndoSink->IsInputUndoOff(*this)) return;
+  if (gUndoSink == nullptr) return;
+  if (gUndoSink->IsInputUndoOff(*this)) {
+    // A control moved while its world shows a run drives the run: the run's change, not an edit.
+    SanctionWorldWrites();
+    return;
+  }
   pending_ = std::make_unique<double>(value_);
 }
 
@@ -244,7 +250,10 @@ void TInput::CommitValueChange() {
   pending_.reset();
   if (std::fabs(old - value_) < kUndoThreshold || gUndoSink == nullptr) return;
   // A change begun at the start and finished once a run was under way went to the run.
-  if (gUndoSink->IsInputUndoOff(*this)) return;
+  if (gUndoSink->IsInputUndoOff(*this)) {
+    SanctionWorldWrites();
+    return;
+  }
   gUndoSink->ValueChanged(*this, old, false);
 }
 

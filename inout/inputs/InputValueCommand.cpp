@@ -8,6 +8,7 @@
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldHost.h"
+#include "model/world/WorldWrites.h"
 
 void TInputValueCommand::InitInputValue(TWorldDoc& world, TInput& input, double old) {
   InitAction(kCommandInputValue, nullptr, &world, 1);
@@ -52,6 +53,9 @@ bool TWorldInputUndo::IsInputUndoOff(const TInput& input) const {
 void TWorldInputUndo::ValueChanged(TInput& input, double old, bool immediate) {
   TWorldDoc* world = WorldOf(input);
   if (world == nullptr) return;
+  // The value changed ahead of the command that records it, which may wait in the queue: the
+  // change is that command's.
+  SanctionWorldWrites();
   auto command = std::make_unique<TInputValueCommand>();
   command->InitInputValue(*world, input, old);
   TCommandHandler* handler = TCommandHandler::Application();

@@ -527,16 +527,6 @@ void TOutput::TrackMouse(MacPoint where) {
   InvalidateArea(button);
 }
 
-void TOutput::ReleaseMouse() {
-  if (heldDown_ && pressed_ == 1) {
-    SetMeterKind(NextKind(kind_));
-  } else if (heldDown_ && pressed_ >= 2) {
-    if (TNumberText* column = Column(pressed_)) SetColumnShown(pressed_, !column->IsShown());
-  }
-  pressed_ = 0;
-  heldDown_ = false;
-}
-
 namespace {
 TObject* CreateOutput() {
   return new TOutput();

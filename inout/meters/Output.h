@@ -45,6 +45,8 @@ struct TColumnRecord {
 enum class MeterKind : int32_t { kDigital = 0, kBar = 1, kGraph = 3 };
 
 inline constexpr uint32_t kOutputTag = MakeTag("oupt");
+// The number of the change a click on a meter's kind or column button makes, for Undo.
+inline constexpr int16_t kCommandMeterButton = 2014;
 // The current frame after the recorded history was cut back before it.
 inline constexpr int16_t kOutputFrameCutBack = -42;
 
@@ -136,6 +138,9 @@ class TOutput : public TInOutput, public TFrameParticipant {
   void SetMeterKind(MeterKind kind);
   // The kind a click on the kind button gives: digital → graph → bar → digital.
   static MeterKind NextKind(MeterKind kind);
+  // The flag property that, set, makes a meter of the kind; the one that shows column i.
+  static uint32_t KindTag(MeterKind kind);
+  static uint32_t ColumnShownTag(int32_t i);
   void SetWrapXAxis(bool wrap);
   bool GetWrapXAxis() const { return wrapXAxis_; }
   // The content size for the kind (digital and bar; a graph keeps its size) applied.
@@ -213,6 +218,9 @@ class TOutput : public TInOutput, public TFrameParticipant {
   bool TrackClick(int16_t phase, MacPoint point, bool inside) override;
   bool TrackingDone() override { return false; }
   void TrackMouse(MacPoint where);
+  // A release on the button pressed: the kind button cycles the kind, a column button shows or
+  // hides its column. A meter of a world changes by its world's undoable command, queued for
+  // the next pass of the event loop as a slider's change is; one in no world at once.
   void ReleaseMouse();
   int32_t GetPressedButton() const { return pressed_; }
   bool IsHeldDown() const { return heldDown_; }
@@ -307,6 +315,8 @@ class TOutput : public TInOutput, public TFrameParticipant {
 
  private:
   bool PressedRect(MacRect& out) const;
+  // Sets the flag property as a button press asks: see ReleaseMouse.
+  void ChangeByButton(uint32_t tag, uint16_t value);
   void ReadMeterBlock(TObjectReader& reader);
   void ReadColumnsBlock(TObjectReader& reader);
   void ReadLinkBlock(TObjectReader& reader);

@@ -26,6 +26,23 @@ char TagChar(uint32_t tag, int position) {
 
 }  // namespace
 
+uint32_t TOutput::KindTag(MeterKind kind) {
+  switch (kind) {
+    case MeterKind::kDigital:
+      return kTagDigital;
+    case MeterKind::kBar:
+      return kTagBar;
+    case MeterKind::kGraph:
+      break;
+  }
+  return kTagGraph;
+}
+
+uint32_t TOutput::ColumnShownTag(int32_t i) {
+  // The fourth character counts the columns from "0" for column 1.
+  return MakeTag("o s0") + (static_cast<uint32_t>(i - 1) << 24);
+}
+
 int32_t TOutput::DispatchColumnTag(uint32_t tag, char letter, bool shownOnly) const {
   if (TagChar(tag, 0) != 'o' || TagChar(tag, 1) != ' ' || TagChar(tag, 2) != letter) return 0;
   const int32_t index = static_cast<unsigned char>(TagChar(tag, 3)) - 47;

@@ -1,6 +1,7 @@
 // The meter on the world window: its gadget frame, the presses on its buttons, the values it
 // takes from each frame the world shows, and its drawing there.
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "core/Resources.h"
@@ -10,6 +11,7 @@
 #include "core/port/PortText.h"
 #include "inout/meters/MeterDrawing.h"
 #include "inout/meters/Output.h"
+#include "model/command/PropertyOps.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/RunBridge.h"
@@ -101,6 +103,34 @@ void TOutput::ConstrainSize(MacPoint& size) {
   const int32_t down = framed_ ? 8 + TitleHeight() : 5;
   size.h = static_cast<int16_t>(std::max<int32_t>(size.h - across, kMinimumSide));
   size.v = static_cast<int16_t>(std::max<int32_t>(size.v - down, kMinimumSide));
+}
+
+void TOutput::ReleaseMouse() {
+  const int32_t pressed = pressed_;
+  const bool heldDown = heldDown_;
+  pressed_ = 0;
+  heldDown_ = false;
+  if (!heldDown) return;
+  if (pressed == 1) {
+    ChangeByButton(KindTag(NextKind(kind_)), 1);
+    return;
+  }
+  const TNumberText* const column = pressed >= 2 ? Column(pressed) : nullptr;
+  if (column != nullptr) ChangeByButton(ColumnShownTag(pressed), column->IsShown() ? 0 : 1);
+}
+
+void TOutput::ChangeByButton(uint32_t tag, uint16_t value) {
+  // What the meter shows is kept with its document: a user who switched it expects the world
+  // to count as changed, and to take the switch back with Undo.
+  TWorldDoc* const world = WorldOf(*this);
+  if (world == nullptr) {
+    SetFlagProperty(tag, value);
+    return;
+  }
+  auto command = std::make_unique<TFlagPropertyOp>();
+  command->InitValue(kCommandMeterButton, world, 1, tag, value);
+  command->AddTarget(this);
+  world->Host().PostCommand(command.release());
 }
 
 bool TOutput::TrackClick(int16_t phase, MacPoint point, bool) {

@@ -7,6 +7,7 @@
 #include "model/filing/ChangeRecorder.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
+#include "model/world/WorldWrites.h"
 #include "platform/win32/Input.h"
 
 namespace {
@@ -145,6 +146,7 @@ void TActionBase::PrepareOnce() {
 }
 
 void TActionBase::Perform() {
+  SanctionWorldWrites();
   const EditModeScope mode(context_, TEditState::kPerforming);
   PrepareOnce();
   try {
@@ -284,10 +286,12 @@ bool TActionBase::AdmitsTrackedChange() {
 }
 
 void TActionBase::Undo() {
+  SanctionWorldWrites();
   ReadImage(undoImage_, undoReader_, TEditState::kUndoing);
 }
 
 void TActionBase::Redo() {
+  SanctionWorldWrites();
   ReadImage(redoImage_, redoReader_, TEditState::kRedoing);
 }
 

@@ -10,6 +10,7 @@
 #include "core/Failure.h"
 #include "core/TickCount.h"
 #include "model/command/DocumentInUse.h"
+#include "model/world/WorldWrites.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Timer.h"
@@ -207,6 +208,8 @@ void TCommandHandler::PostCommand(TCommandCore* command) {
 void TCommandHandler::PerformCommand(TCommandCore* command) {
   // The command's document stays whole while it is tracked and performed.
   const TDocumentInUse inUse(command != nullptr ? command->GetDocument() : nullptr);
+  // Tracking shows the change as it goes, and the command then makes it.
+  const TSanctionedWorldWrites sanctioned;
   if (command != nullptr && command->IsViewPresent() != 0) {
     command = TrackMouse(command->GetMousePoint(), hysteresisH_, hysteresisV_, command);
   }
@@ -351,6 +354,7 @@ void TCommandHandler::UndoOrRedoLast() {
     TCommandCore* const last = GetLastCommand();
     if (last == nullptr) return;
     last->CheckUndoOfRun();
+    const TSanctionedWorldWrites sanctioned;
     if (last->IsPerformed() != 0) {
       last->Undo();
       last->SetPerformed(0);

@@ -52,7 +52,7 @@ constexpr Row kRows[] = {
     {57616, 57631, P, {A, A, A, G, R, A, R}, "recent files"},
     {36, 36, P, {A, A, A, S, R, A, R}, "Quit"},
     // Edit
-    {101, 101, W, {A, A, A, A, R, A, R}, "Undo"},
+    {101, 101, W, {A, A, A, A, R, G, R}, "Undo"},
     {103, 103, W, {G, A, K, K, R, G, R}, "Cut"},
     {104, 104, W, {G, A, A, A, R, A, A}, "Copy"},
     {105, 105, W, {G, A, K, K, R, G, R}, "Paste"},
@@ -180,17 +180,33 @@ bool UsersCommandWaits(const TCommandDocument& document) {
   return application != nullptr && application->HoldsWaitingCommandOf(document);
 }
 
+// Only a script's call can reach a world the user's open dialog or question works on: the
+// user's own input goes to what is open. A change of the user's that waits in the queue (a
+// value a property window sent) still holds its objects: a script's command performed at once
+// would go ahead of it, and might take them away. A quit holds every world, and the program.
+bool ScriptCallMeetsTheUsersWork(const TWorldDoc* front) {
+  if (!ScriptCalls()) return false;
+  if (TQuitInProgress::Stands()) return true;
+  const TCommandDocument* const document = front != nullptr ? front->GetDocument() : nullptr;
+  return document != nullptr &&
+         (DocumentInUseOutsideTheScript(*document) || UsersCommandWaits(*document));
+}
+
+int& QuitScopes() {
+  static int scopes = 0;
+  return scopes;
+}
+
 }  // namespace
 
+TQuitInProgress::TQuitInProgress() { ++QuitScopes(); }
+
+TQuitInProgress::~TQuitInProgress() { --QuitScopes(); }
+
+bool TQuitInProgress::Stands() { return QuitScopes() > 0; }
+
 TCommandStateTable::State TCommandStateTable::StateOf(int16_t command, const TWorldDoc* front) {
-  // Only a script's call can reach a world the user's open dialog or question works on: the
-  // user's own input goes to what is open. A change of the user's that waits in the queue (a
-  // value a property window sent) still holds its objects: a script's command performed at once
-  // would go ahead of it, and might take them away.
-  if (ScriptCalls() && front != nullptr && front->GetDocument() != nullptr &&
-      (DocumentInUseOutsideTheScript(*front->GetDocument()) ||
-       UsersCommandWaits(*front->GetDocument())))
-    return State::kInUse;
+  if (ScriptCallMeetsTheUsersWork(front)) return State::kInUse;
   if (ScriptRuns()) return State::kScriptRunning;
   const Row* const row = Find(command);
   const bool program = row != nullptr && row->scope == Scope::kProgram;

@@ -12,6 +12,22 @@
 
 class TWorldDoc;
 
+// The program's quit, from its first question (an unsaved script, a changed world) until the
+// program ends or the user cancels it. Quit asks about each world once, in turn: a world that a
+// script changed after its answer, or opened or made meanwhile, would end unasked and its work
+// be lost. So while a quit stands the command table judges every script's call as under the
+// user's dialogs (refused, whatever world it reaches or none). Scopes nest.
+class TQuitInProgress {
+ public:
+  TQuitInProgress();
+  ~TQuitInProgress();
+  TQuitInProgress(const TQuitInProgress&) = delete;
+  TQuitInProgress& operator=(const TQuitInProgress&) = delete;
+
+  // Whether a quit stands now.
+  static bool Stands();
+};
+
 class TCommandStateTable {
  public:
   // The states a command can be chosen in, in the order of a row's answers.
@@ -24,7 +40,8 @@ class TCommandStateTable {
     kPlayer,         // the front world plays: nothing is edited
     // A script's call reaches a world that a dialog, question, file dialog, drag or close
     // question of the user's works on: what is open goes on with the world once the script is
-    // done, so the script is refused and the world is left as the user sees it.
+    // done, so the script is refused and the world is left as the user sees it. While the
+    // program quits every script's call is in this state, whatever world it reaches or none.
     kInUse,
   };
   static constexpr int kStateCount = 7;

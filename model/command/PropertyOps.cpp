@@ -60,6 +60,14 @@ TagBlocks BlocksOfTag(TLink& object, uint32_t tag) {
   return blocks;
 }
 
+// The world and its engine name a block for every setting they keep: a property change never
+// images the world whole, so a setting of it that named no block could not be given back, and
+// the engine names its run settings' block for each of its settings. A tag they name no block
+// for is not theirs (the world's own dialogs give every field to both), and leaves them alone.
+bool NamesEverySetting(const TWorldDoc& world, const TLink& object) {
+  return &object == static_cast<const TLink*>(&world) || &object == world.GetEngineObject();
+}
+
 bool NothingPending(const TChangeRecorder* recorder) {
   return recorder == nullptr || recorder->Pending().empty();
 }
@@ -109,8 +117,13 @@ void TPropertyOp::ApplyToAll() {
 
 bool TPropertyOp::ReachesSolver(const TWorldDoc& world) const {
   const std::vector<TLink*> targets = Targets();
-  return std::any_of(targets.begin(), targets.end(),
-                     [&world](const TLink* object) { return SolverTakes(world, object); });
+  return std::any_of(targets.begin(), targets.end(), [this, &world](TLink* object) {
+    return Alters(*object) && SolverTakes(world, object);
+  });
+}
+
+bool TPropertyOp::Alters(TLink&) const {
+  return true;
 }
 
 void TPropertyOp::CheckUndoOfRun() {
@@ -285,11 +298,18 @@ void TPropertyOpBase::NoteChange(TLink* object, int16_t code) {
 }
 
 bool TPropertyOpBase::ReachesSolver(const TWorldDoc& world) const {
+  const bool shownOnly = RunNeverReadsTag(tag_);
   for (TLink* object : Targets()) {
-    if (!SolverTakes(world, object)) continue;
+    if (!Alters(*object) || !SolverTakes(world, object)) continue;
     const TagBlocks blocks = BlocksOfTag(*object, tag_);
-    // A tag whose blocks the object does not name may be held anywhere in it.
-    if (!blocks.reported || blocks.reachSolver) return true;
+    if (!blocks.reported) {
+      if (NamesEverySetting(world, *object)) continue;
+      // A tag whose blocks the object does not name may be held anywhere in it.
+      return true;
+    }
+    // What is shown changes nothing a run reads; but giving it back at a later frame writes what
+    // was noted of the object, so only blocks the run's copy leaves out may go ahead unasked.
+    if (!shownOnly || blocks.reachSolver) return true;
   }
   return false;
 }
@@ -418,6 +438,13 @@ void TMenuPropertyOp::InitValue(int16_t commandNumber, TActionContext* context, 
 
 void TMenuPropertyOp::ApplyTo(TLink* object) {
   if (auto* menus = dynamic_cast<TMenuProperties*>(object)) menus->SetMenuProperty(GetTag(), text_);
+}
+
+bool TMenuPropertyOp::Alters(TLink& object) const {
+  auto* menus = dynamic_cast<TMenuProperties*>(&object);
+  std::vector<TMenuEntry> entries;
+  int16_t chosen = -1;
+  return menus != nullptr && menus->GetMenuProperty(GetTag(), entries, chosen, nullptr) != 0;
 }
 
 void TMenuPropertyOp::DecideStored() {

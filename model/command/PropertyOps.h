@@ -61,19 +61,22 @@ class TPropertyOp : public TActionBase {
   void CheckUndoOfRun() override;
 
  protected:
-  // Whether the change reaches what the solver is handed: here, whether a target is one the
-  // solver takes.
+  // Whether the change reaches what a run reads: here, whether a target it changes is one a run
+  // may read (SolverTakes: anything but what a run never reads).
   virtual bool ReachesSolver(const TWorldDoc& world) const;
+  // Whether applying the change can alter the object; every target can, unless a kind says
+  // which ones it leaves alone.
+  virtual bool Alters(TLink& object) const;
 
  private:
   // The edit check of the world the targets are in, for a change a person makes (it has a
   // command number; a script's has none and decides itself when its world runs) that reaches
-  // the solver: the world's view, frame display and units, its controls and a thing's colour
-  // may change during a run. A change given back is the user's whoever made it.
+  // what a run reads: the world's view, frame display and units, its controls and a thing's
+  // colour may change during a run. A change given back is the user's whoever made it.
   void CheckEditOfRun(bool givingBack);
 
   std::unique_ptr<TLink518> targets_;
-  // Whether the change reached the solver, decided while its targets were all there.
+  // Whether the change reached what a run reads, decided while its targets were all there.
   bool reachedSolver_ = false;
 };
 
@@ -130,8 +133,11 @@ class TPropertyOpBase : public TPropertyOp {
   // Every object of the context is noted whole; those that are not targets also note the blocks
   // that hold their position. Moving some objects may move every object joined to them.
   void NoteWorldPositions();
-  // The base's answer, unless every target the solver takes keeps the tag only in document
-  // blocks (a colour, a name, what is shown), which the solver's copy leaves out.
+  // Whether a target a run may read is changed in what the run reads: a tag that is only what is
+  // shown (RunNeverReadsTag) reaches it nowhere when the object keeps the tag in document blocks
+  // alone. Every other tag reaches it, whatever blocks the object names: the run reads some of
+  // the document's blocks through other objects (a gear's ratio through its contact points). The
+  // world and its engine keep no tag they name no block for.
   bool ReachesSolver(const TWorldDoc& world) const override;
 
  private:
@@ -258,6 +264,11 @@ class TMenuPropertyOp : public TPropertyOpBase {
   void CheckEditFirst() override;
   void BeforePrepare() override;
   void DoWork() override;
+
+ protected:
+  // Only a target that offers a menu for the tag takes the choice: the world's own dialog
+  // gives its units' menus to the world and its engine as well, which they leave alone.
+  bool Alters(TLink& object) const override;
 
  private:
   // A choice stored in no block the targets report changes nothing to undo or save.

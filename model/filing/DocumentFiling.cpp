@@ -5,10 +5,13 @@
 #include "core/Stream.h"
 #include "core/Tag.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/WorldWrites.h"
 
 std::unique_ptr<TObjectReader> ReadDocument(Handle contents, uint32_t fileType, TLink* world,
                                             const ReadProgress& progress) {
   const int realFormat = fileType == MakeTag("ZodA") ? 2 : 0;
+  // A read fills the world: a change of its own, not an edit.
+  SanctionWorldWrites();
   auto reader = ReadObjects(contents, 2, realFormat, world, nullptr, nullptr, progress);
   reader->Complete(0);
   return reader;

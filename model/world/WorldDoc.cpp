@@ -15,6 +15,7 @@
 #include "model/world/WorldParticipants.h"
 #include "model/world/WorldSettings.h"
 #include "model/world/WorldVectorSettings.h"
+#include "model/world/WorldWrites.h"
 
 namespace {
 
@@ -76,9 +77,10 @@ void TWorldObjectOwner::InvalidateArea(const MacRect& area) {
   if (world_.GetDisplay() != nullptr) world_.GetDisplay()->InvalidateArea(area);
 }
 
-TWorldDoc::TWorldDoc() = default;
+TWorldDoc::TWorldDoc() { RegisterWatchedWorld(*this); }
 
 TWorldDoc::~TWorldDoc() {
+  ForgetWatchedWorld(*this);
   SetClosing(1);
   NotifyWatchers(&TWorldWatcher::WorldGone);
   for (TCommand* command : running_)
@@ -223,6 +225,7 @@ void TWorldDoc::ForgetObject(TLink* object) {
 }
 
 void TWorldDoc::StartDocumentRead() {
+  SanctionWorldWrites();
   metFirstHistory_ = 0;
   DropDefaultWorldObjects();
 }

@@ -2,15 +2,17 @@
 
 #include "model/world/WorldEditCheck.h"
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "core/Failure.h"
+#include "model/WorldClassIds.h"
 #include "model/command/CommandStates.h"
 #include "model/command/DocumentInUse.h"
-#include "model/Thing.h"
-#include "model/world/Group.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldSettings.h"
 
 TWorldDoc* WorldOf(const TLink& object) {
   for (TLink* linked : object.Linked()) {
@@ -84,8 +86,44 @@ void CheckWorldEdit(TWorldDoc& world) {
   ForgetStaleFrames(world);
 }
 
-bool SolverTakes(const TWorldDoc& world, const TLink* object) {
+namespace {
+
+// Not a class the model knows by name: the export settings live further up.
+constexpr int16_t kExportSettingsClass = 407;
+
+// The classes whose objects no run reads.
+constexpr int16_t kClassesRunNeverReads[] = {
+    world_class::kGadget,        // texts, pictures, buttons, meters and controls
+    world_class::kUnitHandler,   // units and number format
+    kExportSettingsClass,        // what an export writes
+    world_class::kVectorHandler  // the look of the vector arrows
+};
+
+// What is shown of an object, and of the world, and never read by a run.
+constexpr uint32_t kTagsRunNeverReads[] = {
+    // Any object: its name, whether it and its name are shown, its colour.
+    MakeTag("name"), MakeTag("show"), MakeTag("shoN"), MakeTag("hidN"), MakeTag("colr"),
+    // A body's fill colour, its outline track, its centre mark and its pen.
+    MakeTag("fiCo"), MakeTag("trkO"), MakeTag("shwG"), MakeTag("thik"),
+    // A gear's icons and rod lines.
+    MakeTag("SGcg"), MakeTag("SGRd"),
+    // The world's frames shown (every Nth), how often its tracks are stamped, the velocity
+    // handles it offers to drag, its scale, the width it shows and the zoom to fit.
+    MakeTag("sk p"), MakeTag("st b"), MakeTag("svvP"), MakeTag("zSca"), MakeTag("zWin"),
+    MakeTag("zExt"),
+    // The world window's furniture, its tracks and its background.
+    kTagScrollBars, kTagInlineHelp, kTagFrameIndicator, kTagHelpLine, kTagGridLines, kTagRulers,
+    kTagCoordinates, kTagOutputDisplay, kTagTrackThreads, kTagBackground};
+
+}  // namespace
+
+bool SolverTakes(const TWorldDoc&, const TLink* object) {
   if (object == nullptr) return false;
-  return object == world.GetEngineObject() || object->IsMemberClass(TThing::kClassID) ||
-         object->IsMemberClass(TGroup::kClassID);
+  return std::none_of(std::begin(kClassesRunNeverReads), std::end(kClassesRunNeverReads),
+                      [object](int16_t id) { return object->IsMemberClass(id); });
+}
+
+bool RunNeverReadsTag(uint32_t tag) {
+  return std::find(std::begin(kTagsRunNeverReads), std::end(kTagsRunNeverReads), tag) !=
+         std::end(kTagsRunNeverReads);
 }

@@ -29,10 +29,15 @@ void CheckWorldEdit(TWorldDoc& world);
 // tool's press, a value typed in a dialog): Yes takes the world back to its start at once and
 // the change goes on there; No abandons it silently.
 void CheckWorldEditThenAct(TWorldDoc& world);
-// Whether the solver is handed the object: a thing of the world (a body, point or constraint),
-// a group that says which bodies a field acts on or which pairs collide, or the world's engine
-// settings. The world's own settings (its view, scale and frame display), its units, its
-// controls and meters and its export settings are not.
+// Whether a run may read the object. Decided by what a run never reads, so that an object no one
+// thought of counts as read and an edit of it at a later frame asks: the world window's gadgets
+// (texts, pictures, buttons, meters, and the controls, which a run reads as it goes and which may
+// change during it), the units, the export settings and the look of the vector arrows. The world
+// itself counts as read: its own view and frame display settings are told by their tags.
 bool SolverTakes(const TWorldDoc& world, const TLink* object);
+// Whether a property is only what is shown of an object, which no run reads: its name, its
+// colours and lines, whether it and its parts are shown, and the world's view, window and frame
+// display settings. A change of any other property may reach a run.
+bool RunNeverReadsTag(uint32_t tag);
 // Document blocks are numbered from this on; the copy the solver is handed leaves them out.
 inline constexpr int16_t kFirstDocumentBlock = 5000;

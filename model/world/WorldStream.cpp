@@ -15,6 +15,7 @@
 #include "model/world/RunBridge.h"
 #include "model/world/RunCommand.h"
 #include "model/world/RunFieldCheck.h"
+#include "model/world/WorldWrites.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldParticipants.h"
@@ -325,6 +326,8 @@ void TWorldDoc::ShowStoredFrame() {
 bool TWorldDoc::BringObjectsToFrame(int16_t frame, bool recorded) {
   TFrameStore* store = GetStore();
   if (store == nullptr) return false;
+  // A run's frame brings the objects to it: that is the run's change, not an edit.
+  SanctionWorldWrites();
   store->SetCurrentFrame(frame);
   frameShown_ = frame >= 0 && recorded ? 1 : 0;
   const auto first = static_cast<int16_t>(FirstHeldFrame());

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/win32/Clock.h"
+#include "platform/win32/DispatchWatch.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/ModalWindows.h"
 #include "platform/win32/Timer.h"
@@ -361,8 +362,33 @@ BOOL WaitMessage() {
   return WaitForWork() ? TRUE : FALSE;
 }
 
+namespace {
+
+DispatchWatchFunction g_dispatchWatch = nullptr;
+
+// Tells the watch that a message is being delivered, for as long as it is.
+class DispatchWatchScope {
+ public:
+  DispatchWatchScope() : watch_(g_dispatchWatch) {
+    if (watch_ != nullptr) watch_(true);
+  }
+  ~DispatchWatchScope() {
+    if (watch_ != nullptr) watch_(false);
+  }
+  DispatchWatchScope(const DispatchWatchScope&) = delete;
+  DispatchWatchScope& operator=(const DispatchWatchScope&) = delete;
+
+ private:
+  DispatchWatchFunction watch_;
+};
+
+}  // namespace
+
+void SetDispatchWatch(DispatchWatchFunction watch) { g_dispatchWatch = watch; }
+
 LRESULT DispatchMessage(const MSG* message) {
   if (!message) return 0;
+  const DispatchWatchScope watched;
   if (message->message == WM_TIMER && message->lParam) {
     const auto procedure = reinterpret_cast<TIMERPROC>(message->lParam);
     procedure(message->hwnd, WM_TIMER, message->wParam, message->time);

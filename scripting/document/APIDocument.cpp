@@ -31,11 +31,14 @@
 #include "model/world/WorldDisplay.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldExports.h"
+#include "model/world/WorldSettings.h"
+#include "model/world/WorldWrites.h"
 #include "core/MenuSetup.h"
 #include "scripting/host/CallFrame.h"
 #include "scripting/host/ScriptApplication.h"
 #include "scripting/host/ScriptHost.h"
 #include "scripting/objects/ObjectMaker.h"
+#include "scripting/objects/ObjectSupport.h"
 
 IMPLEMENT_DYNAMIC(TAPIDocument, TAPIDispatcher)
 IMPLEMENT_DYNAMIC(TAPIDocCollection, TAPICollection)
@@ -60,6 +63,13 @@ constexpr int16_t kCmdClose = 31;
 constexpr int16_t kCmdSaveAs = 32;
 constexpr int16_t kCmdExport = 1700;
 constexpr int16_t kCmdImport = 1753;
+
+constexpr uint32_t kTagSkipFrames = MakeTag("sk p");
+constexpr uint32_t kTagTracking = MakeTag("st b");
+// The frames shown and the tracking word go up to 99, as their dialogs take them; a script's
+// value above that up to 100 is refused, and one further out is ignored.
+constexpr int16_t kMostFrameCount = 99;
+constexpr int16_t kMostScriptFrameCount = 100;
 
 // Templates of new objects, by kind word.
 struct TemplateKind {
@@ -132,6 +142,11 @@ bool RefusedByGate(TAPICallContext& context, TQVDoc& document, int16_t command) 
   return true;
 }
 
+// The world's whole number of the tag ("sk p", "st b") takes the value, as one command.
+void ApplyWorldCount(TWorldDoc& world, uint32_t tag, int16_t value) {
+  ApplyTaggedEdit(world, tag, [tag, value](TLink& edited) { edited.SetIntProperty(tag, value); });
+}
+
 void RemoveFromWorld(TWorldDoc& world, TLink* object) {
   world.Deselect(object);
   world.RemoveObject(object);
@@ -159,6 +174,7 @@ bool PerformNow(TCommandCore* command) {
     return handler->PerformQueuedCommand(command);
   // No application around (a batch run): the command is performed and freed here.
   std::unique_ptr<TCommandCore> owned(command);
+  SanctionWorldWrites();
   try {
     command->Perform();
   } catch (const QVException&) {
@@ -229,6 +245,19 @@ TQVDoc* TAPIDocument::CheckedDocument(TAPICallContext& context) const {
   context.Fail(kAPINoTarget);
   return nullptr;
 }
+
+namespace {
+
+// Whether the script object stands for an object of a world other than the document's.
+bool IsForeignWorldObject(TAPIDispatcher* object, TQVDoc& document) {
+  if (object == nullptr || !IsLiveScriptObject(object) || !object->IsKindOfTag(kWorldObjectTag))
+    return false;
+  TLink* target = WorldObjectOf(object);
+  return target != nullptr && WorldOfObject(target) != nullptr &&
+         !WorldHolds(document.World(), target);
+}
+
+}  // namespace
 
 TLink* TAPIDocument::OwnWorldObject(TAPIDispatcher* object) {
   if (object == nullptr || !IsLiveScriptObject(object) || !object->IsKindOfTag(kWorldObjectTag))
@@ -324,12 +353,20 @@ APIResult TAPIDocument::GetShowXYAxes(int16_t* shown) {
 
 APIResult TAPIDocument::SetShowXYAxes(int16_t show) {
   TAPICallContext context(this, "");
-  if (TQVDoc* document = CheckedDocument(context)) {
-    TZeroMass* background = Background(document->World());
-    if (background != nullptr && (background->GetShowAxes() != 0) != (show != 0))
-      background->DoCommandValue(kCmdShowAxes, static_cast<uint16_t>(show != 0 ? 1 : 0));
-    InvalidateMenuSetup();
+  TQVDoc* document = CheckedDocument(context);
+  if (document == nullptr) return context.Result();
+  TWorldDoc& world = document->World();
+  TZeroMass* background = Background(world);
+  if (background != nullptr && (background->GetShowAxes() != 0) != (show != 0)) {
+    if (TCommandStateTable::RefusesScript(kCmdShowAxes, &world)) {
+      context.Fail(kAPICallFailed);
+      return context.Result();
+    }
+    // The menu item's switch: one undoable step that the document counts.
+    bool handled = false;
+    PerformNow(background->DoObjectMenuCommand(kCmdShowAxes, handled));
   }
+  InvalidateMenuSetup();
   return context.Result();
 }
 
@@ -337,7 +374,7 @@ APIResult TAPIDocument::GetSkipFrames(int16_t* frames) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context)) {
     uint16_t value = 0;
-    document->World().GetShortProperty(MakeTag("sk p"), value, nullptr);
+    document->World().GetShortProperty(kTagSkipFrames, value, nullptr);
     *frames = static_cast<int16_t>(value);
   }
   return context.Result();
@@ -346,8 +383,12 @@ APIResult TAPIDocument::GetSkipFrames(int16_t* frames) {
 APIResult TAPIDocument::SetSkipFrames(int16_t frames) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr || frames < 1 || frames > 100) return context.Result();
-  document->World().SetShortProperty(MakeTag("sk p"), static_cast<uint16_t>(frames));
+  if (document == nullptr || frames < 1 || frames > kMostScriptFrameCount) return context.Result();
+  if (frames > kMostFrameCount) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
+  ApplyWorldCount(document->World(), kTagSkipFrames, frames);
   InvalidateMenuSetup();
   return context.Result();
 }
@@ -356,7 +397,7 @@ APIResult TAPIDocument::GetTracking(int16_t* tracking) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context)) {
     uint16_t value = 0;
-    document->World().GetShortProperty(MakeTag("st b"), value, nullptr);
+    document->World().GetShortProperty(kTagTracking, value, nullptr);
     *tracking = static_cast<int16_t>(value);
   }
   return context.Result();
@@ -365,8 +406,13 @@ APIResult TAPIDocument::GetTracking(int16_t* tracking) {
 APIResult TAPIDocument::SetTracking(int16_t tracking) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  if (document == nullptr || tracking < 0 || tracking > 100) return context.Result();
-  document->World().SetShortProperty(MakeTag("st b"), static_cast<uint16_t>(tracking));
+  if (document == nullptr || tracking < 0 || tracking > kMostScriptFrameCount)
+    return context.Result();
+  if (tracking > kMostFrameCount) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
+  ApplyWorldCount(document->World(), kTagTracking, tracking);
   InvalidateMenuSetup();
   return context.Result();
 }
@@ -384,7 +430,11 @@ APIResult TAPIDocument::SetAutoEraseTrack(int16_t on) {
   if (document == nullptr) return context.Result();
   TWorldDoc& world = document->World();
   if ((world.GetAutoEraseTrack() != 0) == (on != 0)) return context.Result();
-  world.SetAutoEraseTrack(on != 0 ? 1 : 0);
+  const uint16_t value = on != 0 ? 1 : 0;
+  // The switch is kept with the tracks' other settings, in the block their tag names.
+  ApplyTaggedEdit(world, kTagTrackThreads, [value](TLink& edited) {
+    static_cast<TWorldDoc&>(edited).SetAutoEraseTrack(value);
+  });
   InvalidateMenuSetup();
   return context.Result();
 }
@@ -521,8 +571,12 @@ APIResult TAPIDocument::SetExportFrame(bool stop, int16_t frame) {
   WorldExports().getFrameRange(*handler, first, last);
   // A value that would cross the other end of the range is ignored; an end never set (-1) is
   // no bound, so that a script may set the start first.
-  if (stop && (first < 0 || frame >= first)) WorldExports().setFrameRange(*handler, first, frame);
-  if (!stop && (last < 0 || frame <= last)) WorldExports().setFrameRange(*handler, frame, last);
+  const bool crosses = stop ? first >= 0 && frame < first : last >= 0 && frame > last;
+  if (crosses) return context.Result();
+  (stop ? last : first) = frame;
+  ApplyObjectEdit(*handler, [first, last](TLink& edited) {
+    WorldExports().setFrameRange(edited, first, last);
+  });
   return context.Result();
 }
 
@@ -541,6 +595,8 @@ APIResult TAPIDocument::ImportDXF(const Str255& path) {
     }
     CheckWorldEditThenAct(world);
     const TDocumentInUse reading(document);
+    // The drawing joins the world as a read from a file, judged by the gate above.
+    SanctionWorldWrites();
     document->ReadAlternateFile(path.Chars());
   } catch (const QVException&) {
     context.Fail(kAPICallFailed);
@@ -661,6 +717,9 @@ TLink* TAPIDocument::NewFromTemplate(int16_t resource, TAPIDispatcher** made, in
                               [classId](const auto& object) { return object->IsMemberClass(classId); });
     first = found != objects.end() ? found->get() : nullptr;
   }
+  // A maker is no command: the gate judged it before, and the change is counted here, but
+  // nothing gives it back (Undo keeps what it held). The tripwire is told of it.
+  SanctionWorldWrites();
   for (size_t i = 0; i < objects.size(); ++i) {
     objects[i]->SetIdentifier(free[i]);
     world.AdoptObject(std::move(objects[i]));
@@ -777,6 +836,11 @@ APIResult TAPIDocument::DeleteObject(TAPIDispatcher* object) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
   TLink* target = document != nullptr ? OwnWorldObject(object) : nullptr;
+  // An object of another document is not this one's to delete: the script is told.
+  if (target == nullptr && document != nullptr && IsForeignWorldObject(object, *document)) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
   if (target == nullptr || RefusedByGate(context, *document, kCmdDelete)) return context.Result();
   TWorldDoc& world = document->World();
   if (world.GetRunState() != kRunIdle) {
@@ -784,7 +848,9 @@ APIResult TAPIDocument::DeleteObject(TAPIDispatcher* object) {
     return context.Result();
   }
   // This delete is no command, so nothing gives it back; the document's last command may hold
-  // what goes, and could not be given back without it.
+  // what goes, and could not be given back without it. The gate judged it and the change is
+  // counted below; the tripwire is told of it.
+  SanctionWorldWrites();
   if (TCommandHandler* handler = TCommandHandler::Application()) {
     handler->CommitLastCommandOf(document);
     handler->CommitLastCommandOf(nullptr);

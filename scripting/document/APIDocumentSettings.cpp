@@ -1,12 +1,17 @@
 // How a document's world simulates, as scripts set it: the engine's run settings, the view's
 // scale, the pause controls and the force fields. Words are lowered and compared whole; a word
-// that names nothing changes nothing and is no error.
+// that names nothing changes nothing and is no error. Every change is a command on the object it
+// changes, as the dialogs make it: the gate judges it (a world showing a run asks first), the
+// document counts it and Undo gives it back. A number the matching dialog would refuse is
+// refused here too (kAPIBadParameter), and nothing changes.
 
 #include <string>
 
 #include "constraints/Field.h"
 #include "core/Tag.h"
+#include "model/FieldRange.h"
 #include "model/Formula.h"
+#include "model/RangedNumber.h"
 #include "model/world/QVDoc.h"
 #include "model/world/WorldDoc.h"
 #include "scripting/document/APIDocument.h"
@@ -37,6 +42,24 @@ constexpr ChoiceWord kCustomWords[] = {
     {"off", kTagCustomNone}, {"field", kTagCustomField}, {"pairwise", kTagCustomPairwise}};
 
 constexpr uint32_t kTagNewPauseControl = MakeTag("PWNs");
+constexpr uint32_t kTagSignificantDigits = MakeTag("sigm");
+constexpr uint32_t kTagStepsPerFrame = MakeTag("spfr");
+constexpr uint32_t kTagAnimationStep = MakeTag("dt_/");
+constexpr uint32_t kTagIntegrationStep = MakeTag("dtI/");
+constexpr uint32_t kTagScale = MakeTag("zSca");
+constexpr uint32_t kTagViewWidth = MakeTag("zWin");
+
+// A double carries 17 significant digits.
+constexpr int16_t kMostSignificantDigits = 17;
+// The solver takes what is left of a frame below 1e-14 s (times the frame's time, past 1 s) as
+// the rounding of its clock: a shorter step records frames in which nothing moves. A step a
+// hundred times that leaves room for the shorter steps a variable step is cut to.
+constexpr double kShortestTimeStep = 1e-12;
+// Each step of a frame is an evaluation of the whole world, and a frame is the run's smallest
+// slice between which the program answers the user: more steps than this keep a run of a
+// modest world from showing a frame for seconds, where the same accuracy comes from a shorter
+// animation step.
+constexpr int16_t kMostStepsPerFrame = 1000;
 constexpr const char* kPauseActions[] = {"pause", "stop", "reset", "loop"};
 constexpr int16_t kAddressablePauseControls = 5;
 
@@ -119,6 +142,48 @@ bool Counts(TStopWhen* holder, int16_t number) {
   return holder != nullptr && number >= 1 && number <= holder->GetConditionCount();
 }
 
+// The range the object's field for the number accepts; without one, any finite number.
+TFieldRange RangeOfNumber(TLink& object, uint32_t tag) {
+  TFieldRange range;
+  auto* ranged = dynamic_cast<TRangedNumbers*>(&object);
+  double value = 0.0;
+  int32_t unitKind = 0;
+  if (ranged != nullptr) ranged->GetRangedNumber(tag, value, range.lowest, range.highest, unitKind);
+  return range;
+}
+
+// What a run setting may hold, in the solver's own units: the engine's range, and for a time
+// step no step shorter than the solver can take.
+TFieldRange RunNumberRange(TEngine& engine, uint32_t tag) {
+  TFieldRange range = RangeOfNumber(engine, tag);
+  if (tag == kTagAnimationStep || tag == kTagIntegrationStep)
+    range.Narrow({kShortestTimeStep, range.highest});
+  return range;
+}
+
+// Whether the value is one the field would take; the script is told when it is not.
+bool Accepts(TAPICallContext& context, const TFieldRange& range, double value) {
+  if (CheckInRange(value, range) == 0) return true;
+  context.Fail(kAPIBadParameter);
+  return false;
+}
+
+// The object takes the choice the tag names, as one command.
+void ApplyTagChoice(TLink& object, uint32_t tag) {
+  ApplyObjectEdit(object, [tag](TLink& edited) { edited.SelectChoice(tag); });
+}
+
+void ApplyIntSetting(TLink& object, uint32_t tag, int32_t value) {
+  ApplyObjectEdit(object, [tag, value](TLink& edited) { edited.SetIntProperty(tag, value); });
+}
+
+// The pause control's action becomes the code; -1 takes the pause control away.
+void ApplyPauseAction(TStopWhen& holder, uint32_t tag, int16_t action) {
+  ApplyObjectEdit(holder, [tag, action](TLink& edited) {
+    static_cast<TStopWhen&>(edited).SetIndexProperty(tag, action);
+  });
+}
+
 }  // namespace
 
 // ---- Run settings ------------------------------------------------------------------------------
@@ -134,7 +199,7 @@ APIResult TAPIDocument::SetIntegrator(const Str63& word) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context))
     if (TEngine* engine = EngineOf(*document))
-      if (const uint32_t tag = TagOfWord(kIntegrators, word.Chars())) engine->SelectChoice(tag);
+      if (const uint32_t tag = TagOfWord(kIntegrators, word.Chars())) ApplyTagChoice(*engine, tag);
   return context.Result();
 }
 
@@ -149,7 +214,7 @@ APIResult TAPIDocument::SetSimulationMode(const Str63& word) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context))
     if (TEngine* engine = EngineOf(*document))
-      if (const uint32_t tag = TagOfWord(kModes, word.Chars())) engine->SelectChoice(tag);
+      if (const uint32_t tag = TagOfWord(kModes, word.Chars())) ApplyTagChoice(*engine, tag);
   return context.Result();
 }
 
@@ -165,7 +230,7 @@ APIResult TAPIDocument::GetRunSwitch(uint32_t onTag, int16_t* on) {
 APIResult TAPIDocument::SetRunSwitch(uint32_t onTag, uint32_t offTag, int16_t on) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context))
-    if (TEngine* engine = EngineOf(*document)) engine->SelectChoice(on != 0 ? onTag : offTag);
+    if (TEngine* engine = EngineOf(*document)) ApplyTagChoice(*engine, on != 0 ? onTag : offTag);
   return context.Result();
 }
 
@@ -185,8 +250,10 @@ APIResult TAPIDocument::GetWarning(uint32_t tag, int16_t* on) {
 APIResult TAPIDocument::SetWarning(uint32_t tag, int16_t on) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context))
-    if (TEngine* engine = EngineOf(*document))
-      engine->SetFlagProperty(tag, static_cast<uint16_t>(on));
+    if (TEngine* engine = EngineOf(*document)) {
+      const auto value = static_cast<uint16_t>(on);
+      ApplyObjectEdit(*engine, [tag, value](TLink& object) { object.SetFlagProperty(tag, value); });
+    }
   return context.Result();
 }
 
@@ -203,9 +270,12 @@ APIResult TAPIDocument::GetRunNumber(uint32_t tag, int32_t dimension, double* va
 
 APIResult TAPIDocument::SetRunNumber(uint32_t tag, int32_t dimension, double value) {
   TAPICallContext context(this, "");
-  if (TQVDoc* document = CheckedDocument(context))
-    if (TEngine* engine = EngineOf(*document))
-      engine->SetNumberProperty(tag, value * FromDisplayFactor(&document->World(), dimension));
+  TQVDoc* document = CheckedDocument(context);
+  TEngine* engine = document != nullptr ? EngineOf(*document) : nullptr;
+  if (engine == nullptr) return context.Result();
+  const double stored = value * FromDisplayFactor(&document->World(), dimension);
+  if (!Accepts(context, RunNumberRange(*engine, tag), stored)) return context.Result();
+  ApplyNumberProperty(*engine, tag, stored);
   return context.Result();
 }
 
@@ -214,7 +284,7 @@ APIResult TAPIDocument::GetSignificantDigits(int16_t* digits) {
   if (TQVDoc* document = CheckedDocument(context))
     if (TEngine* engine = EngineOf(*document)) {
       int32_t value = 0;
-      engine->GetIntProperty(MakeTag("sigm"), value, nullptr);
+      engine->GetIntProperty(kTagSignificantDigits, value, nullptr);
       *digits = static_cast<int16_t>(value);
     }
   return context.Result();
@@ -223,8 +293,9 @@ APIResult TAPIDocument::GetSignificantDigits(int16_t* digits) {
 APIResult TAPIDocument::SetSignificantDigits(int16_t digits) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context))
-    if (TEngine* engine = EngineOf(*document); engine != nullptr && digits >= 1 && digits <= 17)
-      engine->SetIntProperty(MakeTag("sigm"), digits);
+    if (TEngine* engine = EngineOf(*document);
+        engine != nullptr && digits >= 1 && digits <= kMostSignificantDigits)
+      ApplyIntSetting(*engine, kTagSignificantDigits, digits);
   return context.Result();
 }
 
@@ -233,7 +304,7 @@ APIResult TAPIDocument::GetStepsPerFrame(int16_t* steps) {
   if (TQVDoc* document = CheckedDocument(context))
     if (TEngine* engine = EngineOf(*document)) {
       int32_t value = 0;
-      engine->GetIntProperty(MakeTag("spfr"), value, nullptr);
+      engine->GetIntProperty(kTagStepsPerFrame, value, nullptr);
       *steps = static_cast<int16_t>(value);
     }
   return context.Result();
@@ -241,22 +312,29 @@ APIResult TAPIDocument::GetStepsPerFrame(int16_t* steps) {
 
 APIResult TAPIDocument::SetStepsPerFrame(int16_t steps) {
   TAPICallContext context(this, "");
-  if (TQVDoc* document = CheckedDocument(context))
-    if (TEngine* engine = EngineOf(*document)) engine->SetIntProperty(MakeTag("spfr"), steps);
+  TQVDoc* document = CheckedDocument(context);
+  TEngine* engine = document != nullptr ? EngineOf(*document) : nullptr;
+  if (engine == nullptr) return context.Result();
+  // Below one there is no step; the engine would keep one without a word.
+  if (!Accepts(context, {1, kMostStepsPerFrame}, steps)) return context.Result();
+  ApplyIntSetting(*engine, kTagStepsPerFrame, steps);
   return context.Result();
 }
 
 APIResult TAPIDocument::GetScaleFactor(double* factor) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context))
-    document->World().GetNumberProperty(MakeTag("zSca"), *factor, nullptr);
+    document->World().GetNumberProperty(kTagScale, *factor, nullptr);
   return context.Result();
 }
 
 APIResult TAPIDocument::SetScaleFactor(double factor) {
   TAPICallContext context(this, "");
-  if (TQVDoc* document = CheckedDocument(context); document != nullptr && factor > 0.0)
-    document->World().SetNumberProperty(MakeTag("zSca"), factor);
+  TQVDoc* document = CheckedDocument(context);
+  if (document == nullptr) return context.Result();
+  TWorldDoc& world = document->World();
+  if (!Accepts(context, RangeOfNumber(world, kTagScale), factor)) return context.Result();
+  ApplyNumberProperty(world, kTagScale, factor);
   return context.Result();
 }
 
@@ -264,7 +342,7 @@ APIResult TAPIDocument::GetViewWidth(double* width) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context)) {
     double stored = 0.0;
-    document->World().GetNumberProperty(MakeTag("zWin"), stored, nullptr);
+    document->World().GetNumberProperty(kTagViewWidth, stored, nullptr);
     *width = stored * ToDisplayFactor(&document->World(), static_cast<int32_t>(kDimensionLength));
   }
   return context.Result();
@@ -272,10 +350,17 @@ APIResult TAPIDocument::GetViewWidth(double* width) {
 
 APIResult TAPIDocument::SetViewWidth(double width) {
   TAPICallContext context(this, "");
-  if (TQVDoc* document = CheckedDocument(context); document != nullptr && width > 0.0)
-    document->World().SetNumberProperty(
-        MakeTag("zWin"),
-        width * FromDisplayFactor(&document->World(), static_cast<int32_t>(kDimensionLength)));
+  TQVDoc* document = CheckedDocument(context);
+  if (document == nullptr) return context.Result();
+  TWorldDoc& world = document->World();
+  // Without a main view there is no width to fit; the value is ignored.
+  if (world.GetViewWidth() <= 0) return context.Result();
+  const double metres = width * FromDisplayFactor(&world, static_cast<int32_t>(kDimensionLength));
+  // The width gives the view a scale, which must be one the View dialog takes.
+  const double factor =
+      metres > 0.0 ? world.GetViewWidth() / metres / TWorldDoc::kPixelsPerMetre : 0.0;
+  if (!Accepts(context, RangeOfNumber(world, kTagScale), factor)) return context.Result();
+  ApplyNumberProperty(world, kTagViewWidth, metres);
   return context.Result();
 }
 
@@ -284,7 +369,7 @@ APIResult TAPIDocument::SetViewWidth(double width) {
 APIResult TAPIDocument::NewPauseControl() {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context))
-    if (TStopWhen* holder = PauseHolderOf(*document)) holder->DoAction(kTagNewPauseControl);
+    if (TStopWhen* holder = PauseHolderOf(*document)) ApplyTagAction(*holder, kTagNewPauseControl);
   return context.Result();
 }
 
@@ -313,7 +398,7 @@ APIResult TAPIDocument::DeletePauseControl(int16_t number) {
   if (TQVDoc* document = CheckedDocument(context)) {
     TStopWhen* holder = PauseHolderOf(*document);
     const uint32_t tag = PauseControlTag(1, number);
-    if (Counts(holder, number) && tag != 0) holder->SetIndexProperty(tag, -1);
+    if (Counts(holder, number) && tag != 0) ApplyPauseAction(*holder, tag, -1);
   }
   return context.Result();
 }
@@ -347,7 +432,7 @@ APIResult TAPIDocument::SetPauseControlType(int16_t number, const Str31& type) {
       action = i;
       break;
     }
-  holder->SetIndexProperty(tag, action);
+  ApplyPauseAction(*holder, tag, action);
   return context.Result();
 }
 
@@ -372,7 +457,7 @@ APIResult TAPIDocument::SetFieldChoice(TFieldKind kind, const Str63& word) {
   if (kind == TFieldKind::kGravity) tag = TagOfWord(kGravityWords, word.Chars());
   if (kind == TFieldKind::kAirResistance) tag = TagOfWord(kAirWords, word.Chars());
   if (kind == TFieldKind::kCustom) tag = TagOfWord(kCustomWords, word.Chars());
-  if (tag != 0) field->SelectChoice(tag);
+  if (tag != 0) ApplyTagChoice(*field, tag);
   return context.Result();
 }
 
@@ -394,8 +479,10 @@ APIResult TAPIDocument::SetFieldNumber(TFieldKind kind, uint32_t tag, int32_t di
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
   TLink* field = FieldToSet(document, context, kind);
-  if (field != nullptr)
-    field->SetNumberProperty(tag, value * FromDisplayFactor(&document->World(), dimension));
+  if (field == nullptr) return context.Result();
+  const double stored = value * FromDisplayFactor(&document->World(), dimension);
+  if (!Accepts(context, RangeOfNumber(*field, tag), stored)) return context.Result();
+  ApplyNumberProperty(*field, tag, stored);
   return context.Result();
 }
 
@@ -410,7 +497,7 @@ APIResult TAPIDocument::GetElectrostaticsOn(int16_t* on) {
 APIResult TAPIDocument::SetElectrostaticsOn(int16_t on) {
   TAPICallContext context(this, "");
   TLink* field = FieldToSet(CheckedDocument(context), context, TFieldKind::kElectrostatics);
-  if (field != nullptr) field->SelectChoice(on != 0 ? kTagElectOn : kTagElectOff);
+  if (field != nullptr) ApplyTagChoice(*field, on != 0 ? kTagElectOn : kTagElectOff);
   return context.Result();
 }
 

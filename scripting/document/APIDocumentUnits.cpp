@@ -1,6 +1,7 @@
 // The units and number format of a document's world, as scripts name them. Everything is read
 // from and written to the world's unit handler; without one, getters leave their start value
-// and setters do nothing.
+// and setters do nothing. A change is a command on the unit handler, as the Numbers and Units
+// dialog makes it: judged by the gate, counted by the document and given back by Undo.
 
 #include <string>
 
@@ -22,8 +23,19 @@ struct FormatWord {
 constexpr FormatWord kFormats[] = {
     {"fixed", kTagFormatFixed}, {"floating", kTagFormatFloating}, {"auto", kTagFormatAutomatic}};
 
+// The digits the Numbers and Units dialog takes: a double carries 17 significant digits.
+constexpr int16_t kFewestDigits = 1;
+constexpr int16_t kMostDigits = 17;
+
 TWorldUnitHandler* HandlerOf(TQVDoc& document) {
   return UnitHandlerOf(&document.World());
+}
+
+// The handler's setting of the tag (the unit system or a quantity's unit) becomes the index.
+void ApplyUnitIndex(TWorldUnitHandler& units, uint32_t tag, int16_t index) {
+  ApplyObjectEdit(units, [tag, index](TLink& edited) {
+    static_cast<TWorldUnitHandler&>(edited).SetIndexProperty(tag, index);
+  });
 }
 
 // A word the getters answer for a state no word sets ("" for a unit without a name, "custom",
@@ -57,7 +69,7 @@ APIResult TAPIDocument::SetUnitSystem(const Str63& name) {
   if (TQVDoc* document = CheckedDocument(context)) {
     if (TWorldUnitHandler* units = HandlerOf(*document)) {
       if (const int16_t code = ParseUnitSystemName(name.Chars()); code >= 0)
-        units->SetIndexProperty(kTagUnitSystem, code);
+        ApplyUnitIndex(*units, kTagUnitSystem, code);
       else
         RefuseWord(context, name.Chars());
     }
@@ -83,7 +95,7 @@ APIResult TAPIDocument::SetUnit(int16_t quantity, const Str63& name) {
       const uint32_t tag = UnitQuantityTag(quantity);
       const int16_t index = ParseUnitName(quantity, name.Chars());
       if (tag != 0 && index >= 0)
-        units->SetIndexProperty(tag, index);
+        ApplyUnitIndex(*units, tag, index);
       else
         RefuseWord(context, name.Chars());
     }
@@ -103,8 +115,14 @@ APIResult TAPIDocument::GetDecimalDigits(int16_t* digits) {
 
 APIResult TAPIDocument::SetDecimalDigits(int16_t digits) {
   TAPICallContext context(this, "");
-  if (TQVDoc* document = CheckedDocument(context))
-    if (TWorldUnitHandler* units = HandlerOf(*document)) units->SetIntProperty(kTagDigits, digits);
+  TQVDoc* document = CheckedDocument(context);
+  TWorldUnitHandler* units = document != nullptr ? HandlerOf(*document) : nullptr;
+  if (units == nullptr) return context.Result();
+  if (digits < kFewestDigits || digits > kMostDigits) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
+  ApplyObjectEdit(*units, [digits](TLink& edited) { edited.SetIntProperty(kTagDigits, digits); });
   return context.Result();
 }
 
@@ -133,7 +151,8 @@ APIResult TAPIDocument::SetDecimalFormat(const Str63& word) {
       bool known = false;
       for (const FormatWord& format : kFormats)
         if (lowered == format.word) {
-          units->SelectChoice(format.tag);
+          const uint32_t tag = format.tag;
+          ApplyObjectEdit(*units, [tag](TLink& edited) { edited.SelectChoice(tag); });
           known = true;
           break;
         }

@@ -10,8 +10,6 @@
 #include "model/world/QVDoc.h"
 #include "model/world/WorldDisplay.h"
 #include "scripting/document/APIDocument.h"
-
-#include "model/command/CommandStates.h"
 #include "scripting/host/CallFrame.h"
 #include "scripting/host/ScriptApplication.h"
 #include "scripting/objects/ObjectSupport.h"
@@ -158,21 +156,36 @@ bool SwitchState(const TWorldDoc& world, WorldSwitch which) {
   return false;
 }
 
-// A world without a window keeps the value for when it is shown.
-void StoreSwitch(TWorldDoc& world, WorldSwitch which, bool on) {
-  TWorldSettings& settings = world.Settings();
-  const uint16_t value = on ? 1 : 0;
+// The world's property that keeps the switch in a stored block; 0 for a switch kept in none.
+uint32_t SwitchTag(WorldSwitch which) {
   switch (which) {
-    case WorldSwitch::kRulers: settings.rulers = value; break;
-    case WorldSwitch::kPlayerMode: world.SetPlayerMode(value); break;
-    case WorldSwitch::kCoordinates: settings.coordinates = value; break;
-    case WorldSwitch::kHelpRibbon: settings.helpLine = value; break;
-    case WorldSwitch::kScrollBars: settings.scrollBars = value; break;
-    case WorldSwitch::kTapeControl: settings.frameIndicator = value; break;
-    case WorldSwitch::kControlsLocked: world.SetAlternateSelection(value); break;
-    case WorldSwitch::kRetainMeterValues: world.SetColumnList(value); break;
+    case WorldSwitch::kRulers: return kTagRulers;
+    case WorldSwitch::kCoordinates: return kTagCoordinates;
+    case WorldSwitch::kHelpRibbon: return kTagHelpLine;
+    case WorldSwitch::kScrollBars: return kTagScrollBars;
+    case WorldSwitch::kTapeControl: return kTagFrameIndicator;
+    default: return 0;
   }
-  world.DocumentChanged();
+}
+
+// A world without a window keeps the value for when it is shown: one command, which the
+// document counts.
+void StoreSwitch(TWorldDoc& world, WorldSwitch which, bool on) {
+  const uint16_t value = on ? 1 : 0;
+  ApplyTaggedEdit(world, SwitchTag(which), [which, value](TLink& edited) {
+    auto& stored = static_cast<TWorldDoc&>(edited);
+    TWorldSettings& settings = stored.Settings();
+    switch (which) {
+      case WorldSwitch::kRulers: settings.rulers = value; break;
+      case WorldSwitch::kPlayerMode: stored.SetPlayerMode(value); break;
+      case WorldSwitch::kCoordinates: settings.coordinates = value; break;
+      case WorldSwitch::kHelpRibbon: settings.helpLine = value; break;
+      case WorldSwitch::kScrollBars: settings.scrollBars = value; break;
+      case WorldSwitch::kTapeControl: settings.frameIndicator = value; break;
+      case WorldSwitch::kControlsLocked: stored.SetAlternateSelection(value); break;
+      case WorldSwitch::kRetainMeterValues: stored.SetColumnList(value); break;
+    }
+  });
 }
 
 // The world's menu command, sent as its menu item sends it; what it makes is performed at once.
@@ -195,6 +208,12 @@ APIResult TAPIDocument::SetWorldSwitch(WorldSwitch which, int16_t on) {
   TWorldDoc& world = document->World();
   const bool wanted = on != 0;
   const bool differs = SwitchState(world, which) != wanted;
+  // Judged as the menu item's command before it is made: a refusal (player mode under the
+  // user's dialog) reaches the script, never an alert over what the user works on.
+  if (differs && TCommandStateTable::RefusesScript(SwitchCommand(which, wanted), &world)) {
+    context.Fail(kAPICallFailed);
+    return context.Result();
+  }
   if (differs) {
     if (TWorldDisplay* display = DisplayOf(document)) {
       SendWorldCommand(*display, SwitchCommand(which, wanted));
@@ -220,7 +239,10 @@ APIResult TAPIDocument::GetCombineTapeScroll(int16_t* on) {
 APIResult TAPIDocument::SetCombineTapeScroll(int16_t on) {
   TAPICallContext context(this, "");
   if (TQVDoc* document = CheckedDocument(context)) {
-    document->World().SetViewSetting(kTagInlineHelp, on != 0 ? 1 : 0);
+    const uint16_t value = on != 0 ? 1 : 0;
+    ApplyTaggedEdit(document->World(), kTagInlineHelp, [value](TLink& edited) {
+      edited.SetShortProperty(kTagInlineHelp, value);
+    });
     InvalidateMenuSetup();
   }
   return context.Result();

@@ -7,6 +7,7 @@
 
 #include "core/Failure.h"
 #include "core/Keys.h"
+#include "model/command/CommandStates.h"
 #include "model/world/QVDoc.h"
 #include "scripting/document/APIDocument.h"
 #include "scripting/host/CallFrame.h"
@@ -31,6 +32,10 @@ struct FloatingWindow {
 constexpr FloatingWindow kPropertiesWindow{10000, 10001};
 constexpr FloatingWindow kAppearanceWindow{10100, 10101};
 constexpr FloatingWindow kGeometryWindow{10200, 10201};
+
+// File > New and File > Open, whose rows judge the script's New and Open.
+constexpr int16_t kCmdNew = 10;
+constexpr int16_t kCmdOpen = 20;
 
 TAPIApplication* App(TAPIDispatcher* receiver) {
   CheckAPIObjectTag(receiver, TAPIApplication::kTag);
@@ -97,11 +102,23 @@ void GetDocuments(TAPIDispatcher* r, ScriptRunContext*, int32_t, ScriptFrame* fr
   ReturnObjectValue(frame, 0, documents);
 }
 
+// A script's New or Open is judged as the user's item would be with the same world in front:
+// refused while the program quits (a document opened or made then would end unasked), while a
+// script runs a world, or while the user works on the world in front (an Open of its own file
+// would read it again under the user's dialog or question).
+void RefuseByGate(TAPICallContext& context, TAPIApplication* app, int16_t command) {
+  if (context.Failed()) return;
+  TQVDoc* const front = app->Application()->FrontDocument();
+  const TWorldDoc* const world = IsKindOfSafe(front, TQVDoc::kClassID) ? &front->World() : nullptr;
+  if (TCommandStateTable::RefusesScript(command, world)) context.Fail(kAPICallFailed);
+}
+
 void NewDocument(TAPIDispatcher* r, ScriptRunContext*, int32_t, ScriptFrame* frame, uint16_t) {
   TAPIApplication* app = App(r);
   TAPICallContext context(app, "New");
   TAPIDispatcher* document = nullptr;
   if (app->Application() == nullptr) context.Fail(kAPINoTarget);
+  RefuseByGate(context, app, kCmdNew);
   if (!context.Failed()) {
     app->Application()->NewDocument();
     document = ActiveDocumentObject(app);
@@ -116,6 +133,7 @@ void OpenDocument(TAPIDispatcher* r, ScriptRunContext* call, int32_t, ScriptFram
   TAPICallContext context(app, "Open");
   TAPIDispatcher* document = nullptr;
   if (app->Application() == nullptr) context.Fail(kAPINoTarget);
+  RefuseByGate(context, app, kCmdOpen);
   if (!context.Failed()) {
     FSSpec file;
     file.name = path;

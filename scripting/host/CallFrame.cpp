@@ -4,6 +4,7 @@
 
 #include "core/Failure.h"
 #include "model/command/DocumentInUse.h"
+#include "model/world/WorldWrites.h"
 #include "scripting/host/EngineLibrary.h"
 
 namespace {
@@ -165,6 +166,8 @@ void EmptyAPIEntry(TAPIDispatcher*, ScriptRunContext*, int32_t, ScriptFrame*, ui
 void DispatchAPIEntry(TAPIEntryPoint entry, ScriptRunContext* call, uint32_t methodId,
                       int32_t highest, ScriptFrame* frame, TAPIDispatcher* fixedReceiver) {
   const TFPUState saved = SaveFPUState();
+  // A member changes a world only by the commands it performs.
+  const TWorldWritesWatch watched("a script's call of a member");
   // A change the gate refused fails the whole call with the general failure, also where the
   // refusal ended inside a command the call performed.
   const TScriptCall scriptCall;

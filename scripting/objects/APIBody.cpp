@@ -269,8 +269,13 @@ APIResult TAPIPolygon::DeleteVertex(int32_t index) {
     return context.Result();
   }
   const int32_t count = VertexCountOf(*polygon);
-  // An outline keeps at least three vertices.
-  if (index < 1 || index > count || count <= polygon->GetMinVertexCount()) return context.Result();
+  // An index outside the outline names nothing and is passed over. An outline keeps at least
+  // its fewest vertices: one it cannot give up is refused, not dropped without a word.
+  if (index < 1 || index > count) return context.Result();
+  if (count <= polygon->GetMinVertexCount()) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
   ApplyTagAction(*polygon, point_ref::Make(point_ref::kDelete, index, true));
   return context.Result();
 }
@@ -292,7 +297,8 @@ APIResult TAPIPolygon::SetCurved(bool curved) {
     context.Fail(kAPICannotSet);
     return context.Result();
   }
-  polygon->SetFlagProperty(kTagCurved, curved ? 1 : 0);
+  ApplyObjectEdit(*polygon,
+                  [curved](TLink& object) { object.SetFlagProperty(kTagCurved, curved ? 1 : 0); });
   return context.Result();
 }
 

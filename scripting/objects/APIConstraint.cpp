@@ -167,8 +167,13 @@ APIResult TAPIConstraint::SetExponent(int16_t exponent) {
     context.Fail(kAPICannotSet, kSubcodeNoQuantity);
     return context.Result();
   }
-  spring->SetExponent(exponent < -5 ? -5 : exponent > 5 ? 5 : exponent);
-  spring->Changed();
+  // Written as the dialogs write it, through a command: clamped to what a spring keeps.
+  const auto kept = static_cast<int16_t>(std::clamp<int>(exponent, -5, 5));
+  ApplyObjectEdit(*spring, [kept](TLink& object) {
+    auto& constraint = static_cast<TXCnstr&>(object);
+    constraint.SetExponent(kept);
+    constraint.Changed();
+  });
   return context.Result();
 }
 
@@ -190,8 +195,11 @@ APIResult TAPIConstraint::SetAlwaysActive(bool on) {
     context.Fail(kAPINoTarget);
     return context.Result();
   }
-  constraint->SetAlwaysActive(on ? 1 : 0);
-  constraint->Changed();
+  ApplyObjectEdit(*constraint, [on](TLink& object) {
+    auto& edited = static_cast<TCnstr&>(object);
+    edited.SetAlwaysActive(on ? 1 : 0);
+    edited.Changed();
+  });
   return context.Result();
 }
 
@@ -217,7 +225,8 @@ APIResult TAPIConstraint::SetFlag(int16_t classID, uint32_t tag, bool on) {
     context.Fail(kAPICannotSet);
     return context.Result();
   }
-  constraint->SetFlagProperty(tag, on ? 1 : 0);
+  ApplyObjectEdit(*constraint,
+                  [tag, on](TLink& object) { object.SetFlagProperty(tag, on ? 1 : 0); });
   return context.Result();
 }
 
@@ -254,7 +263,8 @@ APIResult TAPIConstraint::SetDrive(const char* const words[4], const Str255& wor
     }
   }
   // Constraints without a drive ignore it.
-  constraint->SetShortProperty(kTagDrive, index);
+  ApplyObjectEdit(*constraint,
+                  [index](TLink& object) { object.SetShortProperty(kTagDrive, index); });
   return context.Result();
 }
 
@@ -283,11 +293,15 @@ APIResult TAPIConstraint::SetInternalBody(int16_t identifier) {
   }
   const int16_t first = gear->AttachedCount() > 0 ? BodyIdentifierOf(gear->Attached()[0]) : 0;
   const int16_t second = gear->AttachedCount() > 1 ? BodyIdentifierOf(gear->Attached()[1]) : 0;
+  // A body that is neither member's leaves the gear as it is, silently.
+  uint32_t chosen = 0;
   if (identifier == first) {
-    gear->SelectChoice(kTagGearFirstInternal);
+    chosen = kTagGearFirstInternal;
   } else if (identifier == second) {
-    gear->SelectChoice(kTagGearSecondInternal);
+    chosen = kTagGearSecondInternal;
   }
+  if (chosen != 0)
+    ApplyObjectEdit(*gear, [chosen](TLink& object) { object.SelectChoice(chosen); });
   return context.Result();
 }
 
@@ -355,13 +369,20 @@ APIResult TAPIConstraint::AppendPoint(double x, double y) {
   std::vector<std::unique_ptr<TLink>> read =
       ReadDefaultObjects(kPointTemplate, nullptr)->TakeObjects();
   if (read.empty() || !read.front()->IsMemberClass(TPoint::kClassID)) return context.Result();
-  std::unique_ptr<TLink> made = std::move(read.front());
-  auto* point = static_cast<TPoint*>(made.get());
-  point->LocalX()->SetConstant(x);
-  point->LocalY()->SetConstant(y);
-  point->SetIdentifier(FreeIdentifier(*world));
-  world->AdoptObject(std::move(made));
-  if (!rope->IsAttachedTo(point)) rope->AttachObjectAndUpdate(point);
+  // The point is made and threaded inside the command that records the rope, so that the gate
+  // judges it (a running pulley must not change under its run) and Undo takes the thread back.
+  // A refused command leaves the point unmade: the holder frees it.
+  auto made = std::make_shared<std::unique_ptr<TLink>>(std::move(read.front()));
+  ApplyObjectEdit(*rope, [made, world, x, y](TLink& object) {
+    if (!*made) return;
+    auto* point = static_cast<TPoint*>(made->get());
+    point->LocalX()->SetConstant(x);
+    point->LocalY()->SetConstant(y);
+    point->SetIdentifier(FreeIdentifier(*world));
+    world->AdoptObject(std::move(*made));
+    auto& threaded = static_cast<TLRope&>(object);
+    if (!threaded.IsAttachedTo(point)) threaded.AttachObjectAndUpdate(point);
+  });
   return context.Result();
 }
 
@@ -441,8 +462,13 @@ APIResult TAPIConstraint::DeleteVertex(int32_t index) {
     return context.Result();
   }
   const int32_t count = SplinePointCount(*slot);
-  // A spline keeps at least three points.
-  if (index < 1 || index > count || count <= 3) return context.Result();
+  // An index outside the spline names nothing and is passed over. A spline keeps at least
+  // three points: one it cannot give up is refused, not dropped without a word.
+  if (index < 1 || index > count) return context.Result();
+  if (count <= 3) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
   ApplyTagAction(*slot, point_ref::Make(point_ref::kDelete, index, true));
   return context.Result();
 }
@@ -468,7 +494,8 @@ APIResult TAPIConstraint::SetClosedSlot(bool closed) {
     context.Fail(kAPICannotSet);
     return context.Result();
   }
-  slot->SetFlagProperty(closed ? kTagClosedSlot : kTagOpenSlot, 1);
+  const uint32_t tag = closed ? kTagClosedSlot : kTagOpenSlot;
+  ApplyObjectEdit(*slot, [tag](TLink& object) { object.SetFlagProperty(tag, 1); });
   return context.Result();
 }
 

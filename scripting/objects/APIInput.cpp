@@ -1,6 +1,8 @@
 #include "scripting/objects/APIInput.h"
 
 #include <cctype>
+#include <cmath>
+#include <memory>
 #include <string>
 
 #include "core/Failure.h"
@@ -27,6 +29,25 @@ constexpr FormatWord kFormats[] = {{MakeTag("  Tx"), "textbox"},
                                    {MakeTag("  DT"), "table"}};
 
 constexpr uint32_t kValueTag = MakeTag("ipVl");
+constexpr uint32_t kMinimumTag = MakeTag("  Mi");
+constexpr uint32_t kMaximumTag = MakeTag("  Ma");
+
+// Whether the input's range stays a range with the bound set: a minimum above the maximum (or a
+// maximum below the minimum) is refused, as the input's dialog refuses it, rather than turned
+// round so that the other bound moves unasked.
+bool KeepsOrderedRange(TLink& input, uint32_t tag, double value) {
+  if (!std::isfinite(value)) return false;
+  double other = 0.0;
+  if (tag == kMinimumTag) {
+    input.GetNumberProperty(kMaximumTag, other, nullptr);
+    return value <= other;
+  }
+  if (tag == kMaximumTag) {
+    input.GetNumberProperty(kMinimumTag, other, nullptr);
+    return value >= other;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -71,7 +92,18 @@ APIResult TAPIInput::GetNumber(uint32_t tag, double& value) {
 
 APIResult TAPIInput::SetNumber(uint32_t tag, double value) {
   TAPICallContext context(this, "");
-  if (TInput* input = Input(context)) input->SetNumberProperty(tag, value);
+  TInput* input = Input(context);
+  if (input == nullptr) return context.Result();
+  // The value goes through the input, which keeps it in range and performs it as a command.
+  if (tag == kValueTag) {
+    input->SetNumberProperty(tag, value);
+    return context.Result();
+  }
+  if (!KeepsOrderedRange(*input, tag, value)) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
+  ApplyObjectEdit(*input, [tag, value](TLink& object) { object.SetNumberProperty(tag, value); });
   return context.Result();
 }
 
@@ -86,7 +118,16 @@ APIResult TAPIInput::GetShort(uint32_t tag, int16_t& value) {
 
 APIResult TAPIInput::SetShort(uint32_t tag, int16_t value) {
   TAPICallContext context(this, "");
-  if (TInput* input = Input(context)) input->SetShortProperty(tag, static_cast<uint16_t>(value));
+  TInput* input = Input(context);
+  if (input == nullptr) return context.Result();
+  // Step counts and column numbers count up from 0: a negative one would be read as a huge one.
+  if (value < 0) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
+  ApplyObjectEdit(*input, [tag, value](TLink& object) {
+    object.SetShortProperty(tag, static_cast<uint16_t>(value));
+  });
   return context.Result();
 }
 
@@ -101,7 +142,8 @@ APIResult TAPIInput::GetFlag(uint32_t tag, bool& on) {
 
 APIResult TAPIInput::SetFlag(uint32_t tag, bool on) {
   TAPICallContext context(this, "");
-  if (TInput* input = Input(context)) input->SetFlagProperty(tag, on ? 1 : 0);
+  if (TInput* input = Input(context))
+    ApplyObjectEdit(*input, [tag, on](TLink& object) { object.SetFlagProperty(tag, on ? 1 : 0); });
   return context.Result();
 }
 
@@ -145,11 +187,18 @@ APIResult TAPIInput::ReadTable(const Str255& path) {
   const DataTableReader reader = GetDataTableReader();
   if (world == nullptr || reader == nullptr) return context.Result();
   // A file that cannot be opened or read as a table fails the call; the input keeps its table.
-  try {
-    input->SetDataTable(reader(*world, std::string(path.Chars(), static_cast<size_t>(path.Length()))));
-  } catch (const QVException&) {
-    context.Fail(kAPICallFailed);
-  }
+  // Read inside a command of the input, so that the table it takes is a change of the world. A
+  // read that fails leaves the command nothing to do, and the script is told.
+  const std::string file(path.Chars(), static_cast<size_t>(path.Length()));
+  auto failed = std::make_shared<bool>(false);
+  ApplyObjectEdit(*input, [reader, world, file, failed](TLink& object) {
+    try {
+      static_cast<TInput&>(object).SetDataTable(reader(*world, file));
+    } catch (const QVException&) {
+      *failed = true;
+    }
+  });
+  if (*failed) context.Fail(kAPICallFailed);
   return context.Result();
 }
 

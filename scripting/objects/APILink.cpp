@@ -180,7 +180,13 @@ APIResult TAPILink::SetFrameValue(uint32_t tag, int16_t value) {
     context.Fail(kAPINoTarget);
     return context.Result();
   }
-  gadget->SetShortProperty(tag, static_cast<uint16_t>(value));
+  if (value < 0) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
+  ApplyObjectEdit(*gadget, [tag, value](TLink& object) {
+    object.SetShortProperty(tag, static_cast<uint16_t>(value));
+  });
   return context.Result();
 }
 

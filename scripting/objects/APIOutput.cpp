@@ -1,6 +1,7 @@
 #include "scripting/objects/APIOutput.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "inout/meters/Output.h"
@@ -28,6 +29,23 @@ constexpr int16_t kColumnFormula = 0;
 
 // A meter never takes more columns through a script than a document can keep.
 constexpr int32_t kMostColumns = 5;
+constexpr int16_t kColumnMinimum = 1;
+constexpr int16_t kColumnMaximum = 2;
+
+}  // namespace
+
+namespace {
+
+// Whether a column's scale stays a range with the bound set: a bound past the other is refused,
+// as the meter's dialog refuses it, rather than turned round behind the script's back.
+bool KeepsOrderedScale(TLink& meter, int16_t kind, int16_t position, double value) {
+  if (!std::isfinite(value)) return false;
+  if (kind != kColumnMinimum && kind != kColumnMaximum) return true;
+  const int16_t otherKind = kind == kColumnMinimum ? kColumnMaximum : kColumnMinimum;
+  double other = 0.0;
+  meter.GetNumberProperty(MakeColumnTag(otherKind, position), other, nullptr);
+  return kind == kColumnMinimum ? value <= other : value >= other;
+}
 
 }  // namespace
 
@@ -116,7 +134,8 @@ APIResult TAPIOutput::GetFlag(uint32_t tag, bool& on) {
 
 APIResult TAPIOutput::SetFlag(uint32_t tag, bool on) {
   TAPICallContext context(this, "");
-  if (TOutput* meter = Meter(context)) meter->SetFlagProperty(tag, on ? 1 : 0);
+  if (TOutput* meter = Meter(context))
+    ApplyObjectEdit(*meter, [tag, on](TLink& object) { object.SetFlagProperty(tag, on ? 1 : 0); });
   return context.Result();
 }
 
@@ -222,7 +241,14 @@ APIResult TAPIOutputColumn::SetLabel(const Str255& label) {
     context.Fail(kAPINoTarget);
     return context.Result();
   }
-  Column()->SetLabel(label);
+  // The column is the meter's: the meter is recorded whole around the change.
+  TOutput* meter = Meter();
+  TNumberText* column = Column();
+  if (meter == nullptr) {
+    column->SetLabel(label);
+    return context.Result();
+  }
+  ApplyObjectEdit(*meter, [column, label](TLink&) { column->SetLabel(label); });
   return context.Result();
 }
 
@@ -259,8 +285,15 @@ APIResult TAPIOutputColumn::SetNumber(int16_t kind, double value) {
     context.Fail(kAPINoTarget);
     return context.Result();
   }
-  const uint32_t tag = MakeColumnTag(kind, GetColumnIndex());
-  if (TOutput* meter = Meter(); meter != nullptr && tag != 0) meter->SetNumberProperty(tag, value);
+  const int16_t position = GetColumnIndex();
+  const uint32_t tag = MakeColumnTag(kind, position);
+  TOutput* meter = Meter();
+  if (meter == nullptr || tag == 0) return context.Result();
+  if (!KeepsOrderedScale(*meter, kind, position, value)) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
+  ApplyObjectEdit(*meter, [tag, value](TLink& object) { object.SetNumberProperty(tag, value); });
   return context.Result();
 }
 
@@ -287,6 +320,6 @@ APIResult TAPIOutputColumn::SetFlag(int16_t kind, bool on) {
   }
   const uint32_t tag = MakeColumnTag(kind, GetColumnIndex());
   if (TOutput* meter = Meter(); meter != nullptr && tag != 0)
-    meter->SetFlagProperty(tag, on ? 1 : 0);
+    ApplyObjectEdit(*meter, [tag, on](TLink& object) { object.SetFlagProperty(tag, on ? 1 : 0); });
   return context.Result();
 }

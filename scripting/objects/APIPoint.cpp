@@ -1,5 +1,7 @@
 #include "scripting/objects/APIPoint.h"
 
+#include <vector>
+
 #include "bodies/Body.h"
 #include "bodies/BodyTags.h"
 #include "bodies/points/Point.h"
@@ -149,11 +151,17 @@ APIResult TAPIPoint::SetBody(TAPIDispatcher* body) {
     return context.Result();
   auto* mass = static_cast<TObject*>(body->target());
   if (!IsKindOfSafe(mass, TMass::kClassID)) return context.Result();
-  // A body of another world would leave the point joined across documents.
+  // A body of another world would leave the point joined across documents: the script is told.
+  auto* joined = static_cast<TMass*>(mass);
   TWorldDoc* world = WorldOfObject(point);
-  if (world == nullptr || WorldOfObject(static_cast<TMass*>(mass)) != world)
+  if (world == nullptr || WorldOfObject(joined) != world) {
+    context.Fail(kAPIBadParameter);
     return context.Result();
-  point->AttachToBody(static_cast<TMass*>(mass));
+  }
+  // The point, the body it leaves and the body it joins change together.
+  std::vector<TLink*> changed = {point, joined};
+  if (TMass* left = point->GetBody(); left != nullptr && left != joined) changed.push_back(left);
+  ApplyObjectsEdit(changed, [point, joined] { point->AttachToBody(joined); });
   return context.Result();
 }
 

@@ -6,6 +6,7 @@
 #include "model/command/PropertyOps.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
+#include "model/world/WorldWrites.h"
 #include "simulation/UnitHandler.h"
 
 namespace {
@@ -60,6 +61,7 @@ void PerformAtOnce(std::unique_ptr<TCommandCore> command) {
     application->PerformQueuedCommand(command.release());
     return;
   }
+  SanctionWorldWrites();
   command->Perform();
 }
 
@@ -101,5 +103,58 @@ void ApplyObjectEdit(TLink& object, std::function<void(TLink&)> edit) {
   auto command = std::make_unique<TObjectEditOp>(std::move(edit));
   command->InitPropertyOp(kScriptCommandNumber, world, 1);
   command->AddTarget(&object);
+  PerformAtOnce(std::move(command));
+}
+
+namespace {
+
+// Performs an edit given as a function on each target; the blocks its targets name for the tag
+// are recorded.
+class TTaggedEditOp : public TPropertyOpBase {
+ public:
+  explicit TTaggedEditOp(std::function<void(TLink&)> edit) : edit_(std::move(edit)) {}
+  void ApplyTo(TLink* object) override { edit_(*object); }
+
+ private:
+  std::function<void(TLink&)> edit_;
+};
+
+}  // namespace
+
+void ApplyTaggedEdit(TLink& object, uint32_t tag, std::function<void(TLink&)> edit) {
+  TWorldDoc* world = WorldOfObject(&object);
+  if (world == nullptr) {
+    edit(object);
+    return;
+  }
+  auto command = std::make_unique<TTaggedEditOp>(std::move(edit));
+  command->InitTagged(kScriptCommandNumber, world, 1, tag);
+  command->AddTarget(&object);
+  PerformAtOnce(std::move(command));
+}
+
+namespace {
+
+// Performs one edit that changes all its targets together; they are recorded whole.
+class TObjectsEditOp : public TPropertyOp {
+ public:
+  explicit TObjectsEditOp(std::function<void()> edit) : edit_(std::move(edit)) {}
+  void ApplyToAll() override { edit_(); }
+
+ private:
+  std::function<void()> edit_;
+};
+
+}  // namespace
+
+void ApplyObjectsEdit(const std::vector<TLink*>& objects, std::function<void()> edit) {
+  TWorldDoc* world = objects.empty() ? nullptr : WorldOfObject(objects.front());
+  if (world == nullptr) {
+    edit();
+    return;
+  }
+  auto command = std::make_unique<TObjectsEditOp>(std::move(edit));
+  command->InitPropertyOp(kScriptCommandNumber, world, 1);
+  for (TLink* object : objects) command->AddTarget(object);
   PerformAtOnce(std::move(command));
 }

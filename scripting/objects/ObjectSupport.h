@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TCommandCore;
 class TFormula;
@@ -32,3 +33,10 @@ void ApplyNumberProperty(TLink& object, uint32_t tag, double value);
 // The edit changes the object in place; the whole object is recorded before and after, so the
 // edit is one undoable step however much of the object it changes.
 void ApplyObjectEdit(TLink& object, std::function<void(TLink&)> edit);
+// The edit changes what the object keeps for the tag; only the stored blocks the object names
+// for the tag are recorded before and after. For the world's own settings (its view, window and
+// tracks), since the world recorded whole would hold its recorded runs.
+void ApplyTaggedEdit(TLink& object, uint32_t tag, std::function<void(TLink&)> edit);
+// The edit changes several objects at once (a point and the body it joins): each is recorded
+// whole before and after, and the edit runs once, as one undoable step.
+void ApplyObjectsEdit(const std::vector<TLink*>& objects, std::function<void()> edit);

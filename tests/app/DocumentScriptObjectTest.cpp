@@ -238,7 +238,8 @@ TEST_F(DocumentScriptObject, SelectionTakesOnlyObjectsOfItsOwnWorld) {
   EXPECT_EQ(object_->Select(nullptr, 1).code, 0);
   EXPECT_EQ(object_->Select(root_, 1).code, 0);
   EXPECT_EQ(CountOf(TWorldList::kSelection), 0);
-  EXPECT_EQ(object_->DeleteObject(stranger).code, 0);
+  // Another document's object is not this one's to delete: the script is told.
+  EXPECT_EQ(object_->DeleteObject(stranger).code, kAPIBadParameter);
   EXPECT_TRUE(WorldHolds(other.World(), Target(stranger)));
 
   EXPECT_EQ(object_->SelectAll(1).code, 0);

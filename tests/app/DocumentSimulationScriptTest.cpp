@@ -6,8 +6,12 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -16,7 +20,10 @@
 #include "constraints/Field.h"
 #include "constraints/Gear.h"
 #include "constraints/Slot.h"
+#include "model/command/DocumentInUse.h"
 #include "model/world/QVDoc.h"
+#include "model/world/WorldEditCheck.h"
+#include "model/world/WorldHost.h"
 #include "scripting/document/APIDocument.h"
 #include "scripting/host/Application.h"
 #include "scripting/objects/APIConstraint.h"
@@ -228,6 +235,63 @@ TEST_F(DocumentSimulationScript, SlotWordsMakeHorizontalOrVerticalSlotsKeyedOrNo
     EXPECT_EQ(made_slot->IsLocked() != 0, slot.keyed) << slot.word;
     EXPECT_NEAR(made_slot->SlotAngle(), slot.angle, 1e-12) << slot.word;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Answers No to every question, and notes what it was asked.
+class TAnsweringNo : public TWorldHost {
+ public:
+  bool AskYesNo(int16_t alert) override {
+    asked.push_back(alert);
+    return false;
+  }
+  std::vector<int16_t> asked;
+};
+
+// The document's file as Save As writes it.
+std::string SavedBytes(TAPIDocument& object, const std::filesystem::path& path) {
+  EXPECT_EQ(object.SaveAs(Str255(path.c_str()), 0).code, 0);
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// At a later frame of the pendulum, a script's change of what the run reads asks first; No fails
+// the call as a whole (the script hears error 900) and the world stays as it was saved.
+TEST_F(DocumentSimulationScript, AChangeAtALaterFrameAsksAndNoLeavesTheWorldAsSaved) {
+  reopened_ = std::make_unique<TQVDoc>();
+  reopened_->ReadDocument((std::filesystem::path(YB_SAMPLES_DIR) / "pendulum.yb").string());
+  TAPIDocument& pendulum = *Object(*reopened_);
+  TAnsweringNo host;
+  reopened_->World().SetHost(&host);
+  int16_t failed = -1;
+  ASSERT_EQ(pendulum.Run(true, 30, &failed).code, 0);
+  const int16_t later = reopened_->World().CurrentFrame();
+  ASSERT_GT(later, 0);
+  const std::string saved = SavedBytes(pendulum, path_);
+
+  const std::pair<const char*, std::function<APIResult()>> setters[] = {
+      {"Gravity", [&] { return pendulum.SetFieldChoice(TFieldKind::kGravity, Str63("none")); }},
+      {"LinearGravityConst",
+       [&] {
+         return pendulum.SetFieldNumber(TFieldKind::kGravity, kTagLineGravity, kUnitAcceleration,
+                                        1);
+       }},
+      {"Integrator", [&] { return pendulum.SetIntegrator(Str63("euler")); }},
+      {"StepsPerFrame", [&] { return pendulum.SetStepsPerFrame(4); }},
+  };
+  for (const auto& [name, set] : setters) {
+    const TScriptCall sent;
+    set();
+    EXPECT_TRUE(sent.Refused()) << name << " was not refused";
+  }
+  EXPECT_EQ(host.asked, std::vector<int16_t>(std::size(setters), kEditRecordedWorldAlert));
+  EXPECT_EQ(reopened_->World().CurrentFrame(), later);
+  EXPECT_EQ(SavedBytes(pendulum, path_), saved);
 }
 
 }  // namespace

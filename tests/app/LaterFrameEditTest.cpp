@@ -1,10 +1,10 @@
 // Changes made while the spring-and-pin world shows a frame past its start never make that frame
 // its start: the spring constant's slider moved there goes to the run without an undo record,
-// and frame 0 shows the slider's first value again; a property the solver is handed asks first
-// and is dropped, one the solver never sees goes ahead and keeps the run; a change dropped there
-// leaves the one before it to undo; a script's change, a Collide or a Delete given back there
-// asks as well. At the start, the slider moved in a reopened world forgets the frames the
-// document kept.
+// and frame 0 shows the slider's first value again; a property a run reads asks first and is
+// dropped (a gear's ratio too), one no run reads (a colour, a name, a unit) goes ahead and keeps
+// the run; a change dropped there leaves the one before it to undo; a script's change, a Collide
+// or a Delete given back there asks as well. At the start, the slider moved in a reopened world
+// forgets the frames the document kept.
 
 #include <unistd.h>
 
@@ -18,9 +18,11 @@
 #include "bodies/BodyTags.h"
 #include "bodies/Shapes.h"
 #include "constraints/CollisionGroup.h"
+#include "constraints/Gear.h"
 #include "constraints/Springs.h"
 #include "inout/gadgets/GadgetFinishing.h"
 #include "inout/inputs/Input.h"
+#include "model/MenuProperty.h"
 #include "model/command/CommandHandler.h"
 #include "model/command/FormulaPropertyOp.h"
 #include "model/command/PropertyOps.h"
@@ -38,6 +40,10 @@ constexpr int16_t kSliderId = 90;
 constexpr int16_t kLater = 10;
 // The body dialog's number, under which its fields change a body.
 constexpr int16_t kBodyDialog = 10410;
+// The world's own dialogs: its simulation settings, its numbers and units, and its view.
+constexpr int16_t kSettingsDialog = 1005;
+constexpr int16_t kUnitsDialog = 1014;
+constexpr int16_t kViewDialog = 1077;
 
 class TAskingHost : public TWorldHost {
  public:
@@ -134,8 +140,54 @@ TEST_F(LaterFrameEditTest, AtALaterFrameAMassAsksFirstAndAColourGoesAheadKeeping
   colour->InitValue(kBodyDialog, &World(), 1, MakeTag("colr"), RGB16Color{0xFFFF, 0, 0});
   Perform(std::move(colour));
   EXPECT_EQ(host_.asked.size(), 1u) << "a colour asked";
+
+  auto name = std::make_unique<TStringPropertyOp>();
+  name->InitValue(kBodyDialog, &World(), 1, MakeTag("name"), Str255("Crate"));
+  Perform(std::move(name));
+  EXPECT_EQ(host_.asked.size(), 1u) << "a name asked";
+  EXPECT_TRUE(dynamic_cast<TMass*>(World().FindObject(kBoxId))->GetName() == Str255("Crate"));
   EXPECT_EQ(World().CurrentFrame(), kLater);
   EXPECT_EQ(World().LastFrame(), kLater);
+}
+
+// The world's own dialogs give each of their fields to the world, its engine and its units
+// alike: a unit, the digits shown or the view's scale changed there reach no run, though the
+// engine is among the targets; a run setting there asks.
+TEST_F(LaterFrameEditTest, TheWorldsDisplaySettingsAtALaterFrameGoAheadAndItsRunSettingsAsk) {
+  RunToLaterFrame();
+  const auto perform = [this](std::unique_ptr<TPropertyOp> op) {
+    for (TLink* target : {static_cast<TLink*>(&World()), World().GetEngineObject(),
+                          World().GetUnitHandler()})
+      op->AddTarget(target);
+    app_.Commands().PerformQueuedCommand(op.release());
+  };
+  constexpr uint32_t kDistanceUnit = MakeTag("un_D");
+  auto* units = dynamic_cast<TMenuProperties*>(World().GetUnitHandler());
+  ASSERT_NE(units, nullptr);
+  std::vector<TMenuEntry> entries;
+  int16_t chosen = -1;
+  ASSERT_NE(units->GetMenuProperty(kDistanceUnit, entries, chosen, nullptr), 0);
+  ASSERT_GE(entries.size(), 2u);
+  const int16_t other = chosen == 0 ? 1 : 0;
+  auto unit = std::make_unique<TMenuPropertyOp>();
+  unit->InitValue(kUnitsDialog, &World(), kDistanceUnit, entries[other].text);
+  perform(std::move(unit));
+  auto digits = std::make_unique<TIntPropertyOp>();
+  digits->InitValue(kUnitsDialog, &World(), 1, MakeTag("  ##"), 7);
+  perform(std::move(digits));
+  auto scale = std::make_unique<TNumberPropertyOp>();
+  scale->InitValue(kViewDialog, &World(), 1, MakeTag("zSca"), 2.0);
+  perform(std::move(scale));
+  EXPECT_TRUE(host_.asked.empty()) << host_.asked.size() << " of them asked";
+  units->GetMenuProperty(kDistanceUnit, entries, chosen, nullptr);
+  EXPECT_EQ(chosen, other);
+  EXPECT_EQ(World().CurrentFrame(), kLater);
+  EXPECT_EQ(World().LastFrame(), kLater);
+
+  auto steps = std::make_unique<TIntPropertyOp>();
+  steps->InitValue(kSettingsDialog, &World(), 1, MakeTag("spfr"), 7);
+  perform(std::move(steps));
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
 }
 
 // A script's change carries no command number; giving it back at a later frame is the user's
@@ -285,6 +337,71 @@ TEST_F(LaterFrameEditTest, ASliderMovedAtTheStartOfAReopenedWorldForgetsItsFrame
   DragSlider();
   EXPECT_TRUE(app_.Commands().PerformNextQueued());
   EXPECT_LE(World().LastFrame(), 0) << "the frames of the old constant stayed";
+}
+
+// The gear train's first pair: the ratio follows the radii (2). The run reads the ratio through
+// the gear's contact points, whose records the gear writes, though the gear keeps it in a block
+// of the document alone; its colour and its name no run reads.
+class LaterFrameGearTest : public SampleFixture {
+ protected:
+  static constexpr int16_t kGearId = 20;
+  // The Properties dialog's number, under which its fields change the selection.
+  static constexpr int16_t kPropertiesDialog = 1600;
+
+  void SetUp() override {
+    SampleFixture::SetUp();
+    document_ = Open(gear_train::kFile);
+    World().SetHost(&host_);
+    gear_ = dynamic_cast<TGear*>(World().FindObject(kGearId));
+    ASSERT_NE(gear_, nullptr);
+    ASSERT_TRUE(gear_->IsRatioAutomatic());
+    ASSERT_EQ(gear_->Ratio().GetValue(), 2.0);
+    World().RunToFrame(kLater, nullptr);
+    World().ShowFrame(kLater, 1);
+  }
+  void TearDown() override {
+    app_.Commands().DropAllCommands();
+    document_.reset();
+    SampleFixture::TearDown();
+  }
+  TWorldDoc& World() { return document_->World(); }
+  void Perform(std::unique_ptr<TPropertyOp> op) {
+    op->AddTarget(gear_);
+    app_.Commands().PerformQueuedCommand(op.release());
+  }
+  void ExpectTheRunKept() {
+    EXPECT_EQ(World().CurrentFrame(), kLater);
+    EXPECT_EQ(World().LastFrame(), kLater);
+  }
+
+  TAskingHost host_;
+  std::unique_ptr<TQVDoc> document_;
+  TGear* gear_ = nullptr;
+};
+
+TEST_F(LaterFrameGearTest, ARatioTypedAtALaterFrameAsksAndNoKeepsTheRunAndTheRatio) {
+  auto ratio = std::make_unique<TFormulaPropertyOp>();
+  const TFormula three(3.0);
+  ratio->InitValue(kPropertiesDialog, &World(), 1, kTagGearRatio, &three);
+  Perform(std::move(ratio));
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_EQ(gear_->Ratio().GetValue(), 2.0);
+  EXPECT_TRUE(gear_->IsRatioAutomatic());
+  ExpectTheRunKept();
+}
+
+TEST_F(LaterFrameGearTest, AColourAndANameAtALaterFrameGoAheadKeepingTheRun) {
+  const RGB16Color red{0xFFFF, 0, 0};
+  auto colour = std::make_unique<TColourPropertyOp>();
+  colour->InitValue(kPropertiesDialog, &World(), 1, MakeTag("colr"), red);
+  Perform(std::move(colour));
+  auto name = std::make_unique<TStringPropertyOp>();
+  name->InitValue(kPropertiesDialog, &World(), 1, MakeTag("name"), Str255("Drive"));
+  Perform(std::move(name));
+  EXPECT_TRUE(host_.asked.empty()) << "what is shown of the gear asked";
+  EXPECT_EQ(gear_->GetColour(), red);
+  EXPECT_TRUE(gear_->GetName() == Str255("Drive"));
+  ExpectTheRunKept();
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "model/command/CommandHandler.h"
 #include "model/world/QVDoc.h"
 #include "model/world/RunBridge.h"
+#include "model/world/WorldWrites.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
@@ -334,11 +335,16 @@ TEST_F(SketchConstraintsTest, ASpringAndAGearJoinTwoCirclesAndACurvedSlotIsDrawn
   // A third control point, then in vertex editing that one is dragged onto the first: the
   // curve closes.
   const TVector third(-2.0, 1.0);
-  TVector onCurve = third;
-  slot->WorldToLocal(onCurve);
-  slot->AppendVertex(onCurve);
-  slot->InvalidateCurve(1);
-  Pump();
+  {
+    // The test adds the point itself, without a command; the next pass brings what follows the
+    // slot up to date with it.
+    const TSanctionedWorldWrites added;
+    TVector onCurve = third;
+    slot->WorldToLocal(onCurve);
+    slot->AppendVertex(onCurve);
+    slot->InvalidateCurve(1);
+    Pump();
+  }
   Command(kVertexEditing);
   Drag({third, {-2.5, 1.5}, from});
   EXPECT_EQ(slot->GetSelectedVertex(), 3);

@@ -75,6 +75,21 @@ class TFrameWatcher : public TLink, public TFrameParticipant {
   TWorldDoc& world_;
 };
 
+// Clicks at a point of the screen when the run shows frame 3.
+class TClickAtFrame3 : public TLink, public TFrameParticipant {
+ public:
+  explicit TClickAtFrame3(POINT at) : at_(at) {}
+  void FrameChanged(int16_t frame, int16_t, int16_t) override {
+    if (frame != 3) return;
+    InjectMouseMove(at_);
+    InjectMouseButton(MouseButton::kLeft, true, at_);
+    InjectMouseButton(MouseButton::kLeft, false, at_);
+  }
+
+ private:
+  POINT at_;
+};
+
 class SketchToolsTest : public SketchFixture {
  protected:
   // The world runs to frame 10 and stops there.
@@ -107,10 +122,11 @@ class TAnsweringHost : public TWorldHost {
 // Every palette tool that makes an object, and a drag of a body, judged in each state the hand
 // meets at rest where they must not act unasked (at the start each acts, as the sketching tests
 // below show): at a frame of a run each asks first, and after No nothing is made and the run stays
-// where it was; in player mode no tool is left to press and a drag neither acts nor asks.
+// where it was, the document is not marked changed and nothing is left to undo; in player mode
+// no tool is left to press and a drag neither acts nor asks.
 constexpr int16_t kPlacingTools[] = {2503, 2502, 2500, 2511, 2557, 2505, 2540, 2534, 2549,
                                      2524, 2504, 2508, 2509, 2516, 2543, 2518, 2517, 2526,
-                                     2546, 2552, 2513, 2512, 2506, 2507, 2523};
+                                     2546, 2552, 2513, 2512, 2506, 2507, 2523, 2537};
 enum class HandState { kLaterFrame, kPlayerMode };
 
 class SketchRoadSweep : public SketchToolsTest,
@@ -140,6 +156,7 @@ TEST_P(SketchRoadSweep, EveryToolAndADragAskOrDoNothingAsTheStateSays) {
   SetState(TWorldBase::kSelectionTool);
   const size_t objects = world_->Objects().size();
   const int32_t frame = world_->CurrentFrame();
+  const int32_t changes = world_->GetDocument()->GetChangeCount();
   const MacPoint press = On(3.0, 2.5);
   for (const int16_t tool : kPlacingTools) {
     SetState(tool);
@@ -155,6 +172,8 @@ TEST_P(SketchRoadSweep, EveryToolAndADragAskOrDoNothingAsTheStateSays) {
     EXPECT_EQ(host.asked.size(), asks ? 1u : 0u) << "tool " << tool;
     EXPECT_EQ(world_->Objects().size(), objects) << "tool " << tool;
     EXPECT_EQ(world_->CurrentFrame(), frame) << "tool " << tool;
+    EXPECT_EQ(world_->GetDocument()->GetChangeCount(), changes) << "tool " << tool;
+    EXPECT_EQ(app_->Commands().GetLastCommand(), nullptr) << "tool " << tool;
   }
 
   SetState(TWorldBase::kSelectionTool);
@@ -226,6 +245,60 @@ TEST_F(SketchToolsTest, ACirclePlacedAfterYesStandsInTheStartAndItsUndoAsksDurin
   app_->Commands().UndoOrRedoLast();
   EXPECT_EQ(no.asked.size(), 1u) << "the Undo of the circle did not ask";
   EXPECT_EQ(world_->Objects().size(), objects + 1) << "the circle went unasked";
+  world_->SetHost(nullptr);
+}
+
+// Yes to the text tool's question at a frame of a run takes the world back to its start and
+// places nothing: the text is placed by the next press, in the start the user now sees.
+TEST_F(SketchToolsTest, TheTextToolsPressAnsweredYesPlacesNothingAndTheNextPressPlacesIt) {
+  RunToFrame10();
+  TAnsweringHost yes(true);
+  world_->SetHost(&yes);
+  const size_t objects = world_->Objects().size();
+  Command(kTextTool);
+  const POINT at = Screen(On(3.0, 2.5));
+  RunLoop({[at] {
+             InjectMouseMove(at);
+             InjectMouseButton(MouseButton::kLeft, true, at);
+           },
+           [at] { InjectMouseButton(MouseButton::kLeft, false, at); }});
+  Pump();
+  EXPECT_EQ(yes.asked.size(), 1u);
+  EXPECT_FALSE(ShowsARun(*world_)) << "Yes did not go back to the start";
+  EXPECT_EQ(world_->Objects().size(), objects) << "Yes placed a text";
+  EXPECT_EQ(view_->LiveGadgetTextField(), nullptr);
+
+  ClickAt(3.0, 2.5);
+  EXPECT_EQ(yes.asked.size(), 1u) << "a press at the start asked";
+  ASSERT_EQ(world_->Objects().size(), objects + 1) << "the next press placed no text";
+  EXPECT_NE(view_->LiveGadgetTextField(), nullptr) << "the text placed is not typed into";
+  world_->SetHost(nullptr);
+}
+
+// The text tool's click while the world runs asks as well, during the run; after No nothing is
+// placed and nothing is left to undo.
+TEST_F(SketchToolsTest, TheTextToolsClickDuringARunAsksAndNoPlacesNothing) {
+  TAnsweringHost no(false);
+  int32_t runStateAsked = 0;
+  no.during = [&] { runStateAsked = world_->GetRunState(); };
+  world_->SetHost(&no);
+  Command(kTextTool);
+  app_->Commands().DropAllCommands();
+  const size_t objects = world_->Objects().size();
+  TClickAtFrame3 clicker(Screen(On(3.0, 2.5)));
+  TFrameWatcher watcher(*world_);
+  world_->UpdateViewObject(&clicker, 1);
+  world_->UpdateViewObject(&watcher, 1);
+  RunLoop({[this] { PostMessage(main_->m_hWnd, WM_COMMAND, kCmdRun, 0); }});
+  for (int32_t passes = 0; passes < 100 && world_->FirstRunningCommand() != nullptr; ++passes)
+    RunLoop({[] {}});
+  world_->UpdateViewObject(&watcher, 0);
+  world_->UpdateViewObject(&clicker, 0);
+  ASSERT_EQ(world_->FirstRunningCommand(), nullptr);
+  EXPECT_EQ(no.asked.size(), 1u);
+  EXPECT_NE(runStateAsked, 0) << "the question came after the run";
+  EXPECT_EQ(world_->Objects().size(), objects) << "No placed a text";
+  EXPECT_EQ(app_->Commands().GetLastCommand(), nullptr);
   world_->SetHost(nullptr);
 }
 

@@ -439,9 +439,10 @@ class TypedValueSweepTest : public SketchFixture {
       EXPECT_TRUE(IsEntryRefusal(typed.alerts) || typed.alerts.starts_with(kOwnRefusal))
           << "refused with: " << typed.alerts;
       // A number is refused by the range, never as a formula.
-      if (IsNumber(text))
+      if (IsNumber(text)) {
         EXPECT_EQ(typed.alerts.find(EntryRefusals().at(kFormulaRefusal - 1)), std::string::npos)
             << "a number refused as a formula: " << typed.alerts;
+      }
       const std::string changed = after == before ? "" : DescribeDifference(before, after);
       EXPECT_TRUE(changed.empty()) << "a refused value changed the world at " << changed;
       // Nor does it leave a command for Undo: a field the user did not change posts nothing.

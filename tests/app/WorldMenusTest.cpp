@@ -864,6 +864,43 @@ TEST_F(WorldMenusTest, EditingARecordedWorldAsksToResetAndMakesNothing) {
   EXPECT_EQ(world_->FindObject(kBoxId), nullptr);
 }
 
+// Duplicate asks at a later frame as the other editing commands do, and copies nothing; chosen
+// again after the reset, the copy lands where the row of copies would have put it.
+TEST_F(WorldMenusTest, DuplicateAtALaterFrameAsksAndAfterTheResetGoesOnWithItsRow) {
+  world_->Select(world_->FindObject(kBoxId));
+  Command(kCmdDuplicate);
+  ASSERT_EQ(world_->Selection().size(), 1u);
+  TLink* copy = world_->Selection().front();
+  const TVector3 copyAt = Placement(copy);
+  Command(kCmdStepForward);
+  ASSERT_GE(world_->CurrentFrame(), 1);
+  // Running takes the selection.
+  world_->Select(copy);
+  TAnsweringHost host;
+  world_->SetHost(&host);
+  const size_t objects = world_->Objects().size();
+  Command(kCmdDuplicate);
+  host.answer = true;
+  Command(kCmdDuplicate);
+  EXPECT_EQ(host.asked, std::vector<int16_t>(2, kEditRecordedWorldAlert));
+  EXPECT_EQ(world_->Objects().size(), objects);
+  ASSERT_EQ(host.posted.size(), 1u);
+  EXPECT_EQ(host.posted.front()->GetCommandNumber(), kCmdReset);
+  host.posted.front()->Perform();
+  ASSERT_EQ(world_->CurrentFrame(), 0);
+
+  world_->Select(copy);
+  Command(kCmdDuplicate);
+  world_->SetHost(nullptr);
+  EXPECT_EQ(host.asked.size(), 2u);
+  ASSERT_EQ(world_->Objects().size(), objects + 1);
+  // The second in the row: d0 * 2 * 2 on from the first copy, d0 being 6 pixels.
+  const double d0 = 6.0 / kPixelsPerMetre;
+  const TVector3 secondAt = Placement(world_->Selection().front());
+  EXPECT_NEAR(secondAt.x, copyAt.x + 4 * d0, 1e-9);
+  EXPECT_NEAR(secondAt.y, copyAt.y - 4 * d0, 1e-9);
+}
+
 // A corner of a selected control on the window, dragged, resizes the control; the opposite
 // corner stays.
 TEST_F(WorldMenusTest, ACornerOfASelectedControlDraggedResizesIt) {
@@ -1554,6 +1591,34 @@ TEST_F(CommandTableTest, WhatTheTableGreysIsGreyedAndItsCommandDropped) {
   Command(kCmdEnterPlayerMode);
   ASSERT_EQ(TCommandStateTable::StateOf(kCmdDuplicate, world_), TCommandStateTable::State::kPlayer);
   EXPECT_GT(ExpectGreyedItemsDropped("in player mode"), 0);
+}
+
+// A world that plays takes no edits: Undo is grey there and its key gives nothing back. Edited
+// again, the world has its history as it was.
+TEST_F(CommandTableTest, InPlayerModeUndoIsGreyAndItsKeyGivesNothingBack) {
+  const auto undoItem = [&] {
+    SetUpMenus();
+    return GetMenuItemText(GetMenu(main_->m_hWnd), 101, MF_BYCOMMAND);
+  };
+  world_->Select(world_->FindObject(kBoxId));
+  Command(kCmdClear);
+  ASSERT_EQ(world_->FindObject(kBoxId), nullptr);
+  const std::string label = undoItem();
+  ASSERT_FALSE(Greyed(101));
+
+  Command(kCmdEnterPlayerMode);
+  SetUpMenus();
+  EXPECT_TRUE(Greyed(101));
+  const int32_t changes = Changes();
+  Command(101);
+  EXPECT_EQ(world_->FindObject(kBoxId), nullptr) << "Undo gave the box back in player mode";
+  EXPECT_EQ(Changes(), changes);
+
+  Command(kCmdLeavePlayerMode);
+  EXPECT_EQ(undoItem(), label);
+  EXPECT_FALSE(Greyed(101));
+  Command(101);
+  EXPECT_NE(world_->FindObject(kBoxId), nullptr);
 }
 
 TEST_F(CommandTableTest, AStopThenActCommandFindsTheRunEnded) {

@@ -1180,6 +1180,53 @@ TEST_F(SpringSliderPlacingTest, AMeterFromTheMeterCommandShowsEachFrameOnTheWind
   }
 }
 
+// What a meter shows is kept with its world: a click on its kind button or on a column's button
+// changes the document, and Undo takes the click back.
+TEST_F(SpringSliderPlacingTest, AMetersButtonsChangeTheDocumentUndoably) {
+  world_->Select(world_->FindObject(sample_worlds::kBoxId));
+  Command(5000);
+  TOutput* meter = nullptr;
+  for (TLink* object : world_->Objects()) {
+    if (auto* found = dynamic_cast<TOutput*>(object)) meter = found;
+  }
+  ASSERT_NE(meter, nullptr);
+  const int16_t identifier = meter->GetIdentifier();
+  const auto shownMeter = [&] { return dynamic_cast<TOutput*>(world_->FindObject(identifier)); };
+  // Three columns: a button for each of the two shown beside the time.
+  meter->SetColumnCount(3);
+  MacRect column;
+  ASSERT_TRUE(meter->GetColumnButtonRect(3, column)) << "a meter without column buttons";
+  world_->DeselectAll();
+  // Drawn with its new column before it is clicked.
+  view_->InvalidateForeground();
+  Pump();
+  TCommandDocument& document = *world_->GetDocument();
+  const auto clickOn = [&](const MacRect& button) {
+    document.SetChangeCount(0);
+    const MacPoint middle(static_cast<int16_t>((button.left + button.right) / 2),
+                          static_cast<int16_t>((button.top + button.bottom) / 2));
+    RunLoop({Click(middle, false), [] {}});
+    while (app_->Commands().PerformNextQueued()) {
+    }
+  };
+
+  clickOn(meter->GetKindButtonRect());
+  EXPECT_EQ(shownMeter()->GetMeterKind(), MeterKind::kGraph);
+  EXPECT_GT(document.GetChangeCount(), 0) << "the meter made a graph left the world unchanged";
+  Command(101);
+  EXPECT_EQ(shownMeter()->GetMeterKind(), MeterKind::kDigital);
+  Command(101);
+  EXPECT_EQ(shownMeter()->GetMeterKind(), MeterKind::kGraph);
+
+  ASSERT_TRUE(shownMeter()->GetColumnButtonRect(3, column));
+  ASSERT_TRUE(shownMeter()->Column(3)->IsShown());
+  clickOn(column);
+  EXPECT_FALSE(shownMeter()->Column(3)->IsShown());
+  EXPECT_GT(document.GetChangeCount(), 0) << "the column hidden left the world unchanged";
+  Command(101);
+  EXPECT_TRUE(shownMeter()->Column(3)->IsShown());
+}
+
 TEST_F(SpringSliderPlacingTest, AGraphMeterPlotsTheRecordedFramesOnTheWindow) {
   Command(5000);
   TOutput* meter = nullptr;

@@ -1,24 +1,36 @@
 // Every item of the File, Edit, World, Meter, Input, Script and Window menus chosen in each state
 // a world can be in (no document; at rest at its start; at rest at a later frame; during a run;
 // during a script's endless run; player mode), on the spring-and-pin sample with its box
-// selected. Whatever opens is answered with Escape. Each item must leave the program alive and
-// show that it did something: it was greyed (its menu stayed open), opened a window (a dialog, a
-// question, an alert), changed the main window's title, changed the world as the window shows
-// it, or moved a check mark. An item that does nothing fails the sweep, unless it stands in one
-// of two short lists: items whose effect lies elsewhere (the clipboard, a file), and faults known
-// to wait for the menu set-up, which fail the sweep once they act.
+// selected (at a later frame, where the run left it). Whatever opens is answered with Escape.
+// Each item must leave the program alive and show that it did something: it was greyed (its
+// menu stayed open), opened a window (a dialog, a question, an alert), changed the main window's
+// title, changed the world as the window shows it, or moved a check mark. An item that does nothing
+// fails the sweep, unless it stands in one of two short lists: items whose effect lies elsewhere
+// (the clipboard, a file), and faults known to wait for the menu set-up, which fail the sweep once
+// they act. Where the command table's row says the item asks first in the state, only a question
+// (or a refusal) will do: an item that changes the world without one fails the sweep, unless it
+// stands in a third list, of changes to what is shown that no run reads.
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "model/command/CommandStates.h"
+#include "platform/win32/Menu.h"
+#include "platform/win32/MenuLayout.h"
+#include "platform/win32/Resource.h"
 #include "platform/win32/Window.h"
+#include "resources/ResourceLibraries.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
 #include "tests/scenarios/ScriptSteps.h"
+#include "tools/samples/SampleWorlds.h"
 
 namespace scenario {
 namespace {
@@ -97,6 +109,70 @@ const std::vector<Unseen> kUnseen = {
     {{"World", "Link to External Table..."}, "the table tool, placed by the next click"},
     {{"Window", "Arrange Icons"}, "no window is an icon to arrange"},
 };
+
+// Items of rows that ask first whose change here no run reads: what is shown, kept at a later
+// frame without a question.
+const std::vector<Unseen> kRunNeverReads = {
+    {{"World", "Vectors", "Velocity"}, "a body's velocity arrow, drawn from the recorded velocity"},
+    {{"World", "Vectors", "Acceleration"},
+     "a body's acceleration arrow, drawn from the recorded acceleration"},
+};
+
+// The command table's state for the sweep's.
+TCommandStateTable::State TableState(State state) {
+  using Table = TCommandStateTable::State;
+  switch (state) {
+    case State::kNoDocument:
+      return Table::kNoDocument;
+    case State::kAtStart:
+      return Table::kAtStart;
+    case State::kLaterFrame:
+      return Table::kLaterFrame;
+    case State::kRunning:
+      return Table::kRunning;
+    case State::kScriptRunning:
+      return Table::kScriptRunning;
+    case State::kPlayerMode:
+      return Table::kPlayer;
+  }
+  return Table::kNoDocument;
+}
+
+// The id of the item at the labels below the menu, 0 when the labels lead to no item.
+UINT ItemIdBelow(HMENU menu, const MenuPath& labels, size_t depth) {
+  const MenuRecord* record = FindMenuRecord(menu);
+  if (record == nullptr || depth >= labels.size()) return 0;
+  for (const MenuItem& item : record->items) {
+    if ((item.flags & MF_SEPARATOR) != 0 || MenuLabel(item.text) != labels[depth]) continue;
+    if (depth + 1 == labels.size()) return item.submenu == nullptr ? item.id : 0;
+    return item.submenu != nullptr ? ItemIdBelow(item.submenu, labels, depth + 1) : 0;
+  }
+  return 0;
+}
+
+// The command an item carries, read from the menu resource its labels were read from: the bar,
+// or for the Input and Meter titles the selection's object menu, whose one popup stands for the
+// title. 0 when the item is not found.
+int16_t CommandOf(const MenuPath& path, const std::string& menuName, bool objectMenu) {
+  RegisterResourceLibraries();
+  const HMODULE module = LoadResourceLibrary(kMainResourceLibrary);
+  const bool number = !menuName.empty() && std::all_of(menuName.begin(), menuName.end(), ::isdigit);
+  const HMENU menu =
+      LoadMenu(module, number ? MAKEINTRESOURCEA(static_cast<uint16_t>(std::stoi(menuName)))
+                              : menuName.c_str());
+  UINT id = 0;
+  if (menu != nullptr) {
+    const MenuRecord* record = FindMenuRecord(menu);
+    if (!objectMenu) {
+      id = ItemIdBelow(menu, path, 0);
+    } else if (record != nullptr && !record->items.empty() && record->items.front().submenu) {
+      id = ItemIdBelow(record->items.front().submenu, path, 1);
+    }
+    DestroyMenu(menu);
+  }
+  FreeResourceLibrary(module);
+  return id == 0 ? 0 : TCommandStateTable::ItemCommand(id);
+}
 
 // Whether the program has reported a fault of memory or undefined behaviour.
 bool SanitizerSpoke(const std::string& output) {
@@ -220,8 +296,7 @@ class CommandSweep : public ScriptScenario {
     }
     switch (state_) {
       case State::kLaterFrame:
-        if (::testing::AssertionResult ran = StartRun(); !ran) return ran;
-        Me().Control("period");
+        if (::testing::AssertionResult stopped = StopWithTheBoxSelected(); !stopped) return stopped;
         break;
       case State::kRunning:
         return StartRun();
@@ -237,6 +312,43 @@ class CommandSweep : public ScriptScenario {
     if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
     baseline_ = Look();
     return ::testing::AssertionSuccess();
+  }
+
+  // Runs the world a while and stops it. The run took the selection: the box is chosen again
+  // where the run left it, so that the editing items act on it here too. While the wheel passes
+  // over it the world runs on a little and stops again.
+  ::testing::AssertionResult StopWithTheBoxSelected() {
+    ::testing::AssertionResult selected = ::testing::AssertionFailure();
+    for (int tries = 0; tries < 5 && !selected; ++tries) {
+      if (::testing::AssertionResult ran = StartRun(); !ran) return ran;
+      Me().Control("period");
+      if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
+      selected = SelectTheBoxWhereItStands();
+    }
+    return selected;
+  }
+
+  // The box moves along its row as the world runs; it is found there by its outline.
+  ::testing::AssertionResult SelectTheBoxWhereItStands() {
+    using namespace spring_and_pin;
+    const SavedWorld sample = ReadSavedWorld(Home().Sample("spring-and-pin.yb"));
+    const std::vector<SavedBody> boxes = sample.BodiesOfKind("TRectangle");
+    if (boxes.size() != 1)
+      return ::testing::AssertionFailure() << "the sample holds no one box " << sample.failure;
+    // The window's scale: the box's centre stands kBoxStart right of the spring's anchor.
+    const double pixelsPerMetre = (kBoxX - kAnchorX) / sample_worlds::kBoxStart;
+    const int side = static_cast<int>(std::lround(boxes[0].width * pixelsPerMetre));
+    if (side < 4) return ::testing::AssertionFailure() << "the box is " << side << " pixels";
+    const Box frame = Frame();
+    const Box row{frame.x + kAnchorX, frame.y + kObjectsY - 2 * side, kBoxX - kAnchorX + 2 * side,
+                  4 * side};
+    const Box box = FindOutline(Me().Grab(row), side, side);
+    if (box.Empty())
+      return ::testing::AssertionFailure() << "the box is not seen where the run stopped";
+    // Clear of the spring's end at its centre.
+    Me().Click(box.x + box.width / 2 - 10, box.y + box.height / 2 + 9);
+    Me().MoveTo(0, 0);
+    return Me().Idle();
   }
 
   ::testing::AssertionResult StartRun() {
@@ -425,7 +537,18 @@ class CommandSweep : public ScriptScenario {
     EXPECT_TRUE(waited) << Joined(path);
     const std::vector<std::string> titles = Titled();
     if (titles.size() > before.titles.size()) {
+      opened_.clear();
+      std::set_difference(titles.begin(), titles.end(), before.titles.begin(), before.titles.end(),
+                          std::back_inserter(opened_));
       AnswerWindows(before.titles.size());
+      // A question answered No (a dialog closed with Escape) leaves the world as it was, once
+      // the window under it is drawn again.
+      answeredUnchanged_ = Me().WaitUntil(
+          [&] {
+            const Picture after = Me().Grab(Watched());
+            return Runs(state_) ? !ChangedWhereStill(after) : after == before.frame;
+          },
+          kRedrawPatience);
       return Outcome::kWindow;
     }
     if (Me().ShownWindows() > before.shown) {
@@ -486,6 +609,33 @@ class CommandSweep : public ScriptScenario {
                                     [&](const Unseen& u) { return u.path == path; });
     if (outcome == Outcome::kNothing && !unseen)
       ADD_FAILURE() << NameOf(state_) << ", " << Joined(path) << " did nothing";
+    if (AsksFirst(path) && !AskedOrRefused(outcome))
+      ADD_FAILURE() << NameOf(state_) << ", " << Joined(path)
+                    << ": its row asks first, but it changed the world unasked: " << NameOf(outcome)
+                    << (outcome == Outcome::kWindow
+                            ? " (" + Joined(opened_) + ") and left it changed"
+                            : "");
+  }
+
+  // Whether the item's row in the command table says it asks before it acts in the state.
+  bool AsksFirst(const MenuPath& path) const {
+    if (std::any_of(kRunNeverReads.begin(), kRunNeverReads.end(),
+                    [&](const Unseen& item) { return item.path == path; }))
+      return false;
+    const MenuShape shape = ShapeFor(path);
+    const bool object =
+        (path.front() == "Input" || path.front() == "Meter") && !shape.objectMenu.empty();
+    const int16_t command = CommandOf(
+        path, object ? shape.objectMenu : (shape.bar.empty() ? "20000" : shape.bar), object);
+    // A placeholder ("Nothing Selected") carries no command, and has no row.
+    return command != 0 && TCommandStateTable::AnswerIn(command, TableState(state_)) ==
+                               TCommandStateTable::Answer::kAsk;
+  }
+  // A question, or a refusal: the item greyed or refused, or a window opened (the question, a
+  // refusal's alert, a dialog whose changes ask) after whose answer the world is as it was.
+  bool AskedOrRefused(Outcome outcome) const {
+    if (outcome == Outcome::kGreyed || outcome == Outcome::kRefused) return true;
+    return outcome == Outcome::kWindow && answeredUnchanged_;
   }
 
   // Sets the state again after an item: what is left open is answered; a world the item
@@ -515,6 +665,8 @@ class CommandSweep : public ScriptScenario {
     ASSERT_TRUE(SetState()) << "after " << Joined(path);
   }
 
+  // Milliseconds a world's window is given to be drawn again once a window over it has gone.
+  static constexpr int kRedrawPatience = 2000;
   static constexpr int kBlock = 16;
   static constexpr int kStatusBar = 26;
   static constexpr int kReach = 3;
@@ -524,6 +676,10 @@ class CommandSweep : public ScriptScenario {
   std::vector<bool> moving_;
   Look_ baseline_;
   std::map<std::string, Picture> popups_;
+  // The titles of the windows the last item opened, and whether the world stood as before once
+  // they were answered.
+  std::vector<std::string> opened_;
+  bool answeredUnchanged_ = false;
 };
 
 // The long states are groups of their own, so that each runs as its own entry of the test list;

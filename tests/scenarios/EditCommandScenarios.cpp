@@ -448,6 +448,31 @@ TEST_F(EditCommands, AnotherWorldOpenedAndClosedLeavesTheFirstWorldsUndo) {
   EXPECT_EQ(ObjectOrder(CopyPath()), ObjectOrder(Home().Sample("spring-and-pin.yb")));
 }
 
+// A world that plays takes no edits: Ctrl+Z there gives the deleted box nothing back, and the
+// world edited again still undoes the Delete.
+TEST_F(EditCommands, CtrlZInPlayerModeGivesNothingBackAndTheWorldEditedAgainUndoesTheDelete) {
+  ASSERT_NO_FATAL_FAILURE(OpenWithBox("undo-in-player-mode.yb"));
+  Me().Click(BoxX(), BoxY());
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Delete");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(FindBox().Empty()) << "the Delete left the box";
+
+  ASSERT_TRUE(Choose({"World", "Player Mode"}));
+  Me().Control("z");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Choose({"World", "Leave Player Mode"}, {.bar = "PLAYERMODE"}));
+  const SavedWorld played = SaveAndRead();
+  EXPECT_TRUE(played.BodiesOfKind("TRectangle").empty())
+      << "Ctrl+Z gave the box back in player mode: " << played.Description();
+
+  // Edited again, the world undoes the Delete by its key.
+  Me().Control("z");
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld edited = SaveAndRead();
+  EXPECT_EQ(edited.BodiesOfKind("TRectangle").size(), 1u) << edited.Description();
+}
+
 // Edit > Insert Object embeds a new world, edited in place under bars of its own; a press on the
 // world beside it ends the editing and brings the document's own bars back.
 TEST_F(EditCommands, APressBesideAWorldEditedInPlaceEndsTheEditing) {

@@ -306,10 +306,10 @@ TEST_F(MenuAndMdi, WithoutADocumentMeterIsGreyAndPlayerModeHidesThePalettes) {
   EXPECT_EQ(Me().Grab(palette).Differences(shown), 0) << "the palettes did not come back";
 }
 
-// The Undo item says what it would do on either menu bar: entering player mode shows the same
-// words as the editing bar did, not the player bar's bare "Undo"; undone there, the editing bar
-// offers to redo it.
-TEST_F(MenuAndMdi, TheUndoItemReadsAlikeInAndOutOfPlayerMode) {
+// A world that plays takes no edits: the player bar's Edit menu, whose Undo and Copy are greyed
+// there, is grey, and Ctrl+Z gives nothing back. Back on the editing bar the Undo item reads as
+// it did before (not the bare "Undo" of the player bar's resource, nor "Redo"), and undoes.
+TEST_F(MenuAndMdi, TheUndoItemWaitsThroughPlayerModeAndReadsAsBefore) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
   // Every 5th frame, from the Other... dialog: a change that Undo takes back.
   ASSERT_TRUE(Click({"World", "Show Every Nth Frame", "Other..."}));
@@ -323,7 +323,7 @@ TEST_F(MenuAndMdi, TheUndoItemReadsAlikeInAndOutOfPlayerMode) {
   ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Show Every Nth Frame") == 0; }));
   ASSERT_TRUE(Me().Idle());
   // The words of Edit's first item, left of its shortcut, as the menu opened by a click on its
-  // title (second on both bars) shows them.
+  // title shows them.
   const auto undoWords = [this](const std::string& bar, Picture& words) {
     const std::vector<Box> before = Me().ShownPlaces();
     Me().Click(MenuTitleMiddle(Frame(), "Edit"), BarY());
@@ -340,7 +340,7 @@ TEST_F(MenuAndMdi, TheUndoItemReadsAlikeInAndOutOfPlayerMode) {
     ASSERT_TRUE(Me().WaitUntil([&] { return Me().ShownPlaces().size() == before.size(); }));
     ASSERT_TRUE(Me().Idle());
   };
-  Picture editing, player;
+  Picture editing, afterPlaying;
   ASSERT_NO_FATAL_FAILURE(undoWords("editing", editing));
   // Grey letters when nothing can be undone: any pixel darker than the menu's face.
   const auto lettered = [](uint32_t pixel) {
@@ -348,14 +348,16 @@ TEST_F(MenuAndMdi, TheUndoItemReadsAlikeInAndOutOfPlayerMode) {
   };
   ASSERT_GT(editing.Count(lettered), 0) << "no words read on the editing bar's Undo item";
   ASSERT_TRUE(Choose({"World", "Player Mode"}));
-  ASSERT_NO_FATAL_FAILURE(undoWords("player", player));
-  EXPECT_EQ(player.Count(lettered), editing.Count(lettered))
-      << "the player bar's Undo item reads otherwise";
-  ASSERT_TRUE(Choose({"Edit", "Undo"}, {.bar = "PLAYERMODE"}));
+  EXPECT_TRUE(Greyed("Edit")) << "the player bar offers to undo an edit";
+  Me().Control("z");
+  ASSERT_TRUE(Me().Idle());
   ASSERT_TRUE(Choose({"World", "Leave Player Mode"}, {.bar = "PLAYERMODE"}));
+  ASSERT_NO_FATAL_FAILURE(undoWords("editing", afterPlaying));
+  EXPECT_EQ(afterPlaying, editing) << "the Undo item reads otherwise after player mode";
+  ASSERT_TRUE(Choose({"Edit", "Undo"}));
   Picture redo;
   ASSERT_NO_FATAL_FAILURE(undoWords("editing", redo));
-  EXPECT_NE(redo, editing) << "after an undo in player mode the item still offers to undo";
+  EXPECT_NE(redo, editing) << "after an undo the item still offers to undo";
 }
 
 TEST_F(MenuAndMdi, TheDocumentLastClickedIsClosedAndRunAndTheWindowMenuBringsACoveredOneForward) {

@@ -1,9 +1,10 @@
 // Meters placed from the Meter menu on the pendulum follow the tape: a new meter shows its
 // placeholder, the meter of a run stepped back to frame 5 shows frame 5's recorded values, its
-// kind button makes it a graph and then a bar meter, and a world saved, reopened and saved again
-// under another name differs from the first file only in the values its meters showed. A gear
-// pair's relative rotation is the difference of its wheels' turns, and a spring's force meter
-// shows the force along its length of the start at the first frame.
+// kind button makes it a graph and then a bar meter (a change that Close asks about), and a world
+// saved, reopened and saved again under another name differs from the first file only in the
+// values its meters showed. A gear pair's relative rotation is the difference of its wheels'
+// turns, and a spring's force meter shows the force along its length of the start at the first
+// frame.
 
 #include <algorithm>
 #include <cmath>
@@ -271,6 +272,14 @@ class MeterMenus : public ScriptScenario {
     const Box bars = FrameOf(meter);
     EXPECT_LT(bars.width, graph.width / 2) << "the second click made no bar meter";
     EXPECT_GT(bars.height, graph.height / 2) << "the second click made no bar meter";
+    // What the meter shows is kept with the world: closed now, the world asks to be saved, and
+    // Cancel keeps it open.
+    Me().Control("w");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+        << "the world whose meter changed kind closed without a question";
+    Me().Key("Escape");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") == 0; }));
+    ASSERT_TRUE(Me().Idle());
 
     // Saved, closed, opened again from the recent files and saved under another name.
     const std::vector<uint8_t> first = Save();

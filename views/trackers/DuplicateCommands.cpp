@@ -12,6 +12,8 @@
 #include "model/filing/ChangeRecorder.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/WorldDoc.h"
+#include "model/world/WorldEditCheck.h"
 #include "platform/win32/Cursor.h"
 #include "views/trackers/TrackerWorld.h"
 
@@ -110,7 +112,28 @@ void TDuplicateCommand::Perform() {
   }
 }
 
+void TDuplicateCommand::CheckWorld() {
+  TWorldDoc* world = ContextWorld();
+  if (world == nullptr) return;
+  try {
+    CheckWorldEdit(*world);
+  } catch (...) {
+    // The world counted this copy in its row when the command was made. A copy that continued
+    // the row (a count above 1) stood one past the count before it; chosen again after the
+    // reset, it must land where it would have.
+    if (count_ > 1 && world->GetDuplicateCount() == count_)
+      world->SetDuplicateCount(static_cast<int16_t>(count_ - 1));
+    throw;
+  }
+}
+
+void TDuplicateCommand::CheckEditFirst() {
+  CheckWorld();
+}
+
 void TDuplicateCommand::BeforePrepare() {
+  // After the check before the commit the world is at its start, and nothing asks twice.
+  CheckWorld();
   TCommandSub::BeforePrepare();
   if (count_ <= 0 || objects_ == nullptr || CanUndo() == 0) return;
   for (const TLink* copy : made_) {

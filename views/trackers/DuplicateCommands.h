@@ -48,8 +48,14 @@ class TDuplicateCommand : public TCommandSub {
   // by (d, −d) with d = length × n × 2. The copies are the selection afterwards. The wait cursor
   // shows meanwhile.
   void Perform() override;
-  // Besides the placing's own: the originals that moving the copies moves with them (the points
-  // a copied constraint shares with its original) are kept for undo.
+  // A world that shows a run is asked whether to go back to its start, as every edit of it
+  // is; the copy is abandoned either way (a yes resets the world, and Duplicate is chosen
+  // again there). Asked before the application commits its last command, so that a No leaves
+  // that one to undo.
+  void CheckEditFirst() override;
+  // The same check for a duplicate performed without the application; then, besides the
+  // placing's own, the originals that moving the copies moves with them (the points a copied
+  // constraint shares with its original) are kept for undo.
   void BeforePrepare() override;
   // The copies are moved inside the command's work, so that its images hold what moving them
   // changed.
@@ -57,6 +63,8 @@ class TDuplicateCommand : public TCommandSub {
 
  private:
   void OffsetCopies(const std::vector<TLink*>& copies);
+  // CheckWorldEdit on the command's world; an abandoned copy does not count in the row.
+  void CheckWorld();
 
   // The copies read for placing, kept past their handing to the world.
   std::vector<TLink*> made_;

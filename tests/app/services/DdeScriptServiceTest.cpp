@@ -10,13 +10,18 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "app/TApp.h"
+#include "app/frames/DocumentWindows.h"
 #include "app/frames/MainFrame.h"
 #include "app/shell/ProgramScripting.h"
+#include "app/shell/StartupHooks.h"
 #include "app/services/DdeScriptService.h"
 #include "basic/ScriptApi.h"
 #include "model/command/CommandCore.h"
+#include "model/world/QVDoc.h"
+#include "model/world/WorldDoc.h"
 #include "platform/win32/Button.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Message.h"
@@ -174,7 +179,8 @@ class MainFrameDdeTest : public ::testing::Test {
   }
   void TearDown() override {
     SetIdleScript(nullptr);
-    if (IsWindow(frame_->m_hWnd)) DestroyWindow(frame_->m_hWnd);
+    // A test whose quit ended the program has no frame left.
+    if (frame_ != nullptr && IsWindow(frame_->m_hWnd)) DestroyWindow(frame_->m_hWnd);
     app_->ExitInstance();
     app_.reset();
     ResetWindowSystem();
@@ -188,6 +194,25 @@ class MainFrameDdeTest : public ::testing::Test {
     return frame_->DdeServerCallback(type, CF_TEXT, conversation, first, second, data, 0, 0);
   }
   HSZ Name(const char* text) { return DdeCreateStringHandle(frame_->DdeService().instance, text, CP_WINANSI); }
+  // A script sent by the conversation, and what the frame answers.
+  HDDEDATA Execute(const std::string& text, HCONV conversation) {
+    const HDDEDATA data = DdeCreateDataHandle(frame_->DdeService().instance,
+                                              reinterpret_cast<const uint8_t*>(text.c_str()),
+                                              static_cast<uint32_t>(text.size() + 1), 0, 0, CF_TEXT, 0);
+    const HDDEDATA answer = Call(XTYP_EXECUTE, Name("ZERodor"), 0, data, conversation);
+    DdeFreeDataHandle(data);
+    return answer;
+  }
+  // What the conversation's last script reported ("" when it has no report).
+  std::string ErrorOfScript(HCONV conversation) {
+    const HDDEDATA data = frame_->DdeServerCallback(XTYP_REQUEST, CF_TEXT, conversation,
+                                                    Name("ZERodor"), Name("Error"), 0, 0, 0);
+    if (data == 0) return "";
+    std::string text(DdeGetData(data, nullptr, 0, 0), '\0');
+    DdeGetData(data, reinterpret_cast<uint8_t*>(text.data()), static_cast<uint32_t>(text.size()), 0);
+    DdeFreeDataHandle(data);
+    return text;
+  }
 
   std::FILE* stream_ = nullptr;
   std::string folder_;
@@ -323,6 +348,86 @@ TEST_F(MainFrameDdeTest, AFailedScriptIsToldToItsSenderAndNoAlertIsShown) {
   EXPECT_EQ(request("Error"), std::string(1, '\0'));
   EXPECT_EQ(alerts, 0);
   scripting.BeforeExit(*app_);
+}
+
+// Quit asks about each world once, in turn. A script sent while it asks neither opens a world
+// nor changes one, not even one already answered Yes: it would end unasked, its work lost. The
+// script hears error 900; after Cancel scripts work again.
+TEST_F(MainFrameDdeTest, WhileQuitAsksASentScriptNeitherOpensNorChangesAWorld) {
+  const std::string pendulum = folder_ + "/pendulum.yb";
+  const std::string linkage = folder_ + "/four-bar-linkage.yb";
+  std::filesystem::copy_file(YB_SAMPLES_DIR "/pendulum.yb", pendulum);
+  std::filesystem::copy_file(YB_SAMPLES_DIR "/four-bar-linkage.yb", linkage);
+  TProgramScripting scripting;
+  scripting.InstallHooks(StartupHooks());
+  scripting.AfterMainFrame(*app_, frame_->m_hWnd);
+  // Scripting ends before the application does, however the test ends.
+  struct Ending {
+    TProgramScripting& scripting;
+    TApp& app;
+    ~Ending() {
+      SetIdleScript(nullptr);
+      StartupHooks() = TStartupHooks();
+      scripting.BeforeExit(app);
+    }
+  } ending{scripting, *app_};
+  Call(XTYP_CONNECT_CONFIRM, Name("ZERodor"), Name("YB"), 0, kSender);
+  ASSERT_TRUE(app_->OpenDocumentFile(pendulum));
+  TQVDoc& changed = app_->Documents()->NewestOpenDocument()->Document();
+  changed.SetChangeCount(1);
+  const size_t objects = changed.World().Objects().size();
+
+  // Each question of the quit in turn: the script sent under it ("" for none) and the answer.
+  struct Turn {
+    std::string script;
+    WPARAM answer;
+  };
+  std::vector<Turn> turns;
+  std::vector<std::string> asked, failures;
+  std::vector<HDDEDATA> answers;
+  std::vector<size_t> objectsAfter;
+  SetIdleScript([&] {
+    const HWND box = GetMessageBoxWindow();
+    if (box == nullptr) return false;
+    asked.push_back(GetWindowTextString(GetDlgItem(box, 0xFFFF)));
+    const Turn turn = turns.empty() ? Turn{"", IDCANCEL} : turns.front();
+    if (!turns.empty()) turns.erase(turns.begin());
+    if (!turn.script.empty()) {
+      answers.push_back(Execute(turn.script, kSender));
+      failures.push_back(ErrorOfScript(kSender));
+      objectsAfter.push_back(changed.World().Objects().size());
+    }
+    PostMessage(box, WM_COMMAND, static_cast<WPARAM>(MAKELONG(turn.answer, BN_CLICKED)), 0);
+    return true;
+  });
+  const std::string openAndDraw = "Set s = YB.Open(\"" + linkage + "\") : s.NewBody \"circle\"";
+
+  turns = {{openAndDraw, IDCANCEL}};
+  SendMessage(frame_->m_hWnd, WM_CLOSE, 0, 0);
+  ASSERT_EQ(asked.size(), 1u);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], DDE_FNOTPROCESSED) << "the quit's world list missed an opened world";
+  EXPECT_NE(failures[0].find("900"), std::string::npos) << failures[0];
+  EXPECT_EQ(app_->Documents()->OpenCount(), 1u);
+  ASSERT_TRUE(IsWindow(frame_->m_hWnd)) << "Cancel ended the program";
+
+  EXPECT_EQ(Execute("YB.Open \"" + linkage + "\"", kSender), DDE_FACK) << ErrorOfScript(kSender);
+  ASSERT_EQ(app_->Documents()->OpenCount(), 2u);
+  app_->Documents()->NewestOpenDocument()->Document().SetChangeCount(1);
+
+  // The pendulum answered Yes is saved; a script's new body in it would go unsaved.
+  turns = {{"", IDYES}, {"YB.Documents.Item(1).NewBody \"circle\"", IDNO}};
+  const HWND frame = frame_->m_hWnd;
+  SendMessage(frame, WM_CLOSE, 0, 0);
+  if (!IsWindow(frame)) frame_ = nullptr;
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_NE(asked[1].find("pendulum.yb"), std::string::npos) << asked[1];
+  EXPECT_NE(asked[2].find("four-bar-linkage.yb"), std::string::npos) << asked[2];
+  ASSERT_EQ(answers.size(), 2u);
+  EXPECT_EQ(answers[1], DDE_FNOTPROCESSED) << "a world answered Yes was changed";
+  EXPECT_NE(failures[1].find("900"), std::string::npos) << failures[1];
+  EXPECT_EQ(objectsAfter[1], objects);
+  EXPECT_EQ(frame_, nullptr) << "No did not end the program";
 }
 
 TEST_F(MainFrameDdeTest, TheEndOfAClientLinkPostsItsCommandWhileTheConversationIsKnown) {

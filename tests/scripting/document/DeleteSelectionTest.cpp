@@ -77,6 +77,24 @@ TEST_F(DeleteSelection, AnObjectDeletedLeavesNoCommandToGiveBack) {
   EXPECT_EQ(World().FindObject(4), nullptr);
 }
 
+// A document deletes only its own objects: another document's body is refused with the script
+// told, and both worlds keep what they hold.
+TEST_F(DeleteSelection, AnObjectOfAnotherDocumentIsRefused) {
+  AddBodies();
+  application_.NewDocument();
+  TQVDoc* other = application_.front;
+  auto* body = new TOval;
+  body->Initialize();
+  body->SetIdentifier(7);
+  other->World().AdoptObject(std::unique_ptr<TLink>(body));
+  const size_t held = World().Objects().size();
+  EXPECT_EQ(Caught("Dim a As YBDocument\nDim b As YBDocument\nSet a = YB.Documents.Item(1)\n"
+                   "Set b = YB.Documents.Item(2)\na.Delete b.Body(7)\nPrint b.Bodies.Count"),
+            "1\n905\n");
+  EXPECT_EQ(World().Objects().size(), held);
+  EXPECT_EQ(other->World().FindObject(7), body);
+}
+
 // A change a property window queued for an object: a script's delete, performed at once, would
 // go ahead of it and free its target. The script is refused until the change is made.
 TEST_F(DeleteSelection, WaitsForAChangeOfTheUsersStillQueued) {

@@ -34,12 +34,13 @@ TEST_F(DocumentMembers, NewWorldAnswersItsNameFramesAndSettings) {
             "Untitled -1 0 1 0 0\n");
 }
 
+// 100 is refused as the dialogs refuse it: a world keeps at most 99 of either.
 TEST_F(DocumentMembers, SkipFramesAndTrackingTakeOnlyTheirRanges) {
   EXPECT_EQ(Run(WithDocument("d.SkipFrames = 0\nPrint d.SkipFrames\nd.SkipFrames = 101\n"
                              "Print d.SkipFrames\nd.SkipFrames = 100\nPrint d.SkipFrames\n"
                              "d.Tracking = 5\nd.Tracking = -1\nPrint d.Tracking\nd.Tracking = 101\n"
                              "Print d.Tracking\nd.Tracking = 0\nPrint d.Tracking")),
-            "1\n1\n100\n5\n5\n0\n");
+            "1\n1\n1\n5\n5\n0\n");
 }
 
 TEST_F(DocumentMembers, FailuresReachTheScriptWithTheirNumbers) {

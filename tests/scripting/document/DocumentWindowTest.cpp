@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "model/command/DocumentInUse.h"
 #include "model/world/QVDoc.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDisplay.h"
@@ -113,6 +114,15 @@ TEST_F(DocumentWindow, SwitchesSendTheMenusCommandOnlyForAChange) {
   world.SetColumnList(1);
   EXPECT_EQ(With("d.PlayerMode = False\nd.EraseMeterValues\nd.StartHere\nd.Print"), "");
   EXPECT_EQ(display_.commands, (std::vector<int16_t>{1053, 1162, 1100, 180}));
+}
+
+// Under the user's dialog a switch whose command is refused there (player mode) fails the call
+// with 900 before its command is made, so no alert stands over the dialog.
+TEST_F(DocumentWindow, ARefusedSwitchUnderADialogFailsTheCallAndSendsNothing) {
+  Show();
+  const TDocumentInUse dialog(application_.front);
+  EXPECT_EQ(With("d.PlayerMode = True\nPrint Err.Number; d.PlayerMode"), "900False\n");
+  EXPECT_TRUE(display_.commands.empty());
 }
 
 TEST_F(DocumentWindow, GridZoomAndRedrawReachTheWindow) {

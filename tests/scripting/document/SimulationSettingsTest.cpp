@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "constraints/Field.h"
 #include "model/world/QVDoc.h"
 #include "scripting/document/APIDocument.h"
@@ -10,7 +13,7 @@
 #include "simulation/Engine.h"
 #include "simulation/StopWhen.h"
 #include "simulation/UnitHandler.h"
-#include "tests/scripting/ScriptedProgram.h"
+#include "tests/scripting/objects/ObjectScripts.h"
 
 namespace {
 
@@ -25,13 +28,12 @@ T& Add(TWorldDoc& world, int16_t identifier) {
 }
 
 // A document whose world has an engine, a unit handler, a pause-control holder and one object
-// of each field.
-class SimulationSettings : public ScriptedProgram {
+// of each field; the program's command handler performs the changes.
+class SimulationSettings : public ObjectScripts {
  protected:
   void SetUp() override {
-    ScriptedProgram::SetUp();
-    application_.NewDocument();
-    TWorldDoc& world = application_.front->World();
+    ObjectScripts::SetUp();
+    TWorldDoc& world = World();
     engine_ = &Add<TEngine>(world, 1);
     units_ = &Add<TWorldUnitHandler>(world, 2);
     pauses_ = &Add<TStopWhen>(world, 3);
@@ -43,6 +45,15 @@ class SimulationSettings : public ScriptedProgram {
   // Runs the body with d, the front document.
   std::string With(const std::string& body) {
     return Run("Dim d As YBDocument\nSet d = YB.ActiveDocument\nOn Error Resume Next\n" + body);
+  }
+  // The document as a file holds it.
+  std::string Saved() {
+    const std::filesystem::path path = folder_ / "saved.yb";
+    document_->WriteDocument(path.string());
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
   }
 
   TEngine* engine_ = nullptr;
@@ -105,6 +116,71 @@ TEST_F(SimulationSettings, ScaleFactorAndViewWidthIgnoreWhatTheViewDialogRefuses
                  "d.ScaleFactor = 1e-300\nPrint d.ScaleFactor\nd.ViewWidth = 1e-300\n"
                  "d.ViewWidth = 1e300\nPrint d.ScaleFactor"),
             "2\n2\n");
+}
+
+// A value the matching dialog refuses (or that would leave a run that moves nothing) is refused
+// with 905; a value the member ignores by its definition is ignored without a word. Neither
+// changes the document.
+TEST_F(SimulationSettings, ValuesOutOfRangeChangeNothing) {
+  World().SetViewWidth(400);  // a main view 400 pixels wide, whose width a script may set
+  const struct {
+    const char* statement;
+    const char* error;
+  } rows[] = {
+      {"d.DecimalDigits = 32000", "905"}, {"d.DecimalDigits = -3", "905"},
+      {"d.DecimalDigits = 0", "905"},     {"d.StepsPerFrame = 0", "905"},
+      {"d.StepsPerFrame = -5", "905"},    {"d.StepsPerFrame = 32767", "905"},
+      {"d.AnimationStep = -1", "905"},    {"d.AnimationStep = 1e-300", "905"},
+      {"d.IntegrationStep = 1e-300", "905"}, {"d.IntegratorError = 0", "905"},
+      {"d.ScaleFactor = -2", "905"},      {"d.ScaleFactor = 1e300", "905"},
+      {"d.ViewWidth = 0", "905"},         {"d.SkipFrames = 100", "905"},
+      {"d.Tracking = 100", "905"},        {"d.SignificantDigits = 0", "0"},
+      {"d.SkipFrames = -4", "0"},         {"d.Tracking = -9", "0"},
+      {"d.Integrator = \"runge_kutta_4\"", "0"}, {"d.Gravity = \"sideways\"", "0"},
+  };
+  const std::string before = Saved();
+  document_->SetChangeCount(0);
+  for (const auto& row : rows)
+    EXPECT_EQ(With(std::string(row.statement) + "\nPrint Err.Number"),
+              std::string(row.error) + "\n")
+        << row.statement;
+  EXPECT_EQ(document_->GetChangeCount(), 0);
+  EXPECT_EQ(Saved(), before);
+}
+
+// A change taken is one command on the object it changes (the engine, a field, the pause
+// controls, the units, the world's view): the document counts it and Undo gives it back.
+TEST_F(SimulationSettings, ATakenChangeIsCountedAndUndoGivesItBack) {
+  const struct {
+    const char* set;
+    const char* read;
+    const char* after;
+  } rows[] = {
+      {"d.Integrator = \"euler\"", "d.Integrator", "euler"},
+      {"d.StepsPerFrame = 7", "d.StepsPerFrame", "7"},
+      {"d.AnimationStep = 0.25", "d.AnimationStep", "0.25"},
+      {"d.Gravity = \"planetary\"", "d.Gravity", "planetary"},
+      {"d.LinearGravityConst = 3", "d.LinearGravityConst", "3"},
+      {"d.NewPauseControl", "d.PauseControlCount", "1"},
+      {"d.DecimalDigits = 9", "d.DecimalDigits", "9"},
+      {"d.DistanceUnit = \"feet\"", "d.DistanceUnit", "feet"},
+      {"d.ScaleFactor = 2", "d.ScaleFactor", "2"},
+      {"d.SkipFrames = 3", "d.SkipFrames", "3"},
+  };
+  // Fixed steps, so that the steps read back as they are kept.
+  engine_->SelectChoice(MakeTag("LkT/"));
+  engine_->SelectChoice(MakeTag("dtM/"));
+  for (const auto& row : rows) {
+    const std::string read = std::string("Print ") + row.read;
+    const std::string before = With(read);
+    const int32_t changes = document_->GetChangeCount();
+    EXPECT_EQ(With(std::string(row.set) + "\nPrint Err.Number\n" + read),
+              std::string("0\n") + row.after + "\n")
+        << row.set;
+    EXPECT_GT(document_->GetChangeCount(), changes) << row.set;
+    commands_->UndoOrRedoLast();
+    EXPECT_EQ(With(read), before) << row.set;
+  }
 }
 
 TEST_F(SimulationSettings, WorldWithoutEngineHandlerOrFieldsAnswersTheStartValues) {

@@ -186,12 +186,15 @@ TEST_F(UnitMembers, UnitSystemsSetEveryUnitAndUnknownNamesChangeNothing) {
       "si radians\nsi degrees/degrees\n904\nsi degrees\ncentimeters/cgs/0\n904cgs\n");
 }
 
-TEST_F(UnitMembers, DigitsAreStoredAsWrittenAndFormatsByWord) {
-  EXPECT_EQ(With("d.DecimalDigits = 40\nPrint d.DecimalDigits\nd.DecimalDigits = -3\n"
-                 "Print d.DecimalDigits\nd.DecimalFormat = \"Fixed\"\nPrint d.DecimalFormat\n"
+// Digits the Numbers and Units dialog refuses are refused (905) and the digits stay.
+TEST_F(UnitMembers, DigitsOutsideTheDialogsRangeAreRefusedAndFormatsByWord) {
+  EXPECT_EQ(With("d.DecimalDigits = 40\nPrint d.DecimalDigits; Err.Number\nErr.Clear\n"
+                 "d.DecimalDigits = -3\nPrint d.DecimalDigits; Err.Number\nErr.Clear\n"
+                 "d.DecimalDigits = 17\nPrint d.DecimalDigits\n"
+                 "d.DecimalFormat = \"Fixed\"\nPrint d.DecimalFormat\n"
                  "d.DecimalFormat = \"exponent\"\nPrint d.DecimalFormat\n"
                  "d.DecimalFormat = \"floating\"\nPrint d.DecimalFormat"),
-            "40\n-3\nfixed\nfixed\nfloating\n");
+            "4905\n4905\n17\nfixed\nfixed\nfloating\n");
   // Whatever was stored, the handler formats numbers with digits it can use.
   units_->SetDigits(40);
   Str255 text;

@@ -130,9 +130,10 @@ TEST_F(Bodies, VerticesAreAddedAndDeletedAsCommandsWithinTheOutline) {
   ASSERT_EQ(triangle->GetVertices()->GetCount(), 5);
   EXPECT_EQ(triangle->GetVertices()->GetPoint(1).x, -1.0);
   EXPECT_EQ(triangle->GetVertices()->GetPoint(1).y, -2.0);
+  // An outline keeps three vertices: the one it cannot give up is refused, not passed over.
   EXPECT_EQ(Run("Dim p As YBBody\nSet p = Objects.Body(1)\np.DeleteVertex 1\np.DeleteVertex 1\n"
-                "p.DeleteVertex 1\nPrint p.VertexCount"),
-            "3\n");
+                "On Error Resume Next\np.DeleteVertex 1\nPrint Err.Number; p.VertexCount"),
+            "9053\n");
 }
 
 TEST_F(Bodies, ACurvedPolygonTakesAndGivesDistanceAndAngleConvertedOnce) {

@@ -84,10 +84,10 @@ TEST_F(Constraints, ACurvedSlotsSplinePointsAreEditedWithinTheirRangeAndReadBack
           "c.GetVertex 0, x, y\nPrint c.Kind; c.VertexCount; x; y\n"
           "c.AddVertex 6, 9, 9\nc.AddVertex 5, 4, 2\nc.GetVertex 5, x, y\nPrint c.VertexCount; x; "
           "y\n"
-          "c.DeleteVertex 9\nc.DeleteVertex 1\nc.DeleteVertex 1\nc.DeleteVertex 1\nPrint "
-          "c.VertexCount\n"
+          "c.DeleteVertex 9\nc.DeleteVertex 1\nc.DeleteVertex 1\nOn Error Resume Next\n"
+          "c.DeleteVertex 1\nPrint Err.Number; c.VertexCount\nOn Error GoTo 0\n"
           "c.ClosedSlot = True\nPrint c.ClosedSlot;\nc.ClosedSlot = False\nPrint c.ClosedSlot"),
-      "curvedslot400\n542\n3\nTrueFalse\n");
+      "curvedslot400\n542\n9053\nTrueFalse\n");
   EXPECT_EQ(slot->GetPointTable()->GetPoint(3), TVector(4, 2));
 }
 

@@ -50,14 +50,18 @@ TEST_F(Inputs, StyleWordsInAnyCaseChooseTheStyleAsOneUndoableStep) {
   EXPECT_EQ(input->GetKind(), TInputKind::kSlider);
 }
 
-TEST_F(Inputs, RangeStaysOrderedAndOptionsReachTheInput) {
+// A bound set past the other is refused, as the input's dialog refuses it: turned round, the
+// range would move the other bound, and the value with it, unasked.
+TEST_F(Inputs, ABoundPastTheOtherIsRefusedAndOptionsReachTheInput) {
   TInput* input = Adopt(std::make_unique<TInput>());
   input->SetMinMax(0.0, 5.0);
-  EXPECT_EQ(Run("Dim i As YBInput\nSet i = Objects.Input(1)\ni.Min = 10\nPrint i.Min; i.Max\n"
+  EXPECT_EQ(Run("Dim i As YBInput\nSet i = Objects.Input(1)\nOn Error Resume Next\ni.Min = 10\n"
+                "Print Err.Number; i.Min; i.Max\nErr.Clear\ni.Max = 10\ni.Min = 5\n"
+                "Print Err.Number; i.Min; i.Max\n"
                 "i.Momentary = False\ni.Value = 7.5\ni.ShowText = True\n"
                 "Print i.Value; i.ShowText; i.Momentary\n"
                 "i.DataColumn = 3\ni.TimeColumn = 0\nPrint i.DataColumn; i.TimeColumn"),
-            "510\n7.5TrueFalse\n30\n");
+            "90505\n0510\n7.5TrueFalse\n30\n");
   double minimum = 0.0;
   double maximum = 0.0;
   input->GetMinMax(minimum, maximum);

@@ -1,11 +1,15 @@
 #include "tests/scripting/objects/ObjectScripts.h"
 
+#include "inout/inputs/Input.h"
+#include "inout/inputs/InputValueCommand.h"
 #include "scripting/document/APIDocument.h"
 #include "scripting/host/ScriptHost.h"
 
 void ObjectScripts::SetUp() {
   ScriptedProgram::SetUp();
   commands_ = std::make_unique<TCommandHandler>(nesting_);
+  // An input's value is recorded by its own command, as the program records it.
+  TInput::SetUndoSink(&TWorldInputUndo::Instance());
   application_.NewDocument();
   document_ = application_.front;
   documentObject_ = static_cast<TAPIDispatcher*>(document_->GetAPIDocument(yb_));
@@ -23,6 +27,7 @@ void ObjectScripts::SetUp() {
 void ObjectScripts::TearDown() {
   ScriptedProgram::TearDown();
   ScriptFreeDescription(fixture_);
+  TInput::SetUndoSink(nullptr);
   commands_.reset();
 }
 

@@ -21,7 +21,7 @@ TEST_F(Outputs, StyleWordsAndDisplayFlagsReachTheMeter) {
                 "Print m.Kind; m.Format\nm.Format = \"GrAph\"\nm.Format = \"pie\"\n"
                 "m.ShowUnits = 7\nm.ShowGrid = False\n"
                 "Print m.Format; m.ShowUnits = True; m.ShowGrid; Objects(1).Output Is m\n"
-                "m.Format = \"bar\"\nm.ShowUnits = True\nPrint m.Format; m.ShowUnits"),
+                "m.ShowUnits = True\nm.Format = \"bar\"\nPrint m.Format; m.ShowUnits"),
             "outputdigital\ngraphTrueFalseTrue\nbarFalse\n");
   EXPECT_EQ(meter->GetMeterKind(), MeterKind::kBar);
   EXPECT_FALSE(meter->GetShowGrid());

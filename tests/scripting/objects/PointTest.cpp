@@ -98,7 +98,8 @@ TEST_F(Points, APointThatWentFailsInEveryMemberWithCode1) {
   object->Release();
 }
 
-TEST_F(Points, ABodyOfAnotherWorldIsNotTaken) {
+// A point joined across documents could not be saved with either: the script is told.
+TEST_F(Points, ABodyOfAnotherWorldIsRefused) {
   TPoint* point = Adopt(std::make_unique<TPoint>());
   TQVDoc other;
   auto* elsewhere = new TOval;
@@ -106,7 +107,7 @@ TEST_F(Points, ABodyOfAnotherWorldIsNotTaken) {
   other.World().AdoptObject(std::unique_ptr<TLink>(elsewhere));
   auto* body = static_cast<TAPIDispatcher*>(elsewhere->GetAPIObject(documentObject_));
   auto* object = static_cast<TAPIPoint*>(ScriptObjectOf(point));
-  EXPECT_EQ(object->SetBody(body).code, 0);
+  EXPECT_EQ(object->SetBody(body).code, kAPIBadParameter);
   EXPECT_EQ(point->GetBody(), nullptr);
   other.World().RemoveObject(elsewhere);
 }
