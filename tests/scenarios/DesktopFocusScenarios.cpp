@@ -453,8 +453,8 @@ TEST_F(DesktopFocus, AQuitAfterTipsMenusAndFloatingWindowsIsSilent) {
   ExpectCleanEnd();
 }
 
-// Quit's question about a changed world stays with the keyboard when a sent script closes
-// another window meanwhile.
+// Quit's question about a changed world stays with the keyboard when a sent script tries to
+// close another window meanwhile; while Quit asks, the script is refused and the window stays.
 TEST_F(DesktopFocus, AQuestionKeepsTheKeysWhenASentScriptClosesAnotherWindow) {
   ASSERT_TRUE(StartAlone());
   ASSERT_EQ(CommandOutput(ExecuteCommand("YB.ActiveDocument.NewBody \"circle\"")), "acknowledged\n");
@@ -465,7 +465,7 @@ TEST_F(DesktopFocus, AQuestionKeepsTheKeysWhenASentScriptClosesAnotherWindow) {
   ASSERT_TRUE(KeyboardWith("Yarrowby"));
   ASSERT_EQ(CommandOutput(ExecuteCommand(
                 "Print \"closing \"; YB.Documents.Item(2).Name : YB.Documents.Item(2).Close")),
-            "acknowledged\n");
+            "not processed: Run-time error 900 at line 1: Failure during Yarrowby API call.\n");
   EXPECT_TRUE(Said("closing Untitled")) << Program()->Output();
   Me().Key("n");
   EXPECT_TRUE(Program()->WaitForExit()) << "the question took no key: " << Me().FocusedTitle();
