@@ -564,7 +564,14 @@ APIResult TAPIDocument::GetExportFrame(bool stop, int16_t* frame) {
 
 APIResult TAPIDocument::SetExportFrame(bool stop, int16_t frame) {
   TAPICallContext context(this, "");
-  TLink* handler = ExportHandlerOf(CheckedDocument(context));
+  TQVDoc* document = CheckedDocument(context);
+  // Judged before the handler is looked up: finding it makes the world's export settings.
+  if (document != nullptr &&
+      TCommandStateTable::RefusesScript(TCommandStateTable::kRoadScriptEdit, &document->World())) {
+    context.Fail(kAPICallFailed);
+    return context.Result();
+  }
+  TLink* handler = ExportHandlerOf(document);
   if (handler == nullptr) return context.Result();
   int32_t first = 0;
   int32_t last = 0;

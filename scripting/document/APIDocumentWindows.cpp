@@ -9,6 +9,7 @@
 #include "model/command/CommandStates.h"
 #include "model/world/QVDoc.h"
 #include "model/world/WorldDisplay.h"
+#include "platform/win32/Window.h"
 #include "scripting/document/APIDocument.h"
 #include "scripting/host/CallFrame.h"
 #include "scripting/host/ScriptApplication.h"
@@ -30,6 +31,12 @@ int32_t WindowPlace(int32_t value) {
 }
 
 int32_t WindowSize(int32_t value) { return std::clamp(value, 0, kMostWindowExtent); }
+
+// A window larger than the screen cannot be seen whole, and its drawing buffers may not fit in
+// memory at all: such a size is the script's mistake, not a size to try.
+bool FitsTheScreen(int32_t width, int32_t height) {
+  return width <= GetSystemMetrics(SM_CXSCREEN) && height <= GetSystemMetrics(SM_CYSCREEN);
+}
 
 }  // namespace
 
@@ -76,6 +83,10 @@ APIResult TAPIDocument::Locate(int32_t left, int32_t top) {
 APIResult TAPIDocument::Resize(int32_t width, int32_t height) {
   TAPICallContext context(this, "");
   if (TWorldDisplay* display = DisplayOf(CheckedDocument(context))) {
+    if (!FitsTheScreen(width, height)) {
+      context.Fail(kAPIBadParameter);
+      return context.Result();
+    }
     TWindowPlacement placement = display->GetPlacement();
     placement.width = WindowSize(width);
     placement.height = WindowSize(height);
@@ -210,7 +221,10 @@ APIResult TAPIDocument::SetWorldSwitch(WorldSwitch which, int16_t on) {
   const bool differs = SwitchState(world, which) != wanted;
   // Judged as the menu item's command before it is made: a refusal (player mode under the
   // user's dialog) reaches the script, never an alert over what the user works on.
-  if (differs && TCommandStateTable::RefusesScript(SwitchCommand(which, wanted), &world)) {
+  // A switch the world keeps is a change of the document as any other script's edit is.
+  if (differs && (TCommandStateTable::RefusesScript(SwitchCommand(which, wanted), &world) ||
+                  (which != WorldSwitch::kPlayerMode &&
+                   TCommandStateTable::RefusesScript(TCommandStateTable::kRoadScriptEdit, &world)))) {
     context.Fail(kAPICallFailed);
     return context.Result();
   }

@@ -67,6 +67,11 @@ std::vector<double> RecordedHeights(const std::string& path, int16_t body) {
   return heights;
 }
 
+// The greatest of the heights, whichever frame it was recorded at.
+double Highest(const std::vector<double>& heights) {
+  return *std::max_element(heights.begin(), heights.end());
+}
+
 // How far the first copy of a duplicate stands right of and below what it copies, in pixels.
 constexpr double kDuplicateStep = 12.0;
 // The Circle button, first on the bodies palette docked at the main window's left edge, from
@@ -538,7 +543,9 @@ TEST_F(EditCommands, CollideLetsTheWheelKnockTheBoxOffItsRowUntilItIsUndone) {
   SaveAndRead();
   const std::vector<double> struck = RecordedHeights(CopyPath(), kBoxId);
   ASSERT_FALSE(struck.empty()) << "the saved world keeps no run";
-  EXPECT_GT(struck.back(), 0.05) << "the box is not above its row in the saved run";
+  // The key stops the run wherever the box has swung to by then; the knock the screen showed is
+  // among the frames recorded before it.
+  EXPECT_GT(Highest(struck), 0.05) << "the box never left its row in the saved run";
 
   // Undo at the frame the run stopped on asks first: No keeps the run and the collision.
   ASSERT_TRUE(UndoAsksAndIsAnswered("n"));
@@ -559,7 +566,7 @@ TEST_F(EditCommands, CollideLetsTheWheelKnockTheBoxOffItsRowUntilItIsUndone) {
   const std::vector<double> wheel = RecordedHeights(CopyPath(), kWheelId);
   ASSERT_FALSE(heights.empty()) << "the saved world keeps no run";
   ASSERT_FALSE(wheel.empty());
-  EXPECT_GT(wheel.back(), 0.0) << "the wheel is still below the box's row";
+  EXPECT_GT(Highest(wheel), 0.0) << "the wheel never rose above the box's row in the saved run";
   EXPECT_TRUE(std::all_of(heights.begin(), heights.end(), [](double y) { return y == 0.0; }))
       << "the undone collision still moved the box off its row";
 }

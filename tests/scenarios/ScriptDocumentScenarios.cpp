@@ -555,17 +555,22 @@ TEST_F(ScriptRoadSweep, AtALaterFrameAndDuringARunEachMemberAsksAndNoAnswers900)
   EXPECT_EQ(saved.bodies.size(), Opened().bodies.size()) << saved.Description();
 }
 
+// The sweep takes a second or more for each member, and a run drawn on a fast machine fills its
+// tape within seconds: the script makes every frame a thousand fixed steps, which takes the tape
+// some hundred times longer to fill, so the run is still under way when the sweep ends.
 TEST_F(ScriptRoadSweep, DuringAScriptsRunEachMemberAnswers900AtOnce) {
   ASSERT_TRUE(OpenCopy("road-script.yb"));
   ASSERT_TRUE(RunScript(WriteScript(
-      "endless.ybs", {"Sub Main()", "  Print \"running\"",
-                      "  Print \"ran \"; YB.ActiveDocument.Run()", "End Sub"})));
+      "endless.ybs", {"Sub Main()", "  Dim d", "  Set d = YB.ActiveDocument",
+                      "  d.VariableIntegrationStep = False", "  d.StepsPerFrame = 1000",
+                      "  Print \"running\"", "  Print \"ran \"; d.Run()", "End Sub"})));
   ASSERT_TRUE(Me().WaitUntil([] { return Said("running\n"); })) << Program()->Output();
   const Picture still = Me().Grab(WorldView());
   ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(WorldView()) != still; })) << "no run";
   ASSERT_NO_FATAL_FAILURE(SendEach("script", Expect::kRefused));
   Me().Control("period");
   ASSERT_TRUE(Me().WaitUntil([] { return Said("ran "); })) << Program()->Output();
+  EXPECT_TRUE(Said("ran 0\n")) << "the run did not last until the key: " << Program()->Output();
   ASSERT_TRUE(Me().Idle());
   const SavedWorld saved = SaveAndRead();
   EXPECT_EQ(saved.bodies.size(), Opened().bodies.size()) << saved.Description();

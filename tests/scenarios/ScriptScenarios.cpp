@@ -150,13 +150,16 @@ TEST_F(Scripts, CtrlCEndsAScriptThatRunsWithoutEnd) {
 
 // A script hides its world's window and runs it: Ctrl+period still stops the run, and Run
 // answers 0. Nothing on the screen moves, so the run is known to be under way once a script sent
-// to the program is served, which happens between its frames; only then does the key come. (A
-// hidden run draws nothing and fills the tape within a minute on a busy machine: Run then answers
-// 1, the run having ended on its own.)
+// to the program is served, which happens between its frames; only then does the key come. A
+// hidden run draws nothing: a pendulum fills its tape in about a second on a fast machine, before
+// the sent script is served, and Run answers 1 without any key. The script first makes every
+// frame a thousand fixed steps, which takes the tape some hundred times longer to fill, so the run
+// is still under way when the sent script and the key come, however fast the machine.
 TEST_F(Scripts, ARunWhoseWindowAScriptHidStopsAtCtrlPeriod) {
   ASSERT_TRUE(Start("pendulum.yb"));
   const std::string script = WriteScript(
       "hidden.ybs", {"Sub Main()", "  Dim d", "  Set d = YB.ActiveDocument",
+                     "  d.VariableIntegrationStep = False", "  d.StepsPerFrame = 1000",
                      "  d.ShowDocumentWindow = False", "  Print \"hidden\"",
                      "  Print \"ran \"; d.Run()", "  d.ShowDocumentWindow = True", "End Sub"});
   ASSERT_TRUE(RunScript(script));

@@ -1,32 +1,43 @@
 // Every settable member and every sub of the script classes, as the engine's registered
 // libraries list them, is called on each object of its class with a value in range and one far
 // out of it, over a world holding an object of every kind. At the start each call either changes
-// nothing or marks the document changed, and the test builds' tripwire fails any call that
-// changed the world without a command. At a later frame whose question is answered
-// No, no call changes what the run reads while the run's frames stay.
+// nothing or marks the document changed, a call that answers an error changes nothing, and the
+// test builds' tripwire fails any call that changed the world without a command; the world the
+// calls leave is saved, opened again, run, and its dialogs opened and closed. At a later frame,
+// and during a run, whose question is answered No, no call changes what the run reads while the
+// run's frames stay. Under the user's work on the document, while the program quits and during
+// another script's run every call is refused and changes nothing.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/TApp.h"
+#include "app/frames/DocumentWindows.h"
 #include "app/frames/MainFrame.h"
 #include "app/shell/ProgramScripting.h"
 #include "basic/Engine.h"
+#include "core/Alert.h"
 #include "core/Failure.h"
+#include "model/command/CommandStates.h"
+#include "model/command/DocumentInUse.h"
 #include "model/world/QVDoc.h"
+#include "model/world/RunCommand.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldSettings.h"
 #include "model/world/WorldWrites.h"
 #include "platform/win32/Button.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Dialog.h"
+#include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/Window.h"
@@ -49,6 +60,37 @@ const std::set<std::string> kNotEdits = {
 // The members whose objects the solver is handed but never reads: the run's export settings.
 const std::set<std::string> kRunNeverReads = {"YBDocument.ExportStartFrame",
                                               "YBDocument.ExportStopFrame"};
+
+// The world's own dialogs (simulation, numbers and units, view, the force fields') and the
+// Properties of the selection, which a user opens over a world.
+const std::vector<int16_t> kWorldDialogs = {1005,  1014,  1077,  10424, 10425,
+                                            10420, 10421, 10422, 10423};
+constexpr int16_t kSelectionProperties = 1600;
+// How many frames a world read back is run.
+constexpr int32_t kRunFrames = 3;
+
+// Another script's run performed at once, between two of its slices, where the program serves
+// the scripts sent to it: the world's run is the program's current one, and no queue holds it.
+class AnotherScriptsRun {
+ public:
+  explicit AnotherScriptsRun(TWorldDoc& world)
+      : run_(world.MakeRunCommand(kCmdRun, 0)), outer_(SetCurrentRunCommand(run_.get())) {}
+  ~AnotherScriptsRun() { SetCurrentRunCommand(outer_); }
+  AnotherScriptsRun(const AnotherScriptsRun&) = delete;
+  AnotherScriptsRun& operator=(const AnotherScriptsRun&) = delete;
+
+ private:
+  std::unique_ptr<TCommand> run_;
+  TCommand* outer_;
+};
+
+// A state in which every script's change is refused, entered for one call and left when what
+// `enter` answers goes; `holds` tells that the state stands.
+struct RefusingState {
+  const char* name;
+  std::function<std::shared_ptr<void>()> enter;
+  std::function<bool()> holds;
+};
 
 // How a script reaches an object of each class in the swept world; a class with several kinds
 // of object is reached through each of them.
@@ -152,16 +194,7 @@ class MemberSweep : public ::testing::Test {
     app_ = std::make_unique<TApp>(stream_);
     app_->SetConfigDirectory(folder_);
     ASSERT_TRUE(app_->InitInstance(CCommandLineInfo()));
-    // The user answers No to each question and OK to each alert.
-    SetIdleScript([this] {
-      const HWND box = GetMessageBoxWindow();
-      if (box == nullptr) return false;
-      const bool question = GetDlgItem(box, IDNO) != nullptr;
-      asked_ += question ? 1 : 0;
-      PostMessage(box, WM_COMMAND, static_cast<WPARAM>(MAKELONG(question ? IDNO : IDOK, BN_CLICKED)),
-                  0);
-      return true;
-    });
+    SetIdleScript([this] { return AnswerBox(); });
     scripting_ = std::make_unique<TProgramScripting>();
     scripting_->AfterMainFrame(*app_, app_->MainFrame()->m_hWnd);
     ASSERT_NE(ScriptsMenu::Current(), nullptr);
@@ -177,6 +210,17 @@ class MemberSweep : public ::testing::Test {
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
     std::fclose(stream_);
+  }
+
+  // The user answers No to each question and OK to each alert; false when none stands.
+  bool AnswerBox() {
+    const HWND box = GetMessageBoxWindow();
+    if (box == nullptr) return false;
+    const bool question = GetDlgItem(box, IDNO) != nullptr;
+    asked_ += question ? 1 : 0;
+    PostMessage(box, WM_COMMAND, static_cast<WPARAM>(MAKELONG(question ? IDNO : IDOK, BN_CLICKED)),
+                0);
+    return true;
   }
 
   // A new world holding an object of every kind, the front document.
@@ -226,7 +270,9 @@ class MemberSweep : public ::testing::Test {
 
   TWorldDoc& World() { return document_->World(); }
 
-  std::vector<Call> AllCalls() {
+  // The calls on every receiver, or on the first of each class alone where the gate judges
+  // the road whatever object it reaches.
+  std::vector<Call> AllCalls(bool firstOfEachClass = false) {
     std::vector<Call> calls;
     const ScriptEngine& engine = *ScriptsMenu::Current()->Host()->GetEngine();
     for (const Receivers& receivers : SweptReceivers(counts_)) {
@@ -238,18 +284,44 @@ class MemberSweep : public ::testing::Test {
       for (const std::string& receiver : receivers.expressions) {
         const std::vector<Call> made = CallsOf((*found)->def, receiver);
         calls.insert(calls.end(), made.begin(), made.end());
+        if (firstOfEachClass) break;
       }
     }
     return calls;
   }
 
-  // The call, its error resumed; answers the error number.
+  // The call, its error resumed; answers the error number (the script's end adds a line break).
   std::string Perform(const Call& call) {
-    return Run("Dim d As YBDocument\nSet d = YB.ActiveDocument\nOn Error Resume Next\n" +
-               call.statement + "\nPrint Err.Number;");
+    std::string error = Run(
+        "Dim d As YBDocument\nSet d = YB.ActiveDocument\nOn Error Resume Next\n" +
+        call.statement + "\nPrint Err.Number;");
+    error.erase(error.find_last_not_of(" \n") + 1);
+    return error;
   }
 
-  void SweepAtALaterFrame();
+  // What a call answered, and what it changed ("" for nothing): the saved world's objects or
+  // its change mark.
+  struct Outcome {
+    std::string error;
+    std::string changed;
+  };
+  Outcome Attempt(const Call& call) {
+    const std::vector<uint8_t> before = Saved();
+    const int32_t changes = document_->GetChangeCount();
+    Outcome outcome{Perform(call), ""};
+    const std::vector<uint8_t> after = Saved();
+    if (after != before)
+      outcome.changed = "the world at " + program_documents::DescribeDifference(before, after);
+    else if (document_->GetChangeCount() != changes)
+      outcome.changed = "the change mark";
+    return outcome;
+  }
+
+  void SweepAtALaterFrame(bool duringARun);
+  void SweepRefusedIn(const RefusingState& state);
+  void JudgeTheWorldReadBack();
+  bool OpenAndEscape(int16_t command, const std::string& whose);
+  std::string RunOfTheFrontWorld();
 
   // The world as saved, without what follows its window (its place, its grid), as the menu's
   // toggles of them change no document either.
@@ -286,8 +358,13 @@ TEST_F(MemberSweep, AtTheStartEveryCallIsACommandThatMarksTheDocumentChanged) {
     members.insert(call.member);
     const std::vector<uint8_t> before = Saved();
     const int32_t changes = document_->GetChangeCount();
-    Perform(call);
-    if (Saved() != before) {
+    const std::string error = Perform(call);
+    const std::vector<uint8_t> after = Saved();
+    if (error != "0") {
+      EXPECT_TRUE(after == before)
+          << call.statement << " answered " << error << " and changed the world at "
+          << program_documents::DescribeDifference(before, after);
+    } else if (after != before) {
       EXPECT_GT(document_->GetChangeCount(), changes) << call.statement << " left no change mark";
     }
     // Each call starts from a world at its start, as a later one would find it.
@@ -295,6 +372,85 @@ TEST_F(MemberSweep, AtTheStartEveryCallIsACommandThatMarksTheDocumentChanged) {
     ASSERT_EQ(asked_, 0) << call.statement << " asked at the start";
   }
   EXPECT_GT(members.size(), 50u);
+  JudgeTheWorldReadBack();
+}
+
+// The world as the calls left it, saved and opened again as the program opens a document: each
+// of its dialogs opens over it and closes with Escape, leaving it as it was, and it runs a few
+// frames or its failure names the object to change.
+void MemberSweep::JudgeTheWorldReadBack() {
+  const std::string path = std::string(folder_) + "/swept.yb";
+  document_->WriteDocument(path);
+  ASSERT_TRUE(app_->OpenDocumentFile(path));
+  TWorldWindowDocument* const opened = app_->Documents()->NewestOpenDocument();
+  ASSERT_NE(opened, nullptr);
+  document_ = &opened->Document();
+  // Its window is drawn first: a text's frame grows to fit its text as it is first drawn.
+  MSG message;
+  while (PeekMessage(&message, nullptr, 0, 0, PM_REMOVE) != 0) DispatchMessage(&message);
+  const std::vector<TLink*> objects = World().Objects();
+  int32_t shown = 0;
+  for (const int16_t command : kWorldDialogs)
+    shown += OpenAndEscape(command, "the world's") ? 1 : 0;
+  for (TLink* object : objects) {
+    World().DeselectAll();
+    World().Select(object);
+    shown += OpenAndEscape(kSelectionProperties, program_documents::ClassNameOf(*object)) ? 1 : 0;
+  }
+  World().DeselectAll();
+  EXPECT_GT(shown, static_cast<int32_t>(objects.size()));
+  const std::string stopped = RunOfTheFrontWorld();
+  static const std::regex kNamesObject("(body|point|constraint|input|meter|object) [0-9]+");
+  EXPECT_TRUE(stopped.empty() || std::regex_search(stopped, kNamesObject))
+      << "the world read back stops without naming an object: " << stopped;
+}
+
+// Opens the dialog of the command over the front world, as the main frame's menu does, and
+// closes it with Escape; answers whether one came up. A dialog that Escape does not close, or
+// that leaves the world changed, fails.
+bool MemberSweep::OpenAndEscape(int16_t command, const std::string& whose) {
+  SCOPED_TRACE(whose + " dialog of command " + std::to_string(command));
+  const std::vector<uint8_t> before = Saved();
+  const HWND frame = app_->MainFrame()->m_hWnd;
+  HWND dialog = nullptr;
+  int32_t escapes = 0;
+  SetIdleScript([&] {
+    if (AnswerBox()) return true;
+    const HWND active = GetActiveWindow();
+    if (active == nullptr || active == frame) return false;
+    dialog = active;
+    // A dialog still open after a few Escapes holds the loop: it is ended so the test goes on.
+    if (++escapes > 3) {
+      PostQuitMessage(0);
+    } else {
+      InjectKeyStroke(VK_ESCAPE);
+    }
+    return true;
+  });
+  SendMessage(frame, WM_COMMAND, static_cast<WPARAM>(command), 0);
+  while (app_->Commands().PerformNextQueued()) {
+  }
+  SetIdleScript([this] { return AnswerBox(); });
+  EXPECT_LE(escapes, 1) << "the dialog did not close with Escape";
+  EXPECT_TRUE(dialog == nullptr || IsWindow(dialog) == 0) << "the dialog stayed open";
+  const std::vector<uint8_t> after = Saved();
+  EXPECT_TRUE(after == before) << "closed with Escape, it changed the world at "
+                               << program_documents::DescribeDifference(before, after);
+  return dialog != nullptr;
+}
+
+// A few frames of the front world from its start: "" when it runs, else what stopped it.
+std::string MemberSweep::RunOfTheFrontWorld() {
+  std::string stopped;
+  FailureDetailText() = Str255();
+  try {
+    World().RunToFrame(kRunFrames, nullptr);
+  } catch (const QVException& failure) {
+    stopped = "error " + std::to_string(failure.error()) + ": " +
+              std::string(FailureDetailText().AsCString());
+  }
+  FailureDetailText() = Str255();
+  return stopped;
 }
 
 // The samples hold worlds that run; together they hold most kinds that the run reads.
@@ -302,16 +458,33 @@ TEST_F(MemberSweep, AtALaterFrameAnsweredNoNoCallChangesWhatTheRunReads) {
   for (const char* sample : {"spring-and-pin.yb", "gear-train-and-rack.yb", "pulley.yb"}) {
     SCOPED_TRACE(sample);
     OpenSample(sample);
-    SweepAtALaterFrame();
+    SweepAtALaterFrame(false);
     Run("YB.ActiveDocument.Close");
   }
   EXPECT_GT(asked_ + refused_, 0) << "no call was asked about or refused";
 }
 
-void MemberSweep::SweepAtALaterFrame() {
+// During a run the user started, a call is judged as at a later frame: it asks, and No leaves
+// what the run reads as it was. The gate judges the road, so one object of each class stands for
+// its class.
+TEST_F(MemberSweep, DuringARunAnsweredNoNoCallChangesWhatTheRunReads) {
+  for (const char* sample : {"spring-and-pin.yb", "gear-train-and-rack.yb", "pulley.yb"}) {
+    SCOPED_TRACE(sample);
+    OpenSample(sample);
+    SweepAtALaterFrame(true);
+    Run("YB.ActiveDocument.Close");
+  }
+  EXPECT_GT(asked_ + refused_, 0) << "no call was asked about or refused";
+}
+
+void MemberSweep::SweepAtALaterFrame(bool duringARun) {
   RunToLaterFrame();
-  for (const Call& call : AllCalls()) {
+  for (const Call& call : AllCalls(duringARun)) {
     if (!ShowsARun(World())) RunToLaterFrame();
+    // A run of the user's, between two of its slices: the world's running list holds it.
+    const std::unique_ptr<TCommand> run =
+        duringARun ? World().MakeRunCommand(kCmdRun, 0) : nullptr;
+    ASSERT_EQ(TCommandStateTable::WorldRuns(World()), duringARun);
     const int16_t last = World().LastFrame();
     const std::vector<uint8_t> before = World().NativeStream();
     const std::string error = Perform(call);
@@ -322,6 +495,69 @@ void MemberSweep::SweepAtALaterFrame() {
         << call.statement << " (error " << error << ") changed what the run reads and kept its "
         << "frames";
   }
+}
+
+// A scope held over each call stands for the state. The user's work on the document holds it
+// on each road that waits for the user: a dialog is a command, and the command handler holds it
+// over every command it performs (TCommandHandler::PerformCommand); the question before an edit
+// of a world that shows a run holds it while it asks (WorldEditCheck's AskToEditRecordedWorld);
+// the close question holds it in TWorldWindowDocument::SaveModified, Save As around its file
+// dialog in TWorldWindowDocument::DoSave.
+TEST_F(MemberSweep, UnderTheUsersWorkWhileQuittingAndDuringAnotherScriptsRunEveryCallIsRefused) {
+  MakeEveryKindWorld();
+  const TCommandDocument* const document = World().GetDocument();
+  ASSERT_NE(document, nullptr);
+  const std::vector<RefusingState> states = {
+      {"under a dialog, a question, the close question or Save As",
+       [document] { return std::shared_ptr<void>(std::make_shared<TDocumentInUse>(document)); },
+       [document] { return DocumentInUse(*document); }},
+      {"while the program quits",
+       [] { return std::shared_ptr<void>(std::make_shared<TQuitInProgress>()); },
+       [] { return TQuitInProgress::Stands(); }},
+      {"during another script's run",
+       [this] { return std::shared_ptr<void>(std::make_shared<AnotherScriptsRun>(World())); },
+       [] { return TCommandStateTable::ScriptRuns(); }},
+  };
+  for (const RefusingState& state : states) SweepRefusedIn(state);
+  EXPECT_EQ(asked_, 0) << "a refused call asked the user";
+}
+
+// Every call answers 900 and leaves the saved world and its change mark as they were, unless it
+// answers the same error outside the state too: a call that can never be done (a member the
+// object's kind lacks, a name no unit has) answers its own error whatever the state. The calls
+// that are not refused are listed together.
+void MemberSweep::SweepRefusedIn(const RefusingState& state) {
+  SCOPED_TRACE(state.name);
+  {
+    const std::shared_ptr<void> held = state.enter();
+    ASSERT_TRUE(state.holds());
+  }
+  ASSERT_FALSE(state.holds());
+  const std::vector<Call> calls = AllCalls(true);
+  std::string faults;
+  int32_t faulty = 0;
+  for (const Call& call : calls) {
+    Outcome refused;
+    {
+      const std::shared_ptr<void> held = state.enter();
+      refused = Attempt(call);
+    }
+    std::string fault;
+    if (!refused.changed.empty()) {
+      fault = "answered " + refused.error + " and changed " + refused.changed;
+    } else if (refused.error != "900") {
+      const Outcome free = Attempt(call);
+      if (!free.changed.empty() || free.error != refused.error)
+        fault = "answered " + refused.error + " where outside it answers " + free.error +
+                (free.changed.empty() ? "" : " and changes " + free.changed);
+    }
+    if (ShowsARun(World())) Run("YB.ActiveDocument.Reset");
+    if (fault.empty()) continue;
+    ++faulty;
+    faults += "  " + call.statement + ": " + fault + "\n";
+  }
+  EXPECT_EQ(faulty, 0) << faulty << " of " << calls.size() << " calls were not refused:\n"
+                       << faults;
 }
 
 }  // namespace
