@@ -198,8 +198,8 @@ int RunWithWindows(const CommandLine& line, WindowPresenter* presenter) {
 }
 
 // Without windows the program starts its units, does what the command line asks that needs no
-// window, runs the start-up script and, where no display was there, says that no window was
-// opened.
+// window, runs the start-up script and, where no display was there and no list was asked for,
+// says that no window was opened.
 int RunWithoutWindows(const CommandLine& line, bool displayThere) {
   const TWindowlessAlerts alerts(stderr);
   ProgramDirectoryAtStart();
@@ -233,7 +233,9 @@ int RunWithoutWindows(const CommandLine& line, bool displayThere) {
   }
   open.reset();
   std::fflush(stdout);
-  if (!displayThere)
+  // A list asked for is the whole work, display or none: that no window opened is then no news.
+  const bool listed = line.listClasses || line.listObjects;
+  if (!displayThere && !listed)
     std::fprintf(stderr, "yarrowby: no display (neither DISPLAY nor WAYLAND_DISPLAY is set), so "
                          "no window was opened.\n");
   app.TermUnits();

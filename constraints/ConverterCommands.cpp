@@ -83,6 +83,8 @@ void TConversionCommand::Redo() {
 
 void TConversionCommand::CheckUndoOfRun() { CheckWorldEdit(*world_); }
 
+void TConversionCommand::CheckEditFirst() { CheckWorldEdit(*world_); }
+
 TObjectsAside TConversionCommand::TakeOut(const std::vector<int16_t>& identifiers) {
   return TakeObjectsOut(*world_, FindAll(*world_, identifiers));
 }

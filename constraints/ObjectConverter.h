@@ -99,6 +99,9 @@ class TConversionCommand : public TCommandCore {
   void Redo() override;
   // Shapes and lines are bodies the solver is handed: giving a conversion back checks the world.
   void CheckUndoOfRun() override;
+  // For the same reason a conversion at a later frame asks first: No leaves the run, and Yes
+  // resets the world and converts nothing.
+  void CheckEditFirst() override;
   const std::vector<int16_t>& TakenOut() const { return takenOut_; }
   const std::vector<int16_t>& PutIn() const { return putIn_; }
 

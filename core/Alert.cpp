@@ -245,6 +245,8 @@ void ErrorAlert(int16_t error, int32_t message) {
   GetErrorTextWithOverride(error, kErrorTextTable, errorText);
   GetErrorTextWithOverride(error, kRecoveryTextTable, recoveryText);
   SetAlertTexts(errorText, recoveryText, messageText, FailureDetailText());
+  // The detail is this failure's: told now, it must not end the next, unrelated alert.
+  FailureDetailText() = Str255();
   if (messageText.IsEmpty()) alert = kAlertWithoutMessage;
   ShowAlert(alert);
 }

@@ -409,13 +409,43 @@ uint16_t TWorldUnitHandler::CanReadBlock(int16_t code) {
 
 uint16_t TWorldUnitHandler::ReadBlockContents(int16_t code, TObjectReader& reader) {
   if (code != kBlockUnitSettings) return TLink::ReadBlockContents(code, reader);
+  // A damaged or hand-made document may hold any number here; what no dialog could have set is
+  // brought into range and told, so that no dialog later refuses a value the user never typed.
+  // Any unit system code is in range: one without a definition reads as custom.
   system_ = static_cast<int16_t>(reader.ReadInt());
-  digits_ = static_cast<int16_t>(reader.ReadInt());
-  format_ = static_cast<int16_t>(reader.ReadInt());
-  for (int16_t& unit : units_)
-    unit = static_cast<int16_t>(reader.ReadInt());
+  const int32_t digits = reader.ReadInt();
+  digits_ = static_cast<int16_t>(std::clamp<int32_t>(digits, kFewestDecimalDigits, kMostDecimalDigits));
+  if (digits_ != digits)
+    reader.NoteMendedSetting("the decimal digits " + std::to_string(digits) + " became " +
+                             std::to_string(digits_));
+  const int32_t format = reader.ReadInt();
+  format_ = static_cast<int16_t>(format);
+  if (format != kNumberFormatFloating && format != kNumberFormatFixed &&
+      format != kNumberFormatAutomatic) {
+    format_ = kNumberFormatAutomatic;
+    reader.NoteMendedSetting("the number format " + std::to_string(format) + " became automatic");
+  }
+  for (int quantity = 1; quantity <= kUnitQuantityCount; ++quantity)
+    ReadUnit(quantity, reader);
   wrapAngles_ = reader.ReadInt() != 0;
   return 1;
+}
+
+void TWorldUnitHandler::ReadUnit(int quantity, TObjectReader& reader) {
+  const int32_t index = reader.ReadInt();
+  int16_t& unit = units_[quantity - 1];
+  unit = static_cast<int16_t>(index);
+  const TUnitQuantity* definition = FindUnitQuantity(quantity);
+  if (definition == nullptr || FindUnit(*definition, index) != nullptr) return;
+  // The unit of the SI system stands in for one no table holds.
+  const TUnitSystemDefinition* si = FindUnitSystem(1);
+  const TUnitDefinition* replacement =
+      si != nullptr ? FindUnit(*definition, si->units[quantity - 1]) : nullptr;
+  if (replacement == nullptr) replacement = &definition->units.front();
+  unit = replacement->index;
+  system_ = 0;
+  reader.NoteMendedSetting("the unit " + std::to_string(index) + " of quantity " +
+                           std::to_string(quantity) + " became " + replacement->name);
 }
 
 void TWorldUnitHandler::WriteBlockContents(int16_t code, TObjectWriter& writer) {

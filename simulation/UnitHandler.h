@@ -22,6 +22,10 @@ inline constexpr int16_t kNumberFormatFloating = 0;
 inline constexpr int16_t kNumberFormatFixed = 1;
 inline constexpr int16_t kNumberFormatAutomatic = 2;
 
+// The digits a number may be written with, as the Numbers and Units dialog accepts them.
+inline constexpr int16_t kFewestDecimalDigits = 1;
+inline constexpr int16_t kMostDecimalDigits = 17;
+
 inline constexpr uint32_t kUnitHandlerTag = MakeTag("unit");
 inline constexpr uint32_t kTagDigits = MakeTag("  ##");
 inline constexpr uint32_t kTagFormatFixed = MakeTag("   X");
@@ -111,6 +115,8 @@ class TWorldUnitHandler : public TLink, public TUnitHandler, public TMenuPropert
   void WriteClassTag(TObjectWriter& writer) override;
 
  private:
+  // One quantity's stored unit, replaced by the SI unit (and noted) when no table holds it.
+  void ReadUnit(int quantity, TObjectReader& reader);
   // The size of the display unit of the code in internal units.
   double InternalPerDisplay(uint32_t code) const;
   double BaseSize(int quantity) const;

@@ -102,7 +102,7 @@ HDDEDATA TDdeService::AnswerRequest(HCONV handle, HSZ item, uint32_t format) con
   const TDdeConversation* conversation = Conversation(handle);
   if (conversation == nullptr || format != CF_TEXT || item == 0) return 0;
   if (strcasecmp(DdeStringOf(item).c_str(), kDdeFailureItem) != 0) return 0;
-  const std::string& failure = conversation->Failure();
+  const std::string failure = DdeRefusedAsBusy(handle) ? kDdeAtWorkReport : conversation->Failure();
   return DdeCreateDataHandle(instance, reinterpret_cast<const uint8_t*>(failure.c_str()),
                              static_cast<uint32_t>(failure.size() + 1), 0, item, CF_TEXT, 0);
 }

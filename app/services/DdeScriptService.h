@@ -85,6 +85,12 @@ inline constexpr char kDdeBusyReport[] =
     "The program is busy: the user is dragging, or a tool waits for its next click. Nothing was "
     "run; send the script again once that is done.";
 
+// What it says of an execute that came while the program was at work it could not leave (a
+// movie being written, a script going on).
+inline constexpr char kDdeAtWorkReport[] =
+    "The program is busy: it is writing a file or running a script. Nothing was run; send the "
+    "script again once that is done.";
+
 struct TDdeService {
   uint32_t instance = 0;
   HSZ service = 0;
@@ -99,8 +105,9 @@ struct TDdeService {
   // conversation that has ended meanwhile is not told.
   void TellFailure(HCONV handle, std::string failure) const;
   // The answer to a request on a conversation of the service: for the failure item in CF_TEXT,
-  // the failure its last script reported as zero-terminated text (empty when none); no data for
-  // other items and formats.
+  // the failure its last script reported as zero-terminated text (empty when none), or the
+  // busy report when its last execute came while the program was at work; no data for other
+  // items and formats.
   HDDEDATA AnswerRequest(HCONV handle, HSZ item, uint32_t format) const;
   // The answer to an execute that comes while the user's gesture holds the program: not
   // processed, because busy; the conversation's failure item says why.

@@ -18,6 +18,7 @@
 #include "exchange/export/ExportHandler.h"
 #include "exchange/export/ExportType.h"
 #include "model/world/WorldDoc.h"
+#include "platform/dde/Ddeml.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Window.h"
@@ -263,6 +264,10 @@ void TExporter::Perform() {
 
 void TExporter::BetweenSlices() {
   if (progress_) TakeInputOf(progress_->m_hWnd);
+  // Other programs' conversations are answered while the file is written, their scripts told
+  // at once that the program is busy: left unread, they would take the program for gone.
+  const DdeBusyScope busy;
+  ServeReadySources();
 }
 
 void TExporter::FailWithoutFrames() {

@@ -62,6 +62,7 @@ void TObjectReader::Reset() {
   blockEnd_ = -1;
   endMarkRequired_ = false;
   damagedHeaders_ = 0;
+  mendedSettings_.clear();
   lastReport_ = std::chrono::steady_clock::now();
   lastReportedObjects_ = 0;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -73,6 +74,11 @@ class TObjectReader : public TFilerBase {
   // holding a NUL byte, which no class tag does), so the reader went on to the next blank tag and
   // what lay between was left out.
   int32_t DamagedHeaders() const { return damagedHeaders_; }
+  // A stored setting outside the range its owner accepts is brought into range by the object
+  // reading it, which says here what it changed, so that the document can tell the user before
+  // the world is saved over the file.
+  void NoteMendedSetting(std::string what) { mendedSettings_.push_back(std::move(what)); }
+  const std::vector<std::string>& MendedSettings() const { return mendedSettings_; }
   // Bytes left in the stream, whatever block is being read.
   int32_t StreamRemaining() const;
   // A stored count of items that follow in the stream, each at least bytesEach long: a count
@@ -220,6 +226,7 @@ class TObjectReader : public TFilerBase {
   bool family3x_ = false;
   bool extendedHeader_ = false;
   int32_t damagedHeaders_ = 0;
+  std::vector<std::string> mendedSettings_;
   // The binary header read was a full one, so the stream ends with the end mark.
   bool endMarkRequired_ = false;
   // The faces this read entered, forgotten again unless Complete or TakeObjects keeps its

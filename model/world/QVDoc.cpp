@@ -16,6 +16,14 @@
 
 namespace {
 
+// What the reader brought into range, as one paragraph of the note the open command tells.
+std::string MendedSettingsNote(const std::vector<std::string>& mended) {
+  if (mended.empty()) return {};
+  std::string note = "The document held settings out of range, which were mended: ";
+  for (size_t i = 0; i < mended.size(); ++i) note += (i == 0 ? "" : "; ") + mended[i];
+  return note + ". Check the world before saving it over the file.";
+}
+
 // The file a save writes before it takes the document's place.
 std::string SavingPath(const std::string& path) {
   return path + ".saving";
@@ -158,6 +166,9 @@ void TQVDoc::ReadDocument(const std::string& path) {
         (reader->DamagedHeaders() == 1 ? " object record" : " object records") +
         " could not be read, and what it held was left out. Check the world before saving it "
         "over the file.";
+  const std::string mended = MendedSettingsNote(reader->MendedSettings());
+  if (!mended.empty() && !importNote_.empty()) importNote_ += "\n\n";
+  importNote_ += mended;
 }
 
 void TQVDoc::SetDrawingImporter(DrawingImporter importer) { g_drawingImporter = importer; }

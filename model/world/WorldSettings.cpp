@@ -4,6 +4,7 @@
 #include "model/world/WorldSettings.h"
 
 #include <algorithm>
+#include <string>
 
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
@@ -150,7 +151,11 @@ uint16_t TWorldDoc::ReadSettingsBlock(int16_t code, TObjectReader& reader) {
   switch (code) {
     case kBlockWorldRunSettings: {
       const int32_t skip = reader.ReadInt();
-      SetSkipFrames(static_cast<int16_t>(std::clamp(skip, 1, 99)));
+      const int32_t skipInRange = std::clamp(skip, 1, 99);
+      SetSkipFrames(static_cast<int16_t>(skipInRange));
+      if (skipInRange != skip)
+        reader.NoteMendedSetting("the frames skipped " + std::to_string(skip) + " became " +
+                                 std::to_string(skipInRange));
       SetTrackingWord(static_cast<int16_t>(reader.ReadInt()));
       s.autoScroll = static_cast<uint16_t>(reader.ReadInt());
       s.keepWithinView = IsClear(static_cast<uint16_t>(reader.ReadInt()));

@@ -57,6 +57,7 @@ struct Conversation {
   bool server = false;
   bool confirmed = false;
   bool busy = false;  // its callback runs: nothing more is read from it meanwhile
+  bool refusedAsBusy = false;  // its last execute or poke came while a DdeBusyScope lived
   HSZ service = 0;
   HSZ topic = 0;
   std::vector<uint8_t> inbox;
@@ -358,9 +359,16 @@ uint32_t FormatOf(const DdeFrame& frame) {
   return frame.formatName.empty() ? frame.format : RegisterClipboardFormat(frame.formatName.c_str());
 }
 
+int32_t& BusyScopes() {
+  static int32_t scopes = 0;
+  return scopes;
+}
+
 // Runs an execute, poke or request through the server's callback and sends its answer.
 void ServeTransaction(HCONV handle, uint32_t instance, int fd, const DdeFrame& frame) {
-  const DdeCallback callback = CallbackOf(instance);
+  const bool request = frame.type == DdeFrameType::kRequest;
+  const bool refused = !request && BusyScopes() > 0;
+  const DdeCallback callback = refused ? DdeCallback() : CallbackOf(instance);
   HSZ topic = 0;
   {
     Library& lib = Lib();
@@ -368,9 +376,9 @@ void ServeTransaction(HCONV handle, uint32_t instance, int fd, const DdeFrame& f
     const auto it = lib.conversations.find(handle);
     if (it == lib.conversations.end()) return;
     it->second.busy = true;
+    if (!request) it->second.refusedAsBusy = refused;
     topic = it->second.topic;
   }
-  const bool request = frame.type == DdeFrameType::kRequest;
   const uint32_t type = frame.type == DdeFrameType::kExecute ? XTYP_EXECUTE
                         : request                            ? XTYP_REQUEST
                                                              : XTYP_POKE;
@@ -380,7 +388,9 @@ void ServeTransaction(HCONV handle, uint32_t instance, int fd, const DdeFrame& f
                                 : DdeCreateDataHandle(instance, frame.data.data(),
                                                       static_cast<uint32_t>(frame.data.size()), 0, item,
                                                       format, 0);
-  const HDDEDATA answer = callback ? callback(type, format, handle, topic, item, data, 0, 0) : 0;
+  const HDDEDATA answer = refused    ? DDE_FBUSY
+                          : callback ? callback(type, format, handle, topic, item, data, 0, 0)
+                                     : 0;
   if (data != 0) DdeFreeDataHandle(data);
   DdeFreeStringHandle(instance, item);
   DdeFrame reply = DdeFrame::Of(request ? DdeFrameType::kData : DdeFrameType::kAck);
@@ -1049,6 +1059,16 @@ HDDEDATA DdeClientTransaction(const uint8_t* data, uint32_t size, HCONV conversa
 namespace {
 uint32_t programInstance = 0;
 }  // namespace
+
+DdeBusyScope::DdeBusyScope() { ++BusyScopes(); }
+DdeBusyScope::~DdeBusyScope() { --BusyScopes(); }
+
+bool DdeRefusedAsBusy(HCONV conversation) {
+  Library& lib = Lib();
+  std::lock_guard guard(lib.lock);
+  const auto it = lib.conversations.find(conversation);
+  return it != lib.conversations.end() && it->second.refusedAsBusy;
+}
 
 uint32_t DdeProgramInstance() {
   return programInstance;

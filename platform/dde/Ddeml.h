@@ -107,6 +107,22 @@ bool DdeConversationExists(HCONV conversation);
 HDDEDATA DdeClientTransaction(const uint8_t* data, uint32_t size, HCONV conversation, HSZ item,
                               uint32_t format, uint32_t type, uint32_t timeout, uint32_t* result);
 
+// While a scope lives, the program is at work it cannot leave to run what a peer sends (a movie
+// being written, a script going on), but still serves its conversations where that work lets it
+// (ServeReadySources): connects and requests are served as ever, while every execute and poke is
+// answered DDE_FBUSY at once without reaching the callback, so the sender hears "busy" instead
+// of waiting for a program that seems gone. Scopes nest; they belong to the program's thread.
+class DdeBusyScope {
+ public:
+  DdeBusyScope();
+  ~DdeBusyScope();
+  DdeBusyScope(const DdeBusyScope&) = delete;
+  DdeBusyScope& operator=(const DdeBusyScope&) = delete;
+};
+// Whether the last execute or poke of the server conversation was answered busy by a scope (a
+// later one served clears it).
+bool DdeRefusedAsBusy(HCONV conversation);
+
 // The instance through which the program reaches other programs' services, set by whoever
 // initialised it for the program (0 when none).
 uint32_t DdeProgramInstance();

@@ -35,18 +35,42 @@ HWND& ChooserWindow() {
   return window;
 }
 
-std::vector<uint8_t> ChooserTemplate() {
-  constexpr uint16_t kCount = 16 + 16 + 11;
-  TemplateWriter w;
-  w.Long(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
-  w.Long(0);
-  w.Word(kCount);
-  for (int16_t value : {int16_t{20}, int16_t{20}, int16_t{222}, int16_t{150}}) {
-    w.Word(static_cast<uint16_t>(value));
+// The header's item count is the number of items written, counted as they are, so that no item
+// (the last is Cancel) can fall outside it.
+class ChooserTemplateWriter {
+ public:
+  explicit ChooserTemplateWriter(uint32_t style) {
+    w_.Long(style);
+    w_.Long(0);
+    countAt_ = w_.bytes.size();
+    w_.Word(0);
   }
-  w.Word(0);
-  w.Word(0);
-  w.Text("Colour");
+  TemplateWriter& Header() { return w_; }
+  void Item(uint32_t style, uint16_t id, uint16_t classOrdinal, const std::string& text, int16_t x,
+            int16_t y, int16_t cx, int16_t cy) {
+    w_.Item(style, id, classOrdinal, text, x, y, cx, cy);
+    ++count_;
+  }
+  std::vector<uint8_t> Finish() {
+    w_.bytes[countAt_] = static_cast<uint8_t>(count_);
+    w_.bytes[countAt_ + 1] = static_cast<uint8_t>(count_ >> 8);
+    return std::move(w_.bytes);
+  }
+
+ private:
+  TemplateWriter w_;
+  size_t countAt_ = 0;
+  uint16_t count_ = 0;
+};
+
+std::vector<uint8_t> ChooserTemplate() {
+  ChooserTemplateWriter w(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME);
+  for (int16_t value : {int16_t{20}, int16_t{20}, int16_t{222}, int16_t{150}}) {
+    w.Header().Word(static_cast<uint16_t>(value));
+  }
+  w.Header().Word(0);
+  w.Header().Word(0);
+  w.Header().Text("Colour");
   for (int i = 0; i < 16; ++i) {
     w.Item(BS_OWNERDRAW | WS_TABSTOP, static_cast<uint16_t>(kChooserBasicFirst + i), kButtonClass,
            "", static_cast<int16_t>(8 + (i % 8) * 14), static_cast<int16_t>(18 + (i / 8) * 14), 12,
@@ -69,7 +93,7 @@ std::vector<uint8_t> ChooserTemplate() {
   w.Item(WS_TABSTOP, kChooserAddCustom, kButtonClass, "Add to Custom Colours", 8, 96, 110, 14);
   w.Item(WS_TABSTOP | BS_DEFPUSHBUTTON, IDOK, kButtonClass, "OK", 104, 128, 52, 14);
   w.Item(WS_TABSTOP, IDCANCEL, kButtonClass, "Cancel", 162, 128, 52, 14);
-  return w.bytes;
+  return w.Finish();
 }
 
 struct ChooserState {

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -333,6 +336,40 @@ class LeftBehind {
   const HWND previous_;
 };
 
+// The documents folder that the desktop's user-dirs file names (XDG_DOCUMENTS_DIR, a path that
+// may begin with $HOME), else Documents in the home folder.
+std::filesystem::path DocumentsFolder(const std::string& home) {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const std::filesystem::path configFolder =
+      config != nullptr && *config != '\0' ? std::filesystem::path(config)
+                                           : std::filesystem::path(home) / ".config";
+  std::ifstream dirs(configFolder / "user-dirs.dirs");
+  constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
+  for (std::string line; std::getline(dirs, line);) {
+    if (line.rfind(kKey, 0) != 0) continue;
+    std::string value = line.substr(kKey.size());
+    const size_t close = value.find('"');
+    if (close == std::string::npos) break;
+    value.resize(close);
+    constexpr std::string_view kHome = "$HOME";
+    if (value.rfind(kHome, 0) == 0) value = home + value.substr(kHome.size());
+    // Only a whole path is a folder: anything else in the file is not the desktop's.
+    if (!value.empty() && value[0] == '/') return value;
+    break;
+  }
+  return std::filesystem::path(home) / "Documents";
+}
+
+std::filesystem::path DefaultDialogFolder() {
+  const char* home = std::getenv("HOME");
+  std::error_code error;
+  if (home == nullptr || *home == '\0' || !std::filesystem::is_directory(home, error))
+    return std::filesystem::current_path(error);
+  const std::filesystem::path documents = DocumentsFolder(home);
+  if (!documents.empty() && std::filesystem::is_directory(documents, error)) return documents;
+  return home;
+}
+
 }  // namespace
 
 int32_t FileDialogExtraTop(HWND dialog) {
@@ -354,8 +391,9 @@ HWND GetOpenFileDialogWindow() {
 std::optional<std::string> RunOpenFileDialog(const OpenFileRequest& request) {
   EnsureClass();
   DialogState state;
-  std::error_code error;
-  state.folder = request.folder.empty() ? std::filesystem::current_path(error)
+  // Never the folder the program was started from, which may be anything (a source tree): a
+  // document's own folder when the caller names one, else where the user keeps documents.
+  state.folder = request.folder.empty() ? DefaultDialogFolder()
                                         : std::filesystem::path(request.folder);
   state.pattern = PatternAt(request.filter, request.pattern);
   state.filter = request.filter;

@@ -22,7 +22,8 @@ struct OpenFileRequest {
   // Which of the filter's patterns is listed first (0 the first pair's); the caller may list
   // another's files later (ShowFilesOfPattern).
   int32_t pattern = 0;
-  // The folder listed and where relative names are taken from; the current one when empty.
+  // The folder listed and where relative names are taken from; when empty, the user's documents
+  // folder (the desktop's, else Documents in the home folder) or, without one, the home folder.
   std::string folder;
   // A save dialog: its button says "Save", a name without an extension takes the default one,
   // and choosing a file that exists asks first whether to replace it.

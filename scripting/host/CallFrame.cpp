@@ -1,7 +1,9 @@
 #include "scripting/host/CallFrame.h"
 
 #include <cstring>
+#include <string>
 
+#include "core/Alert.h"
 #include "core/Failure.h"
 #include "model/command/DocumentInUse.h"
 #include "model/world/WorldWrites.h"
@@ -44,6 +46,13 @@ ErrorEntry ErrorOf(APIResult result) {
                    "already exist)."};
     default: return kGeneralError;
   }
+}
+
+// The detail the failing operation set, emptied: it belongs to that failure alone.
+std::string TakeFailureDetail() {
+  std::string detail = FailureDetailText().AsCString();
+  FailureDetailText() = Str255();
+  return detail;
 }
 
 [[noreturn]] void FailCheck(int16_t code) {
@@ -158,7 +167,11 @@ const char* ScriptAPIErrorText(APIResult result) { return ErrorOf(result).text; 
 void RaiseScriptAPIError(ScriptRunContext* call, int16_t reserved, APIResult result) {
   const ErrorEntry error = ErrorOf(result);
   g_pending = {};
-  ScriptRaiseError(call, reserved, error.number, error.text);
+  // What the failing operation said of its cause goes to the script with the error; left behind,
+  // it would end the user's next, unrelated alert.
+  std::string text = error.text;
+  if (const std::string detail = TakeFailureDetail(); !detail.empty()) text += " " + detail;
+  ScriptRaiseError(call, reserved, error.number, text.c_str());
 }
 
 void EmptyAPIEntry(TAPIDispatcher*, ScriptRunContext*, int32_t, ScriptFrame*, uint16_t) {}
@@ -180,7 +193,12 @@ void DispatchAPIEntry(TAPIEntryPoint entry, ScriptRunContext* call, uint32_t met
     }
     entry(receiver, call, highest, frame, static_cast<uint16_t>(methodId & 0xFFFF));
     RestoreFPUState(saved);
-    if (scriptCall.Refused()) RaiseScriptAPIError(call, 0, {kAPICallFailed, 0});
+    if (scriptCall.Refused()) {
+      RaiseScriptAPIError(call, 0, {kAPICallFailed, 0});
+      return;
+    }
+    // A call that succeeded has no failure to tell: a detail left by one it overcame goes.
+    TakeFailureDetail();
     return;
   } catch (const CException&) {
     // A failure: its code, when it carries one, is the pending failure.

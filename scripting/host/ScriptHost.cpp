@@ -10,7 +10,9 @@
 #include "core/Failure.h"
 #include "core/TickCount.h"
 #include "model/world/RunCommand.h"
+#include "platform/dde/Ddeml.h"
 #include "platform/win32/Input.h"
+#include "platform/win32/Message.h"
 #include "scripting/document/DocumentLibrary.h"
 #include "scripting/host/Application.h"
 #include "scripting/host/CallFrame.h"
@@ -374,6 +376,13 @@ void TScriptHost::Yield(ScriptRunContext* handle) {
   if (!TickDeadlineReached(GetTickCount60(), g_nextBreakCheck)) return;
   const TFPUState saved = SaveFPUState();
   const bool stop = BreakRequested() && handle != nullptr;
+  {
+    // A script that loops holds the thread: other programs' conversations are answered
+    // meanwhile, their scripts told at once that the program is busy, not left unread until
+    // they take the program for gone.
+    const DdeBusyScope busy;
+    ServeReadySources();
+  }
   RestoreFPUState(saved);
   if (stop) ScriptControl(handle, kScriptStop, 1, nullptr);
   g_nextBreakCheck = GetTickCount60() + kCheckIntervalTicks;

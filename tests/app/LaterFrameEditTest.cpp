@@ -3,8 +3,9 @@
 // and frame 0 shows the slider's first value again; a property a run reads asks first and is
 // dropped (a gear's ratio too), one no run reads (a colour, a name, a unit) goes ahead and keeps
 // the run; a change dropped there leaves the one before it to undo; a script's change, a Collide
-// or a Delete given back there asks as well. At the start, the slider moved in a reopened world
-// forgets the frames the document kept.
+// or a Delete given back there asks as well, and so does Convert. A mass typed into the
+// selection's Properties dialog there and answered Yes goes to the world's start. At the start,
+// the slider moved in a reopened world forgets the frames the document kept.
 
 #include <unistd.h>
 
@@ -16,10 +17,13 @@
 #include <gtest/gtest.h>
 
 #include "bodies/BodyTags.h"
+#include "bodies/lines/Line.h"
 #include "bodies/Shapes.h"
 #include "constraints/CollisionGroup.h"
 #include "constraints/Gear.h"
+#include "constraints/ObjectConverter.h"
 #include "constraints/Springs.h"
+#include "core/ClassRegistry.h"
 #include "inout/gadgets/GadgetFinishing.h"
 #include "inout/inputs/Input.h"
 #include "model/MenuProperty.h"
@@ -29,7 +33,12 @@
 #include "model/world/WorldDeleteCommand.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldHost.h"
+#include "platform/win32/Input.h"
+#include "platform/win32/Message.h"
+#include "platform/win32/MessageBox.h"
+#include "platform/win32/Window.h"
 #include "tests/app/SampleFixture.h"
+#include "tests/app/SketchFixture.h"
 #include "tools/samples/SampleWorlds.h"
 
 namespace {
@@ -325,6 +334,71 @@ TEST_F(LaterFrameEditTest, ADeleteUndoneAtALaterFrameAsksFirstAndIsKept) {
   EXPECT_NE(World().FindObject(kBoxId), nullptr) << "not given back at the start";
 }
 
+// Sketch lines made into a curved slot at a later frame would put a constraint into the world's
+// start that the recorded run never held: the conversion asks first. No keeps the run and the lines;
+// Yes posts the reset and converts nothing, leaving Convert to be chosen again at the start.
+TEST_F(LaterFrameEditTest, ConvertAtALaterFrameAsksAndNeitherAnswerConverts) {
+  TObjectConverter* converter = nullptr;
+  TLineHandler* lines = nullptr;
+  for (TLink* object : World().Objects()) {
+    if (IsKindOfSafe(object, TObjectConverter::kClassID))
+      converter = static_cast<TObjectConverter*>(object);
+    if (IsKindOfSafe(object, TLineHandler::kClassID)) lines = static_cast<TLineHandler*>(object);
+  }
+  ASSERT_NE(converter, nullptr) << "the sample has no converter";
+  ASSERT_NE(lines, nullptr) << "the sample has no line handler";
+  World().DeselectAll();
+  const auto sketch = [&](int16_t identifier, TVector from, TVector to) {
+    std::unique_ptr<TLine> line(static_cast<TLine*>(CreateObjectByTag(kLineTag)));
+    line->Initialize();
+    line->SetIdentifier(identifier);
+    line->SetEndPoint1(from, 0);
+    line->SetEndPoint2(to, 1);
+    TLine& added = *line;
+    World().AdoptObject(std::move(line));
+    lines->AdoptChild(added);
+    World().Select(&added);
+  };
+  sketch(90, {2.0, 3.0}, {5.0, 3.0});
+  sketch(91, {5.0, 3.0}, {5.0, 5.0});
+  RunToLaterFrame();
+  const size_t objects = World().Objects().size();
+  const auto convert = [&] {
+    bool handled = false;
+    std::unique_ptr<TCommandCore> command =
+        converter->DoObjectMenuCommand(TObjectConverter::kCmdLinesToCurve, handled);
+    ASSERT_NE(command, nullptr);
+    app_.Commands().PerformQueuedCommand(command.release());
+  };
+  const auto unconverted = [&] {
+    return World().FindObject(90) != nullptr && World().FindObject(91) != nullptr &&
+           World().Objects().size() == objects;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(convert());
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_TRUE(unconverted()) << "No converted the lines";
+  EXPECT_EQ(World().CurrentFrame(), kLater);
+  EXPECT_EQ(World().LastFrame(), kLater);
+  EXPECT_EQ(host_.posted, nullptr) << "No posted a reset";
+
+  host_.answer = true;
+  ASSERT_NO_FATAL_FAILURE(convert());
+  EXPECT_EQ(host_.asked.size(), 2u);
+  EXPECT_TRUE(unconverted()) << "Yes converted the lines";
+  ASSERT_NE(host_.posted, nullptr) << "Yes posted no reset";
+  app_.Commands().PerformQueuedCommand(host_.posted.release());
+  EXPECT_EQ(World().CurrentFrame(), 0);
+  EXPECT_TRUE(unconverted()) << "the reset converted the lines";
+
+  World().DeselectAll();
+  World().Select(World().FindObject(90));
+  World().Select(World().FindObject(91));
+  ASSERT_NO_FATAL_FAILURE(convert());
+  EXPECT_EQ(host_.asked.size(), 2u) << "Convert at the start asked";
+  EXPECT_FALSE(unconverted()) << "Convert at the start did not convert";
+}
+
 TEST_F(LaterFrameEditTest, ASliderMovedAtTheStartOfAReopenedWorldForgetsItsFrames) {
   RunToLaterFrame();
   document_->WriteDocument(saved_.string());
@@ -402,6 +476,101 @@ TEST_F(LaterFrameGearTest, AColourAndANameAtALaterFrameGoAheadKeepingTheRun) {
   EXPECT_EQ(gear_->GetColour(), red);
   EXPECT_TRUE(gear_->GetName() == Str255("Drive"));
   ExpectTheRunKept();
+}
+
+// The selection's Properties dialog over the running program, at a later frame of the sample's
+// run. A value typed there asks when its field loses the focus; Yes takes the world back to its
+// start while that field still handles the loss, and the panels the reset rebuilds must leave it
+// whole under its handler.
+class LaterFramePropertiesTest : public SketchFixture {
+ protected:
+  static constexpr int16_t kSelectionProperties = 1600;
+
+  static std::string ClassOf(HWND window) {
+    char name[64] = {};
+    GetClassName(window, name, sizeof name);
+    return name;
+  }
+  // The label of a field: the nearest static text before it, without its mark and colon.
+  static std::string LabelOf(HWND field) {
+    for (HWND sibling = GetWindow(field, GW_HWNDPREV); sibling != nullptr;
+         sibling = GetWindow(sibling, GW_HWNDPREV)) {
+      if (ClassOf(sibling) != "Static") continue;
+      std::string text = GetWindowTextString(sibling);
+      std::erase(text, '&');
+      if (!text.empty() && text.back() == ':') text.pop_back();
+      if (!text.empty()) return text;
+    }
+    return "";
+  }
+  // The shown edit field of the window, panels included, whose label is the one given.
+  static HWND FieldLabelled(HWND parent, const std::string& label) {
+    for (HWND child = GetWindow(parent, GW_CHILD); child != nullptr;
+         child = GetWindow(child, GW_HWNDNEXT)) {
+      if (IsWindowVisible(child) == 0) continue;
+      if (ClassOf(child) == "Edit" && LabelOf(child) == label) return child;
+      if (HWND inner = FieldLabelled(child, label)) return inner;
+    }
+    return nullptr;
+  }
+  // Replaces the text of the focused field as a user does: End, Shift+Home, the characters.
+  static void TypeOver(const std::string& text) {
+    InjectKeyStroke(VK_END);
+    InjectKey(VK_SHIFT, true);
+    InjectKeyStroke(VK_HOME);
+    InjectKey(VK_SHIFT, false);
+    for (const char c : text) InjectCharacter(static_cast<uint8_t>(c));
+  }
+  double BoxMass() { return dynamic_cast<TMass*>(world_->FindObject(kBoxId))->GetMass(); }
+};
+
+TEST_F(LaterFramePropertiesTest, YesToAMassTypedInTheDialogTakesItAtTheStart) {
+  world_->RunToFrame(kLater, nullptr);
+  world_->ShowFrame(kLater, 1);
+  world_->DeselectAll();
+  world_->Select(world_->FindObject(kBoxId));
+  ASSERT_EQ(BoxMass(), 1.0);
+  int32_t questions = 0;
+  int32_t step = 0;
+  bool found = false;
+  bool stuck = false;
+  SetIdleScript([&] {
+    if (GetMessageBoxWindow() != nullptr) {
+      ++questions;
+      InjectKeyStroke('Y');
+      return true;
+    }
+    switch (step++) {
+      case 0:
+        if (HWND field = FieldLabelled(GetActiveWindow(), "Mass"); field != nullptr) {
+          found = true;
+          InjectClick(field, POINT{3, 3});
+        }
+        break;
+      case 1:
+        TypeOver("2");
+        InjectKeyStroke(VK_TAB);
+        break;
+      case 2:
+        InjectKeyStroke(VK_RETURN);
+        break;
+      default:
+        if (step > 6) {
+          stuck = true;
+          PostQuitMessage(0);
+        } else {
+          InjectKeyStroke(VK_ESCAPE);
+        }
+    }
+    return true;
+  });
+  Command(kSelectionProperties);
+  SetIdleScript(nullptr);
+  ASSERT_TRUE(found) << "the dialog shows no mass field";
+  EXPECT_FALSE(stuck) << "the dialog did not close";
+  EXPECT_EQ(questions, 1);
+  EXPECT_LE(world_->LastFrame(), 0) << "Yes did not take the world to its start";
+  EXPECT_EQ(BoxMass(), 2.0) << "the mass typed was lost";
 }
 
 }  // namespace

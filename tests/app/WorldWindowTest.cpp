@@ -2173,3 +2173,54 @@ TEST_F(WorldWindowTest, ARefusedCoordinateIsReportedOnceThoughTheAlertTakesTheFo
   EXPECT_EQ(GetFocus(), bar->Edit()->m_hWnd);
   EXPECT_EQ(bar->Edit()->GetWindowText(), "2 +");
 }
+
+// A refused value left by a move of the focus (a click in another document) is told once and
+// the focus comes back to the cell; leaving it again with that text drops the value without
+// another alert, and no later move of the focus brings the alert back.
+TEST_F(WorldWindowTest, ARefusedCoordinateLeftByTheFocusIsToldOnceAndThenDropped) {
+  window_->ShowCoordsBar(true);
+  TCoordsView* bar = window_->CoordsBar();
+  world_->Select(box_);
+  window_->Manager()->UpdateNow();
+  const double boxX = PositionX(box_);
+  const MacRect cell = bar->CellRect(0);
+  PressAt(bar->GetWindowHandle(), (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+  ASSERT_TRUE(bar->IsEditing());
+  struct TNotedErrors : TWorldHost {
+    void ShowError(int16_t error, int32_t) override { errors.push_back(error); }
+    std::vector<int16_t> errors;
+  } host;
+  TWorldHost& previousHost = world_->Host();
+  world_->SetHost(&host);
+  const HWND elsewhere = view_->GetWindowHandle();
+  bar->Edit()->SetWindowText("2 +");
+  SetFocus(elsewhere);
+  EXPECT_EQ(host.errors.size(), 1u);
+  EXPECT_TRUE(bar->IsEditing());
+  EXPECT_EQ(GetFocus(), bar->Edit()->m_hWnd) << "the focus did not come back to the cell";
+
+  SetFocus(elsewhere);
+  SetFocus(bar->GetWindowHandle());
+  SetFocus(elsewhere);
+  world_->SetHost(&previousHost);
+  EXPECT_EQ(host.errors.size(), 1u) << "the refusal was told again";
+  EXPECT_FALSE(bar->IsEditing()) << "the refused value stayed open";
+  EXPECT_EQ(GetFocus(), elsewhere);
+  EXPECT_EQ(PositionX(box_), boxX);
+
+  // A value mended after its refusal is taken as the focus leaves.
+  PressAt(bar->GetWindowHandle(), (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+  ASSERT_TRUE(bar->IsEditing());
+  world_->SetHost(&host);
+  bar->Edit()->SetWindowText("2 +");
+  SetFocus(elsewhere);
+  ASSERT_EQ(host.errors.size(), 2u);
+  bar->Edit()->SetWindowText("0.5");
+  SetFocus(elsewhere);
+  world_->SetHost(&previousHost);
+  while (app_->Commands().PerformNextQueued()) {
+  }
+  EXPECT_EQ(host.errors.size(), 2u);
+  EXPECT_FALSE(bar->IsEditing());
+  EXPECT_NE(PositionX(box_), boxX) << "the mended value was not taken";
+}

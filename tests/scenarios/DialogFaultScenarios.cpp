@@ -528,5 +528,41 @@ TEST_F(DialogFaults, ASettingOutOfItsRangeIsRefusedAndWhatIsTypedNextIsSaved) {
   EXPECT_NEAR(saved.viewScale, 0.07, 1e-12);
 }
 
+// A world whose stored digits no dialog accepts (32000, written by a hand or a damaged disk)
+// locked the program: Numbers and Units refused the stored value at every answer. The reader
+// now brings the setting into range and the opened world says what it mended; the dialog then
+// leaves with Escape, and the world saves the mended value.
+TEST_F(DialogFaults, AStoredSettingOutOfRangeIsMendedAndToldAtOpen) {
+  const std::string path = Home().Sample("stored-digits.yb");
+  {
+    const ProgramUnits units;
+    TQVDoc document;
+    document.ReadDocument(Home().Sample("spring-and-pin.yb"));
+    TLink* handler = document.World().GetUnitHandler();
+    ASSERT_NE(handler, nullptr);
+    handler->SetIntProperty(MakeTag("  ##"), 32000);
+    document.WriteDocument(path);
+  }
+  ASSERT_TRUE(Start("stored-digits.yb"));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "opening told nothing of the mended digits: " << Me().FocusedTitle();
+  // The note comes as the document opens, before the world's window: once answered, the window.
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil(
+      [] { return Me().WindowTitled("Yarrowby") == 0 && Me().MainWindow() != 0; }))
+      << "the world did not open after the note";
+  ASSERT_TRUE(Me().Idle());
+
+  ASSERT_TRUE(OpenDialog(Click({"Edit", "Properties", kNumbers.item}), kNumbers.title));
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled(kNumbers.title) == 0; }))
+      << "Escape did not leave " << kNumbers.title;
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().WindowTitled("Yarrowby"), 0u) << "an alert followed Escape";
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(ReadSettings(path).digits, 17);
+}
+
 }  // namespace
 }  // namespace scenario

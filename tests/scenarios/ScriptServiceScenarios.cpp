@@ -280,6 +280,39 @@ TEST_F(ScriptService, ASentLoopBrokenOffByCtrlCIsNotProcessed) {
   EXPECT_EQ(Me().WindowTitled("Yarrowby"), XWindowId{0}) << "an alert came";
 }
 
+// A script sent while a sent script loops was never answered: the loop held the thread, and its
+// sender took the program for gone. It is answered at once that the program is busy, nothing of
+// it runs, and the loop is still broken off by Ctrl+C.
+TEST_F(ScriptService, AScriptSentWhileASentScriptLoopsIsAnsweredBusy) {
+  ASSERT_TRUE(Running());
+  // The program may have looped before in this group: only what it says from now on counts.
+  const size_t from = Program()->Output().size();
+  Helper looping(ExecuteCommand("Print \"looping\" : Do : Loop"));
+  ASSERT_TRUE(Me().WaitUntil(
+      [from] { return Program()->Output().find("looping", from) != std::string::npos; }))
+      << Program()->Output();
+  const std::string answer = Execute("Print \"sent during a loop\"");
+  EXPECT_EQ(answer.rfind("not processed: The program is busy", 0), 0u) << answer;
+  std::string first;
+  Me().HoldWhile({"Control_L", "c"}, [&] { first = looping.NextLine(); });
+  EXPECT_EQ(first, "not processed");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Program()->Output().find("sent during a loop", from), std::string::npos)
+      << "a refused script ran";
+}
+
+// A sent Resize to a size no screen holds once took the window out of memory, and the alert
+// that said so came back after every answer. The size is refused with 905, told to the sender
+// alone, and the program answers the next script.
+TEST_F(ScriptService, ASentResizeBeyondTheScreenIsRefusedWith905AndNoAlert) {
+  ASSERT_TRUE(Running());
+  const std::string answer = Execute("YB.ActiveDocument.Resize 100000, 100000");
+  EXPECT_EQ(answer.rfind("not processed: Run-time error 905", 0), 0u) << answer;
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().WindowTitled("Yarrowby"), XWindowId{0}) << "an alert came";
+  EXPECT_EQ(Execute("Print \"still answers\""), "acknowledged\n");
+}
+
 // A script sent while a run goes on is served between its frames; the running document cannot
 // be closed, so its Close fails with 900 and the execute is still acknowledged.
 TEST_F(ScriptService, AScriptSentDuringARunIsServedAndItsCloseAnswers900) {
@@ -329,7 +362,11 @@ TEST_F(ScriptService, ASecondSentCloseTellsItsSenderAndLeavesTheQuestionItsKeys)
 // answered at once; Ctrl+period then ends the first script's run.
 TEST_F(ScriptService, AScriptSentDuringAScriptsRunIsAnsweredAtOnce) {
   ASSERT_TRUE(Start("pendulum.yb"));
-  Helper first(ExecuteCommand("Print \"running\" : Print \"ran \"; YB.ActiveDocument.Run()"));
+  // Each frame made a thousand fixed steps: the run cannot fill its tape before the key comes,
+  // however fast the machine.
+  Helper first(ExecuteCommand(
+      "Dim d : Set d = YB.ActiveDocument : d.VariableIntegrationStep = False : "
+      "d.StepsPerFrame = 1000 : Print \"running\" : Print \"ran \"; d.Run()"));
   ASSERT_TRUE(
       Me().WaitUntil([] { return Program()->Output().find("running") != std::string::npos; }));
   EXPECT_EQ(Execute("Print \"served\""), "acknowledged\n");

@@ -15,7 +15,6 @@ namespace {
 
 constexpr WPARAM kTab = 9;
 constexpr WPARAM kReturn = 13;
-constexpr WPARAM kEscape = 27;
 constexpr WPARAM kLeft = 0x25;
 constexpr WPARAM kUp = 0x26;
 constexpr WPARAM kRight = 0x27;
@@ -125,7 +124,8 @@ BOOL TGridEdit::OnKeyDown(WPARAM key, LRESULT* result) {
 
 void TGridEdit::OnKeyUp(WPARAM key, LRESULT* result) {
   TChangingControls bracket;
-  if ((key != kReturn && key != kEscape) || ConfirmFlag() == 0) {
+  // Only Return commits the cell: Escape cancels, and cancelling judges no field.
+  if (key != kReturn || ConfirmFlag() == 0) {
     *result = Default();
     return;
   }
@@ -157,7 +157,8 @@ void TGridEdit::OnKillFocus(LRESULT* result) {
     return;
   }
   TDialogOwner* const dialogOwner = dialog->GetDialogOwner();
-  if (dialogOwner == nullptr) return;
+  // A dialog closing without its values (Cancel, Escape) drops the cell, good or bad.
+  if (dialogOwner == nullptr || dialog->IsClosing()) return;
   dialog->SetAcceptOnClose(0);
   if (ReportGuardFlag() != 0) return;
   if (table_ != nullptr) table_->SetCellTracking(0);

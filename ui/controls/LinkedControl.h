@@ -1,7 +1,8 @@
 #pragma once
 // A framework control that shows a dialog item, joined to it through a TControlLink: made from
-// the item's bounds or attached to a template's control, deleted with its window, and deleting
-// its owner item with itself. Its window's creation and destruction tell the link.
+// the item's bounds or attached to a template's control, deleted with its window (or, when the
+// window goes inside one of its handlers, once that handler returns), and deleting its owner item
+// with itself. Its window's creation and destruction tell the link.
 
 #include <cstdint>
 
@@ -40,6 +41,15 @@ class TLinkedControl : public Base, public TItemControl {
     delete this;
   }
 
+  // A control may lose its window inside one of its own handlers: a value taken as the focus
+  // leaves a field can rebuild the dialog's panels, the field's among them. The object then
+  // outlives its window until its outermost handler returns, and the handler finds the window
+  // gone (no window, no owner item) rather than freed memory.
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+    const THandling handling(*this);
+    return Base::WindowProc(message, wParam, lParam);
+  }
+
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     hadWindow_ = true;
     if (message == WM_CREATE) {
@@ -56,6 +66,10 @@ class TLinkedControl : public Base, public TItemControl {
   void PostNcDestroy() override {
     Base::PostNcDestroy();
     if (!hadWindow_ || refused_) return;
+    if (handling_ > 0) {
+      windowGone_ = true;
+      return;
+    }
     delete this;
   }
 
@@ -65,7 +79,24 @@ class TLinkedControl : public Base, public TItemControl {
   UINT ControlId() const { return static_cast<UINT>(static_cast<uint16_t>(link_.id)); }
 
  private:
+  // Counts the control's handlers under way; the last to return deletes a control whose window
+  // went meanwhile.
+  class THandling {
+   public:
+    explicit THandling(TLinkedControl& control) : control_(control) { ++control_.handling_; }
+    ~THandling() {
+      if (--control_.handling_ == 0 && control_.windowGone_) delete &control_;
+    }
+    THandling(const THandling&) = delete;
+    THandling& operator=(const THandling&) = delete;
+
+   private:
+    TLinkedControl& control_;
+  };
+
   TControlLink link_;
   bool hadWindow_ = false;
   bool refused_ = false;
+  int32_t handling_ = 0;
+  bool windowGone_ = false;
 };

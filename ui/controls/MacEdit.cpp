@@ -16,7 +16,6 @@ namespace {
 
 constexpr int16_t kPropertyDialogClass = 424;
 constexpr WPARAM kReturnKey = 13;
-constexpr WPARAM kEscapeKey = 27;
 
 int32_t LowSigned(LPARAM value) { return static_cast<int16_t>(value & 0xFFFF); }
 int32_t HighSigned(LPARAM value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
@@ -111,7 +110,12 @@ void TMacEdit::OnKillFocus(HWND gaining) {
     }
     return;
   }
-  if (!toCancel) ReportRefused(error);
+  // Cancel and Escape never judge a field: a dialog closing without its values drops what the
+  // field holds, as a press on Cancel does. A refusal here would put up an alert over a closing
+  // dialog and give the focus back to a field that refuses again at every move of the focus (a
+  // stored value out of the field's range), so that the dialog could never be left.
+  if (toCancel || (dialog != nullptr && dialog->IsClosing())) return;
+  ReportRefused(error);
 }
 
 void TMacEdit::OnHitTest(LPARAM lParam) {
@@ -148,7 +152,8 @@ BOOL TMacEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* res
     case WM_KEYUP: {
       TChangingControls bracket;
       *result = Default();
-      if ((wParam == kReturnKey || wParam == kEscapeKey) && ConfirmFlag() != 0) OnConfirmKey();
+      // Only Return confirms: Escape cancels, and cancelling judges no field.
+      if (wParam == kReturnKey && ConfirmFlag() != 0) OnConfirmKey();
       return TRUE;
     }
     case WM_KILLFOCUS: {

@@ -134,12 +134,10 @@ BOOL TCoordEdit::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
   }
   if (message == WM_SETFOCUS) TakeFrameKeys();
   if (message == WM_KILLFOCUS) GiveBackFrameKeys();
-  // Leaving the field takes its value; a refused one brings the focus back. A field that goes
-  // with its window (hidden first) takes nothing and reports nothing.
-  if (message == WM_KILLFOCUS && holder_.Bar().IsEditing() &&
-      ::IsWindowVisible(m_hWnd)) {
-    if (holder_.Commit(false) == 0) holder_.Bar().CloseEdit();
-  }
+  // Leaving the field takes its value. A field that goes with its window (hidden first) takes
+  // nothing and reports nothing.
+  if (message == WM_KILLFOCUS && holder_.Bar().IsEditing() && ::IsWindowVisible(m_hWnd))
+    holder_.Bar().LeaveEdit();
   return CEdit::OnWndMsg(message, wParam, lParam, result);
 }
 
@@ -475,6 +473,7 @@ void TCoordsView::OpenCell(int16_t cell) {
 
 void TCoordsView::CloseEdit() {
   editing_ = false;
+  refusedText_.reset();
   if (TCoordEdit* edit = Edit(); edit && edit->m_hWnd) edit->ShowWindow(SW_HIDE);
   editCell_ = 0;
   InvalidateAllShallow();
@@ -482,6 +481,17 @@ void TCoordsView::CloseEdit() {
 
 int16_t TCoordsView::Commit(bool performNow) {
   return editView_ ? editView_->Commit(performNow) : 0;
+}
+
+void TCoordsView::LeaveEdit() {
+  TCoordEdit* edit = Edit();
+  // The focus an alert of the commit under way takes is not the user's leaving.
+  if (!editing_ || edit == nullptr || editView_->IsCommitting()) return;
+  if (refusedText_ && *refusedText_ == edit->GetWindowText()) {
+    CloseEdit();
+    return;
+  }
+  if (Commit(false) == 0) CloseEdit();
 }
 
 int16_t TCoordsView::CommitText(bool performNow) {
@@ -497,6 +507,8 @@ int16_t TCoordsView::CommitText(bool performNow) {
                                                  TFieldRange{field.lowest, field.highest});
   if (error != 0) {
     ShowEditError(error);
+    // Told once: set after the alert, whose taking of the focus must not close the edit.
+    refusedText_ = text;
     // The edit stays open with its text selected, ready to be put right.
     if (editing_ && edit->m_hWnd && ::GetFocus() != edit->m_hWnd) ::SetFocus(edit->m_hWnd);
     edit->SetSel(0, -1);

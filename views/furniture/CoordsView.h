@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,7 @@ class TCoordEditView {
   TCoordsView& Bar() { return bar_; }
   // The bar's commit of the typed text: 0, a parse error, kCommitBusy or kCommitRefused.
   int16_t Commit(bool performNow);
+  bool IsCommitting() const { return committing_; }
   // Tab and Shift-Tab.
   void MoveToNextCell(bool backwards);
 
@@ -154,6 +156,11 @@ class TCoordsView : public TOffScreenViewBase, public TWorldWatcher {
   int16_t Commit(bool performNow);
   // Tab: commit and go to the next (or previous) cell that the selection can edit.
   void MoveToNextCell(bool backwards);
+  // The focus left the edit: its text is committed and the edit closes. A refused text is told
+  // once and the focus comes back to it; leaving again with that text unchanged closes the edit
+  // without its value and without a word, so that no later move of the focus (a click in
+  // another document, an alert) raises the same alert again.
+  void LeaveEdit();
   // A drag starts afresh: the edit closes and the first cell is the one to edit next.
   void ResetDragOrigin();
   // A key typed into the bar with no cell open opens the cell and goes to its edit.
@@ -220,4 +227,6 @@ class TCoordsView : public TOffScreenViewBase, public TWorldWatcher {
   std::unique_ptr<TCoordEditView> editView_;
   int16_t editCell_ = 0;
   bool editing_ = false;
+  // The text of the open edit last refused and told, if any.
+  std::optional<std::string> refusedText_;
 };

@@ -321,6 +321,7 @@ void TOffScreenMgr::RebuildBuffers(bool force) {
       }
     }
     done = true;
+    failureTold_ = false;
     BuffersRebuilt();
   } catch (const QVException& failure) {
     RebuildFailed(failure.error(), failure.message(), hadDeep, done);
@@ -335,10 +336,13 @@ void TOffScreenMgr::RebuildFailed(int16_t error, int32_t message, bool hadDeep, 
   TOffScreenGlobals& globals = OffScreenGlobals();
   const uint32_t now = OffScreenTicks();
   // Unsigned ticks compared by difference: no overflow whatever the idle interval.
-  if (!hadDeep || static_cast<int32_t>(now - globals.alertTime) <= 0) return;
-  ReportFailure(error, message);
+  if (failureTold_ || !hadDeep || static_cast<int32_t>(now - globals.alertTime) <= 0) return;
+  // Marked before the alert shows: the redraws and activations its modal loop brings try again,
+  // and must not tell it a second time beneath it.
+  failureTold_ = true;
   globals.alertTime = now + kAlertInterval;
   if (globals.holdIdleUntil) globals.holdIdleUntil(globals.idleInterval + globals.alertTime);
+  ReportFailure(error, message);
 }
 
 void TOffScreenMgr::ReportFailure(int16_t error, int32_t message) {

@@ -129,6 +129,9 @@ class TOffScreenMgr : public TWorldView, public TBufferedView {
   uint32_t nextRebuild_ = 0;
   uint32_t updates_ = 0;
   RegionRec* overlay_ = nullptr;
+  // The pictures' loss was told and they have not been made since: the redraws, activations and
+  // resizes that try again stay quiet, or the user would answer the same alert forever.
+  bool failureTold_ = false;
 };
 
 // A manager that keeps only its two regions and draws straight into its window.

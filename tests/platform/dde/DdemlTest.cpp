@@ -141,6 +141,54 @@ TEST_F(DdemlTest, ExecutesAreAnsweredAndTheEndIsHeard) {
   EXPECT_EQ(seen_[2].first, "ZERodor");
 }
 
+// A program at work it cannot leave (a file being written, a script looping) serves its
+// conversations where the work lets it: a peer's execute and poke are answered busy at once and
+// never reach the callback, while connects and requests are served as ever.
+TEST_F(DdemlTest, WhileAtWorkExecutesAndPokesAreAnsweredBusyAtOnce) {
+  std::atomic<bool> done = false;
+  HDDEDATA executed = 1, poked = 1;
+  uint32_t executeFlags = 0, pokeFlags = 0;
+  std::string requested;
+  std::thread other([&] {
+    uint32_t client = 0;
+    DdeInitialize(&client, {}, APPCMD_CLIENTONLY, 0);
+    const HCONV conversation = DdeConnect(client, DdeCreateStringHandle(client, "YB", CP_WINANSI),
+                                          DdeCreateStringHandle(client, "ZERodor", CP_WINANSI), nullptr);
+    const char text[] = "ok: sent while busy";
+    executed = DdeClientTransaction(reinterpret_cast<const uint8_t*>(text), sizeof text, conversation, 0,
+                                    CF_TEXT, XTYP_EXECUTE, 10000, &executeFlags);
+    poked = DdeClientTransaction(reinterpret_cast<const uint8_t*>(text), sizeof text, conversation,
+                                 DdeCreateStringHandle(client, "R1C1", CP_WINANSI), CF_TEXT, XTYP_POKE,
+                                 10000, &pokeFlags);
+    const HDDEDATA data = DdeClientTransaction(nullptr, 0, conversation,
+                                               DdeCreateStringHandle(client, "R2C2", CP_WINANSI),
+                                               CF_TEXT, XTYP_REQUEST, 10000, nullptr);
+    if (data != 0) {
+      requested.resize(DdeGetData(data, nullptr, 0, 0));
+      DdeGetData(data, reinterpret_cast<uint8_t*>(requested.data()), static_cast<uint32_t>(requested.size()), 0);
+      DdeFreeDataHandle(data);
+    }
+    DdeDisconnect(conversation);
+    DdeUninitialize(client);
+    done = true;
+  });
+  while (!done) {
+    const DdeBusyScope busy;
+    ServeReadySources();
+    std::this_thread::yield();
+  }
+  other.join();
+  EXPECT_EQ(executed, 0u);
+  EXPECT_EQ(executeFlags, DDE_FBUSY);
+  EXPECT_EQ(poked, 0u);
+  EXPECT_EQ(pokeFlags, DDE_FBUSY);
+  EXPECT_EQ(requested, std::string("cell of ZERodor", 16));
+  for (const Seen& seen : seen_) {
+    EXPECT_NE(seen.type, XTYP_EXECUTE);
+    EXPECT_NE(seen.type, XTYP_POKE);
+  }
+}
+
 TEST_F(DdemlTest, PokesAndRequestsCarryTheirItemFormatAndBytes) {
   std::vector<HDDEDATA> pokes;
   std::string got;

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -216,6 +218,60 @@ TEST_F(OpenFileDialogTest, AFolderWithoutFilesListsTheFoldersToMoveInto) {
   EXPECT_EQ(std::filesystem::path(lookingIn), std::filesystem::weakly_canonical(empty / "inner"));
   ASSERT_TRUE(chosen.has_value());
   EXPECT_EQ(std::filesystem::path(*chosen), std::filesystem::weakly_canonical(folder) / "part.dxf");
+}
+
+// An environment variable set for the test's while and put back as it was afterwards.
+class EnvironmentSetting {
+ public:
+  EnvironmentSetting(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~EnvironmentSetting() {
+    if (old_) setenv(name_, old_->c_str(), 1);
+    else unsetenv(name_);
+  }
+  EnvironmentSetting(const EnvironmentSetting&) = delete;
+  EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Asked for no folder, the dialog once listed the folder the program was started from, so a
+// newcomer's first save went into wherever that was. It starts where the user keeps documents:
+// the folder the desktop's user-dirs file names, else Documents, else the home folder.
+TEST_F(OpenFileDialogTest, WithoutAFolderItStartsInTheUsersDocuments) {
+  const std::filesystem::path home = folder / "home";
+  const std::filesystem::path config = folder / "config";
+  std::filesystem::create_directories(home / "Documents");
+  std::filesystem::create_directories(home / "Papers");
+  std::filesystem::create_directories(config);
+  std::ofstream(home / "Documents" / "kept.dxf");
+  std::ofstream(home / "Papers" / "paper.dxf");
+  std::ofstream(home / "loose.dxf");
+  const EnvironmentSetting homeSet("HOME", home.string());
+  const EnvironmentSetting configSet("XDG_CONFIG_HOME", config.string());
+  request.folder.clear();
+  const auto firstListed = [&] {
+    std::string first;
+    ScriptUser({[&] {
+      first = Listed(0);
+      InjectKeyStroke(VK_ESCAPE);
+    }});
+    RunOpenFileDialog(request);
+    return first;
+  };
+  EXPECT_EQ(firstListed(), "kept.dxf");
+
+  std::ofstream(config / "user-dirs.dirs") << "# written by the desktop\n"
+                                              "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n";
+  EXPECT_EQ(firstListed(), "paper.dxf");
+
+  std::filesystem::remove(config / "user-dirs.dirs");
+  std::filesystem::remove_all(home / "Documents");
+  EXPECT_EQ(firstListed(), "loose.dxf");
 }
 
 // The refusal and the question are titled as the dialog is: the command that asked.

@@ -183,18 +183,19 @@ TEST_F(DocumentWindow, LocateAndResizeStoreTheirHalfAndLayTheWindowOutAgain) {
 }
 
 // Numbers no window can have are held to what one can, so the frame added to them cannot overflow.
+// A size the screen cannot hold is refused whole (its drawing buffers might not fit in memory);
+// a place beyond any window's reach, and a size below nothing, are held to what a window can take.
 TEST_F(DocumentWindow, PlacesAndSizesBeyondAWindowsAreHeldToIt) {
   Show();
-  EXPECT_EQ(With("d.Resize 9, 2147483647\nd.Resize 2147483647, -5\n"
-                 "d.Locate 2147483647, -2147483647\nPrint Err.Number"),
-            "0\n");
-  ASSERT_EQ(display_.applied.size(), 3u);
+  EXPECT_EQ(With("d.Resize 9, 2147483647\nPrint Err.Number\n"
+                 "d.Resize 2147483647, -5\nPrint Err.Number"),
+            "905\n905\n");
+  EXPECT_EQ(With("d.Resize 9, -5\nd.Locate 2147483647, -2147483647\nPrint Err.Number"), "0\n");
+  ASSERT_EQ(display_.applied.size(), 2u);
   EXPECT_EQ(display_.applied[0].width, 9);
-  EXPECT_EQ(display_.applied[0].height, 16384);
-  EXPECT_EQ(display_.applied[1].width, 16384);
-  EXPECT_EQ(display_.applied[1].height, 0);
-  EXPECT_EQ(display_.applied[2].left, 16384);
-  EXPECT_EQ(display_.applied[2].top, -16384);
+  EXPECT_EQ(display_.applied[0].height, 0);
+  EXPECT_EQ(display_.applied[1].left, 16384);
+  EXPECT_EQ(display_.applied[1].top, -16384);
 }
 
 TEST_F(DocumentWindow, ScrollToCentresThePointGivenInTheDocumentsLengthUnit) {

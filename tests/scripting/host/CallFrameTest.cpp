@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Alert.h"
 #include "core/Failure.h"
 #include "scripting/host/CallFrame.h"
 #include "tests/scripting/EngineRun.h"
@@ -223,6 +224,20 @@ TEST_F(CallFrame, OtherFailuresAreGeneralAndTheNextCallStartsClean) {
   EXPECT_EQ(PendingAPIFailure().code, 0);
   const TEngineRun run = Run("On Error Resume Next\nLab.Fail 3, 0\nErr.Clear\nPrint Lab.Ping");
   EXPECT_EQ(run.output, "1\n");
+}
+
+// A failure's detail is the script's to hear with the error it caused; left behind, it ended the
+// user's next alert about something else. A call that succeeds leaves none behind either.
+TEST_F(CallFrame, AFailuresDetailGoesToTheScriptAndNoFurther) {
+  FailureDetailText() = Str255("The folder \"/gone\" does not exist.");
+  EXPECT_EQ(Caught("Lab.Fail 8, 0"),
+            "908: The export failed because the specified file could not be created (it may "
+            "already exist). The folder \"/gone\" does not exist.\n");
+  EXPECT_EQ(FailureDetailText().Length(), 0);
+
+  FailureDetailText() = Str255("Left by a failure the call overcame.");
+  EXPECT_EQ(Run("Print Lab.Ping").output, "1\n");
+  EXPECT_EQ(FailureDetailText().Length(), 0);
 }
 
 TEST_F(CallFrame, FloatingPointStateIsTheSameAfterAFailingCall) {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+
 #include "core/Tag.h"
 #include "platform/win32/Accelerator.h"
 #include "tests/ui/dialogs/DialogFixture.h"
@@ -63,6 +66,52 @@ TEST_F(WindowsDialogTest, EscapeGivesTheCancelResultAndTellsTheOwner) {
   EXPECT_EQ(dialog.RunModal(), IDCANCEL);
   EXPECT_EQ(owner.notices, std::vector<bool>{false});
   EXPECT_TRUE(owner.acceptedTags.empty());
+}
+
+// Escape and Cancel never judge a field: a dialog whose field holds a value it refuses (typed,
+// or stored out of the field's range) closes on them without the refusal's alert, also after
+// that value was refused once by a confirm.
+TEST_F(WindowsDialogTest, EscapeAndCancelCloseOverARefusedFieldWithoutItsAlert) {
+  const auto leave = [this](const std::function<void(TWindowsDialog&)>& close, bool confirmFirst) {
+    TRecordingOwner owner;
+    TWindowsDialog dialog(nullptr, static_cast<int16_t>(kNameDialog), &owner);
+    bool stayed = false;
+    std::deque<std::function<void()>> steps = {[] { Type("bad"); }};
+    if (confirmFirst) steps.push_back([] { InjectKeyStroke(VK_RETURN); });
+    steps.push_back([&] { close(dialog); });
+    // A dialog still open here did not close: it is ended so that the test goes on.
+    steps.push_back([&] {
+      stayed = true;
+      dialog.EndDialog(IDABORT);
+    });
+    Script(std::move(steps));
+    const int32_t result = dialog.RunModal();
+    SetIdleScript(nullptr);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(stayed) << "the dialog stayed open";
+    EXPECT_EQ(owner.reports.size(), confirmFirst ? 1u : 0u) << "the field was judged on leaving";
+    EXPECT_TRUE(owner.acceptedTags.empty());
+  };
+  const auto escape = [](TWindowsDialog&) { InjectKeyStroke(VK_ESCAPE); };
+  const auto cancel = [](TWindowsDialog& dialog) {
+    InjectClick(GetDlgItem(dialog.GetSafeHwnd(), IDCANCEL), POINT{4, 4});
+  };
+  {
+    SCOPED_TRACE("Escape");
+    leave(escape, false);
+  }
+  {
+    SCOPED_TRACE("Escape after a refused Return");
+    leave(escape, true);
+  }
+  {
+    SCOPED_TRACE("Cancel clicked");
+    leave(cancel, false);
+  }
+  {
+    SCOPED_TRACE("Cancel clicked after a refused Return");
+    leave(cancel, true);
+  }
 }
 
 TEST_F(WindowsDialogTest, CannotBeMadeSmallerThanItOpened) {
