@@ -372,6 +372,10 @@ uint16_t TEngine::GetRangedNumber(uint32_t tag, double& value, double& lowest, d
   // The fields show the settings in the solver's own units, so the range stays in them too.
   lowest = kLowestPositive;
   highest = std::nextafter(kBeyondSettings, 0.0);
+  // A time step the solver's clock cannot tell from rounding, or the frame rate of one, would
+  // record frames in which nothing moves.
+  if (tag == kTagAnimationStep || tag == kTagIntegrationStep) lowest = kShortestTimeStep;
+  if (tag == kTagFrameRate) highest = 1.0 / kShortestTimeStep;
   return 1;
 }
 

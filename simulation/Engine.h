@@ -24,6 +24,18 @@
 inline constexpr uint32_t kEngineTag = MakeTag("engi");
 inline constexpr int16_t kBlockRunSettings = 1900;
 
+// The limits of the run settings, the same whether a dialog's field or a script sets them.
+// The solver takes what is left of a frame below 1e-14 s (times the frame's time, past 1 s) as
+// the rounding of its clock: a shorter step records frames in which nothing moves. A step a
+// hundred times that leaves room for the shorter steps a variable step is cut to.
+inline constexpr double kShortestTimeStep = 1e-12;
+// Each step of a frame is an evaluation of the whole world, and a frame is the run's smallest
+// slice between which the program answers the user: more steps than this keep a run of a modest
+// world from showing a frame for seconds, where the same accuracy comes from a shorter animation
+// step. The Simulation dialog's field holds the same range in its resource.
+inline constexpr int16_t kFewestStepsPerFrame = 1;
+inline constexpr int16_t kMostStepsPerFrame = 1000;
+
 // Run results as the program's error numbers.
 inline constexpr int16_t kErrStoreFull = -28798;
 inline constexpr int16_t kErrSolverOutOfMemory = -28797;

@@ -105,7 +105,14 @@ void TProgramScripting::RunStartupScript(const std::string& path) {
   scriptObject_->RunScript(Str255(path.c_str()));
 }
 
+bool TProgramScripting::QuitRequested() const {
+  if (quit_) return true;
+  const auto* application = dynamic_cast<const TMacApplication*>(CWinApp::Current());
+  return application != nullptr && application->Quitting() != 0;
+}
+
 void TProgramScripting::BeforeExit(TCommandHandler& application) {
+  SetQuitRequested(true);
   // The last command and the documents scripts made go while the units their worlds need are
   // still there.
   application.CommitEveryLastCommand();

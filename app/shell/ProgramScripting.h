@@ -49,7 +49,9 @@ class TProgramScripting : public TScriptApplication {
   void DocumentClosed(TQVDoc& document);
   void SetQuitRequested(bool quit) { quit_ = quit; }
 
-  bool QuitRequested() const override { return quit_; }
+  // Once the user's quit is past its questions (the application quits), or scripting ends, a
+  // script that still runs is broken off at its next check: the program must not end under it.
+  bool QuitRequested() const override;
   HWND MainWindow() const override { return mainFrame_; }
   TList* OpenDocuments() override { return &documents_; }
   // With windows: the document of the front window, as the menus find it.

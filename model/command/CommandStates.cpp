@@ -111,10 +111,12 @@ constexpr Row kRows[] = {
     {5503, 5504, P, {A, A, A, A, R, G, R}, "New Script and Open Script"},
     {5521, 5545, P, {A, A, A, A, R, A, R}, "the scripts of the Scripts menu"},
     // Meter: the selected object's meters.
-    {5200, 5399, W, {G, A, A, A, R, G, R}, "meters"},
-    {5410, 5419, W, {G, A, A, A, R, G, R}, "meters of a gear pair"},
-    // Input: the selected object's inputs, and the kinds an input can be.
-    {5001, 5099, W, {G, A, K, K, R, G, R}, "inputs"},
+    {5001, 5099, W, {G, A, K, K, R, G, R}, "meters"},
+    // Input: the selected object's inputs (a gear pair's among them), and the kinds an input can
+    // be. An input drives what the run reads, so at a later frame it asks first; made during a
+    // run it starts at the value the run already reads, and the run goes on with it.
+    {5200, 5399, W, {G, A, K, A, R, G, R}, "inputs"},
+    {5410, 5419, W, {G, A, K, K, R, G, R}, "inputs of a gear pair"},
     {5420, 5423, W, {G, A, K, K, R, G, R}, "kinds of input"},
     // Window
     {24335, 24335, P, {G, A, A, A, R, G, A}, "Arrange Icons"},

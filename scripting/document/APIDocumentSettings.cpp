@@ -44,22 +44,11 @@ constexpr ChoiceWord kCustomWords[] = {
 constexpr uint32_t kTagNewPauseControl = MakeTag("PWNs");
 constexpr uint32_t kTagSignificantDigits = MakeTag("sigm");
 constexpr uint32_t kTagStepsPerFrame = MakeTag("spfr");
-constexpr uint32_t kTagAnimationStep = MakeTag("dt_/");
-constexpr uint32_t kTagIntegrationStep = MakeTag("dtI/");
 constexpr uint32_t kTagScale = MakeTag("zSca");
 constexpr uint32_t kTagViewWidth = MakeTag("zWin");
 
 // A double carries 17 significant digits.
 constexpr int16_t kMostSignificantDigits = 17;
-// The solver takes what is left of a frame below 1e-14 s (times the frame's time, past 1 s) as
-// the rounding of its clock: a shorter step records frames in which nothing moves. A step a
-// hundred times that leaves room for the shorter steps a variable step is cut to.
-constexpr double kShortestTimeStep = 1e-12;
-// Each step of a frame is an evaluation of the whole world, and a frame is the run's smallest
-// slice between which the program answers the user: more steps than this keep a run of a
-// modest world from showing a frame for seconds, where the same accuracy comes from a shorter
-// animation step.
-constexpr int16_t kMostStepsPerFrame = 1000;
 constexpr const char* kPauseActions[] = {"pause", "stop", "reset", "loop"};
 constexpr int16_t kAddressablePauseControls = 5;
 
@@ -152,14 +141,6 @@ TFieldRange RangeOfNumber(TLink& object, uint32_t tag) {
   return range;
 }
 
-// What a run setting may hold, in the solver's own units: the engine's range, and for a time
-// step no step shorter than the solver can take.
-TFieldRange RunNumberRange(TEngine& engine, uint32_t tag) {
-  TFieldRange range = RangeOfNumber(engine, tag);
-  if (tag == kTagAnimationStep || tag == kTagIntegrationStep)
-    range.Narrow({kShortestTimeStep, range.highest});
-  return range;
-}
 
 // Whether the value is one the field would take; the script is told when it is not.
 bool Accepts(TAPICallContext& context, const TFieldRange& range, double value) {
@@ -274,7 +255,8 @@ APIResult TAPIDocument::SetRunNumber(uint32_t tag, int32_t dimension, double val
   TEngine* engine = document != nullptr ? EngineOf(*document) : nullptr;
   if (engine == nullptr) return context.Result();
   const double stored = value * FromDisplayFactor(&document->World(), dimension);
-  if (!Accepts(context, RunNumberRange(*engine, tag), stored)) return context.Result();
+  // The engine's range, the one the Simulation dialog's fields check, in the solver's units.
+  if (!Accepts(context, RangeOfNumber(*engine, tag), stored)) return context.Result();
   ApplyNumberProperty(*engine, tag, stored);
   return context.Result();
 }
@@ -316,7 +298,7 @@ APIResult TAPIDocument::SetStepsPerFrame(int16_t steps) {
   TEngine* engine = document != nullptr ? EngineOf(*document) : nullptr;
   if (engine == nullptr) return context.Result();
   // Below one there is no step; the engine would keep one without a word.
-  if (!Accepts(context, {1, kMostStepsPerFrame}, steps)) return context.Result();
+  if (!Accepts(context, {kFewestStepsPerFrame, kMostStepsPerFrame}, steps)) return context.Result();
   ApplyIntSetting(*engine, kTagStepsPerFrame, steps);
   return context.Result();
 }

@@ -20,8 +20,10 @@
 #include "constraints/Ropes.h"
 #include "constraints/Slot.h"
 #include "constraints/Springs.h"
+#include "model/command/PropertyOps.h"
 #include "model/filing/ObjectReader.h"
 #include "model/world/ObjectNumbering.h"
+#include "model/world/ObjectsAside.h"
 #include "model/world/WorldDoc.h"
 #include "scripting/host/CallFrame.h"
 #include "scripting/objects/APICell.h"
@@ -355,6 +357,48 @@ namespace {
 // The template a new point is read from.
 constexpr int16_t kPointTemplate = 2505;
 
+// Threads a new point through a rope as one undoable step. The rope is recorded whole before and
+// after; the point it adopts is no part of those images, so Undo takes it out of the world (kept
+// aside) and Redo brings it back under its number, and the world is given back as it was.
+class TRopePointOp : public TPropertyOp {
+ public:
+  TRopePointOp(std::unique_ptr<TLink> point, TWorldDoc& world, double x, double y)
+      : point_(std::move(point)), world_(world), x_(x), y_(y) {}
+
+  void ApplyTo(TLink* object) override {
+    if (!point_) return;
+    auto* point = static_cast<TPoint*>(point_.get());
+    point->LocalX()->SetConstant(x_);
+    point->LocalY()->SetConstant(y_);
+    point->SetIdentifier(FreeIdentifier(world_));
+    identifier_ = point->GetIdentifier();
+    world_.AdoptObject(std::move(point_));
+    auto& rope = static_cast<TLRope&>(*object);
+    if (!rope.IsAttachedTo(point)) rope.AttachObjectAndUpdate(point);
+  }
+
+  void Undo() override {
+    // Out first, while the rope still holds it: the world unthreads it as for a deletion, and
+    // the rope's image then gives back the rope as it was.
+    if (TLink* point = world_.FindObject(identifier_)) aside_ = TakeObjectsOut(world_, {point});
+    TPropertyOp::Undo();
+  }
+
+  void Redo() override {
+    PutObjectsBack(world_, aside_);
+    TPropertyOp::Redo();
+  }
+
+ private:
+  // The point until the work gives it to the world; a refused command frees it unmade.
+  std::unique_ptr<TLink> point_;
+  TWorldDoc& world_;
+  double x_;
+  double y_;
+  int16_t identifier_ = 0;
+  TObjectsAside aside_;
+};
+
 }  // namespace
 
 APIResult TAPIConstraint::AppendPoint(double x, double y) {
@@ -369,20 +413,12 @@ APIResult TAPIConstraint::AppendPoint(double x, double y) {
   std::vector<std::unique_ptr<TLink>> read =
       ReadDefaultObjects(kPointTemplate, nullptr)->TakeObjects();
   if (read.empty() || !read.front()->IsMemberClass(TPoint::kClassID)) return context.Result();
-  // The point is made and threaded inside the command that records the rope, so that the gate
-  // judges it (a running pulley must not change under its run) and Undo takes the thread back.
-  // A refused command leaves the point unmade: the holder frees it.
-  auto made = std::make_shared<std::unique_ptr<TLink>>(std::move(read.front()));
-  ApplyObjectEdit(*rope, [made, world, x, y](TLink& object) {
-    if (!*made) return;
-    auto* point = static_cast<TPoint*>(made->get());
-    point->LocalX()->SetConstant(x);
-    point->LocalY()->SetConstant(y);
-    point->SetIdentifier(FreeIdentifier(*world));
-    world->AdoptObject(std::move(*made));
-    auto& threaded = static_cast<TLRope&>(object);
-    if (!threaded.IsAttachedTo(point)) threaded.AttachObjectAndUpdate(point);
-  });
+  // The point is made and threaded inside the command, so that the gate judges it (a running
+  // pulley must not change under its run).
+  auto command = std::make_unique<TRopePointOp>(std::move(read.front()), *world, x, y);
+  command->InitPropertyOp(ScriptCommandNumber(*rope), world, 1);
+  command->AddTarget(rope);
+  PerformAtOnce(std::move(command));
   return context.Result();
 }
 

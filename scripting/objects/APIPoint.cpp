@@ -128,7 +128,7 @@ APIResult TAPIPoint::SetGlobal(int component, double value) {
   // A move in a world is a command of it, undone as one step; reached from the document, the
   // world then brings what follows the point up to date.
   auto command = std::make_unique<TPointPlacementOp>(position);
-  command->InitPropertyOp(0, world, 1);
+  command->InitPropertyOp(ScriptCommandNumber(*point), world, 1);
   command->AddTarget(point);
   PerformAtOnce(std::move(command));
   if (parent() != nullptr && parent()->HasTag(TAPIDocument::kTag)) world->Changed(0);

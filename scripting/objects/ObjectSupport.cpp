@@ -7,12 +7,17 @@
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldWrites.h"
+#include "simulation/Engine.h"
 #include "simulation/UnitHandler.h"
 
 namespace {
 
-// Script changes carry no menu command of their own.
-constexpr int16_t kScriptCommandNumber = 0;
+// A script's change carries the number of the dialog that makes the same change, so that Undo
+// names it as it names the dialog's: the object's own properties dialog, the world's Simulation
+// or Numbers and Units dialog for their settings, else the Properties dialog of the selection.
+constexpr int16_t kSimulationDialog = 1005;
+constexpr int16_t kNumbersAndUnitsDialog = 1014;
+constexpr int16_t kSelectionProperties = 1600;
 
 // Performs an edit given as a function on each target; its targets are recorded whole.
 class TObjectEditOp : public TPropertyOp {
@@ -25,6 +30,13 @@ class TObjectEditOp : public TPropertyOp {
 };
 
 }  // namespace
+
+int16_t ScriptCommandNumber(const TLink& object) {
+  if (object.IsMemberClass(TEngine::kClassID)) return kSimulationDialog;
+  if (object.IsMemberClass(TWorldUnitHandler::kClassID)) return kNumbersAndUnitsDialog;
+  const int16_t kind = object.GetObjectKindCode();
+  return kind != 0 ? kind : kSelectionProperties;
+}
 
 TWorldDoc* WorldOfObject(const TLink* object) {
   if (object == nullptr) return nullptr;
@@ -69,7 +81,7 @@ void ApplyFormulaProperty(TLink& object, uint32_t tag, const TFormula& formula) 
   TWorldDoc* world = WorldOfObject(&object);
   if (world == nullptr) return;
   auto command = std::make_unique<TFormulaPropertyOp>();
-  command->InitValue(kScriptCommandNumber, world, 1, tag, &formula);
+  command->InitValue(ScriptCommandNumber(object), world, 1, tag, &formula);
   command->AddTarget(&object);
   if (object.IsMemberClass(TDisplayLink::kClassID))
     static_cast<TDisplayLink&>(object).SetStateBit2(0);
@@ -80,7 +92,7 @@ void ApplyTagAction(TLink& object, uint32_t tag) {
   TWorldDoc* world = WorldOfObject(&object);
   if (world == nullptr) return;
   auto command = std::make_unique<TTagActionOp>();
-  command->InitValue(kScriptCommandNumber, world, 1, tag);
+  command->InitValue(ScriptCommandNumber(object), world, 1, tag);
   command->AddTarget(&object);
   PerformAtOnce(std::move(command));
 }
@@ -89,7 +101,7 @@ void ApplyNumberProperty(TLink& object, uint32_t tag, double value) {
   TWorldDoc* world = WorldOfObject(&object);
   if (world == nullptr) return;
   auto command = std::make_unique<TNumberPropertyOp>();
-  command->InitValue(kScriptCommandNumber, world, 1, tag, value);
+  command->InitValue(ScriptCommandNumber(object), world, 1, tag, value);
   command->AddTarget(&object);
   PerformAtOnce(std::move(command));
 }
@@ -101,7 +113,7 @@ void ApplyObjectEdit(TLink& object, std::function<void(TLink&)> edit) {
     return;
   }
   auto command = std::make_unique<TObjectEditOp>(std::move(edit));
-  command->InitPropertyOp(kScriptCommandNumber, world, 1);
+  command->InitPropertyOp(ScriptCommandNumber(object), world, 1);
   command->AddTarget(&object);
   PerformAtOnce(std::move(command));
 }
@@ -128,7 +140,7 @@ void ApplyTaggedEdit(TLink& object, uint32_t tag, std::function<void(TLink&)> ed
     return;
   }
   auto command = std::make_unique<TTaggedEditOp>(std::move(edit));
-  command->InitTagged(kScriptCommandNumber, world, 1, tag);
+  command->InitTagged(ScriptCommandNumber(object), world, 1, tag);
   command->AddTarget(&object);
   PerformAtOnce(std::move(command));
 }
@@ -154,7 +166,8 @@ void ApplyObjectsEdit(const std::vector<TLink*>& objects, std::function<void()> 
     return;
   }
   auto command = std::make_unique<TObjectsEditOp>(std::move(edit));
-  command->InitPropertyOp(kScriptCommandNumber, world, 1);
+  // Named for the first: a point and the body it joins are changed from the point's dialog.
+  command->InitPropertyOp(ScriptCommandNumber(*objects.front()), world, 1);
   for (TLink* object : objects) command->AddTarget(object);
   PerformAtOnce(std::move(command));
 }

@@ -20,6 +20,9 @@ TWorldUnitHandler* UnitHandlerOf(const TLink* object);
 double ToDisplayFactor(const TLink* object, int32_t dimension);
 double FromDisplayFactor(const TLink* object, int32_t dimension);
 
+// The number a script's change of the object carries: the dialog's that makes the same change,
+// so that Undo names the two alike.
+int16_t ScriptCommandNumber(const TLink& object);
 // Through the application's command handler when there is one, so that the command becomes the
 // last command for undo; otherwise performed and dropped.
 void PerformAtOnce(std::unique_ptr<TCommandCore> command);

@@ -27,6 +27,7 @@
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/Window.h"
+#include "simulation/Engine.h"
 #include "simulation/UnitHandler.h"
 #include "tests/platform/win32/DialogTestSupport.h"
 #include "ui/dialogs/DialogCommand.h"
@@ -35,6 +36,7 @@
 #include "ui/dialogs/PanelTable.h"
 #include "ui/dialogs/SelectionBinding.h"
 #include "ui/dialogs/WindowsDialog.h"
+#include "ui/items/EditTextItems.h"
 #include "ui/items/EntryList.h"
 #include "ui/items/MacDialogItem.h"
 
@@ -372,6 +374,22 @@ TEST_F(PanelChoiceTest, TheWorldsDialogsAreBoundToWhatTheWorldItsEngineAndItsUni
     });
     EXPECT_GT(bound, 0) << number;
   }
+}
+
+// The Simulation dialog's steps per frame holds the range a script's StepsPerFrame holds: the
+// dialog took 32767 steps, which keep a frame of a modest world from showing for seconds.
+TEST_F(PanelChoiceTest, TheStepsPerFrameFieldHoldsTheScriptsRange) {
+  TPanelDialog dialog;
+  Open(dialog, 1005);
+  ASSERT_NE(dialog.GetDialog(), nullptr);
+  const TNumberEditItem* steps = nullptr;
+  dialog.GetDialog()->EachItem([&](TMacDialogItem* item) {
+    if (item->GetPropertyTag() == MakeTag("spfr") && steps == nullptr)
+      steps = dynamic_cast<const TNumberEditItem*>(item);
+  });
+  ASSERT_NE(steps, nullptr) << "no steps per frame field";
+  EXPECT_EQ(steps->GetMinimum(), kFewestStepsPerFrame);
+  EXPECT_EQ(steps->GetMaximum(), kMostStepsPerFrame);
 }
 
 // The unit popups of Numbers and Units offer the units of their quantity, the one shown chosen;

@@ -267,6 +267,27 @@ TEST_F(EngineTest, RunSettingsFollowTheirChoices) {
   EXPECT_DOUBLE_EQ(engine.GetTimeStep(), 0.004);
 }
 
+// A field's range refuses a time step the solver's clock cannot tell from its rounding, and the
+// frame rate of one: the run would record frames in which nothing moves.
+TEST_F(EngineTest, TheRangesOfTheTimeStepsStopAtTheShortestStepTheSolverTakes) {
+  TEngine engine;
+  for (const uint32_t step : {MakeTag("dt_/"), MakeTag("dtI/")}) {
+    double value = 0.0;
+    double lowest = 0.0;
+    double highest = 0.0;
+    int32_t unitKind = 0;
+    ASSERT_EQ(engine.GetRangedNumber(step, value, lowest, highest, unitKind), 1) << step;
+    EXPECT_EQ(lowest, kShortestTimeStep) << step;
+    EXPECT_GT(highest, 1.0) << step;
+  }
+  double value = 0.0;
+  double lowest = 0.0;
+  double highest = 0.0;
+  int32_t unitKind = 0;
+  ASSERT_EQ(engine.GetRangedNumber(MakeTag("/dt/"), value, lowest, highest, unitKind), 1);
+  EXPECT_DOUBLE_EQ(highest, 1.0 / kShortestTimeStep);
+}
+
 TEST_F(EngineTest, RunSettingsAreFiledInTheBlockTheSolverReads) {
   TEngine engine;
   engine.SelectChoice(MakeTag("Fas/"));

@@ -72,6 +72,8 @@ TEST_F(Bodies, ACellSetIsOneUndoableCommandAndReadsInDisplayUnits) {
   EXPECT_NEAR(Quantity(circle, kTagPosX), 2.5, 1e-12);
   TCommandCore* command = commands_->GetLastCommand();
   ASSERT_NE(command, nullptr);
+  // Undo names it as it names the same change made in the body's dialog.
+  EXPECT_EQ(command->GetCommandNumber(), TMass::kPropertiesDialog);
   command->Undo();
   EXPECT_NEAR(Quantity(circle, kTagPosX), 0.0, 1e-12);
   command->Redo();
