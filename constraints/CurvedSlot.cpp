@@ -565,12 +565,14 @@ void TCurvedSlot::ObjectRemoved(TLink* object) {
 
 // ---- Filing --------------------------------------------------------------------------------------
 
-// The slot's lock, the spline type, the table and the sample count the curve had.
+// The slot's lock, the spline type, the table and the sample count the curve was read with (0
+// for one made here). The count a drawing finds depends on the view it drew, so filing it would
+// make every drawing an edit of the document.
 void TCurvedSlot::WriteKindBlock(TObjectWriter& writer) {
   TSlot::WriteKindBlock(writer);
   writer.WriteCode(splineType_);
   writer.WriteCode(table_ != nullptr ? table_->GetIdentifier() : kNoObject);
-  writer.WriteLong(samplesValid_ != 0 ? sampleCount_ : sampleHint_);
+  writer.WriteLong(sampleHint_);
 }
 
 // The stored sample count is only a hint of the room the samples take: it is kept within what

@@ -240,7 +240,8 @@ class TCurvedSlot : public TSlot, public TDXFExportable {
 
   std::vector<double> samples_;
   int32_t sampleCount_ = 0;
-  // The count filed while no samples are at hand: the last one the curve had or was read with.
+  // The count the document files, a hint of the room the samples take: the one the curve was
+  // read with, 0 for a curve made here. Drawing leaves it.
   int32_t sampleHint_ = 0;
   uint16_t samplesValid_ = 0;
   uint16_t samplingFailed_ = 0;

@@ -187,7 +187,8 @@ void TCurvedSlot::Sample() {
     }
     if (outgrown) continue;
     samplingFailed_ = 0;
-    sampleCount_ = sampleHint_ = total;
+    // The hint a document files stays as it was read: what is drawn is no edit of the curve.
+    sampleCount_ = total;
     samples_.resize(static_cast<size_t>(total) * 2);
     samplesValid_ = 1;
     return;

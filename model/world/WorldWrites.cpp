@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <exception>
 #include <map>
+#include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/ClassRegistry.h"
@@ -130,17 +132,23 @@ void WatchDispatch(bool starting) {
   }
 }
 
+// Whether the messages dispatched to windows are watched when the environment does not say
+// (YB_WATCH_MESSAGES=1 or 0).
+constexpr bool kMessagesWatchedByDefault = true;
+
+bool MessagesWatched() {
+  const char* messages = std::getenv("YB_WATCH_MESSAGES");
+  if (messages == nullptr || *messages == '\0') return kMessagesWatchedByDefault;
+  return std::string_view(messages) != "0";
+}
+
 }  // namespace
 
 void RegisterWatchedWorld(TWorldDoc& world) {
   State& state = Watched();
   // A world made during a watch is not judged by it: the watch holds no records of it.
   state.worlds.push_back(&world);
-  // The messages' road is watched on request only: a few objects still keep in their records
-  // what they work out as they are drawn (a curved slot's, a meter's), which that watch takes
-  // for an edit.
-  const char* messages = std::getenv("YB_WATCH_MESSAGES");
-  if (messages != nullptr && *messages != '\0') SetDispatchWatch(&WatchDispatch);
+  SetDispatchWatch(MessagesWatched() ? &WatchDispatch : nullptr);
 }
 
 void ForgetWatchedWorld(TWorldDoc& world) {

@@ -5,8 +5,8 @@
 // that may do anything (a script's call of a member, a message dispatched to a window) compares
 // every live world's stored records before and after it: when they differ and no sanctioned road
 // ran meanwhile, the road changed a world behind the commands' back, and the tripwire fails the
-// program, naming the road and the objects it changed. Every script call is watched; the
-// messages dispatched to windows are watched when the environment sets YB_WATCH_MESSAGES.
+// program, naming the road and the objects it changed. Every script call is watched, and every
+// message dispatched to a window unless the environment sets YB_WATCH_MESSAGES=0.
 //
 // Compiled in only where YB_TRIPWIRE is defined (the test builds); elsewhere every function
 // here does nothing and costs nothing.

@@ -30,6 +30,9 @@ class FormulaUnitsTest : public SketchFixture {
     spring_ = dynamic_cast<TSpringBase*>(world_->FindObject(kSpringId));
     ASSERT_NE(spring_, nullptr);
     ASSERT_EQ(spring_->RestValue().SetFormattedText(Str255("50*2"), units_, kLengthKind), 0);
+    // As the spring's dialog tells it: its law, made when it was last filed or drawn, is made
+    // again from the new rest length.
+    spring_->MarkChanged();
     ASSERT_DOUBLE_EQ(spring_->RestValue().GetValue(), 1.0);
   }
   void TearDown() override {

@@ -531,16 +531,24 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
       if (SolverTakes(*world_, object) == taken) identifiers.insert(object->GetIdentifier());
     return identifiers;
   }
-  // The saved document without the objects of `others` and without the contents of the blocks
-  // that only the document keeps.
+  // The saved document without the objects of `others` and without the blocks that only the
+  // document keeps. The solver's copy leaves them out whole, so they go whole here: a block
+  // written only while a setting is off (Snap Turns) comes and goes with the setting.
   static std::vector<uint8_t> SolverPart(const std::vector<uint8_t>& saved,
                                          const std::set<int32_t>& others) {
-    std::vector<uint8_t> part = WithoutObjects(saved, others);
-    std::set<int32_t> documentBlocks;
-    for (const Block& block : BlocksOf(part))
-      if (block.code >= kFirstDocumentBlock) documentBlocks.insert(block.code);
-    for (const int32_t code : documentBlocks) part = WithoutBlockContents(part, code);
-    return part;
+    const std::vector<uint8_t> part = WithoutObjects(saved, others);
+    // Each block's code and length stand before its contents.
+    constexpr size_t kBlockHead = 8;
+    std::vector<uint8_t> kept;
+    size_t from = 0;
+    for (const Block& block : BlocksOf(part)) {
+      if (block.code < kFirstDocumentBlock) continue;
+      kept.insert(kept.end(), part.begin() + static_cast<long>(from),
+                  part.begin() + static_cast<long>(block.offset - kBlockHead));
+      from = block.offset + block.length;
+    }
+    kept.insert(kept.end(), part.begin() + static_cast<long>(from), part.end());
+    return kept;
   }
   std::set<int32_t> Identifiers() const {
     std::set<int32_t> identifiers;

@@ -30,6 +30,7 @@
 #include "model/world/WorldDeleteCommand.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldSettings.h"
+#include "model/world/WorldWrites.h"
 #include "platform/win32/Button.h"
 #include "platform/win32/Edit.h"
 #include "platform/win32/FontDialog.h"
@@ -47,6 +48,7 @@
 #include "views/trackers/DuplicateCommands.h"
 #include "views/world/ClipboardCommands.h"
 #include "views/world/FieldMenuCommands.h"
+#include "views/world/HotPointSnapper.h"
 #include "views/world/SelectionFont.h"
 #include "views/world/TemplateCommand.h"
 #include "views/world/TemplateLink.h"
@@ -107,13 +109,13 @@ class WorldMenusTest : public SketchFixture {
 
 TEST_F(WorldMenusTest, TrackingAndFrameSkipsAreRadioGroupsOfTheirMenus) {
   const int32_t before = Changes();
-  // No tracks changes how the world shows, not the document.
   Command(1501);
   EXPECT_EQ(world_->GetTrackingWord(), 1);
   EXPECT_EQ(Changes(), before + 1);
+  // No tracks is filed as well: a change of the document like the other choices.
   Command(kCmdTrackingOff);
   EXPECT_EQ(world_->GetTrackingWord(), 0);
-  EXPECT_EQ(Changes(), before + 1);
+  EXPECT_EQ(Changes(), before + 2);
   SetUpMenus();
   EXPECT_TRUE(Checked(kCmdTrackingOff));
   EXPECT_FALSE(Checked(1501));
@@ -136,6 +138,47 @@ TEST_F(WorldMenusTest, TrackingAndFrameSkipsAreRadioGroupsOfTheirMenus) {
   EXPECT_TRUE(Checked(1408));
   EXPECT_FALSE(Checked(1401));
   EXPECT_FALSE(Checked(kCmdSkipFramesBase));
+}
+
+// The World menu's switches that the document files change it by an undoable command, as their
+// dialogs do: the tripwire sees no change outside a command on the menu's road, the document is
+// marked changed, and Undo gives the setting back.
+TEST_F(WorldMenusTest, FiledSwitchesOfTheWorldMenuAreUndoableCommands) {
+  THotPointSnapper* snapper = FindHotPointSnapper(*world_);
+  ASSERT_NE(snapper, nullptr);
+  std::vector<std::string> trips;
+  const WorldWritesTrip previous =
+      SetWorldWritesTrip([&trips](const std::string& message) { trips.push_back(message); });
+  struct Switch {
+    int16_t command;
+    std::function<int32_t()> value;
+  };
+  const Switch switches[] = {
+      {1403, [this] { return world_->GetSkipFrames(); }},
+      {1502, [this] { return world_->GetTrackingWord(); }},
+      {kCmdTrackingOff, [this] { return world_->GetTrackingWord(); }},
+      {kCmdAngleSnap, [this] { return world_->GetAngleSnap(); }},
+      {kCmdSnapToHotPoints, [snapper] { return snapper->GetSnapToHotPoints(); }}};
+  for (const Switch& item : switches) {
+    const int32_t was = item.value();
+    const int32_t changes = Changes();
+    {
+      // The menu's road, watched: a change outside a command trips.
+      const TWorldWritesWatch watch("the World menu");
+      PostMessage(main_->m_hWnd, WM_COMMAND, static_cast<WPARAM>(item.command), 0);
+      Pump();
+    }
+    while (app_->Commands().PerformNextQueued()) {
+    }
+    Pump();
+    EXPECT_NE(item.value(), was) << item.command;
+    EXPECT_GT(Changes(), changes) << item.command;
+    Command(101);
+    EXPECT_EQ(item.value(), was) << item.command << " given back";
+    Command(101);  // and taken again, for the next switch to start from
+  }
+  SetWorldWritesTrip(previous);
+  EXPECT_TRUE(trips.empty()) << trips.front();
 }
 
 // The frame-skip and tracking submenus hold their commands in the order that item numbers

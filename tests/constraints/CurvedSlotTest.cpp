@@ -3,6 +3,7 @@
 // the table alone), the curve drawn in pixels with its sampling limits, hit tests, snapping onto
 // the curve, the DXF polyline, and the document read back byte for byte.
 
+#include <algorithm>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -606,6 +607,7 @@ TEST_F(CurvedSlotTest, CurvedSlotsReadBackByteForByte) {
 }
 
 // The sample count a document stores is a hint: a negative or absurd one reads without harm.
+// It is the count the curve was read with: drawing, whatever the view, changes nothing filed.
 TEST_F(CurvedSlotTest, AStoredSampleCountOutOfRangeDoesNotFailTheReading) {
   int32_t samples = 0;
   {
@@ -620,8 +622,11 @@ TEST_F(CurvedSlotTest, AStoredSampleCountOutOfRangeDoesNotFailTheReading) {
   const auto found = std::search(bytes.begin(), bytes.end(), std::begin(pattern), std::end(pattern));
   ASSERT_NE(found, bytes.end());
   const size_t count = static_cast<size_t>(found - bytes.begin()) + sizeof(pattern) + 12;
-  ASSERT_EQ((static_cast<uint8_t>(bytes[count + 2]) << 8) | static_cast<uint8_t>(bytes[count + 3]),
-            samples);
+  // A curve made here, though drawn, files no count.
+  ASSERT_GT(samples, 0);
+  ASSERT_EQ(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(count),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(count) + 4, 0),
+            4);
   for (const uint32_t stored : {0xFFFFFFF6u, 0x7FFFFFFFu}) {
     for (int i = 0; i < 4; ++i) bytes[count + i] = static_cast<char>(stored >> (24 - 8 * i));
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -642,6 +647,8 @@ TEST_F(CurvedSlotTest, AStoredSampleCountOutOfRangeDoesNotFailTheReading) {
     body->ValidateScreenTransform(Transform2D());
     curve->PrepareDrawing(MacRect(0, 0, 100, 100));
     EXPECT_EQ(curve->SampleCount(), samples);
+    read.WriteDocument(path.string());
+    EXPECT_EQ(FileBytes(path), rewritten) << "drawn, the curve files what it was read with";
   }
 }
 

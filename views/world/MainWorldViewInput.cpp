@@ -393,11 +393,6 @@ TCommandCore* TMainWorldView::DoMenuCommand(int16_t commandNumber) {
     EraseTracks();
     return nullptr;
   }
-  if (commandNumber == kCmdSnapToHotPoints && snapper_) {
-    uint16_t handled = 0;
-    TCommandCore* command = snapper_->DoMenuCommand(commandNumber, handled);
-    if (handled != 0) return command;
-  }
   // A world that plays is not edited: of the tools only the selection tool is taken, and no
   // picture, meter or input control is made.
   const bool playing = world_ && world_->GetPlayerMode() != 0;

@@ -10,9 +10,11 @@
 #include "core/Handle.h"
 #include "core/MenuCommands.h"
 #include "model/command/CommandStates.h"
+#include "model/command/PropertyOps.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/QVDoc.h"
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldSettings.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Window.h"
 #include "ui/views/OwlSubview.h"
@@ -24,6 +26,7 @@
 #include "views/world/CentreOfMassCommand.h"
 #include "views/world/FieldMenuCommands.h"
 #include "views/world/GadgetTextField.h"
+#include "views/world/HotPointSnapper.h"
 #include "views/world/MainWorldView.h"
 #include "views/world/SelectionFont.h"
 #include "views/world/TemplateCommand.h"
@@ -64,6 +67,58 @@ std::unique_ptr<TCommandCore> MakeDialog(int16_t command, TWorldDoc& world,
   dialog->InitDialogCommand(command, &world, selection);
   return dialog;
 }
+
+// The world's frames shown ("sk p") and how often its tracks are stamped ("st b"): whole numbers
+// the world files with its run settings.
+constexpr uint32_t kTagSkipFrames = MakeTag("sk p");
+constexpr uint32_t kTagTracking = MakeTag("st b");
+
+// A menu item that sets one of the world's counts changes the document as the world's dialog
+// for it does: by an undoable command, marked changed.
+TCommandCore* MakeWorldCountCommand(int16_t command, TWorldDoc& world, uint32_t tag,
+                                    int16_t value) {
+  auto op = std::make_unique<TShortPropertyOp>();
+  op->InitValue(command, &world, 1, tag, static_cast<uint16_t>(value));
+  op->AddTarget(&world);
+  return op.release();
+}
+
+// A switch of how the world is edited (snapping), filed with the document but never read by a
+// run: an undoable command that asks nothing at a later frame.
+class TEditingSwitchOp : public TPropertyOp {
+ protected:
+  bool ReachesSolver(const TWorldDoc&) const override { return false; }
+};
+
+// World > Snap Turns: the world's angle-snap flag, recorded in the one block that files it.
+class TAngleSnapOp final : public TEditingSwitchOp {
+ public:
+  explicit TAngleSnapOp(TWorldDoc& world) {
+    InitPropertyOp(kCmdAngleSnap, &world, 1);
+    AddTarget(&world);
+  }
+  void NoteTarget(TLink* object) override { NoteChange(object, kBlockWorldAngleSnap); }
+  void ApplyTo(TLink* object) override {
+    auto* world = dynamic_cast<TWorldDoc*>(object);
+    if (world != nullptr) world->SetAngleSnap(Toggled(world->GetAngleSnap()));
+  }
+};
+
+// Snap to Hot Points: the world's snapper switches, recorded whole (its record is its two
+// options).
+class TSnapToHotPointsOp final : public TEditingSwitchOp {
+ public:
+  TSnapToHotPointsOp(TWorldDoc& world, THotPointSnapper& snapper) {
+    InitPropertyOp(kCmdSnapToHotPoints, &world, 1);
+    AddTarget(&snapper);
+  }
+  void ApplyTo(TLink* object) override {
+    auto* snapper = dynamic_cast<THotPointSnapper*>(object);
+    if (snapper == nullptr) return;
+    uint16_t handled = 0;
+    snapper->DoMenuCommand(kCmdSnapToHotPoints, handled);
+  }
+};
 
 // The import reads into the document of the world; a world with no document imports nothing.
 TCommandCore* MakeImport(TWorldDoc& world) {
@@ -192,17 +247,13 @@ TCommandCore* TWorldMenus::DoMenuCommand(int16_t command, bool& handled) {
       HideFloatingWindow(command);
     return nullptr;
   }
-  if (command > kCmdSkipFramesBase && command < kCmdSkipFramesBase + 100) {
-    world.SetSkipFrames(static_cast<int16_t>(command - kCmdSkipFramesBase));
-    world.DocumentChanged();
-    return nullptr;
-  }
+  if (command > kCmdSkipFramesBase && command < kCmdSkipFramesBase + 100)
+    return MakeWorldCountCommand(command, world, kTagSkipFrames,
+                                 static_cast<int16_t>(command - kCmdSkipFramesBase));
   if (command > kCmdTrackingBase && command <= kCmdTrackingOff) {
-    // "Off" changes how the world is shown, not the document.
-    const bool off = command == kCmdTrackingOff;
-    world.SetTrackingWord(off ? 0 : static_cast<int16_t>(command - kCmdTrackingBase));
-    if (!off) world.DocumentChanged();
-    return nullptr;
+    // "Off" is filed as 0, so it is a change of the document like any other choice.
+    const int32_t every = command == kCmdTrackingOff ? 0 : command - kCmdTrackingBase;
+    return MakeWorldCountCommand(command, world, kTagTracking, static_cast<int16_t>(every));
   }
   if (IsVectorMenuCommand(command)) return MakeVectorMenuCommand(command, world);
   if (command == kCmdVectorDisplay || command == kCmdVectorLengths)
@@ -254,9 +305,11 @@ TCommandCore* TWorldMenus::DoMenuCommand(int16_t command, bool& handled) {
       // The table stopped the run and saw it end before the solver is read again.
       return new TReloadCommand(world);
     case kCmdAngleSnap:
-      world.SetAngleSnap(Toggled(world.GetAngleSnap()));
-      world.DocumentChanged();
-      return nullptr;
+      return new TAngleSnapOp(world);
+    case kCmdSnapToHotPoints: {
+      THotPointSnapper* snapper = FindHotPointSnapper(world);
+      return snapper != nullptr ? new TSnapToHotPointsOp(world, *snapper) : nullptr;
+    }
     case kCmdNotAvailable:
       // Posted when another program ended a conversation: the documents it served let go.
       if (world.ConversationsEnded()) return nullptr;
