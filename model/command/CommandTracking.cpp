@@ -40,15 +40,16 @@ bool Take(MSG* message, UINT first, UINT last, UINT remove) {
   return PeekMessage(message, nullptr, first, last, remove) != 0;
 }
 
-// Any message but the buttons', to be dispatched while tracking. Keys and double clicks stay
-// queued for a tracker that takes them: dispatched here, the key that should end a gesture
-// would go to the view instead.
+// Any message but the buttons', to be dispatched while tracking. Keys, commands and double
+// clicks stay queued for a tracker that takes keys: dispatched here, the key that should end a
+// gesture would go to the view instead, and a command would act in the middle of it.
 bool TakeOtherMessage(bool leaveKeys, MSG* message) {
   if (!leaveKeys)
     return Take(message, 0, WM_MOUSEMOVE, PM_REMOVE) ||
            Take(message, WM_LBUTTONDBLCLK, 0xFFFFFFFF, PM_REMOVE);
   return Take(message, 0, WM_KEYFIRST - 1, PM_REMOVE) ||
-         Take(message, WM_KEYLAST + 1, WM_MOUSEMOVE, PM_REMOVE) ||
+         Take(message, WM_KEYLAST + 1, WM_COMMAND - 1, PM_REMOVE) ||
+         Take(message, WM_COMMAND + 1, WM_MOUSEMOVE, PM_REMOVE) ||
          Take(message, WM_LBUTTONDBLCLK + 1, 0xFFFFFFFF, PM_REMOVE);
 }
 

@@ -69,6 +69,12 @@ TEST_F(ForceLawDefaultsTest, EveryForceLawTemplateActsFromTheStart) {
     if (auto* damped = dynamic_cast<TLDampSpring*>(law)) {
       EXPECT_EQ(damped->DampingProperty().GetValue(), 10.0);
     }
+    if (auto* piston = dynamic_cast<TPiston*>(law)) {
+      // A drive's speed limit of 0 would hold it still.
+      ASSERT_TRUE(piston->HasLimit());
+      EXPECT_EQ(piston->GetLimitKind(), TPiston::kVelocity);
+      EXPECT_GT(piston->Limit().GetValue(), 0.0);
+    }
   }
   Made made = FromTemplate(2506, world);
   auto* force = dynamic_cast<TForce*>(made.constraint);

@@ -57,7 +57,12 @@ constexpr int16_t kGearTool = 2552;
 constexpr int16_t kCurvedSlotTool = 2546;
 constexpr int16_t kForceTool = 2506;
 constexpr int16_t kMotorTool = 2513;
+constexpr int16_t kActuatorTool = 2512;
 constexpr int16_t kVertexEditing = 2012;
+constexpr int16_t kPointTool = 2505;
+constexpr int16_t kAnchorTool = 2534;
+constexpr int16_t kRodTool = 2504;
+constexpr int16_t kUndo = 101;
 
 class SketchConstraintsTest : public SketchFixture {
  protected:
@@ -198,14 +203,16 @@ TEST_F(SketchConstraintsTest, APinAndAForceSketchedOnABodyMakeItSwingAboutThePin
   EXPECT_GT(centre.y, box.centre.y + 0.01);
 }
 
-// A pin clicked once on a bar, its gesture ended by a press above the view (on the tool bar):
-// both of its points stand at the click, none at the view's edge where the pointer left it.
-TEST_F(SketchConstraintsTest, APinClickedOnceAndEndedOffTheViewStandsAtTheClick) {
+// A pin clicked once on a bar waits for its second click; a press above the view (on the tool
+// bar) gives it up: no pin is made, neither at the click nor at the view's edge where the pointer
+// left it.
+TEST_F(SketchConstraintsTest, APinClickedOnceIsGivenUpByAPressOffTheView) {
   world_->SetAngleSnap(0);
   Command(kRectangleTool);
   Drag({{-3.4, -1.6}, {-2.0, -2.0}, {-0.6, -2.4}});
   auto* bar = Newest<TRectangle>();
   ASSERT_NE(bar, nullptr);
+  const TPin* const before = Newest<TPin>();
   const TVector click = BoxOf(*bar).centre;
   const POINT at = Screen(On(click.x, click.y));
   const POINT off = Screen(MacPoint(40, -15));
@@ -215,14 +222,11 @@ TEST_F(SketchConstraintsTest, APinClickedOnceAndEndedOffTheViewStandsAtTheClick)
                                  [off] { InjectMouseButton(MouseButton::kLeft, true, off); }});
   InjectMouseButton(MouseButton::kLeft, false, off);
   Pump();
-  auto* pin = Newest<TPin>();
-  ASSERT_NE(pin, nullptr);
-  ASSERT_EQ(pin->AttachedCount(), 2);
-  for (TLink* end : pin->Attached()) {
-    const TVector spot = static_cast<TPoint*>(end)->GetWorldXY();
-    EXPECT_NEAR(spot.x, click.x, 0.05);
-    EXPECT_NEAR(spot.y, click.y, 0.05);
-  }
+  EXPECT_EQ(Newest<TPin>(), before);
+  // The rectangle's Undo is still the last command's.
+  const TCommandCore* const last = app_->Commands().GetLastCommand();
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->GetCommandNumber(), kRectangleTool);
 }
 
 // A motor sketched on a bar's end joins the bar to the background, and the run turns the bar at
@@ -394,6 +398,139 @@ TEST_F(SketchConstraintsTest, AGearPairSketchedBetweenPinnedCirclesTurnsTheSecon
   const double turned = big->GetRotationValue();
   ASSERT_GT(std::abs(turned), 0.1);
   EXPECT_NEAR(small->GetRotationValue(), -ratio * turned, 0.02 * ratio * std::abs(turned));
+}
+
+// With Snap Turns on, the grid rounds every tracked point; a press inside a body near its rim
+// still puts the tool's point on that body, never on the background the rounding reaches.
+TEST_F(SketchConstraintsTest, APressNearACirclesRimPutsEveryToolsPointOnTheCircle) {
+  ASSERT_NE(world_->RotationStep(), 0.0);
+  const double grid = world_->SnappingDistance();
+  ASSERT_GT(grid, 0.0);
+  Command(kCircleTool);
+  Drag({{0.6, -1.6}, {1.5, -2.0}, {2.4, -2.4}});
+  auto* wheel = Newest<TOval>();
+  ASSERT_NE(wheel, nullptr);
+  // A circle centred on the grid; the press lies inside it, a tenth of the spacing within the
+  // rim, where the nearest grid point lies outside.
+  const TVector centre(std::round(2.0 / grid) * grid, std::round(-2.0 / grid) * grid);
+  wheel->SetRadius(1.2 * grid);
+  wheel->SetPlacement(TVector3(centre.x, centre.y, 0.0));
+  wheel->ShapeChanged(1);
+  Pump();
+  const TVector press(centre.x + 0.78 * grid, centre.y - 0.78 * grid);
+  const TVector away(centre.x + 2.5 * grid, centre.y);
+  for (const int16_t tool :
+       {kPointTool, kAnchorTool, kPinTool, kSpringTool, kRodTool, kForceTool, kGearTool}) {
+    SCOPED_TRACE(tool);
+    Command(tool);
+    const bool drags = tool == kSpringTool || tool == kRodTool || tool == kGearTool;
+    Drag({press, {press.x + 0.05, press.y}, drags ? away : press});
+    TLink* first = nullptr;
+    if (tool == kPointTool || tool == kAnchorTool) {
+      first = Newest<TPoint>();
+    } else if (auto* made = Newest<TCnstr>(); made != nullptr && made->AttachedCount() > 0) {
+      first = made->Attached().front();
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(BodyOf(first), wheel);
+    // A gear's end goes on to its wheel's centre.
+    const TVector at = static_cast<TPoint*>(first)->GetWorldXY();
+    const TVector expected = tool == kGearTool ? centre : press;
+    EXPECT_NEAR(at.x, expected.x, 0.05);
+    EXPECT_NEAR(at.y, expected.y, 0.05);
+    Command(kUndo);
+  }
+}
+
+// An anchor dropped on the background anchors nothing: the tool leaves no object and no Undo.
+TEST_F(SketchConstraintsTest, AnAnchorThatFindsNoBodyLeavesNoUndo) {
+  Command(kCircleTool);
+  Drag({{0.6, -1.6}, {1.5, -2.0}, {2.4, -2.4}});
+  Command(kAnchorTool);
+  ClickAt(3.0, -3.5);
+  EXPECT_EQ(Newest<TAnchor>(), nullptr);
+  const TCommandCore* const last = app_->Commands().GetLastCommand();
+  EXPECT_TRUE(last == nullptr || last->GetCommandNumber() != kAnchorTool);
+}
+
+// A spring waiting for its second point after one click is given up by anything else the user
+// does: a key, a press off the world (the tool bar) or a command. It leaves no spring, not one of
+// no length at the click.
+TEST_F(SketchConstraintsTest, ASpringWaitingForItsSecondPointIsGivenUpByAnythingElse) {
+  const auto springs = [this] {
+    int count = 0;
+    for (TLink* object : world_->Objects()) count += object->IsMemberClass(TLSpring::kClassID);
+    return count;
+  };
+  const int before = springs();
+  const TVector click(2.0, -3.0);
+  const POINT at = Screen(On(click.x, click.y));
+  const POINT off = Screen(MacPoint(40, -15));
+  const HWND frame = main_->m_hWnd;
+  struct Way {
+    const char* name;
+    std::function<void()> act;
+  };
+  const std::vector<Way> ways = {
+      {"Escape", [] { InjectKeyStroke(VK_ESCAPE); }},
+      {"Ctrl+V",
+       [] {
+         InjectKey(VK_CONTROL, true);
+         InjectKeyStroke('V');
+         InjectKey(VK_CONTROL, false);
+       }},
+      {"a press on the tool bar",
+       [off] {
+         InjectMouseMove(off);
+         InjectMouseButton(MouseButton::kLeft, true, off);
+         InjectMouseButton(MouseButton::kLeft, false, off);
+       }},
+      {"a command", [frame] { PostMessage(frame, WM_COMMAND, kCmdStepForward, 0); }},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    Command(kSpringTool);
+    Gesture(On(click.x, click.y),
+            {[at] { InjectMouseButton(MouseButton::kLeft, false, at); }, way.act});
+    Pump();
+    EXPECT_EQ(springs(), before);
+    const TCommandCore* const last = app_->Commands().GetLastCommand();
+    EXPECT_TRUE(last == nullptr || last->GetCommandNumber() != kSpringTool);
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
+// A motor and an actuator made by their tools act in their first run as they come: the motor
+// turns its circle and the actuator pushes its ends apart.
+TEST_F(SketchConstraintsTest, AToolMadeMotorTurnsAndAToolMadeActuatorPushes) {
+  world_->SetAngleSnap(0);
+  const auto [big, small] = TwoCircles();
+  ASSERT_NE(big, small);
+  big->SetMass(1.0);
+  small->SetMass(1.0);
+  const TVector centre = BoxOf(*big).centre;
+  Command(kMotorTool);
+  Drag({centre, {centre.x + 0.05, centre.y}, centre});
+  ASSERT_NE(Newest<TRPiston>(), nullptr);
+  const TVector from(centre.x + 0.3, centre.y);
+  const TVector to = BoxOf(*small).centre;
+  Command(kActuatorTool);
+  Drag({from, {2.5, -2.0}, to});
+  auto* actuator = Newest<TLPiston>();
+  ASSERT_NE(actuator, nullptr);
+  ASSERT_EQ(BodyOf(actuator->Attached().front()), big);
+  ASSERT_EQ(BodyOf(actuator->Attached().back()), small);
+  const auto length = [actuator] {
+    const TVector a = static_cast<TPoint*>(actuator->Attached().front())->GetWorldXY();
+    const TVector b = static_cast<TPoint*>(actuator->Attached().back())->GetWorldXY();
+    return std::hypot(b.x - a.x, b.y - a.y);
+  };
+  const double before = length();
+  for (int step = 0; step < 20; ++step)
+    Command(kCmdStepForward);
+  ASSERT_EQ(world_->CurrentFrame(), 20);
+  EXPECT_GT(std::abs(big->GetRotationValue()), 1e-3);
+  EXPECT_GT(length(), before + 1e-3);
 }
 
 }  // namespace

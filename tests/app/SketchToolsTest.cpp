@@ -100,6 +100,20 @@ class SketchToolsTest : public SketchFixture {
     world_->UpdateViewObject(&watcher, 0);
     ASSERT_EQ(world_->CurrentFrame(), 10);
   }
+  // A press at one world point and its release at another, whether or not a gesture takes them.
+  void PressThenRelease(const TVector& at, const TVector& release) {
+    const POINT press = Screen(On(at.x, at.y));
+    const POINT up = Screen(On(release.x, release.y));
+    RunLoop({[press] {
+               InjectMouseMove(press);
+               InjectMouseButton(MouseButton::kLeft, true, press);
+             },
+             [up] {
+               InjectMouseMove(up);
+               InjectMouseButton(MouseButton::kLeft, false, up);
+             }});
+    Pump();
+  }
 };
 
 // Answers every question of the world with its answer and keeps what was asked.
@@ -221,23 +235,28 @@ TEST_F(SketchToolsTest, AToolsQuestionKeepsItsWorldInUse) {
   yes.during = [&] { inUse = DocumentInUse(*world_->GetDocument()); };
   world_->SetHost(&yes);
   Command(kCircleTool);
-  Drag({TVector(3.0, 2.5), TVector(3.3, 2.8), TVector(3.6, 3.1)});
+  PressThenRelease(TVector(3.0, 2.5), TVector(3.6, 3.1));
   ASSERT_EQ(yes.asked.size(), 1u);
   EXPECT_TRUE(inUse);
   world_->SetHost(nullptr);
 }
 
-// After Yes, the circle is made at the world's start, and Undo of it at a later frame asks too.
+// After Yes the world is at its start and the press has placed nothing; the circle the next
+// press makes stands in the start, and Undo of it at a later frame asks too.
 TEST_F(SketchToolsTest, ACirclePlacedAfterYesStandsInTheStartAndItsUndoAsksDuringARun) {
   RunToFrame10();
   TAnsweringHost yes(true);
   world_->SetHost(&yes);
   const size_t objects = world_->Objects().size();
   Command(kCircleTool);
-  Drag({TVector(3.0, 2.5), TVector(3.3, 2.8), TVector(3.6, 3.1)});
+  PressThenRelease(TVector(3.0, 2.5), TVector(3.6, 3.1));
   EXPECT_EQ(yes.asked.size(), 1u);
   EXPECT_FALSE(ShowsARun(*world_)) << "Yes did not go back to the start";
-  ASSERT_EQ(world_->Objects().size(), objects + 1) << "Yes made no circle";
+  ASSERT_EQ(world_->Objects().size(), objects) << "the press answered Yes made a circle";
+  Command(kCircleTool);
+  Drag({TVector(3.0, 2.5), TVector(3.3, 2.8), TVector(3.6, 3.1)});
+  EXPECT_EQ(yes.asked.size(), 1u) << "a press at the start asked";
+  ASSERT_EQ(world_->Objects().size(), objects + 1) << "the next press made no circle";
 
   RunToFrame10();
   TAnsweringHost no(false);
@@ -245,6 +264,28 @@ TEST_F(SketchToolsTest, ACirclePlacedAfterYesStandsInTheStartAndItsUndoAsksDurin
   app_->Commands().UndoOrRedoLast();
   EXPECT_EQ(no.asked.size(), 1u) << "the Undo of the circle did not ask";
   EXPECT_EQ(world_->Objects().size(), objects + 1) << "the circle went unasked";
+  world_->SetHost(nullptr);
+}
+
+// Every placing tool's press at a frame of a run, answered Yes, takes the world back to its start
+// and does nothing else: the release comes elsewhere (where the question's button was), and
+// neither point makes an object or leaves a command to undo.
+TEST_F(SketchToolsTest, EveryToolsPressAnsweredYesOnlyGoesBackToTheStart) {
+  TAnsweringHost yes(true);
+  world_->SetHost(&yes);
+  const size_t objects = world_->Objects().size();
+  for (const int16_t tool : kPlacingTools) {
+    SCOPED_TRACE(tool);
+    RunToFrame10();
+    app_->Commands().DropAllCommands();
+    Command(tool);
+    yes.asked.clear();
+    PressThenRelease(TVector(3.0, 2.5), TVector(0.5, 0.5));
+    EXPECT_EQ(yes.asked.size(), 1u);
+    EXPECT_FALSE(ShowsARun(*world_));
+    EXPECT_EQ(world_->Objects().size(), objects);
+    EXPECT_EQ(app_->Commands().GetLastCommand(), nullptr);
+  }
   world_->SetHost(nullptr);
 }
 

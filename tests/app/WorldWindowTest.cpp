@@ -1957,6 +1957,72 @@ TEST_F(WorldWindowTest, TabInTheCoordinatesBarAppliesTheValueAndMovesToTheNextFi
   EXPECT_FALSE(bar->IsEditing());
 }
 
+// A value typed into the bar while the world shows a later frame of its run asks first. No keeps
+// the run and drops the value; Yes forgets the run and the value goes to the world's start, as
+// one change that one Undo takes back.
+TEST_F(WorldWindowTest, AValueTypedInTheCoordinatesBarAtALaterFrameAsksAndYesTakesItAtTheStart) {
+  constexpr int16_t kLater = 50;
+  window_->ShowCoordsBar(true);
+  TCoordsView* bar = window_->CoordsBar();
+  ASSERT_NE(bar, nullptr);
+  const double startX = PositionX(box_);
+  world_->RunToFrame(kLater, nullptr);
+  world_->ShowFrame(kLater, 1);
+  ASSERT_EQ(world_->LastFrame(), kLater);
+  const double laterX = PositionX(box_);
+  world_->Select(box_);
+  auto* units = dynamic_cast<TWorldUnitHandler*>(world_->GetUnitHandler());
+  ASSERT_NE(units, nullptr);
+  double fromDisplay = 1.0;
+  units->GetFromDisplayFactor(body_tags::kDimLength, fromDisplay);
+  const double typed = startX / fromDisplay + 0.1;
+
+  int32_t questions = 0;
+  char answer = 'N';
+  SetIdleScript([&] {
+    if (GetMessageBoxWindow() == nullptr) return false;
+    ++questions;
+    InjectKeyStroke(static_cast<uint8_t>(answer));
+    return true;
+  });
+  const auto typeIntoX = [&] {
+    window_->Manager()->UpdateNow();
+    const MacRect cell = bar->CellRect(0);
+    PressAt(bar->GetWindowHandle(), (cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2);
+    ASSERT_TRUE(bar->IsEditing());
+    bar->Edit()->SetWindowText(std::to_string(typed).c_str());
+    SendMessage(bar->Edit()->m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+    while (app_->Commands().PerformNextQueued()) {
+    }
+    Pump();
+  };
+
+  ASSERT_NO_FATAL_FAILURE(typeIntoX());
+  EXPECT_EQ(questions, 1);
+  EXPECT_FALSE(bar->IsEditing());
+  EXPECT_EQ(world_->CurrentFrame(), kLater) << "No left the run";
+  EXPECT_EQ(world_->LastFrame(), kLater) << "No forgot the run";
+  EXPECT_DOUBLE_EQ(PositionX(box_), laterX) << "No took the value";
+
+  answer = 'Y';
+  ASSERT_NO_FATAL_FAILURE(typeIntoX());
+  SetIdleScript(nullptr);
+  EXPECT_EQ(questions, 2);
+  // A world that holds no frames shows its start as no frame at all.
+  EXPECT_LE(world_->CurrentFrame(), 0);
+  EXPECT_LE(world_->LastFrame(), 0) << "Yes kept the frames of the run";
+  EXPECT_EQ(world_->Selection(), std::vector<TLink*>{box_}) << "the box edited is not selected";
+  window_->Manager()->UpdateNow();
+  const std::string shown = bar->CellText(0);
+  EXPECT_TRUE(!shown.empty() && std::abs(std::stod(shown) - typed) < 1e-3)
+      << "the bar shows \"" << shown << "\"";
+  EXPECT_NEAR(PositionX(box_), typed * fromDisplay, 1e-9) << "the value typed was lost";
+
+  Command(101);
+  EXPECT_DOUBLE_EQ(PositionX(box_), startX) << "one Undo did not take the value back";
+  EXPECT_EQ(questions, 2) << "the Undo at the start asked";
+}
+
 TEST_F(WorldWindowTest, TheCoordinatesBarShowsDistanceAndDirectionAndAKeyOpensItsCell) {
   window_->ShowCoordsBar(true);
   TCoordsView* bar = window_->CoordsBar();

@@ -11,9 +11,13 @@
 #include <vector>
 
 #include <filesystem>
+#include <functional>
+#include <set>
+#include <utility>
 
 #include "bodies/Shapes.h"
 #include "bodies/points/Point.h"
+#include "constraints/Constraint.h"
 #include "constraints/CurvedSlot.h"
 #include "constraints/Pin.h"
 #include "constraints/Springs.h"
@@ -256,7 +260,160 @@ class ConstraintTools : public SampleTools {
         << "Return did not close the Gravity dialog";
     ASSERT_TRUE(Me().Idle());
   }
+
+  // A fresh program with a new world in front.
+  ::testing::AssertionResult NewWorld() {
+    if (::testing::AssertionResult ready = Ready(true); !ready) return ready;
+    Me().Control("n");
+    if (!Me().WaitUntil([] { return Me().UntitledWorldWindow() != 0; }))
+      return ::testing::AssertionFailure() << "Ctrl+N showed no new world";
+    return Me().Idle();
+  }
+
+  // A body dragged out with its tool from corner to opposite, then left unselected: the box its
+  // outline takes on the screen.
+  Box Sketch(const std::string& tool, Spot corner, Spot opposite) {
+    const Box around = Around(corner, opposite, 20);
+    const Picture before = Me().Grab(around);
+    EXPECT_TRUE(Tool(tool));
+    Me().SlowDrag(corner.x, corner.y, opposite.x, opposite.y);
+    EXPECT_TRUE(Tool("Select"));
+    const Spot empty = At(700, 400);
+    Me().Click(empty.x, empty.y);
+    EXPECT_TRUE(Settle());
+    return ChangedBox(before, Me().Grab(around));
+  }
+
+  // A tool of the Tools menu pressed at one spot, the pointer seen there first, and dragged to
+  // another.
+  void Drag(const std::string& tool, Spot from, Spot to) {
+    ASSERT_TRUE(Tool(tool));
+    Me().MoveTo(from.x, from.y);
+    ASSERT_TRUE(Me().Idle());
+    Me().SlowDrag(from.x, from.y, to.x, to.y);
+    ASSERT_TRUE(Me().Idle());
+  }
 };
+
+// A new world shows a metre as this many pixels and rounds what tools place to its grid of
+// whole centimetres while Snap Turns is on, as it is in a new world.
+constexpr double kNewWorldScale = 2834.64576;
+int Centimetres(int count) { return static_cast<int>(std::lround(count * kNewWorldScale / 100.0)); }
+
+// A body found on the screen and in the saved world: how a screen spot maps to world metres.
+struct BodyOnScreen {
+  SavedBody body;
+  double centreX = 0.0, centreY = 0.0;  // screen pixels
+  double scale = 0.0;
+  TVector World(Spot spot) const {
+    return TVector(body.x + (spot.x - centreX) / scale, body.y - (spot.y - centreY) / scale);
+  }
+  Spot Screen(double dx, double dy) const {
+    return {static_cast<int>(std::lround(centreX + dx)), static_cast<int>(std::lround(centreY + dy))};
+  }
+};
+
+BodyOnScreen Seen(const SavedBody& body, const Box& outline, double scale) {
+  return {body, outline.x + (outline.width - 1) / 2.0, outline.y + (outline.height - 1) / 2.0,
+          scale};
+}
+
+// Spots nine pixels inside a circle's rim whose nearest grid node lies outside the circle, at
+// least `apart` degrees from each other and from the quarter turns; farthest out first. Each
+// comes with the direction out of the circle.
+struct RimSpot {
+  Spot at;
+  double outX = 0.0, outY = 0.0;  // a unit vector on the screen, y down
+};
+
+std::vector<RimSpot> SpotsRoundingOffTheRim(const BodyOnScreen& circle, double apart) {
+  const double radius = circle.body.width / 2 * circle.scale;
+  struct Candidate {
+    double angle, outside;
+    RimSpot spot;
+  };
+  std::vector<Candidate> candidates;
+  for (int degrees = 0; degrees < 360; degrees += 2) {
+    if (degrees % 90 < 12 || degrees % 90 > 78) continue;
+    const double angle = degrees * M_PI / 180.0;
+    const double c = std::cos(angle), s = std::sin(angle);
+    const Spot at = circle.Screen((radius - 9) * c, -(radius - 9) * s);
+    const TVector world = circle.World(at);
+    const TVector node(std::round(world.x * 100) / 100, std::round(world.y * 100) / 100);
+    const double outside =
+        (std::hypot(node.x - circle.body.x, node.y - circle.body.y) - circle.body.width / 2) *
+        circle.scale;
+    if (outside >= 1.5) candidates.push_back({static_cast<double>(degrees), outside, {at, c, -s}});
+  }
+  std::sort(candidates.begin(), candidates.end(),
+            [](const Candidate& a, const Candidate& b) { return a.outside > b.outside; });
+  std::vector<Candidate> chosen;
+  for (const Candidate& candidate : candidates) {
+    const bool clear = std::none_of(chosen.begin(), chosen.end(), [&](const Candidate& other) {
+      const double gap = std::fmod(std::abs(candidate.angle - other.angle), 360.0);
+      return std::min(gap, 360.0 - gap) < apart;
+    });
+    if (clear) chosen.push_back(candidate);
+  }
+  std::vector<RimSpot> spots;
+  for (const Candidate& candidate : chosen) spots.push_back(candidate.spot);
+  return spots;
+}
+
+// The bodies under a saved world's anchors, and under its points that no constraint holds.
+struct LonePoints {
+  std::vector<int> anchors, points;
+};
+
+LonePoints LonePointsOf(const std::string& path) {
+  std::set<int> held;
+  std::vector<std::pair<int, int>> points;
+  LonePoints lone;
+  ForEachSavedObject(path, [&](TLink& object) {
+    if (auto* constraint = dynamic_cast<TCnstr*>(&object)) {
+      for (TLink* end : constraint->Attached()) held.insert(end->GetIdentifier());
+      return;
+    }
+    auto* point = dynamic_cast<TPoint*>(&object);
+    if (point == nullptr || dynamic_cast<TCOMPoint*>(&object) != nullptr) return;
+    const int body = point->GetBody() != nullptr ? point->GetBody()->GetIdentifier() : -1;
+    if (dynamic_cast<TAnchor*>(&object) != nullptr)
+      lone.anchors.push_back(body);
+    else
+      points.emplace_back(object.GetIdentifier(), body);
+  });
+  for (const auto& [id, body] : points)
+    if (held.count(id) == 0) lone.points.push_back(body);
+  return lone;
+}
+
+// A saved run: each body's x, y and turn, frame by frame, and the frame the world shows.
+struct SavedRun {
+  std::vector<std::vector<TVector>> places;  // [body][frame], with the turn in `turns`
+  std::vector<std::vector<double>> turns;
+  int shownFrame = -1;
+};
+
+SavedRun ReadRun(const std::string& path, const std::vector<int>& bodies) {
+  SavedRun run;
+  ProgramUnits units;
+  TQVDoc document;
+  document.ReadDocument(path);
+  TWorldDoc& world = document.World();
+  run.shownFrame = world.CurrentFrame();
+  const TFrameStore* store = world.GetStore();
+  for (const int id : bodies) {
+    std::vector<TVector>& places = run.places.emplace_back();
+    std::vector<double>& turns = run.turns.emplace_back();
+    const int32_t offset = world.BodyValueOffset(world.FindObject(id));
+    if (store == nullptr || offset < 0) continue;
+    for (int32_t frame = store->FirstHeldFrame(); frame <= store->LastFrame(); ++frame) {
+      places.emplace_back(store->Value(frame, offset), store->Value(frame, offset + 1));
+      turns.push_back(store->Value(frame, offset + 2));
+    }
+  }
+  return run;
+}
 
 // The constraints of a kind whose points lie on exactly the given bodies, in order.
 int CountOn(const SavedWorld& saved, const std::string& kind, const std::vector<int>& bodies) {
@@ -538,5 +695,263 @@ TEST_F(ConstraintTools, LinkToExternalTableSaysWhatTheNextClickDoes) {
   EXPECT_EQ(Me().Grab(around), nothing) << "the click after Escape placed a table";
 }
 
+// With Snap Turns on, a press nine pixels inside a circle's rim, where the grid's nearest node
+// lies outside the circle, keeps each tool's point on the circle: a spring and a rod dragged out,
+// a pin clicked twice, a point, an anchor and a force, each saved, checked and undone in turn. So
+// does a spring pressed nine pixels inside a box's edge.
+TEST_F(ConstraintTools, PointsPressedJustInsideABodysRimStayOnIt) {
+  ASSERT_TRUE(NewWorld());
+  const Box round = Sketch("Circle", At(180, 187), At(180 + Centimetres(8), 187 + Centimetres(8)));
+  const Box square =
+      Sketch("Rectangle", At(470, 160), At(470 + Centimetres(4), 160 + Centimetres(6)));
+  ASSERT_FALSE(round.Empty() || square.Empty()) << "the bodies are not shown";
+  const std::string path = SaveNewWorldAs("rim-presses.yb");
+  ASSERT_FALSE(path.empty());
+  const SavedWorld sketched = ReadSavedWorld(path);
+  ASSERT_EQ(sketched.BodiesOfKind("TOval").size(), 1u) << sketched.Description();
+  ASSERT_EQ(sketched.BodiesOfKind("TRectangle").size(), 1u) << sketched.Description();
+  const BodyOnScreen circle = Seen(sketched.BodiesOfKind("TOval")[0], round, sketched.scale);
+  const int id = circle.body.id, box = sketched.BodiesOfKind("TRectangle")[0].id;
+  const std::vector<RimSpot> spots = SpotsRoundingOffTheRim(circle, 25.0);
+  ASSERT_FALSE(spots.empty()) << "no spot where the grid leads off the circle";
+  const Spot at = spots[0].at;
+  const Spot out{at.x + static_cast<int>(std::lround(spots[0].outX * 50)),
+                 at.y + static_cast<int>(std::lround(spots[0].outY * 50))};
+
+  struct Gesture {
+    const char* tool;
+    std::function<void()> make;
+    std::function<bool(const std::string&)> onCircle;
+  };
+  const auto constraintOn = [&](const char* kind, std::vector<int> bodies) {
+    return [=](const std::string& saved) { return CountOn(ReadSavedWorld(saved), kind, bodies) == 1; };
+  };
+  const Gesture gestures[] = {
+      {"Spring", [&] { Drag("Spring", at, out); }, constraintOn("TLSpring", {id, 0})},
+      {"Rod", [&] { Drag("Rod", at, out); }, constraintOn("TRod", {id, 0})},
+      {"Pin",
+       [&] {
+         ClickAndWait(at);
+         ClickAndWait(at);
+       },
+       constraintOn("TPin", {id, 0})},
+      {"Point", [&] { ClickAndWait(at); },
+       [&](const std::string& saved) { return LonePointsOf(saved).points == std::vector<int>{id}; }},
+      {"Anchor", [&] { ClickAndWait(at); },
+       [&](const std::string& saved) { return LonePointsOf(saved).anchors == std::vector<int>{id}; }},
+      {"Force",
+       [&] {
+         ClickAndWait(at);
+         ClickAndWait(out);
+       },
+       constraintOn("TForce", {id})},
+  };
+  for (const Gesture& gesture : gestures) {
+    SCOPED_TRACE(gesture.tool);
+    ASSERT_TRUE(Tool(gesture.tool));
+    Me().MoveTo(at.x, at.y);
+    ASSERT_TRUE(Me().Idle());
+    gesture.make();
+    ASSERT_FALSE(HasFatalFailure());
+    Me().Control("s");
+    ASSERT_TRUE(Me().Idle());
+    EXPECT_TRUE(gesture.onCircle(path)) << ReadSavedWorld(path).Description();
+    // Undo takes it away, and the next tool presses the same spot afresh.
+    Me().Control("z");
+    ASSERT_TRUE(Me().Idle());
+  }
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(ReadSavedWorld(path).constraints.size(), sketched.constraints.size())
+      << "Undo left a tool's object behind";
+  EXPECT_TRUE(LonePointsOf(path).points.empty() && LonePointsOf(path).anchors.empty());
+
+  // Nine pixels inside the box's right edge, a quarter of the way down, dragged out to the right.
+  const Spot besideEdge{square.Right() - 1 - 9, square.y + square.height / 4};
+  ASSERT_NO_FATAL_FAILURE(Drag("Spring", besideEdge, {besideEdge.x + 60, besideEdge.y}));
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld saved = ReadSavedWorld(path);
+  EXPECT_EQ(CountOn(saved, "TLSpring", {box, 0}), 1) << saved.Description();
+}
+
+// Two circles, each pinned at its middle, and a gear pair dragged between them from spots well
+// off their middles: one gear joins them, the first circle first.
+TEST_F(ConstraintTools, AGearPairJoinsTwoPinnedCirclesPressedOffTheirMiddles) {
+  ASSERT_TRUE(NewWorld());
+  const int side = Centimetres(4);
+  const Box left = Sketch("Circle", At(200, 200), At(200 + side, 200 + side));
+  const Box right = Sketch("Circle", At(360, 200), At(360 + side, 200 + side));
+  const std::string path = SaveNewWorldAs("gear-pair.yb");
+  ASSERT_FALSE(path.empty());
+  const SavedWorld sketched = ReadSavedWorld(path);
+  std::vector<SavedBody> circles = sketched.BodiesOfKind("TOval");
+  ASSERT_EQ(circles.size(), 2u) << sketched.Description();
+  if (circles[0].x > circles[1].x) std::swap(circles[0], circles[1]);
+  const BodyOnScreen first = Seen(circles[0], left, sketched.scale);
+  const BodyOnScreen second = Seen(circles[1], right, sketched.scale);
+  for (const BodyOnScreen* circle : {&first, &second}) {
+    ASSERT_TRUE(Tool("Pin"));
+    ClickAndWait(circle->Screen(0, 0));
+    ClickAndWait(circle->Screen(0, 0));
+  }
+  const double reach = side / 3.0;
+  ASSERT_NO_FATAL_FAILURE(
+      Drag("Gear Pair", first.Screen(reach, -reach / 2), second.Screen(-reach, reach / 2)));
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld saved = ReadSavedWorld(path);
+  EXPECT_EQ(saved.ConstraintsOfKind("TPin").size(), 2u) << saved.Description();
+  ASSERT_EQ(saved.ConstraintsOfKind("TGear").size(), 1u) << saved.Description();
+  EXPECT_EQ(CountOn(saved, "TGear", {first.body.id, second.body.id}), 1) << saved.Description();
+}
+
+// In the first run of a new world, a motor clicked twice onto a circle pinned at its middle turns
+// it about its pin, and an actuator dragged between the middles of two free circles pushes them
+// apart: neither waits for a speed to be set.
+TEST_F(ConstraintTools, AToolMadeMotorAndActuatorActInTheirFirstRun) {
+  ASSERT_TRUE(NewWorld());
+  const int side = Centimetres(4);
+  const Box wheelBox = Sketch("Circle", At(160, 220), At(160 + side, 220 + side));
+  const Box upperBox = Sketch("Circle", At(420, 140), At(420 + side, 140 + side));
+  const Box lowerBox = Sketch("Circle", At(420, 300), At(420 + side, 300 + side));
+  const std::string path = SaveNewWorldAs("motor-and-actuator.yb");
+  ASSERT_FALSE(path.empty());
+  const SavedWorld sketched = ReadSavedWorld(path);
+  std::vector<SavedBody> circles = sketched.BodiesOfKind("TOval");
+  ASSERT_EQ(circles.size(), 3u) << sketched.Description();
+  // Left to right, then top to bottom.
+  std::sort(circles.begin(), circles.end(), [](const SavedBody& a, const SavedBody& b) {
+    return a.x < b.x - 1e-6 || (std::abs(a.x - b.x) <= 1e-6 && a.y > b.y);
+  });
+  const BodyOnScreen wheel = Seen(circles[0], wheelBox, sketched.scale);
+  const BodyOnScreen upper = Seen(circles[1], upperBox, sketched.scale);
+  const BodyOnScreen lower = Seen(circles[2], lowerBox, sketched.scale);
+
+  ASSERT_TRUE(Tool("Pin"));
+  ClickAndWait(wheel.Screen(0, 0));
+  ClickAndWait(wheel.Screen(0, 0));
+  ASSERT_TRUE(Tool("Motor"));
+  ClickAndWait(wheel.Screen(side / 4.0, 0));
+  ClickAndWait(wheel.Screen(side / 4.0, 0));
+  ASSERT_NO_FATAL_FAILURE(Drag("Actuator", upper.Screen(0, 0), lower.Screen(0, 0)));
+  ASSERT_TRUE(Settle());
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  const SavedWorld made = ReadSavedWorld(path);
+  const std::vector<SavedConstraint> motors = made.ConstraintsOfKind("TRPiston");
+  ASSERT_EQ(motors.size(), 1u) << made.Description();
+  ASSERT_FALSE(motors[0].bodies.empty());
+  EXPECT_EQ(motors[0].bodies[0], wheel.body.id) << made.Description();
+  ASSERT_EQ(CountOn(made, "TLPiston", {upper.body.id, lower.body.id}), 1) << made.Description();
+
+  // The run goes until the wheel's look has changed and the pair has spread by some pixels, and
+  // is judged by its recorded frames.
+  const Box wheelArea = Around(wheel.Screen(-side, -side), wheel.Screen(side, side), 0);
+  const Box pairArea = Around(upper.Screen(-side, -side), lower.Screen(side, side), 0);
+  const Picture wheelStill = Me().Grab(wheelArea);
+  const int pairHeight = Me().Grab(pairArea).BoundsOf(IsDark).height;
+  Me().Control("r");
+  Me().WaitUntil([&] {
+    return Me().Grab(wheelArea).Differences(wheelStill) > 150 &&
+           Me().Grab(pairArea).BoundsOf(IsDark).height > pairHeight + 20;
+  });
+  Me().Control("period");
+  ASSERT_TRUE(Settle());
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  const SavedRun run = ReadRun(path, {wheel.body.id, upper.body.id, lower.body.id});
+  ASSERT_GE(run.turns[0].size(), 3u) << "the run recorded no frames";
+  const auto apart = [&](size_t frame) {
+    const TVector a = run.places[1][frame], b = run.places[2][frame];
+    return std::hypot(a.x - b.x, a.y - b.y);
+  };
+  const size_t last = run.turns[0].size() - 1;
+  EXPECT_GT(std::abs(run.turns[0][last] - run.turns[0][0]), 0.02) << "the motor did not turn";
+  EXPECT_NEAR(run.places[0][last].x, run.places[0][0].x, 1e-4) << "the wheel left its pin";
+  EXPECT_GT(apart(last), apart(0) + 0.005) << "the actuator did not push the circles apart";
+}
+
+// A spring pressed on a circle and let go there waits for its second point; a key (Escape,
+// Ctrl+V), a click on the menu bar or on the tool bar's Run gives it up: the world holds no
+// spring after any of them.
+TEST_F(ConstraintTools, AWaitingSpringIsGivenUpByAKeyOrAPressOffTheView) {
+  ASSERT_TRUE(NewWorld());
+  const Box round = Sketch("Circle", At(250, 200), At(250 + Centimetres(4), 200 + Centimetres(4)));
+  ASSERT_FALSE(round.Empty()) << "no circle shown";
+  const std::string path = SaveNewWorldAs("given-up.yb");
+  ASSERT_FALSE(path.empty());
+  const size_t bodies = ReadSavedWorld(path).bodies.size();
+  const Spot onCircle{round.x + round.width / 2 + 10, round.y + round.height / 2 + 10};
+  const Box frame = Frame();
+  const int barY = frame.y + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) +
+                   GetSystemMetrics(SM_CYMENU) / 2;
+  const window_seen::RunButtons run = window_seen::FindRunButtons(Me(), frame, Document());
+  ASSERT_TRUE(run.Found()) << "no Run button on the tool bar";
+  const std::vector<std::pair<std::string, std::function<void()>>> ways = {
+      {"Escape", [] { Me().Key("Escape"); }},
+      {"Ctrl+V", [] { Me().Control("v"); }},
+      {"a click on the menu bar",
+       [&] {
+         // The press does what it does once the spring is given up: the menu opens, and
+         // Escape closes it.
+         Me().Click(MenuTitleMiddle(frame, "Edit"), barY);
+         EXPECT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() > 1; })) << "no menu opened";
+         for (int escapes = 0; escapes < 2 && Me().ShownWindows() > 1; ++escapes) {
+           Me().Key("Escape");
+           Me().WaitUntil([] { return Me().ShownWindows() == 1; }, 5000);
+         }
+       }},
+      {"a click on Run",
+       [&] {
+         Me().Click(run.runX, run.y);
+         Me().Control("period");
+       }},
+  };
+  for (const auto& [way, leave] : ways) {
+    SCOPED_TRACE(way);
+    ASSERT_TRUE(Tool("Spring"));
+    ClickAndWait(onCircle);
+    Me().MoveTo(onCircle.x + 120, onCircle.y + 40);
+    ASSERT_TRUE(Me().Idle());
+    leave();
+    ASSERT_TRUE(Settle());
+    EXPECT_EQ(Me().ShownWindows(), 1) << "a window stayed open";
+    Me().Control("s");
+    ASSERT_TRUE(Me().Idle());
+    const SavedWorld saved = ReadSavedWorld(path);
+    EXPECT_TRUE(saved.ConstraintsOfKind("TLSpring").empty()) << saved.Description();
+    EXPECT_EQ(saved.bodies.size(), bodies) << saved.Description();
+  }
+}
+
+// At a later frame of the sample, Tools > Spring pressed on the box asks whether to go back to
+// the start; Yes goes there and places nothing: the world holds what it held, at frame 0.
+TEST_F(ConstraintTools, YesAtALaterFrameResetsAndPlacesNoSpring) {
+  ASSERT_TRUE(OpenCopy("later-spring.yb"));
+  const Box view = Document().client;
+  const Picture still = Me().Grab(view);
+  Me().Control("r");
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(view) != still; })) << "the world did not run";
+  Me().Control("period");
+  ASSERT_TRUE(Settle());
+  const SavedWorld ran = SaveAndRead();
+  ASSERT_GT(ReadRun(CopyPath(), {}).shownFrame, 0) << "the run stopped at its start";
+
+  const Box box = OutlineOf("TRectangle");
+  ASSERT_FALSE(box.Empty()) << "the box is not shown at the later frame";
+  const Spot onBox{box.x + box.width / 4, box.y + box.height * 3 / 4};
+  ASSERT_TRUE(Tool("Spring"));
+  Me().SlowDrag(onBox.x, onBox.y, onBox.x, onBox.y + 80);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "the press did not ask: " << Me().FocusedTitle();
+  Me().Key("y");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "Yes opened a window";
+  ASSERT_TRUE(Settle());
+  const SavedWorld saved = SaveAndRead();
+  EXPECT_EQ(saved.constraints.size(), ran.constraints.size()) << saved.Description();
+  EXPECT_EQ(saved.bodies.size(), ran.bodies.size()) << saved.Description();
+  EXPECT_LE(ReadRun(CopyPath(), {}).shownFrame, 0) << "Yes did not go back to the start";
+}
 }  // namespace
 }  // namespace scenario

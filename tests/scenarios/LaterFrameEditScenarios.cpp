@@ -266,9 +266,9 @@ TEST_F(LaterFrameEdits, ImportAtALaterFrameAsksAndAfterYesTheDrawingRunsWithTheW
 }
 
 // A palette tool's press at a frame of the run asks first, as every edit of a world that shows
-// a run does: No places nothing, and after Yes the circle stands in the world's start and falls
-// as the world runs.
-TEST_F(LaterFrameEdits, ACirclePlacedAtALaterFrameAsksAndAfterYesFallsWithTheWorld) {
+// a run does: No places nothing, and Yes only takes the world back to its start; the circle the
+// next press places stands in the start and falls as the world runs.
+TEST_F(LaterFrameEdits, ACirclePressAtALaterFrameAsksAndAfterYesTheNextPressPlacesItAtTheStart) {
   ASSERT_TRUE(OpenCopy("circle-later.yb", "pendulum.yb"));
   ASSERT_TRUE(RunAWhile());
   ASSERT_TRUE(Click({"Tools", "Circle"}));
@@ -290,9 +290,17 @@ TEST_F(LaterFrameEdits, ACirclePlacedAtALaterFrameAsksAndAfterYesFallsWithTheWor
   ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "Yes opened a window";
   Me().MoveTo(0, 0);
   ASSERT_TRUE(Me().Idle());
+  const SavedWorld reset = SaveAndRead();
+  EXPECT_EQ(reset.bodies.size(), Opened().bodies.size()) << "Yes placed a circle";
+  EXPECT_EQ(ReadSavedStart(CopyPath()).frames, 0) << "the run of the old start was kept";
+
+  ASSERT_TRUE(Click({"Tools", "Circle"}));
+  Me().SlowDrag(view.x + 610, view.y + 40, view.x + 640, view.y + 70);
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().ShownWindows(), 1) << "a press at the start asked";
   const SavedWorld placed = SaveAndRead();
   ASSERT_EQ(placed.bodies.size(), Opened().bodies.size() + 1) << placed.Description();
-  EXPECT_EQ(ReadSavedStart(CopyPath()).frames, 0) << "the run of the old start was kept";
   const int top = Me().Grab(right).BoundsOf(IsDark).y;
   ASSERT_TRUE(WorldMenuByKeys("f", 8));
   EXPECT_GT(Me().Grab(right).BoundsOf(IsDark).y, top + 10) << "the circle did not fall";

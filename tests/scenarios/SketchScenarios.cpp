@@ -14,10 +14,13 @@
 
 #include "bodies/Body.h"
 #include "bodies/Polygon.h"
+#include "bodies/Shapes.h"
 #include "bodies/lines/Line.h"
 #include "bodies/points/Point.h"
 #include "constraints/Constraint.h"
+#include "constraints/Pin.h"
 #include "core/Failure.h"
+#include "inout/meters/Output.h"
 #include "model/world/QVDoc.h"
 #include "model/world/RunBridge.h"
 #include "model/world/WorldDoc.h"
@@ -207,6 +210,45 @@ class Sketching : public Scenario {
     Me().Release();
     EXPECT_TRUE(Me().Idle());
     return shown;
+  }
+
+  // World > Force Fields > Gravity..., "Uniformly, down:" and 9.81 typed as its value, taken by
+  // a click on OK or by Return. The controls stand at their places in the dialog's 232 by 100
+  // units below its caption.
+  void SetGravity(bool byOk) {
+    ASSERT_TRUE(Choose({"World", "Force Fields", "Gravity..."}));
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Gravity"; }))
+        << "no Gravity dialog took the keyboard: " << Me().FocusedTitle();
+    ASSERT_TRUE(Me().Idle());
+    const Box dialog = Me().Place(Me().WindowTitled("Gravity"));
+    const auto inDialog = [&](int x, int y) {
+      return Spot{dialog.x + 3 + static_cast<int>(std::lround(x * (dialog.width - 6) / 232.0)),
+                  dialog.y + 18 + static_cast<int>(std::lround(y * (dialog.height - 21) / 100.0))};
+    };
+    const Spot uniform = inDialog(40, 41), value = inDialog(138, 40), ok = inDialog(141, 85);
+    Me().Click(uniform.x, uniform.y);
+    ASSERT_TRUE(Me().Idle());
+    Me().Click(value.x, value.y);
+    Me().Key("End");
+    Me().Key("Home", {"Shift_L"});
+    Me().Type("9.81");
+    if (byOk)
+      Me().Click(ok.x, ok.y);
+    else
+      Me().Key("Return");
+    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Gravity") == 0; }))
+        << "the Gravity dialog stayed";
+    ASSERT_TRUE(Me().Idle());
+  }
+
+  // Ctrl+R, until the picture of the box is seen to change, then Ctrl+. (Stop).
+  ::testing::AssertionResult RunUntilChanged(const Box& box) {
+    const Picture still = Me().Grab(box);
+    Me().Control("r");
+    const bool moved = Me().WaitUntil([&] { return Me().Grab(box).Differences(still) > 400; });
+    Me().Control("period");
+    if (!moved) return ::testing::AssertionFailure() << "nothing moved in the run";
+    return Me().Idle();
   }
 };
 
@@ -486,28 +528,7 @@ TEST_F(Sketching, ANewWorldsBodyFallsWhenTheWorldRuns) {
   Me().FastDrag(a.x, a.y, b.x, b.y);
   ASSERT_TRUE(Me().Idle());
 
-  ASSERT_TRUE(Choose({"World", "Force Fields", "Gravity..."}));
-  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Gravity"; }))
-      << "no Gravity dialog took the keyboard: " << Me().FocusedTitle();
-  ASSERT_TRUE(Me().Idle());
-  // "Uniformly, down:" and its value, at their places in the dialog's 232 by 100 units below
-  // its caption; the value typed is confirmed with Return.
-  const Box dialog = Me().Place(Me().WindowTitled("Gravity"));
-  const auto inDialog = [&](int x, int y) {
-    return Spot{dialog.x + 3 + static_cast<int>(std::lround(x * (dialog.width - 6) / 232.0)),
-                dialog.y + 18 + static_cast<int>(std::lround(y * (dialog.height - 21) / 100.0))};
-  };
-  const Spot uniform = inDialog(40, 41), value = inDialog(138, 40);
-  Me().Click(uniform.x, uniform.y);
-  ASSERT_TRUE(Me().Idle());
-  Me().Click(value.x, value.y);
-  Me().Key("End");
-  Me().Key("Home", {"Shift_L"});
-  Me().Type("9.81");
-  Me().Key("Return");
-  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Gravity") == 0; }))
-      << "Return did not close the Gravity dialog";
-  ASSERT_TRUE(Me().Idle());
+  ASSERT_NO_FATAL_FAILURE(SetGravity(false));
 
   // The body and the room below it, away from the tape and the coordinates bar, whose figures
   // change with every frame of a run.
@@ -772,10 +793,10 @@ TEST_F(Sketching, EndsPressedBesideTheSamplesCornerLandOnIt) {
   }
 }
 
-// A pin placed by one click in a rectangle follows the pointer until the gesture ends. Escape
-// ends it back at the click; so does a press on the tool bar's Run, which then runs the world:
-// both pins are saved where they were clicked, and the run records its frames.
-TEST_F(Sketching, AOnceClickedPinEndedByEscapeOrByRunStaysAtTheClick) {
+// A pin placed by one click in a rectangle waits for its second point, following the pointer.
+// Escape gives it up; so does a press on the tool bar's Run, which then runs the world: no pin
+// is saved, and the run records its frames.
+TEST_F(Sketching, AOnceClickedPinGivenUpByEscapeOrByRunLeavesNoPin) {
   ASSERT_TRUE(Running());
   ASSERT_TRUE(NewWorld());
   const Spot a = At(250, 150), b = At(450, 300);
@@ -810,20 +831,7 @@ TEST_F(Sketching, AOnceClickedPinEndedByEscapeOrByRunStaysAtTheClick) {
   ASSERT_FALSE(path.empty());
   const SavedWorld saved = ReadSavedWorld(path);
   ASSERT_EQ(saved.BodiesOfKind("TRectangle").size(), 1u) << saved.Description();
-  const SavedBody box = saved.BodiesOfKind("TRectangle")[0];
-  const Spot middle{(a.x + b.x) / 2, (a.y + b.y) / 2};
-  std::vector<SavedEnd> ends = SavedConstraintEnds(path);
-  std::sort(ends.begin(), ends.end(),
-            [](const SavedEnd& x, const SavedEnd& y) { return x.constraint < y.constraint; });
-  ASSERT_EQ(ends.size(), 4u) << saved.Description();
-  for (size_t i = 0; i < 4; ++i) {
-    // The grid holds whole centimetres: a point lands within half of one of the click.
-    const Spot click = clicks[i / 2];
-    const TVector at(box.x + (click.x - middle.x) / saved.scale,
-                     box.y - (click.y - middle.y) / saved.scale);
-    EXPECT_NEAR(ends[i].at.x, at.x, 0.006) << "pin " << i / 2 + 1 << ", point " << i % 2 + 1;
-    EXPECT_NEAR(ends[i].at.y, at.y, 0.006) << "pin " << i / 2 + 1 << ", point " << i % 2 + 1;
-  }
+  EXPECT_TRUE(saved.ConstraintsOfKind("TPin").empty()) << saved.Description();
   int32_t frames = 0;
   {
     ProgramUnits units;
@@ -834,5 +842,93 @@ TEST_F(Sketching, AOnceClickedPinEndedByEscapeOrByRunStaysAtTheClick) {
   EXPECT_GT(frames, 0) << "the run recorded no frames";
 }
 
+
+// What the README's first walk leaves in its saved world: the circle's centre in each recorded
+// frame, the bodies its pin holds, and how many meters it shows.
+struct SavedFirstWalk {
+  std::vector<TVector> circle;
+  std::vector<int> pinned;
+  int meters = 0;
+};
+
+SavedFirstWalk ReadFirstWalk(const std::string& path) {
+  SavedFirstWalk walk;
+  ProgramUnits units;
+  TQVDoc document;
+  document.ReadDocument(path);
+  TWorldDoc& world = document.World();
+  const TLink* circle = nullptr;
+  for (TLink* object : world.Objects()) {
+    if (dynamic_cast<TOval*>(object) != nullptr) circle = object;
+    walk.meters += dynamic_cast<TOutput*>(object) != nullptr ? 1 : 0;
+    if (auto* pin = dynamic_cast<TPin*>(object)) {
+      for (TLink* end : pin->Attached())
+        if (auto* point = dynamic_cast<TPoint*>(end); point != nullptr && point->GetBody())
+          walk.pinned.push_back(point->GetBody()->GetIdentifier());
+    }
+  }
+  const TFrameStore* store = world.GetStore();
+  const int32_t offset = circle != nullptr ? world.BodyValueOffset(circle) : -1;
+  if (store == nullptr || offset < 0) return walk;
+  for (int32_t frame = store->FirstHeldFrame(); frame <= store->LastFrame(); ++frame)
+    walk.circle.emplace_back(store->Value(frame, offset), store->Value(frame, offset + 1));
+  return walk;
+}
+
+// The README's first walk, steps 2 and 3, as they read: a new world, a circle dragged out with
+// the bodies palette's first button, Tools > Pin and two clicks near its top, Tools > Spring
+// dragged from it to an empty place, gravity 9.81 by its dialog's OK, Ctrl+R and Ctrl+. ; then
+// Ctrl+T, Tools > Select, a click on the circle, Meter > Position, which shows a meter at the
+// window's top left, and Ctrl+R again. The pin holds the circle to the background, and the circle
+// moves in the run.
+TEST_F(Sketching, TheReadmesFirstWalkPinsSpringsRunsAndMetersTheCircle) {
+  ASSERT_TRUE(Running());
+  ASSERT_TRUE(NewWorld());
+  const Spot corner = At(330, 180), opposite = At(430, 280);
+  const Spot middle{(corner.x + opposite.x) / 2, (corner.y + opposite.y) / 2};
+  ASSERT_TRUE(ToolButton(CircleButton()));
+  Me().SlowDrag(corner.x, corner.y, opposite.x, opposite.y);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Tool("Pin"));
+  for (int click = 0; click < 2; ++click) {
+    Me().Click(middle.x, corner.y + 12);
+    ASSERT_TRUE(Me().Idle());
+  }
+  const Spot onCircle{middle.x + 20, middle.y + 20}, empty = At(620, 300);
+  ASSERT_TRUE(Tool("Spring"));
+  Me().SlowDrag(onCircle.x, onCircle.y, empty.x, empty.y);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_NO_FATAL_FAILURE(SetGravity(true));
+  const Box circleArea = Around(corner, opposite, 30);
+  ASSERT_TRUE(RunUntilChanged(circleArea));
+
+  Me().Control("t");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Tool("Select"));
+  Me().Click(middle.x - 25, middle.y + 10);
+  ASSERT_TRUE(Me().Idle());
+  const Box topLeft{At(60, 90).x, At(60, 90).y, 240, 100};
+  const Picture noMeter = Me().Grab(topLeft);
+  ASSERT_TRUE(Choose({"Meter", "Position"}, {.objectMenu = "OutMassMenu"}));
+  EXPECT_GT(Me().Grab(topLeft).Differences(noMeter), 100) << "no meter at the top left";
+  ASSERT_TRUE(RunUntilChanged(circleArea));
+
+  const std::string path = SaveNewWorldAs("readme-walk.yb");
+  ASSERT_FALSE(path.empty());
+  const SavedWorld saved = ReadSavedWorld(path);
+  ASSERT_EQ(saved.BodiesOfKind("TOval").size(), 1u) << saved.Description();
+  const int circle = saved.BodiesOfKind("TOval")[0].id;
+  EXPECT_EQ(saved.ConstraintsOfKind("TLSpring").size(), 1u) << saved.Description();
+  SavedFirstWalk walk = ReadFirstWalk(path);
+  std::sort(walk.pinned.begin(), walk.pinned.end());
+  EXPECT_EQ(walk.pinned, (std::vector<int>{0, circle})) << "the pin does not hold the circle "
+                                                         << "to the background";
+  EXPECT_EQ(walk.meters, 1);
+  ASSERT_GE(walk.circle.size(), 3u) << "the run recorded no frames";
+  double farthest = 0.0;
+  for (const TVector& at : walk.circle)
+    farthest = std::max(farthest, std::hypot(at.x - walk.circle[0].x, at.y - walk.circle[0].y));
+  EXPECT_GT(farthest, 0.002) << "the circle did not move in the run";
+}
 }  // namespace
 }  // namespace scenario

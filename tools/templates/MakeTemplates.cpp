@@ -199,15 +199,18 @@ constexpr double kQuarterTurn = 1.5707963267948966;
 // What a force law made by a tool or a script starts with, so that it acts in its first run: a
 // linear spring of 100 N/m, a rotational one of 10 N m/rad, each at rest with its ends together
 // (the rest length 0, the rest angle the ends are drawn at), a damper of 10 N s/m, a rotational
-// damper of 1 N m s/rad, a motor driving with a torque of 1 N m, an actuator pushing its ends
-// apart with 10 N, a force of 10 N along its drawing and a torque of 1 N m. The drives keep the
-// force kind: a speed drive between two points of the background could not be met.
+// damper of 1 N m s/rad, a motor driving with a torque of 1 N m up to 5 rad/s, an actuator
+// pushing its ends apart with 10 N up to 1 m/s, a force of 10 N along its drawing and a torque of
+// 1 N m. The drives keep the force kind: a speed drive between two points of the background could
+// not be met. A drive's speed limit bounds it: one of 0 would hold it still.
 constexpr double kSpringConstant = 100.0;
 constexpr double kRotationalSpringConstant = 10.0;
 constexpr double kDamping = 10.0;
 constexpr double kRotationalDamping = 1.0;
 constexpr double kMotorTorque = 1.0;
 constexpr double kActuatorForce = 10.0;
+constexpr double kMotorSpeedLimit = 5.0;
+constexpr double kActuatorSpeedLimit = 1.0;
 constexpr double kForce = 10.0;
 constexpr double kTorque = 1.0;
 
@@ -215,6 +218,12 @@ template <class T>
 T& Acting(T& constraint, double constant) {
   constraint.Quantity().SetConstant(constant);
   return constraint;
+}
+
+template <class T>
+T& Limited(T& piston, double limit) {
+  piston.Limit().SetConstant(limit);
+  return piston;
 }
 
 template <class T>
@@ -240,8 +249,9 @@ std::vector<Template> MakeTemplates() {
   Acting(Joined<TTorque>(add(2507, "A torque"), {a, b}), kTorque);
   Joined<TLRope>(add(2508, "A rope"), {a, b}).SetType(TLRope::kRope);
   AtRest(Joined<TLSpring>(add(2509, "A spring"), {a, b}), kSpringConstant);
-  Acting(Joined<TLPiston>(add(2512, "An actuator"), {a, b}), kActuatorForce);
-  Acting(Joined<TRPiston>(add(2513, "A motor"), {a, a}), kMotorTorque);
+  Limited(Acting(Joined<TLPiston>(add(2512, "An actuator"), {a, b}), kActuatorForce),
+          kActuatorSpeedLimit);
+  Limited(Acting(Joined<TRPiston>(add(2513, "A motor"), {a, a}), kMotorTorque), kMotorSpeedLimit);
   Joined<TLRope>(add(2514, "A pulley line"), {a, up, b}).SetType(TLRope::kRope);
   Acting(Joined<TLDamper>(add(2516, "A damper"), {a, b}), kDamping);
   Acting(Joined<TRDamper>(add(2517, "A rotational damper"), {a, a}), kRotationalDamping);

@@ -546,12 +546,18 @@ bool TCoordsView::MayEditOverRun(const std::vector<TLink*>& targets) {
         return SolverTakes(*world_, object);
       }))
     return true;
+  const bool asks = ShowsARun(*world_);
+  const std::vector<TLink*> selected = HasSelection() ? *selection_ : std::vector<TLink*>();
   try {
-    RefuseEditOfRun(*world_);
+    CheckWorldEditThenAct(*world_);
   } catch (const QVException& failure) {
     if (failure.error() != kErrNone) throw;
     return false;
   }
+  // The reset after Yes empties the selection, as any run does; the user goes on editing the
+  // same objects at the start, and the bar shows the value typed among theirs.
+  if (asks && world_ != nullptr && world_->Selection().empty())
+    for (TLink* object : selected) world_->Select(object);
   return true;
 }
 

@@ -216,9 +216,12 @@ class TCoordsView : public TOffScreenViewBase, public TWorldWatcher {
   friend class TCoordEditView;
   // The commit itself, which the edit's holder guards. While the world runs or shows a later
   // frame a position that the solver is handed is not typed over the run: the world's edit check
-  // asks first and the edit closes without its value.
+  // asks first. Yes takes the world back to its start, forgetting the run, and the value goes
+  // there; No keeps the run and the edit closes without its value.
   int16_t CommitText(bool performNow);
-  // The edit check for the cell's objects: true when the value may go ahead.
+  // The edit check for the cell's objects: true when the value may go ahead (at once, or at the
+  // world's start after Yes). The question is asked here and not by the change when it is
+  // performed: a value committed by Tab is performed while the edit still handles its key.
   bool MayEditOverRun(const std::vector<TLink*>& targets);
   // The alert of a refused entry: the range's text for a value outside it, else the error's.
   void ShowEditError(int16_t error);

@@ -19,6 +19,7 @@
 #include "model/filing/ChangeRecorder.h"
 #include "model/filing/ObjectReader.h"
 #include "model/world/WorldDoc.h"
+#include "views/trackers/PointTrackers.h"
 #include "views/trackers/ShapeTrackers.h"
 #include "views/trackers/TrackerWorld.h"
 #include "views/world/HotPointSnapper.h"
@@ -183,6 +184,12 @@ void TCnstrTracker::Finish() {
 }
 
 bool TCnstrTracker::UsesHotPoints() const { return HasTrackingSnapper(GetContext()); }
+
+void TCnstrTracker::SnapToGrid(TVector& point) {
+  const TVector unrounded = point;
+  TDragTracker::SnapToGrid(point);
+  KeepRoundingOnBody(GetContext(), unrounded, point);
+}
 
 TLink* TCnstrTracker::SnapExcluded() const {
   return LastPoint();

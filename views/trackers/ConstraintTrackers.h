@@ -52,6 +52,8 @@ class TCnstrTracker : public TDragTracker {
 
   // Ends snap to hot points while the view has a snapper.
   bool UsesHotPoints() const override;
+  // The grid rounds an end only within the body under the mouse.
+  void SnapToGrid(TVector& point) override;
 
   TCnstr* Constraint() const { return constraint_; }
   uint16_t IsStarted() const { return started_; }

@@ -47,6 +47,8 @@ void TDragTracker::InitDragTracker(int16_t commandNumber, TTrackerView* view,
   clicking_ = 0;
   endNotified_ = 0;
   endsAtLastClick_ = 0;
+  givenUp_ = 0;
+  clickedPoints_ = 0;
   mouseDownTime_ = 0;
   InitPlacing(commandNumber, view, world, 1, 1, std::move(placed));
   object_ = object;
@@ -156,6 +158,31 @@ TCommandCore* TDragTracker::TrackStep(int16_t phase, const QV_CPoint& anchor, co
   return this;
 }
 
+TCommandCore* TDragTracker::TrackMouse(int16_t phase, const QV_CPoint& anchor,
+                                       const QV_CPoint& previous, const QV_CPoint& next,
+                                       bool moved) {
+  TCommandCore* const result = TCommandMid::TrackMouse(phase, anchor, previous, next, moved);
+  if (phase != 2 || givenUp_ == 0) return result;
+  // Performed, the work refuses and the objects placed at the press are taken out again, as
+  // for a refused object; the handler never sees the command, so it commits nothing before it.
+  try {
+    Perform();
+  } catch (const QVException& failure) {
+    if (failure.error() != kErrNone) throw;
+  }
+  return nullptr;
+}
+
+bool TDragTracker::WaitsForSecondPoint() const {
+  return released_ != 0 || (clicking_ != 0 && clickedPoints_ == 0);
+}
+
+bool TDragTracker::KeyOrCommandWaits() {
+  MSG waiting{};
+  return PeekMessage(&waiting, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE) ||
+         PeekMessage(&waiting, nullptr, WM_COMMAND, WM_COMMAND, PM_NOREMOVE);
+}
+
 bool TDragTracker::PressWaitsOffView() const {
   MSG press{};
   return TrackerView() != nullptr &&
@@ -173,11 +200,17 @@ void TDragTracker::MoveStep(const QV_CPoint& next) {
   // gesture, and what followed the pointer goes back to the last click. The press stays queued,
   // so that once the view lets the mouse go it does what it does there (Run on the tool bar, a
   // menu's title).
-  if (released_ != 0 || clicking_ != 0) {
-    if (PressWaitsOffView() || TakePending(WM_KEYFIRST, WM_KEYLAST)) {
-      EndAtLastClick();
+  if ((released_ != 0 || clicking_ != 0) && (PressWaitsOffView() || KeyOrCommandWaits())) {
+    // Waiting for its second point, the gesture has nothing the user placed but its press: it
+    // is given up, and the key, command or press does what it does once the view lets go.
+    if (WaitsForSecondPoint()) {
+      givenUp_ = 1;
+      SetEndsAtOnce(1);
       return;
     }
+    TakePending(WM_KEYFIRST, WM_KEYLAST);
+    EndAtLastClick();
+    return;
   }
   if (released_ == 0 && multiClick_ != 0) {
     // A click's release means nothing between clicks. Left waiting (it comes in after its press
@@ -196,6 +229,7 @@ void TDragTracker::MoveStep(const QV_CPoint& next) {
       if (ClickEndsGesture(last, now) || AddPoint(point, NextWorld()) == 0) {
         SetEndsAtOnce(1);
       } else {
+        ++clickedPoints_;
         lastPointWorld_ = NextWorld();
         clickAnchor_ = point;
         clickLanded_ = nowLanded_;
@@ -237,7 +271,7 @@ void TDragTracker::NotifyEnd() {
 }
 
 void TDragTracker::DoWork() {
-  if (IsObjectAcceptable()) return;
+  if (givenUp_ == 0 && IsObjectAcceptable()) return;
   Cancel();
   ThrowFailure(0, 0);
 }

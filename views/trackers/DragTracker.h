@@ -50,6 +50,10 @@ class TDragTracker : public TCommandMid {
                           const QV_CPoint& next, bool mouseMoved, const TVector& anchorWorld,
                           const TVector& previousWorld, const TVector& nextWorld,
                           bool moved) override;
+  // A gesture given up ends as no command at all: what its press placed goes again, and the
+  // command that was last stays the one Undo takes back.
+  TCommandCore* TrackMouse(int16_t phase, const QV_CPoint& anchor, const QV_CPoint& previous,
+                           const QV_CPoint& next, bool moved) override;
   // Every point of the gesture lands where the world's snapper says, the press as well as the
   // moves: on the hot point near it, else on the grid; the cross marks that hot point.
   void ScreenToWorld(const Transform2D& transform, const QV_CPoint& screen,
@@ -59,7 +63,7 @@ class TDragTracker : public TCommandMid {
   bool UsesHotPoints() const override;
   // The view's feedback only: the cross is the constrain step's.
   void DrawFeedback() override;
-  // A refused object ends the command silently.
+  // A refused object, or a gesture given up, ends the command silently.
   void DoWork() override;
   void AfterWork() override;
   // Takes one point of the gesture; 1 here. An answer of 0 ends the gesture.
@@ -74,6 +78,9 @@ class TDragTracker : public TCommandMid {
 
   void SetMultiClick(uint16_t on) { multiClick_ = on; }
   uint16_t IsReleased() const { return released_; }
+  // Waiting for its second point, the gesture was given up by a key, a command or a press off
+  // the view.
+  uint16_t IsGivenUp() const { return givenUp_; }
   TLink* Object() const { return object_; }
   uint32_t MouseDownTime() const { return mouseDownTime_; }
   // The gesture was ended by a key or by a press off the view: the following point belongs at
@@ -106,6 +113,11 @@ class TDragTracker : public TCommandMid {
   // Whether the press waiting next lies off the view; it is left waiting.
   bool PressWaitsOffView() const;
   void EndAtLastClick();
+  // Whether the gesture has only its press: it waits for the click of its second point.
+  bool WaitsForSecondPoint() const;
+  // Whether a key or a command waits in the queue; it is left there, to act once the gesture
+  // is over.
+  static bool KeyOrCommandWaits();
   void NotifyEnd();
 
   TLink* object_ = nullptr;
@@ -115,6 +127,9 @@ class TDragTracker : public TCommandMid {
   uint16_t clicking_ = 0;
   uint16_t endNotified_ = 0;
   uint16_t endsAtLastClick_ = 0;
+  uint16_t givenUp_ = 0;
+  // The points clicks added after the press.
+  int32_t clickedPoints_ = 0;
   uint32_t mouseDownTime_ = 0;
   // The anchor of the click-by-click points, in view coordinates.
   QV_CPoint clickAnchor_;

@@ -46,7 +46,28 @@ TWorldDoc* WorldOf(TActionContext* context) {
   return link.IsMemberClass(TWorldDoc::kClassID) ? static_cast<TWorldDoc*>(&link) : nullptr;
 }
 
+// The topmost body under the world point, the background left out.
+const TMass* BodyUnder(TWorldDoc& world, const TVector& at) {
+  const std::vector<TLink*> objects = world.Objects();
+  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+    TLink* object = *it;
+    if (!object->IsMemberClass(TMass::kClassID) || object->GetIdentifier() == kBackgroundIdentifier)
+      continue;
+    auto* body = static_cast<TMass*>(object);
+    TVector local = at;
+    body->WorldToLocal(local);
+    if (body->HitTestLocal(local)) return body;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+void KeepRoundingOnBody(TActionContext* context, const TVector& unrounded, TVector& rounded) {
+  TWorldDoc* world = WorldOf(context);
+  if (world == nullptr || (rounded.x == unrounded.x && rounded.y == unrounded.y)) return;
+  if (BodyUnder(*world, rounded) != BodyUnder(*world, unrounded)) rounded = unrounded;
+}
 
 // ---------------------------------------------------------------------------------------------
 // TPointTracker
@@ -82,6 +103,12 @@ void TPointTracker::ConstrainWorldPoint(const TVector& anchor, const TVector& pr
                                         TVector& next) {
   if (!SnapToNearHotPoint(*this, point_, next))
     TDragTracker::ConstrainWorldPoint(anchor, previous, next);
+}
+
+void TPointTracker::SnapToGrid(TVector& point) {
+  const TVector unrounded = point;
+  TDragTracker::SnapToGrid(point);
+  KeepRoundingOnBody(GetContext(), unrounded, point);
 }
 
 TLink* TPointTracker::SnappedObject() const {
@@ -145,14 +172,22 @@ void TAnchorTracker::InitAnchorTracker(int16_t commandNumber, TTrackerView* view
                                        TActionContext* world, std::unique_ptr<TObjectReader> placed,
                                        TAnchor* anchor) {
   anchor_ = nullptr;
+  creating_ = placed != nullptr ? 1 : 0;
   InitPointTracker(commandNumber, view, world, std::move(placed), anchor);
   anchor_ = anchor;
   SetCursorResource(static_cast<uint16_t>(anchor->TrackerFeedbackCode()));
 }
 
+bool TAnchorTracker::IsObjectAcceptable() const {
+  if (creating_ == 0 || anchor_ == nullptr) return true;
+  const TMass* body = anchor_->GetBody();
+  return body != nullptr && body->GetIdentifier() != kBackgroundIdentifier;
+}
+
 void TAnchorTracker::FreeAttached() {
   TPointTracker::FreeAttached();
-  if (anchor_ == nullptr) return;
+  // A refused anchor goes with the command's undo, not by the drop.
+  if (anchor_ == nullptr || !IsObjectAcceptable()) return;
   if (TAnchor* other = anchor_->FindOtherAnchor()) {
     removedImage_ = ImageOf(*other);
     removedIdentifier_ = other->GetIdentifier();

@@ -14,6 +14,7 @@
 
 #include "views/trackers/DragTracker.h"
 
+class TActionContext;
 class TPoint;
 class TAnchor;
 class THotPointSnapper;
@@ -44,6 +45,8 @@ class TPointTracker : public TDragTracker {
   void ScreenToWorld(const Transform2D& transform, const QV_CPoint& screen,
                      TVector& world) override;
   void ConstrainWorldPoint(const TVector& anchor, const TVector& previous, TVector& next) override;
+  // The grid rounds the point only within the body under the mouse.
+  void SnapToGrid(TVector& point) override;
   // The gesture ends at the release: a click places the object where it is.
   bool TrackingDone() override;
   TPoint* Point() const { return point_; }
@@ -66,6 +69,11 @@ class TPointTracker : public TDragTracker {
   uint16_t placed_ = 0;
 };
 
+// A point pressed on a body belongs to that body: where rounding to the grid would carry it off
+// the body under the unrounded point (onto the background or another body), it keeps the
+// unrounded place.
+void KeepRoundingOnBody(TActionContext* context, const TVector& unrounded, TVector& rounded);
+
 class TAnchorTracker : public TPointTracker {
   DECLARE_CLASS_ID(800, TPointTracker)
 
@@ -82,8 +90,14 @@ class TAnchorTracker : public TPointTracker {
   // Whether the anchor stayed in the world after the drop.
   uint16_t AnchorStayed() const { return stayed_; }
 
+ protected:
+  // A new anchor that found no body is refused: the drop would take it out again at once, and
+  // the tool would leave an Undo that undoes nothing.
+  bool IsObjectAcceptable() const override;
+
  private:
   TAnchor* anchor_ = nullptr;
+  uint16_t creating_ = 0;
   uint16_t stayed_ = 1;
   // The anchor that was on the body before, as a document stream, and its identifier.
   std::vector<uint8_t> removedImage_;

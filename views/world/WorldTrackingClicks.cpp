@@ -84,16 +84,19 @@ constexpr int16_t kTextTool = 2537;
 
 // Whether a palette tool's press may make an object in the world now, as the command table's
 // row for the press says: a world that plays takes nothing, a script's run refuses it with a
-// beep, and a world that shows a run asks first (after Yes the world is back at its start).
+// beep, and a world that shows a run asks first. Either answer ends the press: after Yes the
+// world is back at its start, but the pointer went to the question's button meanwhile and the
+// button may have come up, so the press places nothing; the user chooses the tool again.
 bool ToolMayPlace(TWorldDoc& world) {
   if (!TCommandStateTable::AdmitsHand(TCommandStateTable::kRoadPlacingTool, &world)) return false;
+  const bool asks = ShowsARun(world);
   try {
     CheckWorldEditThenAct(world);
   } catch (const QVException& failure) {
     if (failure.error() != kErrNone) throw;
     return false;
   }
-  return true;
+  return !asks;
 }
 
 // A movable body that a joint holds to other objects: dragging it must carry them along.
@@ -219,7 +222,7 @@ TCommandCore* TWorldClickDispatch::MouseDown(const MacPoint& point, TMouseEvent*
 TCommandCore* TWorldClickDispatch::ToolTrackerClick(const TEventRecord& event) {
   const int16_t tool = world_.GetCurrentTool();
   // Nothing is made while the world moves, nor at a frame of its run: a tool that makes an
-  // object asks first, and after Yes makes it at the world's start.
+  // object asks first, and after Yes the world is at its start and the press has ended.
   if (TWorldDoc::IsCreationTool(tool) && tool != kTextTool) {
     if (!ToolMayPlace(world_)) return nullptr;
   } else if (world_.FirstRunningCommand() != nullptr) {

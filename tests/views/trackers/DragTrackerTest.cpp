@@ -71,6 +71,8 @@ TEST_F(DragTrackerTest, AReleaseBeforeMovingGoesOnAndTheNextClickEnds) {
   EXPECT_TRUE(Pass(tracker));
 }
 
+// A key gives up a gesture that has only its press and stays queued, to act once the gesture is
+// over; a double click ends it.
 TEST_F(DragTrackerTest, KeysAndDoubleClicksEndAClickByClickGesture) {
   for (UINT ending : {WM_KEYDOWN, WM_LBUTTONDBLCLK}) {
     TPointsTracker tracker;
@@ -79,6 +81,13 @@ TEST_F(DragTrackerTest, KeysAndDoubleClicksEndAClickByClickGesture) {
     EXPECT_FALSE(Pass(tracker));
     Post(ending);
     EXPECT_TRUE(Pass(tracker));
+    EXPECT_EQ(tracker.IsGivenUp(), ending == WM_KEYDOWN ? 1 : 0) << ending;
+    MSG left{};
+    EXPECT_EQ(PeekMessage(&left, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE) != 0,
+              ending == WM_KEYDOWN)
+        << "the key is left for what follows the gesture";
+    while (PeekMessage(&left, nullptr, 0, 0, PM_REMOVE) != 0) {
+    }
   }
 }
 

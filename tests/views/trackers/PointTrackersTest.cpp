@@ -1,6 +1,7 @@
 // Points and anchors placed from their tools in a world of the program's own classes.
 
 #include "bodies/Shapes.h"
+#include "core/Failure.h"
 #include "bodies/points/Point.h"
 #include "tests/views/trackers/ObjectTrackerWorld.h"
 #include "views/trackers/PointTrackers.h"
@@ -87,15 +88,18 @@ TEST_F(PointTrackersTest, AnAnchorOnABodyAnchorsIt) {
   EXPECT_TRUE(square->IsAnchored());
 }
 
-TEST_F(PointTrackersTest, AnAnchorOnTheBackgroundIsRemoved) {
+// An anchor that finds no body is refused silently: the command fails without a message, so
+// no Undo is left, and the world holds nothing new.
+TEST_F(PointTrackersTest, AnAnchorOnTheBackgroundIsRefused) {
   const size_t before = world->Objects().size();
-  auto& tracker = static_cast<TAnchorTracker&>(Place(kAnchorTool, 5, 5));
-  EXPECT_EQ(tracker.AnchorStayed(), 0);
-  EXPECT_EQ(tracker.Point(), nullptr);
-  EXPECT_EQ(world->Objects().size(), before);
-  // Nothing is left for undo and redo to reach.
-  tracker.Undo();
-  tracker.Redo();
+  auto& tracker = static_cast<TAnchorTracker&>(Make(kAnchorTool));
+  Drag(tracker, At(5, 5), {});
+  try {
+    tracker.Perform();
+    ADD_FAILURE() << "the anchor on the background was taken";
+  } catch (const QVException& failure) {
+    EXPECT_EQ(failure.error(), kErrNone);
+  }
   EXPECT_EQ(world->Objects().size(), before);
 }
 
