@@ -25,19 +25,43 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return true;
 }
 
-// Opens a document when performed, as if chosen by name.
+// Closes the document as File > Close does, asking first when it changed; false when the user
+// keeps it open.
+bool CloseAsking(TWorldWindowDocument& document) {
+  if (document.Windows().empty()) return true;
+  if (document.MayClose()) document.Close();
+  return document.Windows().empty();
+}
+
+// Opens a document when performed, as if chosen by name; given a document to close, closes it
+// first and opens nothing when the user keeps it.
 class TOpenFromButtonCommand : public TSmallCommand {
  public:
-  TOpenFromButtonCommand(TApp& app, std::string path) : app_(app), path_(std::move(path)) {
+  TOpenFromButtonCommand(TApp& app, std::string path, TWorldWindowDocument* closing)
+      : app_(app), path_(std::move(path)), closing_(closing) {
     Init(kCommandOpen, nullptr, nullptr, nullptr);
   }
   void DoIt() override {
+    if (TWorldWindowDocument* closing = StillShown(closing_)) {
+      if (!CloseAsking(*closing)) return;
+    }
     if (!app_.OpenDocumentFile(path_)) app_.OpenDocumentByDialog(kCommandOpen);
   }
 
  private:
+  // The document, when the program still holds it: the command waits in the queue while other
+  // work may close every window.
+  TWorldWindowDocument* StillShown(TWorldWindowDocument* document) const {
+    TDocumentWindows* windows = app_.Documents();
+    if (document == nullptr || windows == nullptr) return nullptr;
+    for (const auto& shown : windows->Documents())
+      if (shown.get() == document) return document;
+    return nullptr;
+  }
+
   TApp& app_;
   std::string path_;
+  TWorldWindowDocument* closing_;
 };
 
 }  // namespace
@@ -59,18 +83,19 @@ void TProgramActionHost::PostCommand(TCommandCore* command) {
     app_.Commands().PostCommand(command);
 }
 
-TQVDoc* TProgramActionHost::DocumentOf(TActionButton& button) {
+TWorldWindowDocument* TProgramActionHost::WindowDocumentOf(TActionButton& button) {
   TDocumentWindows* windows = app_.Documents();
   if (windows == nullptr) return nullptr;
   for (const auto& window : windows->Documents()) {
-    TQVDoc& document = window->Document();
-    if (document.World().FindObject(button.GetIdentifier()) == &button) return &document;
+    if (window->Document().World().FindObject(button.GetIdentifier()) == &button)
+      return window.get();
   }
   return nullptr;
 }
 
-void TProgramActionHost::ClearChangeCount(TActionButton& button) {
-  if (TQVDoc* document = DocumentOf(button)) document->SetChangeCount(0);
+TQVDoc* TProgramActionHost::DocumentOf(TActionButton& button) {
+  TWorldWindowDocument* window = WindowDocumentOf(button);
+  return window != nullptr ? &window->Document() : nullptr;
 }
 
 void TProgramActionHost::UpdateWorldView(TActionButton& button) {
@@ -100,7 +125,9 @@ bool TProgramActionHost::IsDocumentOpen(const Str255& path) {
   return false;
 }
 
-void TProgramActionHost::PostOpenDocument(const TActionDocument& document) {
+void TProgramActionHost::PostOpenDocument(const TActionDocument& document,
+                                          TActionButton* closing) {
   const std::string path(document.path.Chars(), static_cast<size_t>(document.path.Length()));
-  PostCommand(new TOpenFromButtonCommand(app_, path));
+  TWorldWindowDocument* const closed = closing != nullptr ? WindowDocumentOf(*closing) : nullptr;
+  PostCommand(new TOpenFromButtonCommand(app_, path, closed));
 }

@@ -6,6 +6,7 @@
 
 class TApp;
 class TQVDoc;
+class TWorldWindowDocument;
 
 class TProgramActionHost : public TActionHost {
  public:
@@ -14,18 +15,19 @@ class TProgramActionHost : public TActionHost {
   bool IsCommandEnabled(int16_t command) override;
   TCommandCore* MakeMenuCommand(int16_t command) override;
   void PostCommand(TCommandCore* command) override;
-  void ClearChangeCount(TActionButton& button) override;
   void UpdateWorldView(TActionButton& button) override;
   bool ScriptName(TActionButton& button, int16_t index, Str255& name) override;
   bool IsRunning(TActionButton& button) override;
   bool IsDocumentOpen(const Str255& path) override;
   // Opens the document when the posted command runs; a document that cannot be read leaves the
   // user the open dialog to find it.
-  void PostOpenDocument(const TActionDocument& document) override;
+  void PostOpenDocument(const TActionDocument& document, TActionButton* closing) override;
 
  private:
   // The open document whose world holds the button, or null.
   TQVDoc* DocumentOf(TActionButton& button);
+  // The document window showing the world that holds the button, or null.
+  TWorldWindowDocument* WindowDocumentOf(TActionButton& button);
 
   TApp& app_;
 };

@@ -46,10 +46,27 @@ BOOL TWorldWindowDocument::DoFileSave() {
   return DoSave(path.empty() ? nullptr : path.c_str());
 }
 
+namespace {
+
+// The file is the file of another window.
+constexpr int16_t kErrFileOpenForWriting = -49;
+
+// Another document open on the file, or null.
+const TWorldWindowDocument* OtherHolderOf(const TApp* application, const std::string& file,
+                                          const TWorldWindowDocument& saving) {
+  const TDocumentWindows* windows = application != nullptr ? application->Documents() : nullptr;
+  const TWorldWindowDocument* holder =
+      windows != nullptr ? windows->FindDocumentOfFile(FullDocumentPath(file)) : nullptr;
+  return holder != &saving ? holder : nullptr;
+}
+
+}  // namespace
+
 BOOL TWorldWindowDocument::DoSave(const char* path) {
   auto* application = dynamic_cast<TApp*>(CWinApp::Current());
   std::string target = path != nullptr ? path : "";
-  if (target.empty()) {
+  const bool askedForName = target.empty();
+  if (askedForName) {
     target = document_->Path().empty() ? document_->Title() + ".yb" : document_->Path();
     CDocManager* const manager = application != nullptr ? application->GetDocManager() : nullptr;
     if (manager == nullptr) return FALSE;
@@ -57,6 +74,18 @@ BOOL TWorldWindowDocument::DoSave(const char* path) {
     if (!manager->DoPromptFileName(target, "Save the world as", false)) return FALSE;
     // A document whose windows went while its dialog was open has nothing left to save.
     if (Windows().empty()) return FALSE;
+  }
+  // Two windows on one file would each overwrite the other's world: the file stays the other
+  // window's. A script hears of it by the failure; the user is told which window holds it.
+  if (const TWorldWindowDocument* holder = OtherHolderOf(application, target, *this)) {
+    const std::string window =
+        holder->Windows().empty() ? holder->Path() : holder->Windows().front()->GetTitle();
+    const std::string detail = "The world was not saved as \"" + target + "\": the window \"" +
+                               window + "\" shows that file. Close it first, or choose another name.";
+    // A script hears the detail with its failure; the user is told it at once.
+    FailureDetailText() = Str255(detail.c_str());
+    if (askedForName && application != nullptr) application->ShowError(kErrFileOpenForWriting, 0);
+    return FALSE;
   }
   try {
     document_->WriteDocument(target);

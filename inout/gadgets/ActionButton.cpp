@@ -116,7 +116,6 @@ void TActionButton::Initialize() {
   pressed_ = false;
   colour_ = RGB16Color{65535, 65535, 65535};
   fixedSize_ = MacPoint();
-  skipChangeCount_ = false;
   TGadget::Initialize();
   TSingleStyleLink::SetFlagProperty(kTagShowName, 1);
 }
@@ -256,8 +255,7 @@ void TActionButton::PostMenuCommand(TActionHost& host, int16_t command) {
 
 void TActionButton::Perform() {
   if (gHost == nullptr) return;
-  const bool skip = TakeSkipFlag();
-  if (command_ == kCommandClose && !skip) gHost->ClearChangeCount(*this);
+  // Close is the menu's Close: a changed world is asked about, never thrown away.
   PostMenuCommand(*gHost, command_);
   gHost->UpdateWorldView(*this);
 }
@@ -426,16 +424,13 @@ void TOpenActionButton::Perform() {
   TActionHost* host = Host();
   if (host == nullptr) return;
   if (host->IsDocumentOpen(document_.path)) return;
-  if (closeCurrent_) {
-    if (!TakeSkipFlag()) host->ClearChangeCount(*this);
-    PostMenuCommand(*host, kCommandClose);
-  }
   TActionDocument document = document_;
   if (pending_) {
     document.volume = pendingVolume_;
     document.path = pendingName_;
   }
-  host->PostOpenDocument(document);
+  // One command closes and then opens, so that a world the user keeps opens nothing.
+  host->PostOpenDocument(document, closeCurrent_ ? this : nullptr);
 }
 
 uint16_t TOpenActionButton::CanReadBlock(int16_t code) {

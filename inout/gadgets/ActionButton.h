@@ -52,8 +52,6 @@ class TActionHost {
   virtual TCommandCore* MakeMenuCommand(int16_t command) = 0;
   // Hands a command to the current target, which passes it on to the application's queue.
   virtual void PostCommand(TCommandCore* command) = 0;
-  // Marks the button's document as unchanged, so that closing it asks nothing.
-  virtual void ClearChangeCount(TActionButton& button) = 0;
   // Refreshes the view of the button's world after a command was posted.
   virtual void UpdateWorldView(TActionButton& button) = 0;
   // The name of script number index (1-based) of the button's world; false when there is none.
@@ -63,7 +61,9 @@ class TActionHost {
   // Whether a document with that path (compared without regard to case) is open.
   virtual bool IsDocumentOpen(const Str255& path) = 0;
   // Posts the command that opens the document; a failure is shown to the user when it runs.
-  virtual void PostOpenDocument(const TActionDocument& document) = 0;
+  // With a button to close, the command first closes the button's document as File > Close
+  // does, asking when it changed; when the user keeps it, nothing is opened.
+  virtual void PostOpenDocument(const TActionDocument& document, TActionButton* closing) = 0;
 };
 
 class TActionButton : public TGadget {
@@ -97,8 +97,6 @@ class TActionButton : public TGadget {
   // Takes the command's name as the caption; true when the caption changed.
   virtual bool UpdateCaption();
   const RGB16Color& GetColour() const { return colour_; }
-  // The next Perform leaves the document's change count alone.
-  void SkipChangeCountOnce() { skipChangeCount_ = true; }
 
   // The name of a command: a script of the owner's world, or an entry of the action list. False
   // (name "Not Found.") when the command has none.
@@ -135,11 +133,6 @@ class TActionButton : public TGadget {
  protected:
   // Posts a menu command through the current target, retrying with its menu-identifier form.
   static void PostMenuCommand(TActionHost& host, int16_t command);
-  bool TakeSkipFlag() {
-    const bool skip = skipChangeCount_;
-    skipChangeCount_ = false;
-    return skip;
-  }
 
  private:
   bool enabled_ = true;
@@ -148,7 +141,6 @@ class TActionButton : public TGadget {
   bool pressed_ = false;
   RGB16Color colour_{65535, 65535, 65535};
   MacPoint fixedSize_;
-  bool skipChangeCount_ = false;
 };
 
 class TOpenActionButton : public TActionButton {

@@ -5,6 +5,7 @@
 #include "core/Failure.h"
 #include "model/Link.h"
 #include "model/filing/ChangeRecorder.h"
+#include "model/filing/FollowedIdentifiers.h"
 #include "model/filing/ObjectReader.h"
 
 TCommandMid::TCommandMid() = default;
@@ -99,7 +100,7 @@ void TCommandSub::InitFromStream(int16_t commandNumber, TActionContext* context,
           ? ReadObjects(stream, 2, realFormat, container, UndoRecorder(), RedoRecorder(), {})
           : ReadObjectsFromResource(commandNumber, container, UndoRecorder(), RedoRecorder());
   if (reader == nullptr) ThrowFailure(-108, 0);
-  reader->Complete(0);
+  CompleteFollowingIdentifiers(*reader);
   SetPlaced(std::move(reader));
 }
 

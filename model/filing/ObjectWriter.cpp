@@ -181,6 +181,7 @@ void TObjectWriter::WriteFormula(const TFormula* formula) {
     WriteConstant(formula->GetValue());
     return;
   }
+  if (namer_ != nullptr) namer_->FormulaWritten(*formula);
   const double factor = UnitFactorOf(*formula);
   if (factor != 1.0 && namer_ == nullptr) WriteFormulaUnits(*formula->GetUnits());
   const TFormulaRecord* record = formula->GetRecord();

@@ -12,6 +12,7 @@
 
 #include "solver/formula/FormulaEnvironment.h"
 
+class TFormula;
 class TLink;
 
 // Answers which object a name stands for. number is the number written in brackets after the
@@ -28,6 +29,10 @@ class TFormulaNamer {
     (void)solverText;
     (void)owner;
   }
+  // Told each formula that holds a text, as the writer is handed it, before its text: the
+  // writer's walk reaches every formula an object files, whatever class owns it. Nothing by
+  // default.
+  virtual void FormulaWritten(const TFormula& formula) const { (void)formula; }
 
  protected:
   TFormulaNamer() = default;

@@ -334,3 +334,31 @@ TEST_F(InputBindingTest, ADuplicatedOrPastedSliderIsASecondSlider) {
   Command(kCmdPaste);
   EXPECT_EQ(sliders(), before + 2) << "paste placed no slider";
 }
+
+// A slider cut and pasted with its box comes back under new numbers, both of them: the box's
+// width reads the pasted slider, and the slider's value reaches the pasted box.
+TEST_F(InputBindingTest, ASliderPastedWithItsBodyStillDrivesIt) {
+  const std::vector<TInput*> made = MakeSliders(&BoxShape(), 5227);
+  ASSERT_EQ(made.size(), 1u);
+  world_->DeselectAll();
+  world_->Select(&BoxShape());
+  world_->Select(made[0]);
+  Command(kCmdCut);
+  const std::vector<TLink*> left = world_->Objects();
+  Command(kCmdPaste);
+  TRectangle* box = nullptr;
+  TInput* slider = nullptr;
+  for (TLink* each : world_->Objects()) {
+    if (std::find(left.begin(), left.end(), each) != left.end()) continue;
+    if (auto* shape = dynamic_cast<TRectangle*>(each)) box = shape;
+    if (auto* input = dynamic_cast<TInput*>(each)) slider = input;
+  }
+  ASSERT_NE(box, nullptr);
+  ASSERT_NE(slider, nullptr);
+  EXPECT_EQ(TextOf(box->WidthFormula()), NameOf(slider));
+  slider->BeginValueChange();
+  slider->SetValue(0.97, true, false);
+  slider->CommitValueChange();
+  Command(0);
+  EXPECT_NEAR(box->GetShapeWidth(), 0.97, 1e-9);
+}

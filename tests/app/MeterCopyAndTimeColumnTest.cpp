@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +22,7 @@
 #include "exchange/export/Exporter.h"
 #include "exchange/export/WorldExportHandler.h"
 #include "inout/meters/Output.h"
+#include "model/WorldClassIds.h"
 #include "model/world/QVDoc.h"
 #include "scripting/document/APIDocument.h"
 #include "scripting/host/Application.h"
@@ -176,6 +178,48 @@ TEST_F(MeterOfTheBobTest, CopyGivesTheMeterDataTextAndPasteAndDuplicateMakeNewMe
   world_->Select(meter);
   Command(kCmdDuplicate);
   EXPECT_EQ(world_->Outputs().size(), before + 2) << "duplicate placed no meter";
+}
+
+// The formulas of a meter's columns that name a body, as text.
+std::vector<std::string> BodyFormulas(const TOutput& meter) {
+  std::vector<std::string> texts;
+  for (int32_t i = 1; i <= meter.GetColumnCount(); ++i) {
+    const TFormula& formula = meter.Column(i)->Formula();
+    if (!formula.IsFormula()) continue;
+    Str255 text;
+    formula.GetText(text);
+    if (std::string(text.AsCString()).find("body[") != std::string::npos)
+      texts.emplace_back(text.AsCString());
+  }
+  return texts;
+}
+
+// Cut and pasted together, a body and its meter come back under new numbers (Undo of the cut
+// keeps the old ones): the pasted meter reads the pasted body, and the world runs.
+TEST_F(MeterOfTheBobTest, AMeterCutAndPastedWithItsBodyReadsThePastedBody) {
+  TOutput* meter = PlaceMeter();
+  ASSERT_NE(meter, nullptr);
+  ASSERT_FALSE(BodyFormulas(*meter).empty());
+  world_->DeselectAll();
+  world_->Select(world_->FindObject(sample_worlds::pendulum::kBobId));
+  world_->Select(meter);
+  Command(kCmdCut);
+  const std::vector<TLink*> left = world_->Objects();
+  Command(kCmdPaste);
+  TOutput* pasted = nullptr;
+  TLink* bob = nullptr;
+  for (TLink* each : world_->Objects()) {
+    if (std::find(left.begin(), left.end(), each) != left.end()) continue;
+    if (auto* output = dynamic_cast<TOutput*>(each)) pasted = output;
+    if (each->IsMemberClass(world_class::kBody)) bob = each;
+  }
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_NE(bob, nullptr);
+  ASSERT_NE(bob->GetIdentifier(), sample_worlds::pendulum::kBobId);
+  const std::string named = "body[" + std::to_string(bob->GetIdentifier()) + "]";
+  for (const std::string& text : BodyFormulas(*pasted))
+    EXPECT_NE(text.find(named), std::string::npos) << text;
+  EXPECT_NO_THROW(world_->RunToFrame(kFrames, nullptr));
 }
 
 TEST_F(MeterOfTheBobTest, AScriptsCopyOfAMeterGivesTheTextOfEditCopy) {

@@ -2,8 +2,11 @@
 // opened by its typed path from Ctrl+O, but not while a world runs; a changed world closed
 // without saving, and a Quit cancelled at its question; a Quit that asks about a changed script
 // first; a world printed from Ctrl+P into a PDF file; a drawing imported into the open world;
-// and the About box with the program's version, closed from the keyboard.
+// and the About box with the program's version, closed from the keyboard. A button that opens a
+// document asks about a changed world as Close does; Save As onto a file another window shows is
+// refused, naming that window.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -15,6 +18,7 @@
 #include "platform/win32/Window.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/ScriptSteps.h"
 #include "tests/scenarios/WorldWindowSeen.h"
 
 namespace scenario {
@@ -363,6 +367,135 @@ TEST_F(FileCommands, QuitDuringARunStopsItThenQuits) {
   ASSERT_TRUE(Program()->WaitForExit()) << Program()->Output();
   EXPECT_EQ(Program()->ExitCode(), 0) << Program()->Output();
   EXPECT_EQ(FileBytes(CopyPath()), bytes) << "the file changed";
+}
+
+// A button of Edit > New Button... that opens the pendulum, clicked in a world changed by a mass
+// typed into its Body Properties: the close question comes, and Cancel keeps the changed world
+// in its window, opens nothing and leaves its file as it was.
+TEST_F(FileCommands, AnOpenButtonAsksAboutTheChangedWorldAndCancelKeepsIt) {
+  constexpr char kCopy[] = "open-button-asks.yb";
+  ASSERT_TRUE(OpenCopy(kCopy));
+  const std::string bytes = FileBytes(CopyPath());
+  const Box box = OutlineOf("TRectangle");
+  ASSERT_FALSE(box.Empty()) << "the box is not shown";
+  Me().DoubleClick(box.x + box.width / 2, box.y + box.height / 4);
+  ASSERT_TRUE(Focused("Body Properties"));
+  const Box dialog = Me().Place(Me().WindowTitled("Body Properties"));
+  Me().Click(dialog.x + 175, dialog.y + 77);  // the mass
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  Me().Type("2");
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Body Properties") == 0; }))
+      << "Return did not close the dialog";
+  // The box let go by a press on the background, so that only the new button changes the view.
+  const Box frame = Frame();
+  Me().Click(frame.x + spring_and_pin::kAnchorX + 40, frame.y + spring_and_pin::kObjectsY + 120);
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+
+  const Box view = WorldView();
+  const Picture before = Me().Grab(view);
+  ASSERT_TRUE(Click({"Edit", "New Button..."}));
+  ASSERT_TRUE(Focused("Button Action"));
+  // The last action the list offers.
+  Me().Key("End");
+  Me().Key("Return");
+  std::string fileDialog;
+  ASSERT_TRUE(Me().WaitUntil([&] {
+    fileDialog = Me().FocusedTitle();
+    return Me().WindowTitled("Button Action") == 0 && !fileDialog.empty() &&
+           fileDialog.rfind("Yarrowby", 0) != 0;
+  })) << "no file dialog followed the action: " << fileDialog;
+  ASSERT_TRUE(Me().Idle());
+  Me().Type(Home().Sample("pendulum.yb"));
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().WindowTitled(fileDialog) == 0; }))
+      << "the file dialog stayed";
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  const Box button = ChangedBox(before, Me().Grab(view));
+  ASSERT_FALSE(button.Empty()) << "no button appeared";
+
+  Me().Click(button.x + button.width / 2, button.y + button.height / 2);
+  ASSERT_TRUE(Answer("Escape")) << "the button closed the changed world without asking";
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() != "Yarrowby"; }))
+      << "the question stayed";
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_NE(Me().WindowTitled("Yarrowby - " + std::string(kCopy)), 0u)
+      << "the changed world is gone: " << testing::PrintToString(Me().Titles());
+  EXPECT_EQ(Me().WindowTitled("Yarrowby - pendulum.yb"), 0u) << "Cancel still opened the pendulum";
+  EXPECT_FALSE(Plain(Me().Grab(view))) << "the world's window is gone";
+  EXPECT_EQ(FileBytes(CopyPath()), bytes) << "the file changed";
+}
+
+// With the pendulum open behind a new world, File > Save As... onto the pendulum's file (its
+// replacing agreed to) is refused by an alert that names the pendulum's window; the file stays
+// as it was, and the Window menu still lists one window for each file. A sent script's SaveAs
+// onto that file hears of the refusal as an error.
+TEST_F(FileCommands, SaveAsOntoAFileAnotherWindowShowsIsRefusedNamingThatWindow) {
+  constexpr char kCopy[] = "held-by-another.yb";
+  ASSERT_TRUE(OpenCopy(kCopy, "pendulum.yb"));
+  const std::string bytes = FileBytes(CopyPath());
+  Me().Control("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Person::NamesUntitledWorld(Me().FocusedTitle()); }))
+      << "no new world took the keyboard: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+  const std::string untitled = Me().FocusedTitle();
+
+  const size_t before = Program()->Output().size();
+  ASSERT_TRUE(Click({"File", "Save As..."}));
+  ASSERT_TRUE(Focused("Save the world as"));
+  Me().Type(CopyPath());
+  Me().Key("Return");
+  // The file is there: the dialog asks whether to replace it, under its own title.
+  const auto asking = [] {
+    const std::vector<std::string> titles = Me().Titles();
+    return std::count(titles.begin(), titles.end(), "Save the world as") == 2;
+  };
+  ASSERT_TRUE(Me().WaitUntil(asking)) << testing::PrintToString(Me().Titles());
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("y");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") != 0; }))
+      << "the Save As was not refused: " << testing::PrintToString(Me().Titles());
+  std::string alert;
+  EXPECT_TRUE(Me().WaitUntil([&] {
+    alert = Program()->Output().substr(before);
+    return alert.find("shows that file") != std::string::npos;
+  })) << alert;
+  EXPECT_NE(alert.find("the window \"" + std::string(kCopy) + "\""), std::string::npos)
+      << "the alert does not name the pendulum's window: " << alert;
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") == 0; }))
+      << "Return did not close the alert";
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().FocusedTitle(), untitled) << "the new world was renamed";
+  EXPECT_EQ(FileBytes(CopyPath()), bytes) << "the file changed";
+
+  const std::string said = Shell(DdeExecuteCommand(
+      Home().Path("dde"), "On Error Resume Next : YB.ActiveDocument.SaveAs \"" + CopyPath() +
+                              "\" : Print \"held save error \"; Err.Number"));
+  ASSERT_EQ(said.find("acknowledged"), 0u) << said;
+  ASSERT_TRUE(Me().WaitUntil([] {
+    return Program()->Output().find("held save error ") != std::string::npos;
+  })) << Program()->Output();
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Program()->Output().find("held save error 0\n"), std::string::npos)
+      << "the script's SaveAs onto the held file answered no error";
+  EXPECT_EQ(FileBytes(CopyPath()), bytes) << "the script's SaveAs wrote the file";
+
+  // Each window the Window menu lists brings a world of its own to the front.
+  std::vector<std::string> listed;
+  for (int n = 1; n <= 2; ++n) {
+    ASSERT_TRUE(ChooseWindow(n));
+    listed.push_back(Me().FocusedTitle());
+  }
+  std::vector<std::string> worlds = {untitled, "Yarrowby - " + std::string(kCopy)};
+  std::sort(listed.begin(), listed.end());
+  std::sort(worlds.begin(), worlds.end());
+  EXPECT_EQ(listed, worlds) << "the Window menu does not list one window for each world";
 }
 
 }  // namespace

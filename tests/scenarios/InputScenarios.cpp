@@ -1,7 +1,7 @@
 // Sliders made from the Input menu of a selected body or point: the slider shows at the top left
 // of the world's view as soon as it is made, and once its thumb is dragged the object takes the
 // slider's value (it redraws), keeps it in the saved document as a formula of the slider, and
-// Edit > Undo gives the old value back.
+// Edit > Undo gives the old value back. A slider cut and pasted with its body still drives it.
 
 #include <string>
 
@@ -171,6 +171,64 @@ TEST_F(Inputs, AnXPositionSliderMovesThePoint) {
   ASSERT_EQ(saved.failure, "");
   EXPECT_TRUE(saved.sliderFound) << "the point's x reads no slider: " << saved.formula;
   EXPECT_DOUBLE_EQ(saved.sliderValue, 1.0);
+}
+
+// The box's width slider, selected with the box (World > Select Controls First lets a press on
+// the track take the slider), cut and pasted with it: with controls worked again, a drag of the
+// thumb widens the pasted box, whose saved width reads the pasted slider.
+TEST_F(Inputs, AWidthSliderCutAndPastedWithTheBoxStillDrivesIt) {
+  const std::string copy = Home().SampleOfItsOwn("spring-and-pin.yb", "cut-width-slider.yb");
+  ASSERT_TRUE(StartOnSample(copy));
+  const SavedWorld opened = ReadSavedWorld(Home().Sample(copy));
+  ASSERT_EQ(opened.BodiesOfKind("TRectangle").size(), 1u) << opened.Description();
+  const double openedWidth = opened.BodiesOfKind("TRectangle")[0].width;
+  const Box frame = Frame();
+  // Off the box's centre, where its centre point would take the click.
+  const int boxX = frame.x + spring_and_pin::kBoxX - 10;
+  const int boxY = frame.y + spring_and_pin::kObjectsY + 9;
+  const Picture empty = Me().Grab(GadgetArea(kAnchorX - 10 - kGadgetsX));
+  Me().Click(boxX, boxY);
+  ASSERT_TRUE(Me().Idle());
+  const Box slider = MakeSlider(empty, "Width", "InRectangleMenu");
+  ASSERT_GE(slider.width, 40) << "no slider appeared at the top left of the world";
+
+  ASSERT_TRUE(Choose({"World", "Select Controls First"}));
+  Me().Click(boxX, boxY);
+  ASSERT_TRUE(Me().Idle());
+  Me().ShiftClick(slider.x + slider.width / 2, slider.y + slider.height / 2);
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("x");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_EQ(SliderTrack(empty, Me().Grab(empty.box)).width, 0)
+      << "the cut left the slider: the shift-click missed it";
+  Me().Control("v");
+  ASSERT_TRUE(Me().Idle());
+  const Box pasted = SliderTrack(empty, Me().Grab(empty.box));
+  ASSERT_GE(pasted.width, 40) << "the paste brought no slider back";
+
+  // Controls worked again, and the pasted objects let go by a press on the background.
+  ASSERT_TRUE(Choose({"World", "Select Controls First"}));
+  Me().Click(frame.x + kAnchorX + 40, frame.y + kAnchorY + 120);
+  ASSERT_TRUE(Me().Idle());
+  // The box with room to widen, its spring left out.
+  const Box around{boxX - 90, boxY - 80, 200, 150};
+  const Picture narrow = Me().Grab(around);
+  // The slider stands at the box's width, the bottom of its range.
+  DragThumb(pasted, false);
+  EXPECT_GT(Me().Grab(around).Differences(narrow), 20) << "the box kept its width";
+
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  const SavedDriven saved = ReadDriven<TRectangle>(Home().Sample(copy), 0, [](TRectangle& box) {
+    return box.WidthFormula();
+  });
+  ASSERT_EQ(saved.failure, "");
+  EXPECT_TRUE(saved.sliderFound) << "the pasted box's width reads no slider: " << saved.formula;
+  EXPECT_GT(saved.sliderValue, openedWidth) << "the drag left the slider at the box's width";
+  const SavedWorld after = ReadSavedWorld(Home().Sample(copy));
+  ASSERT_EQ(after.BodiesOfKind("TRectangle").size(), 1u) << after.Description();
+  EXPECT_DOUBLE_EQ(after.BodiesOfKind("TRectangle")[0].width, saved.sliderValue)
+      << after.Description();
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 // when its kind button makes it a bar meter, and its units and labels when ticked; a slider on
 // the spring's constant sets the constant when its thumb is dragged, slowly or quickly. A meter
 // of a box since deleted stops a run naming itself and the box; a slider of one lets it go on.
+// A meter cut and pasted with the pendulum's bob reads the pasted bob.
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "bodies/Shapes.h"
 #include "constraints/Springs.h"
 #include "core/port/Port.h"
 #include "core/port/PortText.h"
@@ -21,6 +24,7 @@
 #include "simulation/UnitHandler.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/WorldWindowSeen.h"
 #include "tests/support/MemoryCanvas.h"
 #include "tools/samples/SampleWorlds.h"
 
@@ -63,6 +67,35 @@ int SavedMeterCount(const std::string& path) {
   for (TLink* object : document.World().Objects())
     if (dynamic_cast<TOutput*>(object) != nullptr) ++count;
   return count;
+}
+
+// What a saved world's meters read: the texts of their formulas that name a body by number, and
+// the identifiers of the world's disks.
+struct SavedBodyReadings {
+  int meters = 0;
+  std::vector<std::string> bodyFormulas;
+  std::vector<int> disks;
+};
+
+SavedBodyReadings ReadSavedBodyReadings(const std::string& path) {
+  SavedBodyReadings saved;
+  ForEachSavedObject(path, [&](TLink& object) {
+    if (dynamic_cast<TOval*>(&object) != nullptr) saved.disks.push_back(object.GetIdentifier());
+    const auto* meter = dynamic_cast<TOutput*>(&object);
+    if (meter == nullptr) return;
+    ++saved.meters;
+    for (int32_t i = 1; i <= meter->GetColumnCount(); ++i) {
+      const TFormula& formula = meter->Column(i)->Formula();
+      if (!formula.IsFormula()) continue;
+      Str255 text;
+      formula.GetText(text);
+      std::string lower = text.AsCString();
+      for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (lower.find("body[") != std::string::npos) saved.bodyFormulas.push_back(lower);
+    }
+  });
+  return saved;
 }
 
 // Ink, pixel by pixel.
@@ -682,6 +715,75 @@ TEST_F(Meters, ASliderOnTheSpringConstantSetsTheConstantWhenItsThumbIsDragged) {
   ASSERT_TRUE(fast.sliderFound) << "the constant reads no slider: " << fast.formula;
   EXPECT_EQ(fast.formula, slow.formula);
   EXPECT_LT(fast.sliderValue, slow.sliderValue) << "the quick drag left the constant as it was";
+}
+
+// The bob and its Position meter, selected together (a click on the bob, a shift-click on the
+// meter), cut and pasted: the pasted meter reads the pasted bob, so a run goes on without an
+// alert while the meter's digits change, and the saved meter's formulas name the world's bob.
+TEST_F(Meters, AMeterCutAndPastedWithTheBobReadsThePastedBob) {
+  ASSERT_TRUE(OpenCopy("cut-bob-meter.yb", sample_worlds::pendulum::kFile));
+  const Box frame = Frame();
+  const Box world{frame.x + 58, frame.y + 80, frame.width - 106, frame.height - 150};
+  const Box bob = HangingCircle(Me().Grab(world));
+  ASSERT_GT(bob.width, 20) << "the pendulum's bob is not shown";
+  const int radius = bob.width / 2;
+  // Inside the bob, clear of its rod, its centre and its radius line.
+  const int bobX = bob.x + radius + radius / 3;
+  const int bobY = bob.y + radius + radius / 2;
+  // The top left of the world's window, where new meters go, clear of the rod's pivot.
+  const Box client = window_seen::FindDocumentWindow(Me(), frame).client;
+  ASSERT_FALSE(client.Empty()) << "no world window is shown";
+  const Box area{client.x, client.y, 280, 150};
+  const Picture empty = Me().Grab(area);
+  Me().Click(bobX, bobY);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Choose({"Meter", "Position"}, {.objectMenu = "OutMassMenu"}));
+  // The bob clicked again takes the selection from the new meter, whose frame stands alone.
+  Me().Click(bobX, bobY);
+  ASSERT_TRUE(Me().Idle());
+  const Box placed = ChangedBox(empty, Me().Grab(area));
+  ASSERT_FALSE(placed.Empty()) << "no meter appeared";
+  const Box meter = MeterFrame(placed);
+  ASSERT_GE(meter.width, 40) << "no meter frame where the meter appeared";
+  Me().ShiftClick(meter.x + meter.width / 2, meter.y + 20);
+  ASSERT_TRUE(Me().Idle());
+
+  Me().Control("x");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_EQ(Me().Grab(area), empty) << "the cut left the meter: the shift-click missed it";
+  Me().Control("v");
+  ASSERT_TRUE(Me().Idle());
+  const Box pastedArea = ChangedBox(empty, Me().Grab(area));
+  ASSERT_FALSE(pastedArea.Empty()) << "the paste brought no meter back";
+  const Box pasted = MeterFrame(pastedArea);
+  ASSERT_GE(pasted.width, 40) << "no meter frame where the meter was pasted";
+
+  const size_t before = Program()->Output().size();
+  const Picture still = Me().Grab(pasted);
+  Me().Control("r");
+  const auto alerted = [] { return Me().WindowTitled("Yarrowby") != 0; };
+  EXPECT_TRUE(Me().WaitUntil([&] { return alerted() || Me().Grab(pasted) != still; }));
+  ASSERT_TRUE(Me().Settle());
+  if (alerted()) {
+    ADD_FAILURE() << "the run stopped with an alert: " << Program()->Output().substr(before);
+    Me().Key("Return");
+    ASSERT_TRUE(Me().WaitUntil([&] { return !alerted(); }));
+  }
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_NE(Me().Grab(pasted), still) << "the pasted meter's digits stood still in the run";
+  EXPECT_EQ(Program()->Output().substr(before).find("Yarrowby:"), std::string::npos)
+      << Program()->Output().substr(before);
+
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  const SavedBodyReadings saved = ReadSavedBodyReadings(CopyPath());
+  ASSERT_EQ(saved.meters, 1);
+  ASSERT_EQ(saved.disks.size(), 1u) << "the paste did not bring one bob back";
+  ASSERT_FALSE(saved.bodyFormulas.empty()) << "the saved meter reads no body";
+  const std::string named = "body[" + std::to_string(saved.disks.front()) + "]";
+  for (const std::string& text : saved.bodyFormulas)
+    EXPECT_NE(text.find(named), std::string::npos) << text << " does not read " << named;
 }
 
 // A world embedded over a meter and a slider lies under them: their buttons, label and track

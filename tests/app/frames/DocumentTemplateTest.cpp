@@ -17,6 +17,7 @@
 #include "app/TApp.h"
 #include "app/frames/DocumentWindows.h"
 #include "app/frames/MainFrame.h"
+#include "inout/gadgets/ActionButton.h"
 #include "platform/mfc/CDocManager.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Input.h"
@@ -26,6 +27,7 @@
 #include "platform/win32/Window.h"
 #include "tests/app/ProgramDocuments.h"
 #include "ui/views/OwlSubview.h"
+#include "views/world/TemplateCommand.h"
 
 namespace {
 
@@ -256,6 +258,66 @@ TEST_F(DocumentTemplateTest, NoGivesTheChangesUpAndAnUnchangedWorldClosesWithout
   app_->Commands().DoMenuCommand(31);
   EXPECT_EQ(questions_.size(), 1u);
   EXPECT_EQ(app_->Documents()->OpenCount(), 0u);
+}
+
+// A button made to open another document closes its own world as File > Close does: a changed
+// world is asked about, Cancel keeps it and opens nothing, No gives the changes up and opens.
+TEST_F(DocumentTemplateTest, AnOpenButtonAsksBeforeItClosesAChangedWorld) {
+  const std::string path = CopyOfSample("spring-and-pin.yb");
+  const std::string other = CopyOfSample("pendulum.yb");
+  ASSERT_NE(Open(path), nullptr);
+  TWorldWindowDocument* document = FrontDocument();
+  TTemplateChoice choice;
+  choice.command = kCmdOpenDocumentTemplate;
+  choice.item = kOpenDocumentChoice;
+  choice.path = other;
+  std::unique_ptr<TCommandCore> make = MakeTemplateCommand(choice, document->Document().World());
+  ASSERT_NE(make, nullptr);
+  make->Perform();
+  TOpenActionButton* opener = nullptr;
+  for (TLink* object : document->Document().World().Objects())
+    if (auto* found = dynamic_cast<TOpenActionButton*>(object)) opener = found;
+  ASSERT_NE(opener, nullptr);
+  document->Document().SetChangeCount(1);
+  const auto press = [&] {
+    opener->Perform();
+    while (app_->Commands().PerformNextQueued()) {
+    }
+  };
+
+  answers_ = {"cancel"};
+  press();
+  ASSERT_EQ(questions_.size(), 1u);
+  EXPECT_EQ(app_->Documents()->OpenCount(), 1u) << "Cancel closed the world";
+  EXPECT_EQ(FrontDocument(), document);
+  EXPECT_EQ(app_->Documents()->FindDocumentOfFile(FullDocumentPath(other)), nullptr);
+
+  answers_ = {"no"};
+  press();
+  EXPECT_EQ(questions_.size(), 2u);
+  EXPECT_EQ(app_->Documents()->OpenCount(), 1u);
+  EXPECT_NE(app_->Documents()->FindDocumentOfFile(FullDocumentPath(other)), nullptr);
+  EXPECT_EQ(Reported(), "");
+}
+
+// Save As onto the file another window shows is refused, by name as by the dialog: two windows
+// on one file would overwrite each other's world. The user is told which window holds it.
+TEST_F(DocumentTemplateTest, SaveAsOntoTheFileOfAnotherWindowIsRefused) {
+  const std::string held = CopyOfSample("pendulum.yb");
+  const std::vector<uint8_t> original = ReadBytes(held);
+  ASSERT_NE(Open(held), nullptr);
+  ASSERT_NE(Open(CopyOfSample("spring-and-pin.yb")), nullptr);
+  TWorldWindowDocument* saving = FrontDocument();
+
+  EXPECT_FALSE(saving->DoSave(held.c_str()));
+  EXPECT_TRUE(questions_.empty());
+
+  answers_ = {held, "yes", "ok"};
+  app_->Commands().DoMenuCommand(32);
+  EXPECT_NE(Reported().find("the window \"pendulum.yb\""), std::string::npos) << Reported();
+  EXPECT_EQ(saving->Path(), FullDocumentPath(folder_ + "/spring-and-pin.yb"));
+  EXPECT_EQ(ReadBytes(held), original);
+  EXPECT_EQ(app_->Documents()->OpenCount(), 2u);
 }
 
 }  // namespace

@@ -36,7 +36,6 @@ class FakeHost : public TActionHost {
     posted.push_back(command->GetCommandNumber());
     delete command;
   }
-  void ClearChangeCount(TActionButton&) override { ++cleared; }
   void UpdateWorldView(TActionButton&) override { ++viewUpdates; }
   bool ScriptName(TActionButton&, int16_t index, Str255& name) override {
     if (index > 2) return false;
@@ -45,8 +44,9 @@ class FakeHost : public TActionHost {
   }
   bool IsRunning(TActionButton&) override { return running; }
   bool IsDocumentOpen(const Str255& path) override { return path == openPath; }
-  void PostOpenDocument(const TActionDocument& document) override {
+  void PostOpenDocument(const TActionDocument& document, TActionButton* closing) override {
     opened.emplace_back(document.path.AsCString());
+    closings.push_back(closing);
   }
 
   int16_t disabled = -1;
@@ -56,7 +56,7 @@ class FakeHost : public TActionHost {
   std::vector<int16_t> asked;
   std::vector<int16_t> posted;
   std::vector<std::string> opened;
-  int cleared = 0;
+  std::vector<TActionButton*> closings;
   int viewUpdates = 0;
 };
 
@@ -192,21 +192,17 @@ TEST_F(ActionButtonTest, ReleaseInsideTheFacePerformsOnce) {
   EXPECT_EQ(host.viewUpdates, 1);
 }
 
-TEST_F(ActionButtonTest, PerformRetriesWithTheMenuIdentifierAndCloseForgetsChanges) {
+// A Close button is the menu's Close, which asks about a changed world: it never marks the world
+// unchanged first.
+TEST_F(ActionButtonTest, PerformRetriesWithTheMenuIdentifierAndCloseIsTheMenusClose) {
   host.refused = kCommandRun;
   button.Perform();
   EXPECT_EQ(host.asked, (std::vector<int16_t>{kCommandRun, kCommandRun + 16384}));
   EXPECT_EQ(host.posted, (std::vector<int16_t>{kCommandRun + 16384}));
-  EXPECT_EQ(host.cleared, 0);
 
   button.SetCommand(kCommandClose);
   button.Perform();
-  EXPECT_EQ(host.cleared, 1);
-  button.SkipChangeCountOnce();
-  button.Perform();
-  EXPECT_EQ(host.cleared, 1);
-  button.Perform();
-  EXPECT_EQ(host.cleared, 2);
+  EXPECT_EQ(host.posted.back(), kCommandClose);
 }
 
 TEST_F(ActionButtonTest, EnabledStateFollowsTheMenu) {
@@ -232,16 +228,22 @@ TEST_F(ActionButtonTest, OpenButtonClosesFirstAndNeverReopensAnOpenDocument) {
   open.RefreshOpenCaption(document);
   EXPECT_STREQ(open.GetButtonText().AsCString(), "Open C:\\Worlds\\Pendulum.ybw");
 
+  // The closing goes with the opening, so that a world the user keeps opens nothing.
   open.Perform();
-  EXPECT_EQ(host.posted, (std::vector<int16_t>{kCommandClose}));
-  EXPECT_EQ(host.cleared, 1);
+  EXPECT_TRUE(host.posted.empty());
   ASSERT_EQ(host.opened.size(), 1u);
   EXPECT_EQ(host.opened[0], "C:\\Worlds\\Pendulum.ybw");
+  EXPECT_EQ(host.closings, (std::vector<TActionButton*>{&open}));
 
   host.openPath = document.path;
   open.Perform();
-  EXPECT_EQ(host.posted.size(), 1u);
   EXPECT_EQ(host.opened.size(), 1u);
+
+  // A button that leaves the current world open closes nothing.
+  host.openPath = Str255();
+  open.SetClosesCurrent(false);
+  open.Perform();
+  EXPECT_EQ(host.closings.back(), nullptr);
 }
 
 // Documents: every number big-endian, shorts as 4 bytes.
