@@ -172,7 +172,12 @@ LRESULT DefaultNonClientClick(HWND window, WPARAM hitTest, LPARAM screenPoint) {
     if (position >= 0) TrackMenuBarItem(window, position);
     return 0;
   }
+  // Activation may raise an alert (a field that refuses its value as it loses the focus) whose
+  // own loop takes the button's release: a move or a box tracked after it would wait for a
+  // release that came and went, and swallow the keys meanwhile.
+  const bool held = GetKeyState(VK_LBUTTON) < 0;
   SetActiveWindow(window);
+  if (held && GetKeyState(VK_LBUTTON) >= 0) return 0;
   const WindowRecord* record = FindWindowRecord(window);
   if (!record) return 0;
   const bool zoomed = record->maximized;

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,9 @@ class ImportCommandTest : public ::testing::Test {
       std::ofstream(folder_ / name) << "0\nSECTION\n";
     previousFolder_ = std::filesystem::current_path();
     std::filesystem::current_path(folder_);
+    // A document without a folder of its own is imported from the user's home.
+    if (const char* home = std::getenv("HOME")) previousHome_ = home;
+    setenv("HOME", folder_.c_str(), 1);
     document_ = std::make_unique<TQVDoc>();
     document_->World().SetDisplay(&display_);
     g_document = document_.get();
@@ -95,6 +100,8 @@ class ImportCommandTest : public ::testing::Test {
     document_.reset();
     g_document = nullptr;
     std::filesystem::current_path(previousFolder_);
+    if (previousHome_.has_value()) setenv("HOME", previousHome_->c_str(), 1);
+    else unsetenv("HOME");
     std::filesystem::remove_all(folder_);
     app_.TermUnits();
     app_.FreeResourceDlls();
@@ -132,6 +139,7 @@ class ImportCommandTest : public ::testing::Test {
 
   TApp app_;
   std::filesystem::path folder_;
+  std::optional<std::string> previousHome_;
   std::filesystem::path previousFolder_;
   std::unique_ptr<TQVDoc> document_;
   ZoomCountingDisplay display_;

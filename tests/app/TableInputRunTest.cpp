@@ -83,11 +83,13 @@ TEST_F(TableInputRunTest, TableLoadedByTheCommandDrivesTheRun) {
   ASSERT_TRUE(FinishInputControls(TSpringBase::kCommandConstantInput, input, nullptr, spring));
   input.SetKind(TInputKind::kTable);
 
-  // The user types the file's name into the command's open dialog.
+  // The user types the file's path into the command's open dialog, which starts in the world's
+  // own folder.
   std::string title;
-  ScriptUser({[&title] {
+  const std::string typed = (folder_ / "stiff.dta").string();
+  ScriptUser({[&title, &typed] {
                 title = GetWindowTextString(GetOpenFileDialogWindow());
-                for (const char c : std::string("stiff.dta"))
+                for (const char c : typed)
                   InjectCharacter(static_cast<uint8_t>(c));
               },
               [] { InjectKeyStroke(VK_RETURN); }});

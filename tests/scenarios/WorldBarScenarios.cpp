@@ -1,12 +1,14 @@
 // The bars round a world as a person works them, on private copies of the spring-and-pin sample
 // (a box swinging on a spring, a wheel swinging on a pin): a value typed into the coordinates
-// bar moves the selected box until Undo moves it back, and a height of zero or below is refused;
+// bar moves the selected box until Undo moves it back, a height of zero or below is refused, and
+// a radius refused as the focus leaves for another world's window is told once;
 // the tape's thumb dragged back shows the recorded frames again down to the opening one, and its
 // buttons' tips tell the playing one from the stepping ones; a click on a body stops a run; and
 // World > Scroll Bars takes the document window's scroll bars away and brings them back.
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -17,6 +19,7 @@
 #include "platform/win32/Window.h"
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
+#include "tests/scenarios/ScriptSteps.h"
 #include "tests/scenarios/WorldWindowSeen.h"
 
 namespace scenario {
@@ -420,6 +423,113 @@ TEST_F(WorldBars, WorldScrollBarsHidesTheScrollBarsAndShowsThemAgain) {
   // The world and its furniture above the bars look as they did.
   EXPECT_EQ(Me().Grab(AboveTheBars()).Differences(above), 0)
       << "the window does not look as it did before the bars went";
+}
+
+// Two worlds side by side (Window > Tile), the wheel of one selected and -1 typed into its r
+// cell, then a click on the other world's title: the refusal is told once; once answered, the
+// cell no longer holds the refused text, the keys go to the world in front, and no later move
+// between the windows tells it again. The program then answers a sent script: the wheel keeps
+// the radius it opened with.
+TEST_F(WorldBars, ARefusedRadiusLeftByAClickOnAnotherWorldsTitleIsToldOnce) {
+  ASSERT_TRUE(OpenTheBox("refused-r.yb"));
+  const SavedBody wheel = OpenedWheel();
+  const int wheelX = openingBox_.x + openingBox_.width / 2 + Pixels(wheel.x - OpenedBox().x);
+  const int wheelY = openingBox_.y + openingBox_.height / 2 - Pixels(wheel.y - OpenedBox().y);
+  Me().Click(wheelX, wheelY - Pixels(wheel.width / 4));
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().UntitledWorldWindow() != 0; }))
+      << "Ctrl+N showed no new world";
+  ASSERT_TRUE(Choose({"Window", "Tile"}));
+  ASSERT_TRUE(Settle());
+  // The new world is in front, tiled beside the copy's window: which half is whose is learnt
+  // from a click on a title.
+  const Box workspace = Workspace();
+  const int titleY = workspace.y + 4;
+  const int leftTitleX = workspace.x + workspace.width / 4;
+  const int rightTitleX = workspace.x + 3 * workspace.width / 4;
+  const std::string copyTitle = "Yarrowby - refused-r.yb";
+  const auto front = [&](int titleX, bool copy) {
+    Me().Click(titleX, titleY);
+    Me().MoveTo(0, 0);
+    return Me().WaitUntil([&] {
+      return copy ? Me().WindowTitled(copyTitle) != 0
+                  : Person::NamesUntitledWorld(Me().FocusedTitle());
+    });
+  };
+  Me().Click(leftTitleX, titleY);
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  const bool copyLeft = Me().WindowTitled(copyTitle) != 0;
+  const int copyTitleX = copyLeft ? leftTitleX : rightTitleX;
+  const int untitledTitleX = copyLeft ? rightTitleX : leftTitleX;
+  ASSERT_TRUE(front(copyTitleX, true)) << "a click on its title did not bring the copy forward";
+  ASSERT_TRUE(Me().Idle());
+  const int half = workspace.width / 2;
+  document_.client = {workspace.x + (copyLeft ? 0 : half), workspace.y, half, workspace.height};
+  Box rCell;
+  ASSERT_TRUE(FindCoordinatesCell(2, rCell)) << "the bar shows no r cell for the wheel";
+  const Picture radiusShown = Me().Grab(rCell);
+  Me().Click(rCell.x + rCell.width / 2, rCell.y + rCell.height / 2);
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  Me().Type("-1");
+  ASSERT_TRUE(Me().Idle());
+  const Picture refusedShown = Me().Grab(rCell);
+
+  Me().Click(untitledTitleX, titleY);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "leaving -1 was not refused: " << Me().FocusedTitle();
+  Me().Key("Return");
+  ASSERT_TRUE(Me().Idle());
+  const auto noAlert = [] {
+    return Me().WindowTitled("Yarrowby") == 0 && Me().ShownWindows() == 1;
+  };
+  EXPECT_TRUE(noAlert()) << "the refusal was told again: " << Me().FocusedTitle();
+  EXPECT_TRUE(Person::NamesUntitledWorld(Me().FocusedTitle()))
+      << "the clicked world is not in front: " << Me().FocusedTitle();
+  EXPECT_NE(Me().Grab(rCell), refusedShown) << "the r cell still holds -1";
+  EXPECT_EQ(Me().Grab(rCell).Differences(radiusShown), 0) << "the r cell does not show the radius";
+
+  // Keys typed now go to the world in front, not to the copy's bar: were the refused field
+  // still open, "2" and Return would give the wheel a radius of 2 (or "-12", refused again).
+  Me().Type("2");
+  Me().Key("Return");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_TRUE(noAlert()) << "a key after the answer brought an alert: " << Me().FocusedTitle();
+  EXPECT_EQ(Me().Grab(rCell).Differences(radiusShown), 0) << "the keys reached the copy's bar";
+  // And they reach the program: Alt+W opens the World menu.
+  Me().Key("w", {"Alt_L"});
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 2; }))
+      << "Alt+W opened no menu: the keys after the answer go nowhere";
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "the menu stayed";
+  ASSERT_TRUE(Me().Idle());
+
+  // Back and forth between the two windows: never the alert again.
+  for (const bool copy : {true, false, true, false}) {
+    SCOPED_TRACE(copy ? "the copy in front" : "the new world in front");
+    ASSERT_TRUE(front(copy ? copyTitleX : untitledTitleX, copy)) << "a title click did nothing";
+    ASSERT_TRUE(Me().Idle());
+    EXPECT_TRUE(noAlert()) << "a move of the focus told the refusal again";
+  }
+
+  // The program still answers a sent script, and the wheel kept its radius.
+  const std::string script =
+      "Print \"radius of \"; YB.Documents.Item(1).Name; \" \"; "
+      "YB.Documents.Item(1).Body(" +
+      std::to_string(wheel.id) + ").Radius.Value";
+  const std::string said = Shell(DdeExecuteCommand(Home().Path("dde"), script));
+  ASSERT_EQ(said.find("acknowledged"), 0u) << said;
+  const std::string told = "radius of refused-r.yb ";
+  ASSERT_TRUE(Me().WaitUntil([&] {
+    return Program()->Output().find(told) != std::string::npos &&
+           Program()->Output().find('\n', Program()->Output().find(told)) != std::string::npos;
+  })) << Program()->Output();
+  const std::string output = Program()->Output();
+  const double radius = std::strtod(output.c_str() + output.find(told) + told.size(), nullptr);
+  EXPECT_NEAR(radius, wheel.width / 2, 1e-9) << output;
 }
 
 }  // namespace

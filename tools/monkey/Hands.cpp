@@ -116,7 +116,7 @@ FrontWindow Hands::Front() const {
   // Top-level windows come bottom first; menus and tool tips have no title.
   for (size_t i = std::min(shown.size(), titles.size()); i-- > 0;) {
     if (shown[i] == main || titles[i].empty()) continue;
-    return {me_.Place(shown[i]), titles[i]};
+    return {me_.Place(shown[i]), titles[i], shown[i]};
   }
   return {};
 }

@@ -2,7 +2,8 @@
 // The seeded monkey: a person who gives the program plausible input at random (menus chosen by
 // their labels, clicks and drags in the world, chords, typing, dialogs answered any way, scripts
 // sent from outside), so that faults no scenario thought of show up as crashes, sanitizer
-// reports or hangs. The same seed gives the same choices.
+// reports, hangs or alerts that come back after every answer. The same seed gives the same
+// choices.
 
 #include <sys/types.h>
 
@@ -23,6 +24,7 @@ using scenario::MenuPath;
 struct FrontWindow {
   Box place;
   std::string title;
+  XWindowId window = 0;  // a window shown again is a new one
   bool Found() const { return !place.Empty(); }
 };
 

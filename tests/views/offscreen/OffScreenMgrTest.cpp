@@ -1,6 +1,7 @@
 // The off-screen manager: damage regions, the three passes, paced rebuilding of the pictures and
 // the memory alert, with a manager that keeps only regions and one that fails to make them.
 
+#include <algorithm>
 #include <climits>
 
 #include "tests/views/offscreen/OffScreenSupport.h"
@@ -33,6 +34,11 @@ class OffScreenMgrTest : public OffScreenTest {
     return manager;
   }
   static void AdvanceTicks(uint32_t ticks) { AdvanceVirtualClock(ticks * 1000 / 60 + 1); }
+  static int AlertsTold() {
+    return static_cast<int>(std::count_if(Log().begin(), Log().end(), [](const std::string& line) {
+      return line.rfind("alert ", 0) == 0;
+    }));
+  }
 };
 
 TEST_F(OffScreenMgrTest, DeepDamageStaysInsideShallowAndValidationRemovesIt) {
@@ -190,6 +196,61 @@ TEST_F(OffScreenMgrTest, LostPicturesAreAlertedAtMostEvery1800Ticks) {
   manager->RebuildBuffers(true);
   ASSERT_EQ(Log().size(), 2u);
   EXPECT_EQ(Log()[1], "alert -108 " + std::to_string(int32_t(0xFFFF05E2)));
+}
+
+// The alert's own modal loop redraws and reactivates the window beneath it, and the user may
+// take longer than the alert interval to answer: none of those tries, nor the redraws after the
+// answer, tells the loss again while the pictures stay lost; pictures made again and lost again
+// are told anew.
+TEST_F(OffScreenMgrTest, LostPicturesAreToldOnceHoweverOftenTheWindowIsRedrawnWithoutThem) {
+  static TCountingMgr* redrawn = nullptr;
+  redrawn = MakeManager();
+  TCountingMgr* manager = redrawn;
+  AddView(manager, 0, 0, 100, 100, RGB(0, 0, 255), RGB(255, 0, 0), MacRect(0, 0, 10, 10));
+  manager->RebuildBuffers(true);
+  ASSERT_NE(manager->Deep(), nullptr);
+  OffScreenGlobals().showError = [](int16_t error, int32_t message) {
+    Log().push_back("alert " + std::to_string(error) + " " + std::to_string(message));
+    AdvanceTicks(TOffScreenMgr::kAlertInterval + 1);
+    redrawn->Activate(true);
+    redrawn->AddDeep(MacRect(0, 0, 50, 50));
+    redrawn->DrawNow();
+  };
+  AdvanceTicks(TOffScreenMgr::kAlertInterval + 1);
+  manager->refuse = true;
+  manager->Activate(true);
+  ASSERT_FALSE(Log().empty());
+  EXPECT_EQ(Log()[0], "alert -108 " + std::to_string(int32_t(0xFFFF05E1)));
+  EXPECT_EQ(AlertsTold(), 1);
+  // Made once, refused twice (the second after freeing the background), tried beneath the alert.
+  const int32_t triedBeneathTheAlert = manager->shallowAttempts;
+  EXPECT_GE(triedBeneathTheAlert, 4);
+
+  // After the answer: every later redraw tries again and fails again, quietly.
+  for (int redraw = 0; redraw < 3; ++redraw) {
+    AdvanceTicks(TOffScreenMgr::kAlertInterval + 1);
+    manager->Activate(true);
+    manager->RebuildBuffers(false);
+    manager->AddDeep(MacRect(0, 0, 50, 50));
+    EXPECT_NO_THROW(manager->DrawNow());
+  }
+  EXPECT_GT(manager->shallowAttempts, triedBeneathTheAlert);
+  EXPECT_EQ(manager->Deep(), nullptr);
+  EXPECT_EQ(AlertsTold(), 1);
+
+  // Memory back, pictures made, then lost again: that is a new loss and is told.
+  OffScreenGlobals().showError = [](int16_t error, int32_t message) {
+    Log().push_back("alert " + std::to_string(error) + " " + std::to_string(message));
+  };
+  manager->refuse = false;
+  manager->Activate(true);
+  ASSERT_NE(manager->Deep(), nullptr);
+  AdvanceTicks(TOffScreenMgr::kAlertInterval + 1);
+  manager->refuse = true;
+  manager->Activate(true);
+  EXPECT_EQ(AlertsTold(), 2);
+  EXPECT_EQ(Log().back(), "alert -108 " + std::to_string(int32_t(0xFFFF05E1)));
+  redrawn = nullptr;
 }
 
 TEST_F(OffScreenMgrTest, TheIdleHoldAfterAnAlertWrapsInsteadOfOverflowing) {
