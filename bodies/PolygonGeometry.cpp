@@ -200,6 +200,12 @@ void TPolygon::ReportBadShape(uint16_t mayCancel) const {
 
 int16_t TPolygon::CheckShapeForRun(uint16_t strict) {
   CheckBeforeRun(strict);
+  // The flag is set when the shape is measured, which a polygon just read from a document may
+  // not have been: the answer is that of the shape as it is now.
+  double area = 0.0;
+  double moment = 0.0;
+  TVector centroid;
+  ComputeMassProperties(area, moment, centroid);
   return shapeInvalid_ != 0 ? kErrBadShape : 0;
 }
 

@@ -8,12 +8,14 @@
 #include <string>
 #include <string_view>
 
+#include "bodies/Body.h"
 #include "bodies/Table.h"
 #include "core/Alert.h"
 #include "core/Failure.h"
 #include "core/MacFile.h"
 #include "core/PString.h"
 #include "exchange/text/WorldTextWriter.h"
+#include "model/FieldRange.h"
 
 namespace {
 
@@ -726,6 +728,15 @@ void DrawingImport::WriteCircle(const EngPoint& at, double size) {
   const double moment = Checked(diameter * diameter / 8.0);
   Checked(EngPoint(centre.x - diameter / 2, centre.y - diameter / 2));
   Checked(EngPoint(centre.x + diameter / 2, centre.y + diameter / 2));
+  // The radius keeps the range a circle's dialog takes, and the disc a moment a run takes: a
+  // circle outside them would open as a body no run accepts, too small to see or click, or
+  // one no dialog could show. It is left out, and the note that names what was passed over
+  // says so.
+  const double radius = diameter / 2.0;
+  if (radius == 0.0) return PassOver("CIRCLE of radius 0");
+  if (radius < kLowestPositive || moment < kLowestPositive)
+    return PassOver("CIRCLE too small for a body");
+  if (radius > kLargestBodySize) return PassOver("CIRCLE too large for a body");
   writer_.WriteObjectStart(TakeIdentifier());
   writer_.WriteRecordLine(world_text::kOval, 2).WriteDouble(diameter).WriteChar(' ');
   writer_.WriteDouble(diameter).WriteChar('\n');

@@ -222,6 +222,14 @@ TEST_F(PolygonTest, AShapeWithoutAreaIsFlaggedAndRefusedForARunButNotRaised) {
   TThing& thing = *line.body;
   EXPECT_EQ(static_cast<int16_t>(thing.GetShapeError(1)), TPolygon::kErrBadShape);
 
+  // A crossed outline whose lobes cancel, linked as a document links it and not yet measured:
+  // the run's check measures it and refuses it; mended into a square, it passes.
+  TShape bowTie = MakeShape({{0, 0}, {2, 2}, {2, 0}, {0, 2}});
+  EXPECT_EQ(bowTie.body->CheckShapeForRun(1), TPolygon::kErrBadShape);
+  bowTie.table->SetPoint(2, TVector(2, 0));
+  bowTie.table->SetPoint(3, TVector(2, 2));
+  EXPECT_EQ(bowTie.body->CheckShapeForRun(1), 0);
+
   // A last vertex equal to the first is dropped, and too few remain for a strict check.
   TShape closed = MakeShape({{0, 0}, {1, 0}, {0, 0}});
   EXPECT_EQ(ErrorOf([&] { closed.body->CheckBeforeRun(1); }), TPolygon::kErrTooFewVertices);

@@ -161,10 +161,13 @@ TEST_F(DXFImportLimitsTest, GeometryThatOverflowsIsRefusedAndNoInfinityIsWritten
                  "0", "VERTEX", "10", "10", "20", "0", "0", "VERTEX", "10", "10", "20", "1", "0",
                  "SEQEND"}));
 
-  // Large but finite geometry still opens.
+  // Large but finite geometry still opens: a circle as large as a body can be, a line far
+  // larger.
   const Outcome large =
-      Import(Drawing({}, Lines({"0", "CIRCLE", "10", "0", "20", "0", "40", "1e100"})));
+      Import(Drawing({}, Lines({"0", "CIRCLE", "10", "0", "20", "0", "40", "1e15", "0", "LINE",
+                                "10", "-1e100", "20", "0", "11", "1e100", "21", "0"})));
   ASSERT_EQ(large.result, 0) << large.message;
+  EXPECT_NE(large.text.find("1202; 2, 2\n2e+15 2e+15\n"), std::string::npos);
   EXPECT_EQ(large.text.find("inf"), std::string::npos);
   EXPECT_EQ(large.text.find("nan"), std::string::npos);
 }

@@ -174,6 +174,35 @@ TEST_F(DXFImportTest, LightPolylinesAreOutlinesAndOtherKindsAreNamedWithTheirCou
   EXPECT_EQ(Import(Drawing(Polyline({{0, 0}, {3, 0}, {0, 4}}, 16))).passedOver, "1 POLYLINE");
 }
 
+// A circle keeps the radius a body's dialog takes: above zero, with a moment above zero, and at
+// most the largest body. One outside it is left out and named, never written as a body that no
+// run takes and nobody can see.
+TEST_F(DXFImportTest, CirclesOutsideABodysRangeAreLeftOutAndNamed) {
+  const auto circle = [](const std::string& radius) -> std::vector<std::string> {
+    return {"0", "CIRCLE", "10", "5", "20", "6", "40", radius};
+  };
+  std::vector<std::string> entities;
+  for (const char* radius : {"0", "1", "1e-200", "2e15", "0", "1e15"}) {
+    const auto groups = circle(radius);
+    entities.insert(entities.end(), groups.begin(), groups.end());
+  }
+  const Imported imported = Import(Drawing(entities));
+  ASSERT_EQ(imported.result, 0);
+  EXPECT_EQ(Count(imported.text, "1202; 2, 2\n"), 2u);
+  EXPECT_EQ(Count(imported.text, "1202; 2, 2\n2 2\n"), 1u);
+  EXPECT_EQ(Count(imported.text, "1202; 2, 2\n2e+15 2e+15\n"), 1u);
+  EXPECT_EQ(imported.passedOver,
+            "2 CIRCLE of radius 0, 1 CIRCLE too small for a body, 1 CIRCLE too large for a body");
+
+  // A radius that only the insert's scale makes 0 is left out the same way.
+  const std::string block = "0\r\nBLOCK\r\n2\r\nDOT\r\n10\r\n0\r\n20\r\n0\r\n0\r\nCIRCLE\r\n10\r\n"
+                            "0\r\n20\r\n0\r\n40\r\n1\r\n0\r\nENDBLK\r\n";
+  const Imported flattened =
+      Import(Drawing({"0", "INSERT", "2", "DOT", "41", "0", "42", "1"}, block));
+  EXPECT_EQ(flattened.result, kErrDrawingEmpty);
+  EXPECT_EQ(flattened.passedOver, "1 CIRCLE of radius 0");
+}
+
 TEST_F(DXFImportTest, BulgesBecomeArcsOnTheirSide) {
   // Two half circles: a circle of radius 1 about (1, 0), whose first half runs below the chord.
   const Imported round = Import(Drawing(Polyline({{0, 0, 1}, {2, 0, 1}})));
@@ -432,6 +461,42 @@ TEST_F(DXFDocumentTest, ACircleKeepsItsShapeMomentThroughSaveAndReopen) {
   EXPECT_NEAR(circle->GetMoment(), circle->GetMass() * radius * radius / 2.0, 1e-12);
   std::filesystem::remove(first);
   std::filesystem::remove(second);
+}
+
+// A drawing's circle of radius 0 is not opened as a body: the note says it was left out, and the
+// world of the other circle runs.
+TEST_F(DXFDocumentTest, ACircleOfRadiusZeroIsLeftOutSayingSoAndTheRestRuns) {
+  const std::string drawing = path.string() + ".DXF";
+  {
+    std::ofstream out(drawing, std::ios::binary);
+    out << Drawing({"0", "CIRCLE", "10", "5", "20", "6", "40", "1.5", "0", "CIRCLE", "10", "9",
+                    "20", "9", "40", "0"});
+  }
+  InstallDrawingImport();
+  TQVDoc document;
+  Add<TEngine>(document.World(), 30000);
+  Add<TZeroMass>(document.World(), 0);
+  try {
+    document.ReadDocument(drawing);
+  } catch (const QVException& failure) {
+    FAIL() << "the drawing was not read: " << failure.error();
+  }
+  std::filesystem::remove(drawing);
+  int circles = 0;
+  for (TLink* object : document.World().Linked())
+    if (dynamic_cast<TOval*>(object) != nullptr) ++circles;
+  EXPECT_EQ(circles, 1);
+  const std::string note = document.TakeImportNote();
+  EXPECT_NE(note.find("1 CIRCLE of radius 0 not imported"), std::string::npos) << note;
+
+  TWorldDoc& world = document.World();
+  try {
+    world.RunToFrame(2, nullptr);
+  } catch (const QVException& failure) {
+    FAIL() << "the run was refused: " << failure.error() << " "
+           << FailureDetailText().AsCString();
+  }
+  EXPECT_EQ(world.GetStore()->FrameCount(), 3);
 }
 
 // A polyline of as many corners as a body can have opens as that polygon; one corner more is
