@@ -55,6 +55,10 @@ bool IsKeyMessage(UINT message) {
 template <class Move>
 bool TrackLeftButton(HWND window, Move move, POINT* released) {
   SetCapture(window);
+  // A message dispatched meanwhile may run a loop of its own (an alert) that takes the button's
+  // release: the tracking then ends as if given up, not waiting for a release that came and went
+  // while the keys are swallowed.
+  const bool held = GetKeyState(VK_LBUTTON) < 0;
   bool completed = false;
   MSG message;
   for (;;) {
@@ -79,6 +83,7 @@ bool TrackLeftButton(HWND window, Move move, POINT* released) {
     if (message.message == WM_KEYDOWN && message.wParam == static_cast<WPARAM>(VK_ESCAPE)) break;
     if (IsKeyMessage(message.message)) continue;
     DispatchMessage(&message);
+    if (held && GetKeyState(VK_LBUTTON) >= 0) break;
   }
   if (GetCapture() == window) ReleaseCapture();
   return completed;

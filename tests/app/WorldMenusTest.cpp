@@ -301,7 +301,10 @@ TEST_F(WorldMenusTest, FileImportReadsTheDxfFileTypedIntoItsDialogIntoTheFrontWo
 
   SetUpMenus();
   EXPECT_FALSE(Greyed(kImportCommandNumber));
-  ScriptUser({[] {
+  // The dialog starts in the world's own folder: the file's folder is typed before its name.
+  const std::string into = folder.string() + "/";
+  ScriptUser({[into] {
+                for (const char c : into) InjectCharacter(static_cast<uint8_t>(c));
                 InjectKey(VK_SHIFT, true);
                 for (const char c : std::string("PLAN")) InjectKeyStroke(c);
                 InjectKey(VK_SHIFT, false);

@@ -292,7 +292,6 @@ TEST_F(LaterFrameEdits, ACirclePressAtALaterFrameAsksAndAfterYesTheNextPressPlac
   ASSERT_TRUE(Me().Idle());
   const SavedWorld reset = SaveAndRead();
   EXPECT_EQ(reset.bodies.size(), Opened().bodies.size()) << "Yes placed a circle";
-  EXPECT_EQ(ReadSavedStart(CopyPath()).frames, 0) << "the run of the old start was kept";
 
   ASSERT_TRUE(Click({"Tools", "Circle"}));
   Me().SlowDrag(view.x + 610, view.y + 40, view.x + 640, view.y + 70);
@@ -301,6 +300,7 @@ TEST_F(LaterFrameEdits, ACirclePressAtALaterFrameAsksAndAfterYesTheNextPressPlac
   EXPECT_EQ(Me().ShownWindows(), 1) << "a press at the start asked";
   const SavedWorld placed = SaveAndRead();
   ASSERT_EQ(placed.bodies.size(), Opened().bodies.size() + 1) << placed.Description();
+  EXPECT_EQ(ReadSavedStart(CopyPath()).frames, 0) << "the run of the old start was kept";
   const int top = Me().Grab(right).BoundsOf(IsDark).y;
   ASSERT_TRUE(WorldMenuByKeys("f", 8));
   EXPECT_GT(Me().Grab(right).BoundsOf(IsDark).y, top + 10) << "the circle did not fall";

@@ -433,7 +433,8 @@ TEST_F(ScriptService, AScriptSentDuringADragOrBetweenAToolsClicksIsAnsweredBusy)
 
 // A script sent while a palette tool's press asks first (the world shows a frame of its run) is
 // served from the question's loop: the press goes on with the world once answered, so the
-// script's Close fails with 900 and the world stays open; after Yes the circle is placed.
+// script's Close fails with 900 and the world stays open; Yes only takes the world back to its
+// start, and the press places no circle.
 TEST_F(ScriptService, ASentCloseWhileAToolsPressAsksFirstAnswers900) {
   ASSERT_TRUE(Start("spring-and-pin.yb"));
   const Box view = StoppedAtALaterFrame();
@@ -451,8 +452,8 @@ TEST_F(ScriptService, ASentCloseWhileAToolsPressAsksFirstAnswers900) {
   ASSERT_TRUE(Me().Idle());
   EXPECT_EQ(Execute("If YB.Documents.Count <> 1 Then Err.Raise 5"), "acknowledged\n")
       << "the world did not stay open";
-  EXPECT_EQ(SentBodyCount(), before + 1) << "Yes placed no circle";
-  Stop();  // the circle changed the world
+  EXPECT_EQ(SentBodyCount(), before) << "the press answered Yes placed a circle";
+  Stop();  // the reset changed the world
 }
 
 // The same question asked by a sent script's NewBody: a second sent script's Close, served from
