@@ -14,6 +14,7 @@
 #include "core/port/Picture.h"
 #include "core/port/Port.h"
 #include "model/FieldRange.h"
+#include "model/world/RunFieldCheck.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
 #include "simulation/DimensionCode.h"
@@ -69,6 +70,20 @@ std::string RotatedX(int32_t a, const std::string& p, const std::string& q) {
 std::string RotatedY(int32_t a, const std::string& p, const std::string& q) {
   const std::string n = std::to_string(a);
   return "-sin(body[" + n + "].p.r)*" + p + "+cos(body[" + n + "].p.r)*" + q;
+}
+
+// A gear meshes the bodies at its two ends: with both ends on one body there is nothing for it
+// to turn against, and no contact point the solver could place.
+std::string RunRefusal(const TGear& gear) {
+  if (gear.AttachedCount() < 2) return "";
+  const TMass* first = BodyOf(gear.Attached()[0]);
+  const TMass* second = BodyOf(gear.Attached()[1]);
+  const bool background = IsBackground(first) && IsBackground(second);
+  if (!background && first != second) return "";
+  const std::string where =
+      background ? "the background" : "body " + std::to_string(first->GetIdentifier());
+  return "joins no two bodies: both its ends are on " + where +
+         ". Attach its ends to the two bodies it should turn, each at its centre.";
 }
 
 }  // namespace
@@ -517,6 +532,10 @@ uint16_t TGear::GetStringProperty(uint32_t tag, Str255& value, void* extra) {
       number = SolverNumberOf(BodyOf(Attached()[tag == kTagGearFirstBody ? 0 : 1]));
     value = Str255(("Body[" + std::to_string(number) + "]").c_str());
     if (extra != nullptr) *static_cast<uint16_t*>(extra) = internal_;
+    return 1;
+  }
+  if (tag == kTagRunRefusal) {
+    value = Str255(RunRefusal(*this).c_str());
     return 1;
   }
   if (tag == kTagGearContactName) {

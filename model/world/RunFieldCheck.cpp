@@ -1,5 +1,6 @@
 #include "model/world/RunFieldCheck.h"
 
+#include <cctype>
 #include <cstdio>
 
 #include "core/Alert.h"
@@ -8,6 +9,7 @@
 #include "model/FieldRange.h"
 #include "model/Formula.h"
 #include "model/Link.h"
+#include "model/Thing.h"
 #include "model/WorldClassIds.h"
 #include "model/world/WorldDoc.h"
 
@@ -15,6 +17,9 @@ namespace {
 
 // The run refuses a world whose mechanical model is not valid.
 constexpr int16_t kErrModelNotValid = -28700;
+
+// A constraint's quantity, which the ropes and rods call their length.
+constexpr uint32_t kTagLength = MakeTag("a___");
 
 // The fields that carry a range, with the words a message uses for them, and whether only the
 // value the run starts from counts (a body's start velocity). Each object answers for its own
@@ -33,13 +38,33 @@ constexpr RangedField kRangedFields[] = {
     {MakeTag("rctW"), "width"},
     {MakeTag("rctH"), "height"},
     {MakeTag("Radu"), "radius"},
-    {MakeTag("a___"), "length"},
+    {kTagLength, "length"},
     {MakeTag("v__x"), "start vx", true},
     {MakeTag("v__y"), "start vy", true},
     {MakeTag("v__r"), "start spin", true},
 };
 
+// The constraints a message names by their own kind, as the class registry numbers them: the
+// user finds "gear 12" or "rope 4" in the world where "constraint 4" could be any of a dozen.
+constexpr int16_t kGearClass = 436;
+constexpr int16_t kLineRopeClass = 680;
+constexpr int16_t kRodClass = 681;
+constexpr uint32_t kTagRopeType = MakeTag("tyRo");
+constexpr uint16_t kSeparatorType = 1;
+
+// The type a rope answers: a separator pushes, a rope pulls.
+uint16_t RopeType(TLink& rope) {
+  uint16_t type = 0;
+  rope.GetShortProperty(kTagRopeType, type, nullptr);
+  return type;
+}
+
 const char* KindWord(const TLink& object) {
+  if (object.IsMemberClass(kGearClass)) return "gear";
+  // A rod keeps the word "constraint", which messages have named it by so far.
+  if (object.IsMemberClass(kLineRopeClass) && !object.IsMemberClass(kRodClass))
+    // The property getters change nothing of the object.
+    return RopeType(const_cast<TLink&>(object)) == kSeparatorType ? "separator" : "rope";
   if (object.IsMemberClass(world_class::kBody)) return "body";
   if (object.IsMemberClass(world_class::kPoint)) return "point";
   if (object.IsMemberClass(world_class::kConstraint)) return "constraint";
@@ -66,6 +91,17 @@ std::string DescribeObject(const TLink& object) {
 
 namespace {
 
+// An object that says it cannot take part in a run as it stands (a gear whose ends are on one
+// body) stops it before the solver refuses the whole model without saying which object it is.
+void RefuseIfCannotRun(TLink& object) {
+  Str255 reason;
+  if (object.GetStringProperty(kTagRunRefusal, reason, nullptr) == 0 || reason.IsEmpty()) return;
+  std::string detail = DescribeObject(object) + " " + reason.AsCString();
+  detail[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(detail[0])));
+  FailureDetailText() = Str255(detail.c_str());
+  ThrowFailure(kErrModelNotValid, 0);
+}
+
 // The first ranged field of the world whose value, as the test takes it, is outside its range:
 // fails with the model error and a detail naming the object and the field. The test answers
 // whether the formula's value is one to judge, and that value.
@@ -74,6 +110,7 @@ void CheckRangedFields(const TWorldDoc& world, const std::string& when,
   for (TLink* object : world.Objects()) {
     // The background (0) has no mass of its own: it never moves.
     if (object == nullptr || object->GetIdentifier() <= 0) continue;
+    if (!duringRun) RefuseIfCannotRun(*object);
     for (const RangedField& field : kRangedFields) {
       if (duringRun && field.startOnly) continue;
       TFieldRange range;
@@ -125,7 +162,33 @@ std::string DescribeStartSpeeds(TLink& object) {
   return speeds;
 }
 
+std::string ConcernedFieldNote(TLink& object) {
+  // A rope or rod whose length comes to zero has no direction left to hold its ends along; a
+  // separator only keeps its ends apart, which any length allows.
+  if (!object.IsMemberClass(kLineRopeClass)) return "";
+  if (!object.IsMemberClass(kRodClass) && RopeType(object) == kSeparatorType) return "";
+  const TFormula* length =
+      object.GetFormulaProperty(kTagLength, nullptr, nullptr, nullptr, nullptr);
+  if (length == nullptr || !length->NeedsWorld()) return "";
+  Str255 text;
+  length->GetText(text);
+  return std::string("Its length is ") + text.AsCString() +
+         ", which changes as the run goes: a length that comes to zero or below leaves it no "
+         "direction to pull along. Keep the length above zero in its Properties.";
+}
+
 void CheckFieldsForRun(const TWorldDoc& world) {
+  // A body whose shape cannot be measured (a polygon that encloses no area) has no mass or
+  // moment of its own to move by: the run refuses it, naming it, as it names a body of no moment.
+  for (TLink* object : world.Objects()) {
+    auto* thing = dynamic_cast<TThing*>(object);
+    if (thing == nullptr || object->GetIdentifier() <= 0) continue;
+    const auto error = static_cast<int16_t>(thing->GetShapeError(1));
+    if (error == 0) continue;
+    const std::string detail = "It is " + DescribeObject(*object) + ".";
+    FailureDetailText() = Str255(detail.c_str());
+    ThrowFailure(error, 0);
+  }
   CheckRangedFields(world, "", KnownValue, false);
 }
 

@@ -4,7 +4,10 @@
 // document written by another version, or damaged, may still hold one outside it. The run then
 // stops before the solver sees the world, saying which object and which field to change.
 
+#include <cstdint>
 #include <string>
+
+#include "core/Tag.h"
 
 class TLink;
 class TWorldDoc;
@@ -13,9 +16,19 @@ class TWorldDoc;
 // ("body 3 (\"Wheel\")").
 std::string DescribeObject(const TLink& object);
 
-// Fails with the model error and a detail naming the first object whose field holds a known
-// value outside the field's range, and the field.
+// The string property an object answers when it cannot take part in a run as it stands: what is
+// wrong and what to do, as words that follow its description ("joins no two bodies: ...").
+// Objects that can run answer nothing, or an empty text.
+inline constexpr uint32_t kTagRunRefusal = MakeTag("RnNo");
+
+// Fails with the model error and a detail naming the first object that refuses the run, or
+// whose field holds a known value outside the field's range, and the field.
 void CheckFieldsForRun(const TWorldDoc& world);
+
+// What a run's failure concerning the object alone may owe to one of its fields: a rope or rod
+// whose length follows a formula of the run ("Its length is 3-2*time ..."), or "" when no field
+// of it is to suspect.
+std::string ConcernedFieldNote(TLink& object);
 
 // During a run: fails as CheckFieldsForRun does when a formula that reads the world shows a
 // value outside its field's range at the frame shown, naming the frame.

@@ -65,6 +65,10 @@ void DescribeConcerned(TWorldDoc& world, int16_t error, const int32_t* status, b
     detail += ".";
     if (error == kErrCannotSolve && fromStart && body && second == nullptr)
       detail += StartSpeedNote(*first);
+    if (second == nullptr && !body) {
+      const std::string note = ConcernedFieldNote(*first);
+      if (!note.empty()) detail += " " + note;
+    }
   }
   FailureDetailText() = Str255(detail.c_str());
 }

@@ -55,10 +55,6 @@ bool IsKeyMessage(UINT message) {
 template <class Move>
 bool TrackLeftButton(HWND window, Move move, POINT* released) {
   SetCapture(window);
-  // A message dispatched meanwhile may run a loop of its own (an alert) that takes the button's
-  // release: the tracking then ends as if given up, not waiting for a release that came and went
-  // while the keys are swallowed.
-  const bool held = GetKeyState(VK_LBUTTON) < 0;
   bool completed = false;
   MSG message;
   for (;;) {
@@ -83,7 +79,6 @@ bool TrackLeftButton(HWND window, Move move, POINT* released) {
     if (message.message == WM_KEYDOWN && message.wParam == static_cast<WPARAM>(VK_ESCAPE)) break;
     if (IsKeyMessage(message.message)) continue;
     DispatchMessage(&message);
-    if (held && GetKeyState(VK_LBUTTON) >= 0) break;
   }
   if (GetCapture() == window) ReleaseCapture();
   return completed;
@@ -177,12 +172,7 @@ LRESULT DefaultNonClientClick(HWND window, WPARAM hitTest, LPARAM screenPoint) {
     if (position >= 0) TrackMenuBarItem(window, position);
     return 0;
   }
-  // Activation may raise an alert (a field that refuses its value as it loses the focus) whose
-  // own loop takes the button's release: a move or a box tracked after it would wait for a
-  // release that came and went, and swallow the keys meanwhile.
-  const bool held = GetKeyState(VK_LBUTTON) < 0;
   SetActiveWindow(window);
-  if (held && GetKeyState(VK_LBUTTON) >= 0) return 0;
   const WindowRecord* record = FindWindowRecord(window);
   if (!record) return 0;
   const bool zoomed = record->maximized;

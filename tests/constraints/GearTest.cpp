@@ -21,6 +21,7 @@
 #include "constraints/Gear.h"
 #include "constraints/Pin.h"
 #include "constraints/Pistons.h"
+#include "core/Alert.h"
 #include "core/Failure.h"
 #include "core/Handle.h"
 #include "model/filing/ObjectWriter.h"
@@ -730,6 +731,35 @@ TEST_F(GearTest, ConstantQuantitiesOfAGearRecordNothing) {
   rod.SetFromPieces("time - 1");
   gear.SetFormulaProperty(kTagGearRod, rod);
   EXPECT_EQ(gear.CountElements(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A gear with both ends on one body (the background, where a drag that misses the wheels lands
+// them, or one wheel) has nothing to turn against: the run stops before the solver, naming the
+// gear and what is wrong with it.
+TEST_F(GearTest, AGearWithBothEndsOnOneBodyStopsTheRunNamingIt) {
+  for (const int16_t body : {0, 3}) {
+    SCOPED_TRACE(body);
+    auto document = SaveAndReopen([&](TWorldDoc& world) {
+      Add<TEngine>(world, 1);
+      TZeroMass& background = Add<TZeroMass>(world, 0);
+      TMass& wheel = AddWheel(world, 3, 0.05, 0.0, 0.0);
+      AddWheel(world, 5, 0.05, 0.3, 0.0);
+      TMass& ends = body == 0 ? static_cast<TMass&>(background) : wheel;
+      AddGear(world, 12, AddPoint(world, 7, ends, 0.0, 0.0), AddPoint(world, 8, ends, 0.3, 0.0));
+    });
+    TWorldDoc& world = document->World();
+    FailureDetailText() = Str255();
+    EXPECT_EQ(ErrorOf([&] { world.RunToFrame(3, nullptr); }), -28700);
+    EXPECT_EQ(std::string(FailureDetailText().AsCString()),
+              std::string("Gear 12 joins no two bodies: both its ends are on ") +
+                  (body == 0 ? "the background" : "body 3") +
+                  ". Attach its ends to the two bodies it should turn, each at its centre.");
+    EXPECT_EQ(world.GetStore()->FrameCount(), 0);
+  }
 }
 
 }  // namespace

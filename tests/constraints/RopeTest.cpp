@@ -3,7 +3,9 @@
 
 #include <cmath>
 
+#include "core/Alert.h"
 #include "core/Failure.h"
+#include "model/world/RunFieldCheck.h"
 #include "tests/constraints/RunTestSupport.h"
 
 namespace {
@@ -207,6 +209,82 @@ TEST_F(RopeTest, ALoadPulledUpToItsPulleyEndsTheRunThere) {
     const double t = frame * step;
     EXPECT_NEAR(light->PositionY()->GetValue(), -1.0 + 0.5 * a * t * t, 1e-10) << frame;
   }
+}
+
+}  // namespace
+
+namespace {
+
+using namespace body_tags;
+using namespace constraint_runs;
+
+using RopeRunStopTest = RopeTest;
+
+// A hanging box on a 3 m rope whose length is 3-2*time: at 1.5 s the rope has no length left
+// to pull along, and the run stops there naming the rope, not "a constraint".
+TEST_F(RopeRunStopTest, ARopeShortenedToNothingStopsTheRunNamingTheRope) {
+  auto document = SaveAndReopen([&](TWorldDoc& world) {
+    Add<TEngine>(world, 1);
+    TZeroMass& background = Add<TZeroMass>(world, 0);
+    TRectangle& box = AddBox(world, 2, 1.0, 0.0, -1.0);
+    TLRope& rope = Add<TLRope>(world, 4);
+    rope.SetShortProperty(kTagAlwaysActive, 1);
+    rope.SetType(TLRope::kRope);
+    rope.AttachObject(&AddPoint(world, 5, background, 0.0, 0.0));
+    rope.AttachObject(&AddPoint(world, 6, box, 0.0, 0.0));
+    rope.Quantity().SetFromPieces(Str255("3-2*time"));
+    TGroup& group = Add<TGroup>(world, 9);
+    group.SetMode(1, 1);
+    group.Include(&box);
+    Add<TWeightField>(world, 10).groupId = 9;
+  });
+  TWorldDoc& world = document->World();
+  FailureDetailText() = Str255();
+  int16_t failure = 0;
+  try {
+    world.RunToFrame(60, nullptr);
+  } catch (const QVException& error) {
+    failure = error.error();
+  }
+  EXPECT_EQ(failure, -28702);
+  const double step = world.GetEngine()->TimeStep();
+  EXPECT_EQ(world.GetStore()->FrameCount(), static_cast<int32_t>(std::ceil(1.5 / step)));
+  EXPECT_EQ(std::string(FailureDetailText().AsCString()).rfind("It concerns rope 4. Its length is ", 0),
+            0u)
+      << FailureDetailText().AsCString();
+
+  // What else the message can say of it: the length it was given, which the run follows.
+  auto* rope = dynamic_cast<TLRope*>(world.FindObject(4));
+  ASSERT_NE(rope, nullptr);
+  EXPECT_EQ(ConcernedFieldNote(*rope),
+            "Its length is 3-2*time, which changes as the run goes: a length that comes to zero "
+            "or below leaves it no direction to pull along. Keep the length above zero in its "
+            "Properties.");
+}
+
+// Only a length that follows the run is suspect, and only where it must stay above zero: a
+// constant length has been checked before the run, and a separator's lets it act at any length.
+TEST_F(RopeRunStopTest, OnlyARopeOrRodLengthThatFollowsTheRunIsNamedAsTheCause) {
+  TQVDoc document;
+  TWorldDoc& world = document.World();
+  TLRope& rope = Rope(world, TLRope::kRope, 2.0, {{0.0, 0.0}, {1.0, 0.0}});
+  EXPECT_EQ(ConcernedFieldNote(rope), "");
+  rope.Quantity().SetFromPieces(Str255("2-time"));
+  EXPECT_NE(ConcernedFieldNote(rope).find("Its length is 2-time,"), std::string::npos);
+  rope.SetType(TLRope::kSeparator);
+  EXPECT_EQ(ConcernedFieldNote(rope), "");
+  EXPECT_EQ(DescribeObject(rope), "separator 50");
+
+  TZeroMass& background = *static_cast<TZeroMass*>(world.FindObject(0));
+  TRod& rod = Add<TRod>(world, 70);
+  rod.AttachObject(&AddPoint(world, 71, background, 0.0, 1.0));
+  rod.AttachObject(&AddPoint(world, 72, background, 1.0, 1.0));
+  rod.Quantity().SetFromPieces(Str255("1-time"));
+  EXPECT_NE(ConcernedFieldNote(rod).find("Its length is 1-time,"), std::string::npos);
+  // A spring's rest length is no direction it holds.
+  TLSpring& spring = Add<TLSpring>(world, 80);
+  spring.Quantity().SetFromPieces(Str255("1-time"));
+  EXPECT_EQ(ConcernedFieldNote(spring), "");
 }
 
 }  // namespace

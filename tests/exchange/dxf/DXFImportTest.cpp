@@ -325,6 +325,23 @@ class DXFDocumentTest : public world_run::WorldRunTest {
     RemoveDrawingImport();
     WorldRunTest::TearDown();
   }
+  // The drawing file opened as the document of a world with an engine and a background, the
+  // file then removed: the world's polygon, or null (a failure) when there is none.
+  static TPolygon* OpenedPolygon(TQVDoc& document, const std::string& drawing) {
+    InstallDrawingImport();
+    Add<TEngine>(document.World(), 30000);
+    Add<TZeroMass>(document.World(), 0);
+    try {
+      document.ReadDocument(drawing);
+    } catch (const QVException& failure) {
+      ADD_FAILURE() << "the drawing was not read: " << failure.error();
+    }
+    std::filesystem::remove(drawing);
+    for (TLink* object : document.World().Linked())
+      if (auto* found = dynamic_cast<TPolygon*>(object)) return found;
+    ADD_FAILURE() << "the drawing opened without a polygon";
+    return nullptr;
+  }
 };
 
 TEST_F(DXFDocumentTest, ADrawingOpensAsAWorldThatRuns) {
@@ -417,6 +434,35 @@ TOval* OnlyCircle(TWorldDoc& world) {
   for (TLink* object : world.Linked())
     if (auto* circle = dynamic_cast<TOval*>(object)) return circle;
   return nullptr;
+}
+
+// A drawing's crossed polyline opens as a polygon that encloses no area: the run refuses it
+// before its first step, naming it, as it names a body of no moment.
+TEST_F(DXFDocumentTest, ACrossedPolygonIsRefusedByTheRunNamingIt) {
+  const std::string drawing = path.string() + ".DXF";
+  {
+    std::ofstream out(drawing, std::ios::binary);
+    std::vector<std::string> entities = Polyline({{0, 0}, {2, 2}, {2, 0}, {0, 2}}, 1);
+    const std::vector<std::string> circle = {"0", "CIRCLE", "10", "5", "20", "5", "40", "1"};
+    entities.insert(entities.end(), circle.begin(), circle.end());
+    out << Drawing(entities);
+  }
+  TQVDoc document;
+  TPolygon* const polygon = OpenedPolygon(document, drawing);
+  ASSERT_NE(polygon, nullptr);
+
+  FailureDetailText() = Str255();
+  int16_t error = 0;
+  try {
+    document.World().RunToFrame(2, nullptr);
+  } catch (const QVException& failure) {
+    error = failure.error();
+  }
+  EXPECT_EQ(error, TPolygon::kErrBadShape);
+  const std::string detail = FailureDetailText().AsCString();
+  EXPECT_EQ(detail, "It is body " + std::to_string(polygon->GetIdentifier()) +
+                        " (\"Polygon\").");
+  FailureDetailText() = Str255();
 }
 
 }  // namespace
@@ -525,19 +571,8 @@ TEST_F(DXFDocumentTest, APolylineOfMoreCornersThanABodyCanHaveIsRefusedSayingSo)
     std::ofstream out(drawing, std::ios::binary);
     out << polyline(TTable::kMaxRows);
   }
-  InstallDrawingImport();
   TQVDoc document;
-  Add<TEngine>(document.World(), 30000);
-  Add<TZeroMass>(document.World(), 0);
-  try {
-    document.ReadDocument(drawing);
-  } catch (const QVException& failure) {
-    FAIL() << "the drawing was not read: " << failure.error();
-  }
-  std::filesystem::remove(drawing);
-  TPolygon* polygon = nullptr;
-  for (TLink* object : document.World().Linked())
-    if (auto* found = dynamic_cast<TPolygon*>(object)) polygon = found;
+  TPolygon* const polygon = OpenedPolygon(document, drawing);
   ASSERT_NE(polygon, nullptr);
   ASSERT_NE(polygon->GetVertexTable(), nullptr);
   EXPECT_EQ(polygon->GetVertexTable()->GetCount(), TTable::kMaxRows);
