@@ -590,11 +590,14 @@ TEST_F(ConstraintTools, TheReadmesFirstWalkSwingsTheCircleAgainstTheSpring) {
   SetGravity();
   ASSERT_FALSE(HasFatalFailure());
 
-  // The run goes until the circle is seen to move, and is judged by its recorded frames.
+  // The run goes until the circle is seen to move, and is judged by its recorded frames. Nothing
+  // is selected first: the spring's handles, which a run takes away, are no movement.
+  ClickAndWait(At(620, 420));
   const Box circleBox = Around(corner, opposite, 30);
   const Picture still = Me().Grab(circleBox);
   Me().Control("r");
-  Me().WaitUntil([&] { return Me().Grab(circleBox).Differences(still) > 400; });
+  EXPECT_TRUE(Me().WaitUntil([&] { return Me().Grab(circleBox).Differences(still) > 400; }))
+      << "the circle was never seen to move";
   Me().Control("period");
   ASSERT_TRUE(Settle());
   const std::string path = SaveNewWorldAs("first-walk.yb");
