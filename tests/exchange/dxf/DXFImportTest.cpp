@@ -326,17 +326,24 @@ class DXFDocumentTest : public world_run::WorldRunTest {
     WorldRunTest::TearDown();
   }
   // The drawing file opened as the document of a world with an engine and a background, the
-  // file then removed: the world's polygon, or null (a failure) when there is none.
-  static TPolygon* OpenedPolygon(TQVDoc& document, const std::string& drawing) {
+  // file then removed; false (a failure) when it was not read.
+  static bool OpenDrawing(TQVDoc& document, const std::string& drawing) {
     InstallDrawingImport();
     Add<TEngine>(document.World(), 30000);
     Add<TZeroMass>(document.World(), 0);
+    bool read = true;
     try {
       document.ReadDocument(drawing);
     } catch (const QVException& failure) {
       ADD_FAILURE() << "the drawing was not read: " << failure.error();
+      read = false;
     }
     std::filesystem::remove(drawing);
+    return read;
+  }
+  // The drawing opened as OpenDrawing does: the world's polygon, or null (a failure).
+  static TPolygon* OpenedPolygon(TQVDoc& document, const std::string& drawing) {
+    if (!OpenDrawing(document, drawing)) return nullptr;
     for (TLink* object : document.World().Linked())
       if (auto* found = dynamic_cast<TPolygon*>(object)) return found;
     ADD_FAILURE() << "the drawing opened without a polygon";
@@ -366,16 +373,8 @@ TEST_F(DXFDocumentTest, ADrawingOpensAsAWorldThatRuns) {
       "d.saveas(sys.argv[1])\" '" +
       drawing + "'";
   ASSERT_EQ(std::system(script.c_str()), 0);
-  InstallDrawingImport();
   TQVDoc document;
-  Add<TEngine>(document.World(), 30000);
-  Add<TZeroMass>(document.World(), 0);
-  try {
-    document.ReadDocument(drawing);
-  } catch (const QVException& failure) {
-    FAIL() << "the drawing was not read: " << failure.error();
-  }
-  std::filesystem::remove(drawing);
+  ASSERT_TRUE(OpenDrawing(document, drawing));
   EXPECT_TRUE(document.Path().empty());
 
   TWorldDoc& world = document.World();
@@ -518,16 +517,8 @@ TEST_F(DXFDocumentTest, ACircleOfRadiusZeroIsLeftOutSayingSoAndTheRestRuns) {
     out << Drawing({"0", "CIRCLE", "10", "5", "20", "6", "40", "1.5", "0", "CIRCLE", "10", "9",
                     "20", "9", "40", "0"});
   }
-  InstallDrawingImport();
   TQVDoc document;
-  Add<TEngine>(document.World(), 30000);
-  Add<TZeroMass>(document.World(), 0);
-  try {
-    document.ReadDocument(drawing);
-  } catch (const QVException& failure) {
-    FAIL() << "the drawing was not read: " << failure.error();
-  }
-  std::filesystem::remove(drawing);
+  ASSERT_TRUE(OpenDrawing(document, drawing));
   int circles = 0;
   for (TLink* object : document.World().Linked())
     if (dynamic_cast<TOval*>(object) != nullptr) ++circles;
