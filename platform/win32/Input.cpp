@@ -36,6 +36,9 @@ struct InputState {
   // theirs came after that window's own (its release not yet handled): routed when taken.
   std::deque<MSG> routedWhenTaken;
   bool routingClick = false;  // the press of the click being read was so queued
+  // Presses on the frame whose release came while their own activation ran (a modal window it
+  // raised took the release): queued after their release, they leave the button up when taken.
+  std::deque<MSG> releasedBeforeTaken;
 };
 
 InputState& State() {
@@ -85,10 +88,11 @@ UINT ClientMessage(MouseButton button, bool down) {
 }
 
 void Queue(HWND window, UINT message, WPARAM wParam, LPARAM lParam, bool decideWhenTaken = false,
-           bool routeWhenTaken = false) {
+           bool routeWhenTaken = false, bool releasedBeforeTaken = false) {
   const MSG stamped = StampMessage(window, message, wParam, lParam);
   if (decideWhenTaken) State().decidedWhenTaken.push_back(stamped);
   if (routeWhenTaken) State().routedWhenTaken.push_back(stamped);
+  if (releasedBeforeTaken) State().releasedBeforeTaken.push_back(stamped);
   QueueInputMessage(stamped);
 }
 
@@ -331,8 +335,10 @@ void InjectMouseButton(MouseButton button, bool down, POINT screen,
   const int32_t buttonIndex = static_cast<int32_t>(button);
   if (hit != HTCLIENT) {
     if (button != MouseButton::kLeft) return;
+    // A client message carries the buttons' state as it is now; a frame press has only itself.
+    const bool releasedMeanwhile = down && !(state.async[VK_LBUTTON] & kDown);
     Queue(target, down ? WM_NCLBUTTONDOWN : WM_NCLBUTTONUP, static_cast<WPARAM>(hit),
-          MAKELPARAM(screen.x, screen.y), decideWhenTaken);
+          MAKELPARAM(screen.x, screen.y), decideWhenTaken, false, releasedMeanwhile);
     return;
   }
   if (down) {
@@ -453,6 +459,7 @@ bool NoteInputMessageTaken(MSG& message) {
   // The synchronous state follows the buttons even through a message the window refuses.
   const bool toDecide = TakeWaiting(state.decidedWhenTaken, message);
   const bool toRoute = TakeWaiting(state.routedWhenTaken, message);
+  const bool releasedBefore = TakeWaiting(state.releasedBeforeTaken, message);
   bool delivered = !toDecide || DecideWhenTaken(message);
   if (delivered && toRoute) delivered = RouteWhenTaken(message);
   // Input that came before a modal window did, for a window the modal window now stands over,
@@ -479,7 +486,7 @@ bool NoteInputMessageTaken(MSG& message) {
     SetKey(state.sync, VK_RBUTTON, message.wParam & MK_RBUTTON);
     SetKey(state.sync, VK_MBUTTON, message.wParam & MK_MBUTTON);
   }
-  if (message.message == WM_NCLBUTTONDOWN) SetKey(state.sync, VK_LBUTTON, true);
+  if (message.message == WM_NCLBUTTONDOWN && !releasedBefore) SetKey(state.sync, VK_LBUTTON, true);
   if (message.message == WM_NCLBUTTONUP) SetKey(state.sync, VK_LBUTTON, false);
   return delivered;
 }
@@ -498,6 +505,7 @@ void ForgetWindowInput(HWND window) {
   // because it held the mouse, and go where they were made (the click right behind the one on a
   // dialog's Cancel, queued to the button, still acts once the dialog has gone).
   std::erase_if(state.decidedWhenTaken, [&](const MSG& each) { return each.hwnd == window; });
+  std::erase_if(state.releasedBeforeTaken, [&](const MSG& each) { return each.hwnd == window; });
 }
 
 void ResetInputState() {

@@ -49,6 +49,14 @@ bool IsKeyMessage(UINT message) {
   return message >= WM_KEYFIRST && message <= WM_KEYLAST;
 }
 
+// Whether a release of the left button waits in the queue, over the client area or the frame
+// (a release queued before the capture began was addressed to the part under the cursor).
+bool LeftReleaseWaits() {
+  MSG waiting;
+  return PeekMessage(&waiting, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE) ||
+         PeekMessage(&waiting, nullptr, WM_NCLBUTTONUP, WM_NCLBUTTONUP, PM_NOREMOVE);
+}
+
 // Runs a loop with the mouse captured until the left button goes up (or Escape is pressed, or
 // the window goes away), calling `move` with the cursor's screen position at every mouse move.
 // Other messages are dispatched as usual. Answers whether the button went up, and where.
@@ -58,6 +66,11 @@ bool TrackLeftButton(HWND window, Move move, POINT* released) {
   bool completed = false;
   MSG message;
   for (;;) {
+    // The button may be up with no release left for this loop to see: the press's activation
+    // raised a modal window whose own loop took the release (even before the press itself was
+    // queued), or the release went to no window. Nothing would end the tracking then, and it
+    // would swallow every key until Escape. Such a press tracked nothing: it does not complete.
+    if (GetAsyncKeyState(VK_LBUTTON) >= 0 && !LeftReleaseWaits()) break;
     const BOOL got = GetMessage(&message, nullptr, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int32_t>(message.wParam));

@@ -431,10 +431,6 @@ TEST_F(WorldBars, WorldScrollBarsHidesTheScrollBarsAndShowsThemAgain) {
 // between the windows tells it again. The program then answers a sent script: the wheel keeps
 // the radius it opened with.
 TEST_F(WorldBars, ARefusedRadiusLeftByAClickOnAnotherWorldsTitleIsToldOnce) {
-  // The press on the title that brought the alert still tracks that window once the alert is
-  // answered, though its button went up under the alert: the keys go nowhere, and the next
-  // click moves the window.
-  WAITS_FOR("a title press whose activation raised an alert tracks nothing after it");
   ASSERT_TRUE(OpenTheBox("refused-r.yb"));
   const SavedBody wheel = OpenedWheel();
   const int wheelX = openingBox_.x + openingBox_.width / 2 + Pixels(wheel.x - OpenedBox().x);

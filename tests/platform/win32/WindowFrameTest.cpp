@@ -4,8 +4,10 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 #include "platform/win32/Input.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/WindowPaint.h"
 #include "platform/win32/WindowPresenter.h"
 #include "platform/win32/WindowRegion.h"
@@ -179,6 +181,54 @@ TEST_F(WindowFrameTest, TheCaptionDragsTheWindowAndEscapePutsItBack) {
                [] { InjectKeyStroke(VK_ESCAPE); }});
   EXPECT_TRUE(SameRect(RectOf(window), expected));
   EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// The press on another window's caption takes the focus from a window that answers with an
+// alert, and the button goes up while the alert is shown: once it is answered nothing tracks the
+// press, so keys reach the window clicked and the mouse is free.
+TEST_F(WindowFrameTest, ACaptionPressWhoseButtonWentUpUnderAnAlertTracksNothing) {
+  const HWND leaving = TopLevel(420, 100, 200, 150, kMainStyle);
+  const HWND clicked = Framed();
+  SetActiveWindow(leaving);
+  SetFocus(leaving);
+  Pump();
+  ASSERT_EQ(GetFocus(), leaving);
+  const POINT caption = Find(clicked, HTCAPTION);
+  const RECT before = RectOf(clicked);
+  // Kept by the handler, which outlives the test's locals (the windows go at tear-down).
+  const auto alerts = std::make_shared<int32_t>(0);
+  Log().handlers[WM_KILLFOCUS] = [=](HWND window, WPARAM, LPARAM) {
+    if (window == leaving && (*alerts)++ == 0) MessageBox(clicked, "Refused.", "Alert", MB_OK);
+    return LRESULT{0};
+  };
+  bool typed = false;
+  const auto type = [&typed] {
+    typed = true;
+    InjectKeyStroke('K');
+  };
+  Drag(caption, {[caption] { InjectMouseButton(MouseButton::kLeft, false, caption); },
+                 [] { InjectKeyStroke(VK_RETURN); },
+                 type});
+  if (!typed) {
+    type();
+    Pump();
+  }
+  EXPECT_EQ(*alerts, 1);
+  EXPECT_EQ(GetActiveWindow(), clicked);
+  EXPECT_EQ(GetCapture(), nullptr) << "the press still holds the mouse";
+  EXPECT_GE(GetKeyState(VK_LBUTTON), 0) << "the button is still taken to be down";
+  int32_t keys = 0;
+  for (const LoggedMessage& key : Log().All(WM_KEYDOWN))
+    if (key.window == clicked && key.wParam == 'K') ++keys;
+  EXPECT_EQ(keys, 1) << "the key typed after the answer did not reach the window clicked";
+
+  // The next move of the mouse moves nothing, and a later drag moves the window as usual.
+  InjectMouseMove(POINT{caption.x + 60, caption.y + 40});
+  Pump();
+  EXPECT_TRUE(SameRect(RectOf(clicked), before));
+  AdvanceVirtualClock(GetDoubleClickTime() + 1);
+  DragTo(caption, POINT{caption.x + 30, caption.y + 20});
+  EXPECT_EQ(RectOf(clicked).left, before.left + 30);
 }
 
 TEST_F(WindowFrameTest, ADoubleClickOnTheCaptionMaximizesAndRestores) {
