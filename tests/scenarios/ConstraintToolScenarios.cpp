@@ -237,30 +237,6 @@ class ConstraintTools : public SampleTools {
     return "";
   }
 
-  // World > Force Fields > Gravity..., "Uniformly, down:", 9.81, OK (by Return).
-  void SetGravity() {
-    ASSERT_TRUE(Choose({"World", "Force Fields", "Gravity..."}));
-    ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Gravity"; }))
-        << "no Gravity dialog took the keyboard: " << Me().FocusedTitle();
-    ASSERT_TRUE(Me().Idle());
-    const Box dialog = Me().Place(Me().WindowTitled("Gravity"));
-    const auto inDialog = [&](int x, int y) {
-      return Spot{dialog.x + 3 + static_cast<int>(std::lround(x * (dialog.width - 6) / 232.0)),
-                  dialog.y + 18 + static_cast<int>(std::lround(y * (dialog.height - 21) / 100.0))};
-    };
-    const Spot uniform = inDialog(40, 41), value = inDialog(138, 40);
-    Me().Click(uniform.x, uniform.y);
-    ASSERT_TRUE(Me().Idle());
-    Me().Click(value.x, value.y);
-    Me().Key("End");
-    Me().Key("Home", {"Shift_L"});
-    Me().Type("9.81");
-    Me().Key("Return");
-    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Gravity") == 0; }))
-        << "Return did not close the Gravity dialog";
-    ASSERT_TRUE(Me().Idle());
-  }
-
   // A fresh program with a new world in front.
   ::testing::AssertionResult NewWorld() {
     if (::testing::AssertionResult ready = Ready(true); !ready) return ready;
@@ -587,8 +563,7 @@ TEST_F(ConstraintTools, TheReadmesFirstWalkSwingsTheCircleAgainstTheSpring) {
   ASSERT_TRUE(Tool("Select"));
   ClickAndWait({(onCircle.x + empty.x) / 2, (onCircle.y + empty.y) / 2});
   ASSERT_TRUE(Choose({"Input", "Spring constant"}, {.objectMenu = "InSpringMenu"}));
-  SetGravity();
-  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(SwitchOnGravity(false));
 
   // The run goes until the circle is seen to move, and is judged by its recorded frames. Nothing
   // is selected first: the spring's handles, which a run takes away, are no movement.
@@ -687,7 +662,7 @@ TEST_F(ConstraintTools, LinkToExternalTableSaysWhatTheNextClickDoes) {
   EXPECT_EQ(Me().Grab(around), nothing) << "the click after Tools > Select placed a table";
 
   ASSERT_TRUE(Choose({"World", "Link to External Table..."}));
-  ASSERT_NO_FATAL_FAILURE(SetGravity());
+  ASSERT_TRUE(SwitchOnGravity(false));
   Me().MoveTo(empty.x, empty.y);
   Me().Key("Escape");
   ASSERT_TRUE(Me().Idle());

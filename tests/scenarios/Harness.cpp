@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -899,6 +900,34 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
   Me().Key("Return");
   if (!Me().WaitUntil([] { return Me().WindowTitled("Export") == 0; }))
     return ::testing::AssertionFailure() << "the export dialog stayed";
+  return Me().Idle();
+}
+
+::testing::AssertionResult Scenario::SwitchOnGravity(bool byOk) {
+  if (::testing::AssertionResult chosen = Choose({"World", "Force Fields", "Gravity..."}); !chosen)
+    return chosen;
+  if (!Me().WaitUntil([] { return Me().FocusedTitle() == "Gravity"; }))
+    return ::testing::AssertionFailure()
+           << "no Gravity dialog took the keyboard: " << Me().FocusedTitle();
+  if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
+  // The controls stand at their places in the dialog's 232 by 100 units below its caption.
+  const Box dialog = Me().Place(Me().WindowTitled("Gravity"));
+  const auto click = [&](int x, int y) {
+    Me().Click(dialog.x + 3 + static_cast<int>(std::lround(x * (dialog.width - 6) / 232.0)),
+               dialog.y + 18 + static_cast<int>(std::lround(y * (dialog.height - 21) / 100.0)));
+  };
+  click(40, 41);  // "Uniformly, down:"
+  if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
+  click(138, 40);  // its value
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  Me().Type("9.81");
+  if (byOk)
+    click(141, 85);
+  else
+    Me().Key("Return");
+  if (!Me().WaitUntil([] { return Me().WindowTitled("Gravity") == 0; }))
+    return ::testing::AssertionFailure() << "the Gravity dialog stayed";
   return Me().Idle();
 }
 

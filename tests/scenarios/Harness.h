@@ -296,6 +296,9 @@ class Scenario : public ::testing::Test {
   // File > More Exports > DXF of This Frame..., and the drawing's path typed over the name the
   // dialog proposes.
   ::testing::AssertionResult ExportShownFrame(const std::string& path);
+  // World > Force Fields > Gravity..., "Uniformly, down:" and 9.81 typed as its value, taken by
+  // a click on OK or by Return.
+  ::testing::AssertionResult SwitchOnGravity(bool byOk);
   // A World menu item by its letter (Alt+W, then the letter), the times asked, idle after each.
   static ::testing::AssertionResult WorldMenuByKeys(const std::string& letter, int times = 1);
 

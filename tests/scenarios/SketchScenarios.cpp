@@ -212,35 +212,6 @@ class Sketching : public Scenario {
     return shown;
   }
 
-  // World > Force Fields > Gravity..., "Uniformly, down:" and 9.81 typed as its value, taken by
-  // a click on OK or by Return. The controls stand at their places in the dialog's 232 by 100
-  // units below its caption.
-  void SetGravity(bool byOk) {
-    ASSERT_TRUE(Choose({"World", "Force Fields", "Gravity..."}));
-    ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Gravity"; }))
-        << "no Gravity dialog took the keyboard: " << Me().FocusedTitle();
-    ASSERT_TRUE(Me().Idle());
-    const Box dialog = Me().Place(Me().WindowTitled("Gravity"));
-    const auto inDialog = [&](int x, int y) {
-      return Spot{dialog.x + 3 + static_cast<int>(std::lround(x * (dialog.width - 6) / 232.0)),
-                  dialog.y + 18 + static_cast<int>(std::lround(y * (dialog.height - 21) / 100.0))};
-    };
-    const Spot uniform = inDialog(40, 41), value = inDialog(138, 40), ok = inDialog(141, 85);
-    Me().Click(uniform.x, uniform.y);
-    ASSERT_TRUE(Me().Idle());
-    Me().Click(value.x, value.y);
-    Me().Key("End");
-    Me().Key("Home", {"Shift_L"});
-    Me().Type("9.81");
-    if (byOk)
-      Me().Click(ok.x, ok.y);
-    else
-      Me().Key("Return");
-    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Gravity") == 0; }))
-        << "the Gravity dialog stayed";
-    ASSERT_TRUE(Me().Idle());
-  }
-
   // Ctrl+R, until the picture of the box is seen to change, then Ctrl+. (Stop).
   ::testing::AssertionResult RunUntilChanged(const Box& box) {
     const Picture still = Me().Grab(box);
@@ -528,7 +499,7 @@ TEST_F(Sketching, ANewWorldsBodyFallsWhenTheWorldRuns) {
   Me().FastDrag(a.x, a.y, b.x, b.y);
   ASSERT_TRUE(Me().Idle());
 
-  ASSERT_NO_FATAL_FAILURE(SetGravity(false));
+  ASSERT_TRUE(SwitchOnGravity(false));
 
   // The body and the room below it, away from the tape and the coordinates bar, whose figures
   // change with every frame of a run.
@@ -898,7 +869,7 @@ TEST_F(Sketching, TheReadmesFirstWalkPinsSpringsRunsAndMetersTheCircle) {
   ASSERT_TRUE(Tool("Spring"));
   Me().SlowDrag(onCircle.x, onCircle.y, empty.x, empty.y);
   ASSERT_TRUE(Me().Idle());
-  ASSERT_NO_FATAL_FAILURE(SetGravity(true));
+  ASSERT_TRUE(SwitchOnGravity(true));
   const Box circleArea = Around(corner, opposite, 30);
   ASSERT_TRUE(RunUntilChanged(circleArea));
 
