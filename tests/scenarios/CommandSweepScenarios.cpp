@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -196,7 +197,15 @@ class CommandSweep : public ScriptScenario {
         ASSERT_NO_FATAL_FAILURE(RefusedDuringTheScript(path.front()));
         refusedTitle = path.front();
       }
-      const Outcome outcome = state_ == State::kScriptRunning ? Outcome::kRefused : Try(path);
+      if (state_ == State::kRunning) {
+        ASSERT_TRUE(RoomToRun()) << "before " << Joined(path);
+      }
+      Outcome outcome = state_ == State::kScriptRunning ? Outcome::kRefused : Try(path);
+      if (state_ == State::kRunning && outcome != Outcome::kEnded && Misjudged(path, outcome) &&
+          RecordingFilled()) {
+        ASSERT_TRUE(RoomToRun()) << "after " << Joined(path) << " met the end of the recording";
+        outcome = Try(path);
+      }
       if (HasFatalFailure()) return;
       seen << "  " << Joined(path) << ": " << NameOf(outcome) << "\n";
       Judge(path, outcome);
@@ -352,11 +361,94 @@ class CommandSweep : public ScriptScenario {
   }
 
   ::testing::AssertionResult StartRun() {
+    ++runs_;
     const Picture still = Me().Grab(Watched());
     Me().Control("r");
     if (!Me().WaitUntil([&] { return Me().Grab(Watched()) != still; }))
       return ::testing::AssertionFailure() << "the world did not run";
     return Settled();
+  }
+
+  // A run records a limited number of frames and stops at the last: on a fast machine the
+  // sample's run gets there while the sweep goes on, and an item meant for a running world would
+  // meet one at rest at a later frame. So before each item the program is asked (by a script sent
+  // to it, served between frames) which frame the run has reached, and the run is begun again
+  // from its start when the world no longer runs or fewer frames are left than twice the most an
+  // item has taken yet (at first a guess): however fast the machine, the run has room for it.
+  ::testing::AssertionResult RoomToRun() {
+    for (int tries = 0; tries < 5; ++tries) {
+      const int frame = RunningFrame();
+      // The frames the last item took, when the run it began in still runs (one that filled
+      // its recording says only that the item took more than it had left).
+      if (runs_ == runBefore_ && frame > frameBefore_ && frame < kLastRecordedFrame - 1)
+        framesPerItem_ = std::clamp(frame - frameBefore_, framesPerItem_, kLastRecordedFrame / 3);
+      if (frame >= 0 && frame + 2 * framesPerItem_ < kLastRecordedFrame && Moving()) {
+        frameBefore_ = frame;
+        runBefore_ = runs_;
+        return ::testing::AssertionSuccess();
+      }
+      // Begun again in the same program first; a program that does not answer, or whose run is
+      // not begun again that way (an item left it in another mode), starts afresh.
+      const bool again = frame >= 0 && tries % 2 == 0;
+      ::testing::AssertionResult set = again ? RunAgain() : SetState();
+      if (!set && again) set = SetState();
+      if (!set) return set;
+    }
+    return ::testing::AssertionFailure()
+           << "the run fills its recording as soon as it is begun (" << framesPerItem_
+           << " frames an item)";
+  }
+
+  // The run stopped, taken back to frame 0 and forgotten, and begun again with the box selected
+  // where it starts: the same state as a fresh program's, and the same parts of the picture
+  // move, but in a few seconds rather than the twenty a fresh program takes, in which a fast
+  // machine fills the whole recording.
+  ::testing::AssertionResult RunAgain() {
+    // A run that filled its recording says so.
+    AnswerWindows(1);
+    Me().Control("period");
+    if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
+    Me().Control("t");
+    if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
+    if (::testing::AssertionResult forgot = Choose({"World", "Back to Frame 0 and Forget the Run"});
+        !forgot)
+      return forgot;
+    const Box frame = Frame();
+    Me().Click(frame.x + spring_and_pin::kBoxX - 10, frame.y + spring_and_pin::kObjectsY + 9);
+    Me().MoveTo(0, 0);
+    if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
+    ++runs_;
+    const Picture still = Me().Grab(Watched());
+    Me().Control("r");
+    if (!Me().WaitUntil([&] { return Me().Grab(Watched()) != still; }))
+      return ::testing::AssertionFailure() << "the world did not run again";
+    if (::testing::AssertionResult settled = Me().Settle(); !settled) return settled;
+    baseline_ = Look();
+    return ::testing::AssertionSuccess();
+  }
+
+  // Whether the item would fail the sweep: then whether the run reached the end of its
+  // recording while it was tried is asked, and if so the item met a world at rest and is tried
+  // again in a run with room.
+  bool Misjudged(const MenuPath& path, Outcome outcome) const {
+    return outcome == Outcome::kNothing || (AsksFirst(path) && !AskedOrRefused(outcome));
+  }
+  bool RecordingFilled() { return RunningFrame() >= kLastRecordedFrame - 1; }
+
+  // The frame the front world shows, as a sent script reads it; -1 when it is not told.
+  int RunningFrame() {
+    const std::string asked = "question " + std::to_string(++questions_) + " at frame ";
+    const std::string answer =
+        Shell(ExecuteCommand("Print \"" + asked + "\"; YB.ActiveDocument.CurrentFrame"));
+    if (answer != "acknowledged\n") return -1;
+    size_t at = std::string::npos;
+    std::string output;
+    const bool told = Me().WaitUntil([&] {
+      output = Program()->Output();
+      at = output.find(asked);
+      return at != std::string::npos && output.find('\n', at) != std::string::npos;
+    });
+    return told ? std::atoi(output.c_str() + at + asked.size()) : -1;
   }
 
   // The running world's baseline: what it shows, and which blocks of the picture move as it
@@ -641,6 +733,12 @@ class CommandSweep : public ScriptScenario {
   // Sets the state again after an item: what is left open is answered; a world the item
   // changed is reselected, undone or toggled back; failing that, the program starts again.
   void Restore(const MenuPath& path, Outcome outcome) {
+    // Player mode chosen during a run lets the world run on, as the state had it, but the items
+    // after it are meant for the editing menus and a world whose box is where the state put it.
+    if (Runs(state_) && path == MenuPath{"World", "Player Mode"} && outcome != Outcome::kGreyed) {
+      ASSERT_TRUE(SetState()) << "after " << Joined(path);
+      return;
+    }
     if (outcome == Outcome::kGreyed || outcome == Outcome::kNothing) {
       if (Program() != nullptr && Intact()) return;
     }
@@ -667,11 +765,19 @@ class CommandSweep : public ScriptScenario {
 
   // Milliseconds a world's window is given to be drawn again once a window over it has gone.
   static constexpr int kRedrawPatience = 2000;
+  // The last frame a run records.
+  static constexpr int kLastRecordedFrame = 32765;
   static constexpr int kBlock = 16;
   static constexpr int kStatusBar = 26;
   static constexpr int kReach = 3;
   State state_ = State::kNoDocument;
   int starts_ = 0;
+  int questions_ = 0;
+  // The runs begun, the run and frame an item began in, and the most frames an item has taken.
+  int runs_ = 0;
+  int runBefore_ = -1;
+  int frameBefore_ = 0;
+  int framesPerItem_ = 4000;
   int blocksAcross_ = 0;
   std::vector<bool> moving_;
   Look_ baseline_;

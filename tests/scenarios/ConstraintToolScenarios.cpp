@@ -565,14 +565,12 @@ TEST_F(ConstraintTools, TheReadmesFirstWalkSwingsTheCircleAgainstTheSpring) {
   ASSERT_TRUE(Choose({"Input", "Spring constant"}, {.objectMenu = "InSpringMenu"}));
   ASSERT_TRUE(SwitchOnGravity(false));
 
-  // The run goes until the circle is seen to move, and is judged by its recorded frames. Nothing
-  // is selected first: the spring's handles, which a run takes away, are no movement.
+  // The run goes until the circle is seen to move over a score of frames, and is judged by its
+  // recorded frames. Nothing is selected first: the spring's handles, which a run takes away,
+  // are no movement.
   ClickAndWait(At(620, 420));
   const Box circleBox = Around(corner, opposite, 30);
-  const Picture still = Me().Grab(circleBox);
-  Me().Control("r");
-  EXPECT_TRUE(Me().WaitUntil([&] { return Me().Grab(circleBox).Differences(still) > 400; }))
-      << "the circle was never seen to move";
+  EXPECT_TRUE(RunShowsMotion(circleBox, 20)) << "the circle was never seen to move";
   Me().Control("period");
   ASSERT_TRUE(Settle());
   const std::string path = SaveNewWorldAs("first-walk.yb");

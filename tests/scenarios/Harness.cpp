@@ -931,6 +931,19 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
   return Me().Idle();
 }
 
+bool Scenario::RunShowsMotion(const Box& box, int frames) {
+  const Picture still = Me().Grab(box);
+  Picture shown = still;
+  int changes = 0;
+  Me().Control("r");
+  return Me().WaitUntil([&] {
+    const Picture now = Me().Grab(box);
+    if (now != shown) ++changes;
+    shown = now;
+    return changes >= frames && now.Differences(still) > 400;
+  });
+}
+
 ::testing::AssertionResult Scenario::ClickBelow(const std::string& title, int itemsAbove,
                                                 int pixelsMore) {
   const MenuEntry* menu = TitleMenu(title, {});

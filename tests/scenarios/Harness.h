@@ -299,6 +299,10 @@ class Scenario : public ::testing::Test {
   // World > Force Fields > Gravity..., "Uniformly, down:" and 9.81 typed as its value, taken by
   // a click on OK or by Return.
   ::testing::AssertionResult SwitchOnGravity(bool byOk);
+  // Ctrl+R, then waits until the box's picture differs from the still one by some hundred pixels
+  // and has changed at least the given number of times, each a frame shown: on a busy machine
+  // the first change may be the run's first frame.
+  static bool RunShowsMotion(const Box& box, int frames);
   // A World menu item by its letter (Alt+W, then the letter), the times asked, idle after each.
   static ::testing::AssertionResult WorldMenuByKeys(const std::string& letter, int times = 1);
 

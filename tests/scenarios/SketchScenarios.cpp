@@ -212,11 +212,10 @@ class Sketching : public Scenario {
     return shown;
   }
 
-  // Ctrl+R, until the picture of the box is seen to change, then Ctrl+. (Stop).
+  // Ctrl+R, until the picture of the box is seen to change over a score of frames, then Ctrl+.
+  // (Stop).
   ::testing::AssertionResult RunUntilChanged(const Box& box) {
-    const Picture still = Me().Grab(box);
-    Me().Control("r");
-    const bool moved = Me().WaitUntil([&] { return Me().Grab(box).Differences(still) > 400; });
+    const bool moved = RunShowsMotion(box, 20);
     Me().Control("period");
     if (!moved) return ::testing::AssertionFailure() << "nothing moved in the run";
     return Me().Idle();
