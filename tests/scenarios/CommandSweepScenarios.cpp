@@ -530,11 +530,12 @@ class CommandSweep : public ScriptScenario {
   }
 
   // Whether the state is as it was set: the same windows and titles, and at rest the same
-  // picture, while running a moving world (where its bodies go is not foretold).
+  // picture; while running a moving world, the same where it stood still (where its bodies go is
+  // not foretold).
   bool Intact() const {
     const Look_ now = Look();
     if (now.titles != baseline_.titles || now.shown != baseline_.shown) return false;
-    if (Runs(state_)) return Moving();
+    if (Runs(state_)) return Moving() && !ChangedWhereStill(Me().Grab(Watched()));
     return now.frame == baseline_.frame;
   }
 
@@ -758,6 +759,14 @@ class CommandSweep : public ScriptScenario {
           AnswerWindows(baseline_.titles.size());
           if (Intact()) return;
         }
+      }
+      // A switch of what is shown, chosen during a run, is chosen again; the run goes on.
+      if (Runs(state_) && outcome == Outcome::kWorld && Moving(1500)) {
+        (void)Click(path, ShapeFor(path));
+        Me().MoveTo(0, 0);
+        (void)Wait();
+        AnswerWindows(baseline_.titles.size());
+        if (Intact()) return;
       }
     }
     ASSERT_TRUE(SetState()) << "after " << Joined(path);
