@@ -373,8 +373,9 @@ class CommandSweep : public ScriptScenario {
   // sample's run gets there while the sweep goes on, and an item meant for a running world would
   // meet one at rest at a later frame. So before each item the program is asked (by a script sent
   // to it, served between frames) which frame the run has reached, and the run is begun again
-  // from its start when the world no longer runs or fewer frames are left than twice the most an
-  // item has taken yet (at first a guess): however fast the machine, the run has room for it.
+  // from its start when the world no longer runs or fewer frames are left than the most an item
+  // has taken yet (at first a guess): however fast the machine, the run has room for it. An item
+  // that meets the end of the recording all the same is tried again.
   ::testing::AssertionResult RoomToRun() {
     for (int tries = 0; tries < 5; ++tries) {
       const int frame = RunningFrame();
@@ -382,7 +383,7 @@ class CommandSweep : public ScriptScenario {
       // its recording says only that the item took more than it had left).
       if (runs_ == runBefore_ && frame > frameBefore_ && frame < kLastRecordedFrame - 1)
         framesPerItem_ = std::clamp(frame - frameBefore_, framesPerItem_, kLastRecordedFrame / 3);
-      if (frame >= 0 && frame + 2 * framesPerItem_ < kLastRecordedFrame && Moving()) {
+      if (frame >= 0 && frame + framesPerItem_ < kLastRecordedFrame && Moving()) {
         frameBefore_ = frame;
         runBefore_ = runs_;
         // Later in the run the sample may move where it did not while it was learnt.

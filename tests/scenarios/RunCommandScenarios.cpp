@@ -16,6 +16,9 @@
 namespace scenario {
 namespace {
 
+// The frames recorded before a walk over the tape, each a step of its own.
+constexpr int kFramesRecorded = 8;
+
 using window_seen::DocumentWindow;
 using window_seen::Tape;
 
@@ -140,10 +143,11 @@ TEST_F(RunCommands, StepBackAndForwardMoveTheBoxAndBackToStartShowsItWhereItBega
   const Box openingBox = BoxShown();
   ASSERT_FALSE(openingBox.Empty()) << "the box is not shown";
   const Picture opening = Me().Grab(world);
-  ASSERT_TRUE(RunAFewFrames(4));
-  // Where a busy machine stops the run is not known: the box may stand on the wheel's rim there,
-  // or back at its turning point, a whole swing on, where it started. The walk starts from a
-  // frame that shows it whole and elsewhere.
+  // The frames are recorded a step at a time: a run stopped by a key goes as far as the machine
+  // takes to serve the key, and over a long tape one frame is less than a pixel of the thumb.
+  for (int frame = 0; frame < kFramesRecorded; ++frame) ASSERT_TRUE(StepForward());
+  // The box may stand on the wheel's rim, or back at its turning point, where it started. The
+  // walk starts from a frame that shows it whole and elsewhere.
   for (int back = 0; back < 40 && (BoxShown().Empty() || Me().Grab(world) == opening); ++back)
     ASSERT_TRUE(StepBack());
   const Picture last = Me().Grab(world);
