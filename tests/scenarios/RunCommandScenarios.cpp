@@ -146,21 +146,17 @@ TEST_F(RunCommands, StepBackAndForwardMoveTheBoxAndBackToStartShowsItWhereItBega
   // The frames are recorded a step at a time: a run stopped by a key goes as far as the machine
   // takes to serve the key, and over a long tape one frame is less than a pixel of the thumb.
   for (int frame = 0; frame < kFramesRecorded; ++frame) ASSERT_TRUE(StepForward());
-  // The box may stand on the wheel's rim, or back at its turning point, where it started. The
-  // walk starts from a frame that shows it whole and elsewhere.
-  for (int back = 0; back < 40 && (BoxShown().Empty() || Me().Grab(world) == opening); ++back)
-    ASSERT_TRUE(StepBack());
   const Picture last = Me().Grab(world);
   const Box lastBox = BoxShown();
   const Thumb lastThumb = ThumbShown();
-  ASSERT_FALSE(lastBox.Empty()) << "the box is not shown after the run";
+  ASSERT_FALSE(lastBox.Empty()) << "the box is not shown after the steps";
   ASSERT_TRUE(lastThumb.PastMiddle()) << "the tape does not stand near the last frame";
-  ASSERT_NE(last, opening) << "the run did not move the world";
+  ASSERT_NE(last, opening) << "the steps did not move the world";
 
   // Two frames back, one step at a time: each brings the thumb nearer the start, and the box
   // moves. It stands level in the two frames either side of a turn midway between them, never in
   // three, and the wheel may be out of sight below: one step of the two may show the same
-  // picture. (A busy machine once stopped the run two turns of the wheel on, its box at a turn.)
+  // picture.
   std::vector<Box> boxes{lastBox};
   Picture shown = last;
   int thumbLeft = lastThumb.left;
