@@ -373,8 +373,9 @@ class CommandSweep : public ScriptScenario {
   // sample's run gets there while the sweep goes on, and an item meant for a running world would
   // meet one at rest at a later frame. So before each item the program is asked (by a script sent
   // to it, served between frames) which frame the run has reached, and the run is begun again
-  // from its start when the world no longer runs or fewer frames are left than twice the most an
-  // item has taken yet (at first a guess): however fast the machine, the run has room for it.
+  // from its start when the world no longer runs or fewer frames are left than the most an item
+  // has taken yet (at first a guess): however fast the machine, the run has room for it. An item
+  // that meets the end of the recording all the same is tried again.
   ::testing::AssertionResult RoomToRun() {
     for (int tries = 0; tries < 5; ++tries) {
       const int frame = RunningFrame();
@@ -382,7 +383,7 @@ class CommandSweep : public ScriptScenario {
       // its recording says only that the item took more than it had left).
       if (runs_ == runBefore_ && frame > frameBefore_ && frame < kLastRecordedFrame - 1)
         framesPerItem_ = std::clamp(frame - frameBefore_, framesPerItem_, kLastRecordedFrame / 3);
-      if (frame >= 0 && frame + 2 * framesPerItem_ < kLastRecordedFrame && Moving()) {
+      if (frame >= 0 && frame + framesPerItem_ < kLastRecordedFrame && Moving()) {
         frameBefore_ = frame;
         runBefore_ = runs_;
         return ::testing::AssertionSuccess();
@@ -452,29 +453,51 @@ class CommandSweep : public ScriptScenario {
   }
 
   // The running world's baseline: what it shows, and which blocks of the picture move as it
-  // runs, learnt over a dozen frames.
+  // runs. A settle is a frame or a few, and a fast build runs thousands of frames while an item
+  // is tried: the moving blocks are first learnt until the run has gone a good way, then kept
+  // for the program's later states (the sample moves the same way each time) and added to when
+  // a state is set. Never after an item: what it left repainting would be taken for the run.
   ::testing::AssertionResult Settled() {
     if (::testing::AssertionResult settled = Me().Settle(); !settled) return settled;
     baseline_ = Look();
     const Box frame = Watched();
-    blocksAcross_ = (frame.width + kBlock - 1) / kBlock;
-    moving_.assign(static_cast<size_t>(blocksAcross_ * ((frame.height + kBlock - 1) / kBlock)),
-                   false);
-    Picture last = baseline_.frame;
-    for (int sample = 0; sample < 12; ++sample) {
+    const int across = (frame.width + kBlock - 1) / kBlock;
+    const size_t blocks = static_cast<size_t>(across * ((frame.height + kBlock - 1) / kBlock));
+    const bool learnt = across == blocksAcross_ && moving_.size() == blocks;
+    if (!learnt) {
+      blocksAcross_ = across;
+      moving_.assign(blocks, false);
+    }
+    // Only a run begun by the user is asked its frame; a script's run is left to its script.
+    const int first = !learnt && state_ == State::kRunning ? RunningFrame() : -1;
+    for (int round = 0; round < kLearningRounds; ++round) {
+      if (::testing::AssertionResult seen = LearnMoving(12); !seen) return seen;
+      if (first < 0) break;
+      const int now = RunningFrame();
+      if (now < first || now - first >= kLearntFrames) break;
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // Marks the blocks that change over a number of settles of the running world, and the blocks
+  // around them: what moved near a place may move there later.
+  ::testing::AssertionResult LearnMoving(int settles) {
+    const Box frame = Watched();
+    std::vector<bool> seen(moving_.size(), false);
+    Picture last = Me().Grab(frame);
+    for (int sample = 0; sample < settles; ++sample) {
       if (::testing::AssertionResult settled = Me().Settle(); !settled) return settled;
       const Picture next = Me().Grab(frame);
+      if (next.box != last.box) return ::testing::AssertionFailure() << "the window changed size";
       for (int y = 0; y < frame.height; ++y)
         for (int x = 0; x < frame.width; ++x)
-          if (next.At(x, y) != last.At(x, y)) moving_[BlockOf(x, y)] = true;
+          if (next.At(x, y) != last.At(x, y)) seen[BlockOf(x, y)] = true;
       last = next;
     }
-    // What moved near a place may move there later: the blocks around a moving one move too.
-    const std::vector<bool> seenMoving = moving_;
     const int blocksDown = static_cast<int>(moving_.size()) / blocksAcross_;
     for (int by = 0; by < blocksDown; ++by)
       for (int bx = 0; bx < blocksAcross_; ++bx) {
-        if (!seenMoving[static_cast<size_t>(by * blocksAcross_ + bx)]) continue;
+        if (!seen[static_cast<size_t>(by * blocksAcross_ + bx)]) continue;
         for (int y = std::max(0, by - kReach); y <= std::min(blocksDown - 1, by + kReach); ++y)
           for (int x = std::max(0, bx - kReach); x <= std::min(blocksAcross_ - 1, bx + kReach); ++x)
             moving_[static_cast<size_t>(y * blocksAcross_ + x)] = true;
@@ -779,6 +802,9 @@ class CommandSweep : public ScriptScenario {
   static constexpr int kBlock = 16;
   static constexpr int kStatusBar = 26;
   static constexpr int kReach = 3;
+  // What moves is first learnt over this many frames of a run, or this many dozens of settles.
+  static constexpr int kLearntFrames = 4000;
+  static constexpr int kLearningRounds = 20;
   State state_ = State::kNoDocument;
   int starts_ = 0;
   int questions_ = 0;
