@@ -905,14 +905,13 @@ TEST_F(ConstraintTools, AWaitingSpringIsGivenUpByAKeyOrAPressOffTheView) {
 // the start; Yes goes there and places nothing: the world holds what it held, at frame 0.
 TEST_F(ConstraintTools, YesAtALaterFrameResetsAndPlacesNoSpring) {
   ASSERT_TRUE(OpenCopy("later-spring.yb"));
-  const Box view = Document().client;
-  const Picture still = Me().Grab(view);
-  Me().Control("r");
-  ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(view) != still; })) << "the world did not run";
-  Me().Control("period");
+  // A later frame reached by frames stepped, not by a run a key stops: on a busy machine a run
+  // goes so far before the key that the box leaves the view.
+  for (int frame = 0; frame < 3; ++frame)
+    ASSERT_TRUE(Choose({"World", "Step Forward"})) << "frame " << frame;
   ASSERT_TRUE(Settle());
   const SavedWorld ran = SaveAndRead();
-  ASSERT_GT(ReadRun(CopyPath(), {}).shownFrame, 0) << "the run stopped at its start";
+  ASSERT_GT(ReadRun(CopyPath(), {}).shownFrame, 0) << "the steps stopped at the start";
 
   const Box box = OutlineOf("TRectangle");
   ASSERT_FALSE(box.Empty()) << "the box is not shown at the later frame";

@@ -464,19 +464,22 @@ void Person::Type(const std::string& text) {
 
 ::testing::AssertionResult Person::Ask(const char* probeName, const char* answerName,
                                        bool goneAnswers) {
-  const Window main = MainWindow();
+  Window main = MainWindow();
   if (main == 0) return ::testing::AssertionFailure() << "no main window to ask whether it is idle";
   const Atom probe = XInternAtom(display_, probeName, False);
   const Atom answer = XInternAtom(display_, answerName, False);
   const long serial = ++serial_;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = main;
-  event.xclient.message_type = probe;
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = serial;
-  XSendEvent(display_, main, False, NoEventMask, &event);
-  Flush();
+  const auto send = [&](Window to) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = to;
+    event.xclient.message_type = probe;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = serial;
+    XSendEvent(display_, to, False, NoEventMask, &event);
+    Flush();
+  };
+  send(main);
   const bool answered = WaitUntil([&] {
     Atom type = 0;
     int format = 0;
@@ -487,7 +490,17 @@ void Person::Type(const std::string& text) {
     const bool same = status == Success && count == 1 && data &&
                       *reinterpret_cast<long*>(data) == serial;
     if (data) XFree(data);
-    return same || (goneAnswers && MainWindow() != main);
+    if (same) return true;
+    const Window now = MainWindow();
+    if (now == main) return false;
+    if (goneAnswers) return true;
+    // The program lets a question go with the desktop window it was sent to (a frame shown
+    // again at start-up is a new one): it is asked again where the frame now stands.
+    if (now != 0) {
+      main = now;
+      send(main);
+    }
+    return false;
   });
   if (answered) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "the program never answered " << probeName;

@@ -1,5 +1,5 @@
 // yb-monkey: drives the program with seeded random input for a while and stops at the first
-// crash, sanitizer report, hang or alert that comes back after every answer, printing the steps
+// crash, sanitizer report, hang or alert that comes back by itself after every answer, printing the steps
 // that led there.
 //
 //   yb-monkey [--seed N] [--seconds S]      (defaults: seed 1, 180 seconds)
@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/monkey/AlertReturns.h"
 #include "tools/monkey/Monkey.h"
 
 namespace monkey {
@@ -41,45 +42,6 @@ int gVerdict = 2;
 constexpr size_t kStepsShown = 30;
 // How many lines of a sanitizer's report a find prints (the full output is kept in a file).
 constexpr int kReportLines = 40;
-// An alert that comes back after every answer holds the user in a loop. The same alert (its
-// picture as it first showed) shown again by a new window within this many steps of going counts
-// as coming back; coming back this many times running is a find. One return alone may be the
-// monkey's own doing, the same wrong value typed again.
-constexpr int kAlertReturnSteps = 3;
-constexpr int kAlertReturns = 2;
-
-// Watches the alerts in front from step to step for one that keeps coming back.
-class AlertReturns {
- public:
-  // What stands in front after the step and how it looks; a find, or "".
-  std::string Watch(int step, const FrontWindow& front, const scenario::Picture& shown) {
-    const bool alert = front.Found() && front.title == "Yarrowby";
-    if (!alert) {
-      if (window_ != 0) gone_ = step;
-      window_ = 0;
-      if (gone_ >= 0 && step - gone_ > kAlertReturnSteps) returns_ = 0;
-      return "";
-    }
-    if (front.window == window_) return "";  // still the same window: not yet answered
-    const bool back = gone_ >= 0 && step - gone_ <= kAlertReturnSteps && shown == first_;
-    // An alert replaced at once by a new window of the same look came back within its step.
-    const bool replaced = window_ != 0 && shown == first_;
-    returns_ = back || replaced ? returns_ + 1 : 0;
-    window_ = front.window;
-    first_ = shown;
-    gone_ = -1;
-    if (returns_ < kAlertReturns) return "";
-    return "alert loop: the same alert came back " + std::to_string(returns_) + " times within " +
-           std::to_string(kAlertReturnSteps) + " steps of its answer";
-  }
-
- private:
-  XWindowId window_ = 0;     // the alert in front, 0 when none
-  scenario::Picture first_;  // the last alert as it first showed
-  int gone_ = -1;            // the step after which it had gone, -1 while none went
-  int returns_ = 0;
-};
-
 // Where a sanitizer's report begins in the program's output, or npos.
 size_t ReportStart(const std::string& output) {
   static const char* const kMarks[] = {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer",
@@ -254,7 +216,7 @@ void MonkeyRun::Play() {
   Note(0, StartAgain(hands));
   std::string find = Look(hands);
   int step = 0;
-  AlertReturns alerts;
+  AlertReturns<scenario::Picture> alerts;
   while (find.empty() && Clock::now() < end) {
     ++step;
     hands.Reseed(steps());
@@ -268,8 +230,9 @@ void MonkeyRun::Play() {
     find = Look(hands);
     if (find.empty()) {
       const FrontWindow after = hands.Front();
-      find =
-          alerts.Watch(step, after, after.Found() ? Me().Grab(after.place) : scenario::Picture{});
+      const bool alert = after.Found() && after.title == "Yarrowby";
+      find = alerts.Watch(step, !front.Found(), alert ? after.window : 0,
+                          alert ? Me().Grab(after.place) : scenario::Picture{});
     }
     if (step % 100 == 0) std::cout << "yb-monkey: " << step << " steps" << std::endl;
   }
