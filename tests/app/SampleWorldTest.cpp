@@ -77,6 +77,18 @@ TEST_P(SampleFileTest, CommittedSampleReadsBackToTheSameBytes) {
   EXPECT_EQ(FileBytes(written_), FileBytes(Committed(GetParam().file)));
 }
 
+// The density a sample shows is the one its mass implies over the body's area, as a mass typed in
+// the Properties makes it: no sample shows a material's density beside a mass that contradicts it.
+TEST_P(SampleFileTest, EachBodysDensityIsItsMassOverItsArea) {
+  const auto document = Open(GetParam().file);
+  for (TLink* object : document->World().Objects()) {
+    auto* body = dynamic_cast<TMass*>(object);
+    if (body == nullptr || body->GetArea() <= 0.0) continue;
+    EXPECT_NEAR(body->GetDensity() * body->GetArea(), body->GetMass(), 1e-9 * body->GetMass())
+        << "body " << body->GetIdentifier();
+  }
+}
+
 // A sample's bodies pass through each other as its mechanism needs, and so does a body the user
 // adds; Collide makes any selected pair collide and Don't Collide keeps it apart again.
 TEST_P(SampleFileTest, SelectedBodiesCollideOnlyOnceTheUserSaysSo) {

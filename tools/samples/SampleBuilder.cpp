@@ -37,11 +37,16 @@ TPoint& AddPoint(TWorldDoc& world, int16_t identifier, TMass& body, const TVecto
   return point;
 }
 
+void GiveMass(TMass& body, double mass) {
+  body.SetMass(mass);
+  body.ClearMaterial();
+}
+
 TOval& AddDisk(TWorldDoc& world, int16_t identifier, double radius, double mass, double x,
                double y) {
   TOval& disk = Add<TOval>(world, identifier);
   disk.SetRadius(radius);
-  disk.SetMass(mass);
+  GiveMass(disk, mass);
   disk.SetFormulaProperty(kTagPosX, TFormula(x));
   disk.SetFormulaProperty(kTagPosY, TFormula(y));
   return disk;
@@ -52,7 +57,7 @@ TRectangle& AddBar(TWorldDoc& world, int16_t identifier, const TVector& from, co
   TRectangle& bar = Add<TRectangle>(world, identifier);
   bar.SetNumberProperty(kTagWidth, std::hypot(to.x - from.x, to.y - from.y));
   bar.SetNumberProperty(kTagHeight, kBarHeight);
-  bar.SetMass(mass);
+  GiveMass(bar, mass);
   bar.SetFormulaProperty(kTagPosX, TFormula((from.x + to.x) / 2.0));
   bar.SetFormulaProperty(kTagPosY, TFormula((from.y + to.y) / 2.0));
   bar.SetFormulaProperty(kTagPosRot, TFormula(std::atan2(to.y - from.y, to.x - from.x)));

@@ -39,6 +39,10 @@ TZeroMass& AddGround(TWorldDoc& world);
 TPoint& AddPoint(TWorldDoc& world, int16_t identifier, TMass& body, const TVector& where,
                  double r = 0.0);
 
+// Gives the body its mass as the user's Mass field does: of no material, so the density shown is
+// the one the mass implies over the body's area. Set after the body's size.
+void GiveMass(TMass& body, double mass);
+
 // A disk of the radius and mass, its centre at (x, y).
 TOval& AddDisk(TWorldDoc& world, int16_t identifier, double radius, double mass, double x,
                double y);

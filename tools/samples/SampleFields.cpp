@@ -30,7 +30,7 @@ TRectangle& AddBox(TWorldDoc& world, int16_t identifier, double mass, double x, 
   TRectangle& box = Add<TRectangle>(world, identifier);
   box.SetNumberProperty(kTagWidth, 0.1);
   box.SetNumberProperty(kTagHeight, 0.1);
-  box.SetMass(mass);
+  GiveMass(box, mass);
   box.SetFormulaProperty(kTagPosX, TFormula(x));
   box.SetFormulaProperty(kTagPosY, TFormula(y));
   return box;

@@ -134,7 +134,7 @@ std::unique_ptr<TQVDoc> MakeSliderCrank() {
   TRectangle& slider = Add<TRectangle>(world, kSliderId);
   slider.SetNumberProperty(kTagWidth, 0.2);
   slider.SetNumberProperty(kTagHeight, 0.1);
-  slider.SetMass(1.0);
+  GiveMass(slider, 1.0);
   slider.SetFormulaProperty(kTagPosX, TFormula(s.x));
   slider.SetFormulaProperty(kTagPosY, TFormula(s.y));
   TPoint& pivot = AddPoint(world, 10, background, a);
@@ -170,7 +170,7 @@ std::unique_ptr<TQVDoc> MakeGearTrainAndRack() {
   TRectangle& rack = Add<TRectangle>(world, kRackId);
   rack.SetNumberProperty(kTagWidth, 1.0);
   rack.SetNumberProperty(kTagHeight, 0.1);
-  rack.SetMass(1.0);
+  GiveMass(rack, 1.0);
   rack.SetFormulaProperty(kTagPosX, TFormula(between));
   rack.SetFormulaProperty(kTagPosY, TFormula(-kRackDepth));
   TPoint& rackCentre = AddPoint(world, 41, rack, {0.0, 0.0});
@@ -196,7 +196,7 @@ std::unique_ptr<TQVDoc> MakeCamFollower() {
   TRectangle& follower = Add<TRectangle>(world, kFollowerId);
   follower.SetNumberProperty(kTagWidth, 0.1);
   follower.SetNumberProperty(kTagHeight, 0.1);
-  follower.SetMass(0.2);
+  GiveMass(follower, 0.2);
   follower.SetFormulaProperty(kTagPosX, TFormula(0.0));
   follower.SetFormulaProperty(kTagPosY, TFormula(lift));
 

@@ -19,7 +19,7 @@ std::unique_ptr<TQVDoc> MakeSpringAndPin() {
   TRectangle& box = Add<TRectangle>(world, kBoxId);
   box.SetNumberProperty(kTagWidth, 0.1);
   box.SetNumberProperty(kTagHeight, 0.1);
-  box.SetMass(1.0);
+  GiveMass(box, 1.0);
   box.SetFormulaProperty(kTagPosX, TFormula(kBoxStart));
   box.SetFormulaProperty(kTagPosY, TFormula(0.0));
   TPoint& anchor = AddPoint(world, 3, background, {0.0, 0.0});
