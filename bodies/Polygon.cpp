@@ -29,6 +29,7 @@ TPolygon::~TPolygon() {
 void TPolygon::ResetFields() {
   vertexTable_ = nullptr;
   shapeInvalid_ = 0;
+  shapeError_ = 0;
   outline_ = PolygonRec();
   resize_.reset();
   selectedVertex_ = 0;

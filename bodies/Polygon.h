@@ -84,6 +84,8 @@ class TPolygon : public TMass, public TFrameParticipant, public TDXFExportable {
   static constexpr int16_t kErrDegenerateShape = -27989;
   // The solver library's refusal of a shape with a coordinate that is no finite number.
   static constexpr int16_t kErrShapeNotFinite = -27987;
+  // The solver library's refusal of an outline two of whose edges cross.
+  static constexpr int16_t kErrSelfCrossingShape = -27986;
   // A pasted vertex list longer than a polygon may hold.
   static constexpr int16_t kErrTooManyVertices = -25116;
   static constexpr int32_t kMaxPastedVertices = 2046;
@@ -300,6 +302,8 @@ class TPolygon : public TMass, public TFrameParticipant, public TDXFExportable {
 
   TTable* vertexTable_ = nullptr;
   uint16_t shapeInvalid_ = 0;
+  // Why the shape was last refused (the library's error), 0 while it is sound.
+  int16_t shapeError_ = 0;
   PolygonRec outline_;
   uint16_t outlineValid_ = 0;
   std::unique_ptr<ResizeRecord> resize_;

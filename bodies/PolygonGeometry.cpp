@@ -56,15 +56,18 @@ bool TPolygon::ComputeMassProperties(double& area, double& moment, TVector& cent
     block.push_back(p.y);
   }
   shapeInvalid_ = 0;
+  shapeError_ = 0;
   double c[2] = {0.0, 0.0};
   const int32_t code =
       area_cofm(block.data(), static_cast<int32_t>(points.size()), &area, &moment, c);
   const int16_t error = MapEngineError(code);
-  if (error == kErrDegenerateShape || error == kErrShapeNotFinite) {
-    // A shape without area, or with a vertex that is no number (a document may hold one), keeps
-    // its stored area and moment and is flagged: it can still be shown and saved, and a run
-    // refuses it later.
+  if (error == kErrDegenerateShape || error == kErrShapeNotFinite ||
+      error == kErrSelfCrossingShape) {
+    // A shape without area, with edges that cross, or with a vertex that is no number (a document
+    // may hold one), keeps its stored area and moment and is flagged: it can still be shown and
+    // saved, and a run refuses it later.
     shapeInvalid_ = 1;
+    shapeError_ = error;
     area = GetStoredArea();
     moment = CurrentMomentValue();
     return false;
@@ -194,7 +197,9 @@ void TPolygon::ReportBadShape(uint16_t mayCancel) const {
   // The run warnings' table says what is wrong with the shape.
   constexpr int16_t kRunWarningTable = 131;
   Str255 text;
-  GetErrorTextWithOverride(kErrDegenerateShape, kRunWarningTable, text);
+  GetErrorTextWithOverride(
+      shapeError_ == kErrSelfCrossingShape ? kErrSelfCrossingShape : kErrDegenerateShape,
+      kRunWarningTable, text);
   if (WarnMayCancel(text, mayCancel != 0)) ThrowFailure(0, 0);
 }
 

@@ -10,11 +10,13 @@ inline constexpr int32_t kGeometryOk = 0;
 inline constexpr int32_t kGeometryDegenerate = 2010;   // the polygon encloses no area
 inline constexpr int32_t kGeometryBadArgument = 2011;  // a null pointer or an impossible count
 inline constexpr int32_t kGeometryNotFinite = 2012;    // an infinite or NaN coordinate or entry
+inline constexpr int32_t kGeometrySelfCrossing = 2013; // two edges of the polygon cross
 
 // The signed area (positive for counter-clockwise vertices), the centroid and the polar moment of
 // inertia about the centroid for unit density of the flat polygon through the n >= 3 vertices
 // points[2i], points[2i + 1]. The moment is never negative, whatever the vertex order. The outputs
-// are written only on success.
+// are written only on success. An outline two of whose edges cross is refused: its lobes count
+// with opposite signs, so what the formulas give is no body's area, centroid or moment.
 int32_t area_cofm(const double* points, int32_t n, double* area, double* moment, double* centroid);
 
 // Together, gaussjfull and then gaussback solve rows . solution = rhs for a rowCount x colCount

@@ -7,6 +7,43 @@
 
 #include "solver/geometry/GeometryEntry.h"
 
+namespace {
+
+// Twice the signed area of the triangle a, b, c, relative to the first vertex.
+double Turn(const double* p, int32_t a, int32_t b, int32_t c) {
+  return (p[2 * b] - p[2 * a]) * (p[2 * c + 1] - p[2 * a + 1]) -
+         (p[2 * b + 1] - p[2 * a + 1]) * (p[2 * c] - p[2 * a]);
+}
+
+// Whether two edges that share no vertex cross each other properly: each edge's ends lie strictly
+// on either side of the other's line. Touching, and lying along each other, are no crossing;
+// `slack` keeps a turn lost in rounding from counting as a side.
+bool EdgesCross(const double* p, int32_t a0, int32_t a1, int32_t b0, int32_t b1, double slack) {
+  const auto side = [slack](double turn) { return turn > slack ? 1 : turn < -slack ? -1 : 0; };
+  const int s0 = side(Turn(p, a0, a1, b0));
+  const int s1 = side(Turn(p, a0, a1, b1));
+  if (s0 == 0 || s1 == 0 || s0 == s1) return false;
+  const int s2 = side(Turn(p, b0, b1, a0));
+  const int s3 = side(Turn(p, b0, b1, a1));
+  return s2 != 0 && s3 != 0 && s2 != s3;
+}
+
+bool OutlineCrossesItself(const double* points, int32_t n, double extent) {
+  const double slack = 1e-12 * extent * extent;
+  for (int32_t i = 0; i < n; ++i) {
+    const int32_t i1 = i + 1 < n ? i + 1 : 0;
+    // The edges after the next one, up to the one before this (the last edge meets the first).
+    for (int32_t j = i + 2; j < n; ++j) {
+      const int32_t j1 = j + 1 < n ? j + 1 : 0;
+      if (j1 == i) continue;
+      if (EdgesCross(points, i, i1, j, j1, slack)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 int32_t area_cofm(const double* points, int32_t n, double* area, double* moment, double* centroid) {
   if (points == nullptr || area == nullptr || moment == nullptr || centroid == nullptr || n < 3) {
     return kGeometryBadArgument;
@@ -35,6 +72,7 @@ int32_t area_cofm(const double* points, int32_t n, double* area, double* moment,
   // Zero area, or an area lost in rounding against the polygon's size: collinear vertices or a
   // figure whose lobes cancel.
   if (!(std::fabs(a2) > 1e-12 * extent * extent)) return kGeometryDegenerate;
+  if (OutlineCrossesItself(points, n, extent)) return kGeometrySelfCrossing;
   const double signedArea = 0.5 * a2;
   const double gx = cx / (3.0 * a2);
   const double gy = cy / (3.0 * a2);

@@ -229,6 +229,9 @@ TEST_F(PolygonTest, AShapeWithoutAreaIsFlaggedAndRefusedForARunButNotRaised) {
   bowTie.table->SetPoint(2, TVector(2, 0));
   bowTie.table->SetPoint(3, TVector(2, 2));
   EXPECT_EQ(bowTie.body->CheckShapeForRun(1), 0);
+  // Crossed so that its lobes do not cancel: it has an area, and is refused all the same.
+  TShape crossed = MakeShape({{0, 0}, {2, 0}, {2, 2}, {1, 2}, {1, -1}, {0, -1}});
+  EXPECT_EQ(crossed.body->CheckShapeForRun(1), TPolygon::kErrBadShape);
 
   // A last vertex equal to the first is dropped, and too few remain for a strict check.
   TShape closed = MakeShape({{0, 0}, {1, 0}, {0, 0}});

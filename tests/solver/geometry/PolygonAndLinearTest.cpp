@@ -84,6 +84,11 @@ TEST(AreaCofm, RefusesWhatIsNotAPolygon) {
   EXPECT_EQ(Measure({0, 0, 1, 1, 2, 2}).code, kGeometryDegenerate);              // collinear
   EXPECT_EQ(Measure({0, 0, 1, 1, 1, 0, 0, 1, 0, 0}).code, kGeometryDegenerate);  // lobes cancel
   EXPECT_EQ(Measure({0, 0, 1, 0}).code, kGeometryBadArgument);
+  // Lobes that do not cancel: an edge runs back across the first.
+  EXPECT_EQ(Measure({0, 0, 2, 0, 2, 2, 1, 2, 1, -1, 0, -1}).code, kGeometrySelfCrossing);
+  // Concave, and touching itself at a vertex, are outlines of a body.
+  EXPECT_EQ(Measure({0, 0, 2, 0, 2, 1, 1, 1, 1, 2, 0, 2}).code, kGeometryOk);
+  EXPECT_EQ(Measure({0, 0, 2, 0, 1, 1, 2, 2, 0, 2, 1, 1}).code, kGeometryOk);
   EXPECT_EQ(Measure({0, 0, 1, 0, NAN, 1}).code, kGeometryNotFinite);
   EXPECT_EQ(Measure({0, 0, 1, 0, INFINITY, 1}).code, kGeometryNotFinite);
   const Mass m = Measure({0, 0, 1, 0, NAN, 1});
