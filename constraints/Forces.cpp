@@ -10,9 +10,12 @@
 #include "bodies/Body.h"
 #include "bodies/points/Point.h"
 #include "core/ClassRegistry.h"
+#include "core/Failure.h"
 #include "core/port/Port.h"
+#include "model/GeometryManagerHook.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/WorldDoc.h"
 
 namespace {
 
@@ -82,14 +85,85 @@ TVector TForce::ArrowTail() {
   if (point == nullptr) return TVector(0.0, 0.0);
   const bool locked = IsLocked() != 0;
   const TVector at = ApplicationPoint(*point, locked);
-  double x = fx_->GetValue(), y = fy_->GetValue();
-  if (polar_ != 0) {
-    x = fl_->GetValue() * std::cos(fr_->GetValue());
-    y = fl_->GetValue() * std::sin(fr_->GetValue());
-  }
-  TVector tail(at.x - x * arrowScale_, at.y - y * arrowScale_);
+  TVector force(0.0, 0.0);
+  if (!ShownForce(force)) force = TVector(0.0, 0.0);
+  TVector tail(at.x - force.x * arrowScale_, at.y - force.y * arrowScale_);
   if (locked && point->GetBody() != nullptr) point->GetBody()->LocalToWorld(tail);
   return tail;
+}
+
+bool TForce::ShownForce(TVector& force) {
+  if (polar_ == 0) {
+    double x = 0.0, y = 0.0;
+    if (!ShownValue(*fx_, x) || !ShownValue(*fy_, y)) return false;
+    force = TVector(x, y);
+    return true;
+  }
+  double length = 0.0, angle = 0.0;
+  if (!ShownValue(*fl_, length) || !ShownValue(*fr_, angle)) return false;
+  force = TVector(length * std::cos(angle), length * std::sin(angle));
+  return std::isfinite(force.x) && std::isfinite(force.y);
+}
+
+bool TForce::ShownValue(const TFormula& quantity, double& value) {
+  value = quantity.GetValue();
+  if (value != TFormula::kNoValue || !quantity.IsFormula()) return std::isfinite(value);
+  // No frame gave the formula a value: it is worked out as the world stands, on a copy, so
+  // that drawing changes nothing of the force.
+  TWorldDoc* world = GetWorld();
+  TGeometryManagerHook* manager =
+      world != nullptr ? GeometryManagerOf(world->FindItem(kGeometryManagerTag)) : nullptr;
+  const FormulaEnvironment* environment = manager != nullptr ? manager->FormulaWorld() : nullptr;
+  TFormula probe(quantity);
+  try {
+    value = probe.Evaluate(environment);
+  } catch (const QVException&) {
+    return false;
+  }
+  return value != TFormula::kNoValue && std::isfinite(value);
+}
+
+TWorldDoc* TForce::GetWorld() const {
+  for (TLink* linked : Linked()) {
+    if (auto* world = dynamic_cast<TWorldDoc*>(linked)) return world;
+  }
+  return nullptr;
+}
+
+std::vector<TFormula*> TForce::RecordedQuantities() const {
+  std::vector<TFormula*> quantities;
+  const std::vector<TFormula*> pair =
+      polar_ != 0 ? std::vector<TFormula*>{fr_.get(), fl_.get()}
+                  : std::vector<TFormula*>{fx_.get(), fy_.get()};
+  for (TFormula* quantity : pair) {
+    if (quantity->IsFormula()) quantities.push_back(quantity);
+  }
+  return quantities;
+}
+
+int32_t TForce::CountElements() {
+  return TForceBase::CountElements() + static_cast<int32_t>(RecordedQuantities().size());
+}
+
+void TForce::WriteElements(TObjectWriter& writer) {
+  for (const TFormula* quantity : RecordedQuantities())
+    writer.WriteFormula(quantity);
+  TForceBase::WriteElements(writer);
+}
+
+void TForce::FrameChanged(int16_t frame, int16_t first, int16_t last) {
+  const std::vector<TFormula*> quantities = RecordedQuantities();
+  if (quantities.empty()) return;
+  TWorldDoc* world = GetWorld();
+  TFrameStore* store = world != nullptr ? world->GetStore() : nullptr;
+  const int32_t offset = world != nullptr ? world->RecordedValueOffset(this) : -1;
+  // A quantity that became a formula after the frames were recorded has no value in them.
+  const int32_t recorded = offset >= 0 ? world->RecordLayout().RecordedCount(this) : 0;
+  const bool held = store != nullptr && frame >= 0 && frame >= first && frame <= last;
+  for (int32_t i = 0; i < static_cast<int32_t>(quantities.size()); ++i) {
+    const double value = held && i < recorded ? store->Value(frame, offset + i) : TFormula::kNoValue;
+    quantities[static_cast<size_t>(i)]->StoreConstant(value);
+  }
 }
 
 void TForce::MoveTo(const TVector& position, uint16_t movePoint) {

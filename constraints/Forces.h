@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "constraints/Constraint.h"
+#include "model/world/WorldParticipants.h"
+
+class TWorldDoc;
 
 inline constexpr uint32_t kForceTag = MakeTag("forc");
 inline constexpr uint32_t kTorqueTag = MakeTag("torq");
@@ -27,7 +30,7 @@ class TForceBase : public TConstraint {
   bool CanActivate() const override { return false; }
 };
 
-class TForce : public TForceBase {
+class TForce : public TForceBase, public TFrameParticipant {
   DECLARE_CLASS_ID(666, TForceBase)
 
  public:
@@ -45,8 +48,14 @@ class TForce : public TForceBase {
   TFormula& Fr() { return *fr_; }
   double GetArrowScale() const { return arrowScale_; }
   void SetArrowScale(double scale) { arrowScale_ = scale; }
-  // The arrow's tail in world coordinates: it ends at the application point.
+  // The arrow's tail in world coordinates: it ends at the application point. A force with no
+  // value to show (a formula that cannot be evaluated) has its tail at the application point,
+  // and no arrow.
   TVector ArrowTail();
+  // The force the arrow shows: the pair in force as a recorded frame left it, or, for a formula
+  // that has no value yet (before a run), its value at the start. False when a component has
+  // no value.
+  bool ShownForce(TVector& force);
   // The mouse's move of the arrow: the position becomes the tail (movePoint clear) or the
   // application point, the tail staying (movePoint set); the force becomes the vector from the
   // tail to the application point over the arrow scale. An arrow scale of 0 or not finite gives
@@ -80,6 +89,13 @@ class TForce : public TForceBase {
   void ReadKindBlock(TObjectReader& reader) override;
   void WriteKindBlock(TObjectWriter& writer) override;
 
+  // The frames record the formulas of the pair in force (Fx then Fy, or Fr then Fl), and the
+  // force takes their values when a frame is shown; with no frame shown the formulas are back
+  // to having no value, and the arrow shows the start.
+  int32_t CountElements() override;
+  void WriteElements(TObjectWriter& writer) override;
+  void FrameChanged(int16_t frame, int16_t first, int16_t last) override;
+
  protected:
   // A press hits the arrow along its shaft and across its head, away from its two ends.
   bool HitWithin(const MacPoint& mouse, int16_t reach) override;
@@ -90,6 +106,11 @@ class TForce : public TForceBase {
   double arrowScale_ = 1.0;
   // The head's share of the arrow's length on the screen, as last hit-tested.
   double headShare_ = 0.0;
+
+  std::vector<TFormula*> RecordedQuantities() const;
+  // The quantity's value as the arrow shows it; false when it has none.
+  bool ShownValue(const TFormula& quantity, double& value);
+  TWorldDoc* GetWorld() const;
 };
 
 class TTorque : public TTwoPointConstraint {

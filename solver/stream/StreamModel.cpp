@@ -251,13 +251,18 @@ std::vector<std::pair<double, double>> TablePoints(const TableRecord& table) {
 // Two gears in mesh arrive as the pair of contact points, one on each gear, placed from the
 // centres and the ratio of the radii. The gear constraint needs the centres (the bodies'
 // reference points), the ratio of the radii and whether the second gear is a ring around the
-// contact: both are read off the contact points where the world starts.
+// contact: both are read off the contact points where the world starts. Whatever the shapes, a
+// pair of bodies free to turn meshes as two gears: no slip at the contact, the bodies turning
+// opposite ways (an outside pair) at the ratio.
 //
-// A circle meshed with a rectangle or a polygon is a rack and pinion: the circle is the pinion,
-// of the radius its contact point gives, and the other body is the rack, which moves along the
-// tangent of the pinion at the contact.
+// A circle meshed with a rectangle or a polygon that something keeps from turning (a keyed slot,
+// a weld, an anchor) is a rack and pinion: the circle is the pinion, of the radius its contact
+// point gives, and the other body is the rack, which moves along the tangent of the pinion at
+// the contact. A straight rack cannot stay in mesh with a wheel once it turns, so a body that
+// may turn is never taken for one.
 void MakeGear(dynamics::Model& model, std::vector<int>& bodyPoints, dynamics::Constraint& gear,
-              const std::function<BodyRecord::Shape(int body)>& shapeOf) {
+              const std::function<BodyRecord::Shape(int body)>& shapeOf,
+              const std::vector<char>& turnHeld) {
   const dynamics::Point contactA = model.points[static_cast<size_t>(gear.points[0])];
   const dynamics::Point contactB = model.points[static_cast<size_t>(gear.points[1])];
   const double radiusA = std::hypot(contactA.x, contactA.y);
@@ -278,10 +283,11 @@ void MakeGear(dynamics::Model& model, std::vector<int>& bodyPoints, dynamics::Co
   using Shape = BodyRecord::Shape;
   const Shape shapeA = shapeOf(contactA.body), shapeB = shapeOf(contactB.body);
   const bool circleA = shapeA == Shape::Circle, circleB = shapeB == Shape::Circle;
-  const auto isRack = [](Shape shape) {
-    return shape == Shape::Rectangle || shape == Shape::Polygon;
+  const auto isRack = [&](Shape shape, int body) {
+    return (shape == Shape::Rectangle || shape == Shape::Polygon) &&
+           turnHeld[static_cast<size_t>(body)] != 0;
   };
-  if ((circleA && isRack(shapeB)) || (circleB && isRack(shapeA))) {
+  if ((circleA && isRack(shapeB, contactB.body)) || (circleB && isRack(shapeA, contactA.body))) {
     const dynamics::Point& pinionContact = circleA ? contactA : contactB;
     const dynamics::Body& pinion = circleA ? a : b;
     const dynamics::Body& rack = circleA ? b : a;
@@ -603,6 +609,33 @@ int StreamModel::PointFor(dynamics::Model& model, std::vector<int>& bodyPoints, 
   return cached;
 }
 
+// The bodies whose turning is held: anchored ones, and those a constraint that may act keeps at
+// a fixed angle to another body (a keyed slot, a weld, a custom constraint or a motor holding a
+// constant angle).
+std::vector<char> StreamModel::TurnHeldBodies(const dynamics::Model& model,
+                                              const std::vector<int>& pointIndex) const {
+  std::vector<char> held(model.bodies.size(), 0);
+  for (size_t b = 0; b < model.bodies.size(); ++b)
+    held[b] = model.bodies[b].anchored != 0 ? 1 : 0;
+  for (const ConstraintPlan& plan : plans_) {
+    if (plan.role != ConstraintPlan::Role::Constraint || plan.gear) continue;
+    if (!plan.activation.program && plan.activation.constant <= 0) continue;
+    const bool holdsAngle = std::any_of(plan.goals.begin(), plan.goals.end(), [](const auto& g) {
+      return g.type == GoalType::Position && g.marking == dynamics::kEquality &&
+             g.component == Component::Rotation && !g.value.program;
+    });
+    if (!holdsAngle) continue;
+    for (int16_t id : plan.attached) {
+      const int point = binding_->Point(id);
+      const int body = point >= 0
+                           ? model.points[static_cast<size_t>(pointIndex[static_cast<size_t>(point)])].body
+                           : binding_->Body(id);
+      if (body > 0) held[static_cast<size_t>(body)] = 1;
+    }
+  }
+  return held;
+}
+
 dynamics::Model StreamModel::Build(const std::shared_ptr<const InputTable>& inputs) const {
   dynamics::Model model;
   // Room for every body at once: a crowd's list grown body by body is moved many times over.
@@ -682,6 +715,7 @@ dynamics::Model StreamModel::Build(const std::shared_ptr<const InputTable>& inpu
   }
 
   std::vector<int> bodyPoints(model.bodies.size(), -1);
+  const std::vector<char> turnHeld = TurnHeldBodies(model, pointIndex);
   for (const ConstraintPlan& plan : plans_) {
     auto goalsOf = [&](std::vector<dynamics::Goal>& goals) {
       for (const auto& g : plan.goals)
@@ -743,7 +777,7 @@ dynamics::Model StreamModel::Build(const std::shared_ptr<const InputTable>& inpu
         for (const BodyRecord& record : world_.bodies)
           if (record.id == id) return record.shape;
         return BodyRecord::Shape::None;
-      });
+      }, turnHeld);
     }
     model.AddConstraint(std::move(constraint));
   }

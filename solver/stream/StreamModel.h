@@ -98,6 +98,8 @@ class StreamModel {
   int PointFor(dynamics::Model& model, std::vector<int>& bodyPoints, int16_t id,
                const std::vector<int>& pointIndex) const;
   std::vector<int> Members(const GroupRecord& group) const;
+  std::vector<char> TurnHeldBodies(const dynamics::Model& model,
+                                   const std::vector<int>& pointIndex) const;
 
   StreamWorld world_;
   dynamics::RunSettings settings_;

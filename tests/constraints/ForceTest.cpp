@@ -7,6 +7,7 @@
 #include <iterator>
 #include <numbers>
 
+#include "simulation/GeometryManager.h"
 #include "tests/constraints/RunTestSupport.h"
 
 namespace {
@@ -113,6 +114,50 @@ TEST_F(ForceTest, ABoxPushedAndTurnedFollowsNewtonsLaws) {
     EXPECT_NEAR(box->PositionX()->GetValue(), 0.5 * kForce * t * t, 1e-12) << frame;
     EXPECT_NEAR(box->GetRotationValue(), 0.5 * kTorque / moment * t * t, 1e-12) << frame;
   }
+}
+
+// A force whose component is a formula of the time: its arrow shows the value at the start
+// before a run, the value each shown frame recorded, and the start again once no frame is
+// shown; never the formula's mark of having no value.
+class FormulaForceTest : public ForceTest {
+ protected:
+  void RegisterClasses() override {
+    ForceTest::RegisterClasses();
+    RegisterGeometryManager();
+  }
+  void FreeClasses() override {
+    FreeGeometryManager();
+    ForceTest::FreeClasses();
+  }
+};
+
+TEST_F(FormulaForceTest, TheArrowShowsTheRecordedValueOfEachFrame) {
+  TQVDoc document;
+  TWorldDoc& world = document.World();
+  Add<TEngine>(world, 1);
+  Add<TZeroMass>(world, 0);
+  TRectangle& box = AddBox(world, 2, 1.0, 0.0, 0.0);
+  TForce& push = Add<TForce>(world, 5);
+  push.SetShortProperty(kTagAlwaysActive, 1);
+  TPoint& at = AddPoint(world, 3, box, 0.0, 0.0);
+  push.AttachObject(&at);
+  push.Fx().SetFromPieces("0.05*cos(3*time)");
+  ASSERT_EQ(push.Fx().CompileError(), 0);
+  const auto arrow = [&] { return at.GetWorldXY().x - push.ArrowTail().x; };
+  EXPECT_NEAR(arrow(), 0.05, 1e-12);
+
+  constexpr int16_t kFrames = 20;
+  world.RunToFrame(kFrames, nullptr);
+  const double step = world.GetEngine()->TimeStep();
+  for (int16_t frame : {int16_t{7}, kFrames}) {
+    world.ShowFrame(frame, 1);
+    const double recorded = 0.05 * std::cos(3.0 * frame * step);
+    EXPECT_NEAR(push.Fx().GetValue(), recorded, 1e-12) << frame;
+    EXPECT_NEAR(arrow(), recorded, 1e-12) << frame;
+    EXPECT_NEAR(push.ArrowTail().y, at.GetWorldXY().y, 1e-12) << frame;
+  }
+  world.ShowFrame(-1, 1);
+  EXPECT_NEAR(arrow(), 0.05, 1e-12);
 }
 
 }  // namespace
