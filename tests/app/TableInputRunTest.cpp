@@ -16,6 +16,7 @@
 #include "bodies/Shapes.h"
 #include "constraints/Springs.h"
 #include "exchange/tables/DataTable.h"
+#include "exchange/tables/LoadTableCommand.h"
 #include "inout/gadgets/GadgetFinishing.h"
 #include "inout/inputs/Input.h"
 #include "platform/win32/Clock.h"
@@ -142,6 +143,12 @@ class ReadDataTableCommandTest : public SketchFixture {
     ASSERT_TRUE(FinishInputControls(TSpringBase::kCommandConstantInput, *input_, nullptr, spring));
     input_->SetKind(TInputKind::kTable);
     world_->Select(input_);
+    // The program's start-up hands the menu's read to the front world: here, the sample's.
+    auto& services = app_->Commands().GetServices();
+    services.frontDocument = [this] { return world_->GetDocument(); };
+    services.loadTableFrontWorld = [this](int16_t command) -> TCommandCore* {
+      return MakeLoadTableCommand(command, *world_).release();
+    };
   }
   void TearDown() override {
     SetIdleScript(nullptr);
@@ -151,6 +158,12 @@ class ReadDataTableCommandTest : public SketchFixture {
   }
   int32_t Changes() const { return world_->GetDocument()->GetChangeCount(); }
   std::vector<uint8_t> Saved() const { return program_documents::SavedWithoutPlacement(*world_); }
+  // Whether the world saves as the bytes, saying where it differs when it does not.
+  ::testing::AssertionResult SavesAs(const std::vector<uint8_t>& bytes) const {
+    const std::vector<uint8_t> now = Saved();
+    if (now == bytes) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << program_documents::DescribeDifference(bytes, now);
+  }
   std::string UndoLabel() {
     app_->Commands().SetupTheMenus();
     return GetMenuItemText(GetMenu(main_->m_hWnd), kUndo, MF_BYCOMMAND);
@@ -190,12 +203,12 @@ TEST_F(ReadDataTableCommandTest, TheReadIsOneChangeThatUndoTakesBackAndRedoBring
   Command(kUndo);
   EXPECT_EQ(Followed(), nullptr);
   EXPECT_EQ(TableCount(), 0u);
-  EXPECT_EQ(Saved(), before) << "Undo did not give back the world before the read";
+  EXPECT_TRUE(SavesAs(before)) << "Undo did not give back the world before the read";
   Command(kUndo);
   ASSERT_NE(Followed(), nullptr) << "Redo did not bring the table back to the input";
   EXPECT_DOUBLE_EQ(Followed()->Lookup(50.0, 1, 2), 36.0);
   EXPECT_EQ(TableCount(), 1u);
-  EXPECT_EQ(Saved(), after);
+  EXPECT_TRUE(SavesAs(after));
 }
 
 // The input's earlier table, used by no one else, goes with the read and comes back with Undo.
@@ -213,11 +226,11 @@ TEST_F(ReadDataTableCommandTest, ATableTheInputLetGoOfComesBackWithTheUndo) {
   ASSERT_NE(Followed(), nullptr) << "Undo left the input without its earlier table";
   EXPECT_DOUBLE_EQ(Followed()->Lookup(1.0, 1, 2), 4.0);
   EXPECT_EQ(TableCount(), 1u);
-  EXPECT_EQ(Saved(), withSoft);
+  EXPECT_TRUE(SavesAs(withSoft));
   Command(kUndo);
   ASSERT_NE(Followed(), nullptr);
   EXPECT_DOUBLE_EQ(Followed()->Lookup(1.0, 1, 2), 36.0);
-  EXPECT_EQ(Saved(), withStiff);
+  EXPECT_TRUE(SavesAs(withStiff));
 }
 
 // A file that is no table, or a dialog given up, changes nothing and leaves the Undo before.
@@ -227,11 +240,11 @@ TEST_F(ReadDataTableCommandTest, AReadThatFailsOrIsGivenUpLeavesTheWorldAndItsUn
   const std::string label = UndoLabel();
   ScriptUser({[] { InjectKeyStroke(VK_ESCAPE); }});
   Command(kReadDataTable);
-  EXPECT_EQ(Saved(), before) << "a world without tables took a table manager";
+  EXPECT_TRUE(SavesAs(before)) << "a world without tables took a table manager";
 
   int32_t alerts = 0;
   const std::string path = (folder_ / "words.dta").string();
-  std::ofstream(path) << "time k\n0 1 2\n";
+  std::ofstream(path) << "time k\n0 1\n1 2 3\n";
   SetIdleScript([&, typed = false]() mutable {
     if (!typed) {
       for (const char c : path) InjectCharacter(static_cast<uint8_t>(c));
@@ -246,7 +259,7 @@ TEST_F(ReadDataTableCommandTest, AReadThatFailsOrIsGivenUpLeavesTheWorldAndItsUn
   Command(kReadDataTable);
   SetIdleScript(nullptr);
   EXPECT_EQ(alerts, 1) << "the bad file was not reported";
-  EXPECT_EQ(Saved(), before);
+  EXPECT_TRUE(SavesAs(before));
   EXPECT_EQ(Changes(), changes);
   EXPECT_EQ(UndoLabel(), label);
 }
