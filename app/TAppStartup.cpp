@@ -28,6 +28,7 @@
 #include "exchange/export/ExportCommand.h"
 #include "exchange/dde/DocManagers.h"
 #include "exchange/tables/DataTable.h"
+#include "exchange/tables/LoadTableCommand.h"
 #include "inout/inputs/InputEdit.h"
 #include "platform/mfc/CRecentFileList.h"
 #include "platform/win32/OpenFileDialog.h"
@@ -298,7 +299,7 @@ void TApp::InstallServices() {
   services.loadTableFrontWorld = [](int16_t command) -> TCommandCore* {
     TWorldWindowDocument* const front = FrontWorldDocument();
     if (front == nullptr) return nullptr;
-    return DataTableManagerFor(front->Document().World()).DoMenuCommand(command);
+    return MakeLoadTableCommand(command, front->Document().World()).release();
   };
   services.linkExternalFrontWorld = [](int16_t command) -> TCommandCore* {
     TWorldWindowDocument* const front = FrontWorldDocument();

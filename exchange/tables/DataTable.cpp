@@ -10,13 +10,11 @@
 #include "core/ClassRegistry.h"
 #include "core/Failure.h"
 #include "exchange/tables/LoadTableCommand.h"
-#include "model/command/DocumentInUse.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/ObjectNumbering.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
-#include "model/world/WorldWrites.h"
 
 namespace {
 
@@ -197,6 +195,10 @@ void TDataTableManager::Initialize() {
   tables_.clear();
 }
 
+TWorldDoc* TDataTableManager::GetWorld() const {
+  return world_ != nullptr ? world_ : WorldOf(*this);
+}
+
 void TDataTableManager::AdoptTable(std::unique_ptr<TDataTable> table,
                                    std::unique_ptr<TUITable> cells) {
   FailIfNull(table.get());
@@ -204,9 +206,9 @@ void TDataTableManager::AdoptTable(std::unique_ptr<TDataTable> table,
   TDataTable& adopted = *table;
   adopted.SetManager(this);
   adopted.SetCells(cells.get());
-  if (world_ != nullptr) {
-    AdoptNumbered(*world_, std::move(cells));
-    AdoptNumbered(*world_, std::move(table));
+  if (TWorldDoc* const world = GetWorld()) {
+    AdoptNumbered(*world, std::move(cells));
+    AdoptNumbered(*world, std::move(table));
   } else {
     owned_.push_back(std::move(cells));
     owned_.push_back(std::move(table));
@@ -238,8 +240,8 @@ void TDataTableManager::RemoveTable(TDataTable* table) {
       std::unique_ptr<TLink> removed = std::move(*own);
       owned_.erase(own);
       for (TLink* linked : removed->Linked()) linked->ObjectRemoved(gone);
-    } else if (world_ != nullptr) {
-      world_->RemoveObject(gone);
+    } else if (TWorldDoc* const world = GetWorld()) {
+      world->RemoveObject(gone);
     }
   }
 }
@@ -263,17 +265,9 @@ bool TDataTableManager::HandlesCommand(int16_t command) const {
 }
 
 TCommandCore* TDataTableManager::DoMenuCommand(int16_t command) {
-  if (!HandlesCommand(command)) return nullptr;
-  auto load = std::make_unique<TLoadTableCommand>();
-  load->Init(command, *this);
-  // The command is performed at once: it only asks for a file and reads it. The world stays
-  // whole while its file dialog is up: a script sent meanwhile cannot close it.
-  TWorldDoc* const world = WorldOf(*this);
-  const TDocumentInUse inUse(world != nullptr ? world->GetDocument() : nullptr);
-  // The table the file gives joins the world as a read from a file, not as an edit.
-  SanctionWorldWrites();
-  load->Perform();
-  return nullptr;
+  TWorldDoc* const world = GetWorld();
+  if (!HandlesCommand(command) || world == nullptr) return nullptr;
+  return MakeLoadTableCommand(command, *world).release();
 }
 
 uint16_t TDataTableManager::CanReadBlock(int16_t code) {
@@ -307,13 +301,6 @@ void TDataTableManager::WriteClassTag(TObjectWriter& writer) {
 
 namespace {
 
-TDataTableManager* FindManager(TWorldDoc& world) {
-  for (TLink* object : world.Objects())
-    if (object != nullptr && object->IsMemberClass(TDataTableManager::kClassID))
-      return static_cast<TDataTableManager*>(object);
-  return nullptr;
-}
-
 TLink* ReadTableForWorld(TWorldDoc& world, const std::string& path) {
   FSSpec record;
   record.name.Assign(path.c_str());
@@ -322,8 +309,15 @@ TLink* ReadTableForWorld(TWorldDoc& world, const std::string& path) {
 
 }  // namespace
 
+TDataTableManager* FindDataTableManager(TWorldDoc& world) {
+  for (TLink* object : world.Objects())
+    if (object != nullptr && object->IsMemberClass(TDataTableManager::kClassID))
+      return static_cast<TDataTableManager*>(object);
+  return nullptr;
+}
+
 TDataTableManager& DataTableManagerFor(TWorldDoc& world) {
-  TDataTableManager* manager = FindManager(world);
+  TDataTableManager* manager = FindDataTableManager(world);
   if (manager == nullptr) {
     auto made = std::make_unique<TDataTableManager>();
     made->Initialize();

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "bodies/Table.h"
 #include "core/FileSpec.h"
 #include "inout/inputs/InputTable.h"
 #include "model/Link.h"
 
-class TUITable;
 class TDataTableManager;
 
 inline constexpr uint32_t kDataTableTag = MakeTag("DaTa");
@@ -107,9 +107,10 @@ class TDataTableManager : public THandlerLink {
   void Initialize() override;
 
   // The world whose objects the tables and their cell stores become; none for a manager alone,
-  // which then owns them itself.
+  // which then owns them itself. A manager read with its world, or brought back into it by an
+  // Undo, finds the world it is in.
   void AdoptWorld(TWorldDoc* world) { world_ = world; }
-  TWorldDoc* GetWorld() const { return world_; }
+  TWorldDoc* GetWorld() const;
 
   // Takes a new table (and its cell store) into the world, or keeps them when there is none,
   // and adds it to the list.
@@ -131,7 +132,8 @@ class TDataTableManager : public THandlerLink {
   void Attach(TDataTable& table);
   void Detach(TDataTable& table);
 
-  // Menu commands: 1125 to 1127 make the load command; the manager enables 1125.
+  // Menu commands: 1125 to 1127 make the command that reads a table into the manager's world
+  // (the user chooses the file first); the manager enables 1125.
   bool HandlesCommand(int16_t command) const;
   TCommandCore* DoMenuCommand(int16_t command);
 
@@ -154,6 +156,16 @@ void RegisterDataTableClasses();
 
 // The world's table manager (its first object of the class), made when missing.
 TDataTableManager& DataTableManagerFor(TWorldDoc& world);
+// The world's table manager, or null when it has none.
+TDataTableManager* FindDataTableManager(TWorldDoc& world);
+
+// A table read from a file and its cell store, in no world and no manager yet.
+struct TDataTableRead {
+  std::unique_ptr<TUITable> cells;
+  std::unique_ptr<TDataTable> table;
+};
+// Reads the table file named by the file record, failing as ReadDataTableFile does.
+TDataTableRead ReadDataTable(const FSSpec& record);
 
 // Reads the table file named by the file record into a new table of the manager and answers
 // it. A file that is empty or malformed fails with -25151 and adds nothing; a table of more

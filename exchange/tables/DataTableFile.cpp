@@ -145,11 +145,11 @@ int32_t ParseFile(TMacFile& file, int32_t length, TDataTableParser& parser, cons
 
 }  // namespace
 
-TDataTable& ReadDataTableFile(TDataTableManager& manager, const FSSpec& record) {
-  auto table = std::make_unique<TDataTable>();
-  table->Initialize();
-  table->SetManager(&manager);
-  table->SetFileRecord(record);
+TDataTableRead ReadDataTable(const FSSpec& record) {
+  TDataTableRead read;
+  read.table = std::make_unique<TDataTable>();
+  read.table->Initialize();
+  read.table->SetFileRecord(record);
 
   TMacFile file;
   FailIfError(file.OpenNamed(record.name, TMacFile::kRead));
@@ -162,11 +162,17 @@ TDataTable& ReadDataTableFile(TDataTableManager& manager, const FSSpec& record) 
   ParseFile(file, length, parser, record);
   if (parser.Rows() == 0) ReportBadTable(record, "no line holds numbers.");
 
-  auto cells = std::make_unique<TUITable>();
-  cells->Initialize();
-  cells->Assign(parser.Columns(), static_cast<int16_t>(parser.Rows()),
-                std::move(parser.Values()));
-  TDataTable& made = *table;
-  manager.AdoptTable(std::move(table), std::move(cells));
+  read.cells = std::make_unique<TUITable>();
+  read.cells->Initialize();
+  read.cells->Assign(parser.Columns(), static_cast<int16_t>(parser.Rows()),
+                     std::move(parser.Values()));
+  read.table->SetCells(read.cells.get());
+  return read;
+}
+
+TDataTable& ReadDataTableFile(TDataTableManager& manager, const FSSpec& record) {
+  TDataTableRead read = ReadDataTable(record);
+  TDataTable& made = *read.table;
+  manager.AdoptTable(std::move(read.table), std::move(read.cells));
   return made;
 }

@@ -95,7 +95,7 @@ constexpr Row kRows[] = {
     // each offers the item that changes its own mode.
     {1054, 1054, P, {A, A, A, A, R, A, R}, "Player Mode"},
     {1053, 1053, P, {A, A, A, A, R, A, R}, "Leave Player Mode"},
-    {1125, 1127, W, {G, A, A, S, R, G, R}, "Read Data Table"},
+    {1125, 1127, W, {G, A, K, S, R, G, R}, "Read Data Table"},
     {1130, 1135, W, {G, A, A, S, R, G, R}, "Link to External Table"},
     {5700, 5709, W, {G, A, K, K, R, G, R}, "Vectors"},
     {10424, 10425, W, {G, A, A, A, R, G, R}, "Vector Display and Lengths"},

@@ -1,7 +1,8 @@
 // A data table loaded by the world's Read Data Table command (the file typed into its open
 // dialog) drives a table input that sets the spring constant of the spring-and-pin world: the
 // run swings with the period of the table's constant; saved and reopened, the input keeps the
-// table.
+// table. The read is a change of the world like any edit: counted, undone and redone whole,
+// and asked about first when the world shows a frame of a run.
 #include <unistd.h>
 
 #include <cmath>
@@ -15,14 +16,19 @@
 #include "bodies/Shapes.h"
 #include "constraints/Springs.h"
 #include "exchange/tables/DataTable.h"
+#include "exchange/tables/LoadTableCommand.h"
 #include "inout/gadgets/GadgetFinishing.h"
 #include "inout/inputs/Input.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Control.h"
 #include "platform/win32/Input.h"
+#include "platform/win32/Menu.h"
+#include "platform/win32/MessageBox.h"
 #include "platform/win32/OpenFileDialog.h"
 #include "platform/win32/Window.h"
 #include "tests/app/SampleFixture.h"
+#include "tests/app/SavedDocuments.h"
+#include "tests/app/SketchFixture.h"
 #include "tests/platform/win32/DialogTestSupport.h"
 #include "tools/samples/SampleWorlds.h"
 
@@ -94,7 +100,9 @@ TEST_F(TableInputRunTest, TableLoadedByTheCommandDrivesTheRun) {
               },
               [] { InjectKeyStroke(VK_RETURN); }});
   TDataTableManager& manager = DataTableManagerFor(world);
-  EXPECT_EQ(manager.DoMenuCommand(TDataTableManager::kCmdLoadTable), nullptr);
+  const std::unique_ptr<TCommandCore> read(manager.DoMenuCommand(TDataTableManager::kCmdLoadTable));
+  ASSERT_NE(read, nullptr);
+  read->Perform();
   EXPECT_EQ(title, "Read a data table");
   ASSERT_EQ(manager.Tables().size(), 1u);
   input.SetDataTable(manager.Tables()[0]);
@@ -112,6 +120,176 @@ TEST_F(TableInputRunTest, TableLoadedByTheCommandDrivesTheRun) {
   EXPECT_EQ(table->GetRowCount(), 2);
   reopened->World().ShowFrame(0, 1);
   ExpectSwing(reopened->World(), 36.0);
+}
+
+// The menu road in the program: World > Read Data Table with a table input selected.
+class ReadDataTableCommandTest : public SketchFixture {
+ protected:
+  static constexpr int16_t kReadDataTable = 1125;
+  static constexpr int16_t kUndo = 101;
+
+  void SetUp() override {
+    SketchFixture::SetUp();
+    folder_ = std::filesystem::temp_directory_path() /
+              ("yb-table-command-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder_);
+    auto* spring = dynamic_cast<TLSpring*>(world_->FindObject(kSpringId));
+    ASSERT_NE(spring, nullptr);
+    auto made = std::make_unique<TInput>();
+    made->Initialize();
+    made->SetIdentifier(kTableInputId);
+    input_ = made.get();
+    world_->AdoptObject(std::move(made));
+    ASSERT_TRUE(FinishInputControls(TSpringBase::kCommandConstantInput, *input_, nullptr, spring));
+    input_->SetKind(TInputKind::kTable);
+    world_->Select(input_);
+    // The program's start-up hands the menu's read to the front world: here, the sample's.
+    auto& services = app_->Commands().GetServices();
+    services.frontDocument = [this] { return world_->GetDocument(); };
+    services.loadTableFrontWorld = [this](int16_t command) -> TCommandCore* {
+      return MakeLoadTableCommand(command, *world_).release();
+    };
+  }
+  void TearDown() override {
+    SetIdleScript(nullptr);
+    app_->Commands().DropAllCommands();
+    std::filesystem::remove_all(folder_);
+    SketchFixture::TearDown();
+  }
+  int32_t Changes() const { return world_->GetDocument()->GetChangeCount(); }
+  std::vector<uint8_t> Saved() const { return program_documents::SavedWithoutPlacement(*world_); }
+  // Whether the world saves as the bytes, saying where it differs when it does not.
+  ::testing::AssertionResult SavesAs(const std::vector<uint8_t>& bytes) const {
+    const std::vector<uint8_t> now = Saved();
+    if (now == bytes) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << program_documents::DescribeDifference(bytes, now);
+  }
+  std::string UndoLabel() {
+    app_->Commands().SetupTheMenus();
+    return GetMenuItemText(GetMenu(main_->m_hWnd), kUndo, MF_BYCOMMAND);
+  }
+  // World > Read Data Table, the file typed into its open dialog.
+  void Read(const std::string& name, const std::string& text) {
+    const std::string path = (folder_ / name).string();
+    std::ofstream(path) << text;
+    ScriptUser({[path] {
+                  for (const char c : path) InjectCharacter(static_cast<uint8_t>(c));
+                },
+                [] { InjectKeyStroke(VK_RETURN); }});
+    Command(kReadDataTable);
+    SetIdleScript(nullptr);
+  }
+  TDataTable* Followed() const { return dynamic_cast<TDataTable*>(input_->GetDataTable()); }
+  size_t TableCount() const {
+    TDataTableManager* manager = FindDataTableManager(*world_);
+    return manager != nullptr ? manager->Tables().size() : 0;
+  }
+
+  std::filesystem::path folder_;
+  TInput* input_ = nullptr;
+};
+
+TEST_F(ReadDataTableCommandTest, TheReadIsOneChangeThatUndoTakesBackAndRedoBringsBack) {
+  const std::vector<uint8_t> before = Saved();
+  const int32_t changes = Changes();
+  Read("stiff.dta", "time k\n0 36\n100 36\n");
+  ASSERT_NE(Followed(), nullptr) << "the selected table input does not follow the table read";
+  EXPECT_EQ(Followed()->GetRowCount(), 2);
+  EXPECT_EQ(Changes(), changes + 1) << "the read left the world unmarked";
+  EXPECT_NE(UndoLabel().find("Read Data Table"), std::string::npos) << UndoLabel();
+  const std::vector<uint8_t> after = Saved();
+  ASSERT_NE(after, before);
+
+  Command(kUndo);
+  EXPECT_EQ(Followed(), nullptr);
+  EXPECT_EQ(TableCount(), 0u);
+  EXPECT_TRUE(SavesAs(before)) << "Undo did not give back the world before the read";
+  Command(kUndo);
+  ASSERT_NE(Followed(), nullptr) << "Redo did not bring the table back to the input";
+  EXPECT_DOUBLE_EQ(Followed()->Lookup(50.0, 1, 2), 36.0);
+  EXPECT_EQ(TableCount(), 1u);
+  EXPECT_TRUE(SavesAs(after));
+}
+
+// The input's earlier table, used by no one else, goes with the read and comes back with Undo.
+TEST_F(ReadDataTableCommandTest, ATableTheInputLetGoOfComesBackWithTheUndo) {
+  Read("soft.dta", "time k\n0 4\n100 4\n");
+  ASSERT_NE(Followed(), nullptr);
+  const std::vector<uint8_t> withSoft = Saved();
+  Read("stiff.dta", "time k\n0 36\n100 36\n");
+  ASSERT_NE(Followed(), nullptr);
+  EXPECT_DOUBLE_EQ(Followed()->Lookup(1.0, 1, 2), 36.0);
+  EXPECT_EQ(TableCount(), 1u) << "the table no one uses stayed";
+  const std::vector<uint8_t> withStiff = Saved();
+
+  Command(kUndo);
+  ASSERT_NE(Followed(), nullptr) << "Undo left the input without its earlier table";
+  EXPECT_DOUBLE_EQ(Followed()->Lookup(1.0, 1, 2), 4.0);
+  EXPECT_EQ(TableCount(), 1u);
+  EXPECT_TRUE(SavesAs(withSoft));
+  Command(kUndo);
+  ASSERT_NE(Followed(), nullptr);
+  EXPECT_DOUBLE_EQ(Followed()->Lookup(1.0, 1, 2), 36.0);
+  EXPECT_TRUE(SavesAs(withStiff));
+}
+
+// A file that is no table, or a dialog given up, changes nothing and leaves the Undo before.
+TEST_F(ReadDataTableCommandTest, AReadThatFailsOrIsGivenUpLeavesTheWorldAndItsUndo) {
+  const std::vector<uint8_t> before = Saved();
+  const int32_t changes = Changes();
+  const std::string label = UndoLabel();
+  ScriptUser({[] { InjectKeyStroke(VK_ESCAPE); }});
+  Command(kReadDataTable);
+  EXPECT_TRUE(SavesAs(before)) << "a world without tables took a table manager";
+
+  int32_t alerts = 0;
+  const std::string path = (folder_ / "words.dta").string();
+  std::ofstream(path) << "time k\n0 1\n1 2 3\n";
+  SetIdleScript([&, typed = false]() mutable {
+    if (!typed) {
+      for (const char c : path) InjectCharacter(static_cast<uint8_t>(c));
+      InjectKeyStroke(VK_RETURN);
+      typed = true;
+    } else if (GetMessageBoxWindow() != nullptr) {
+      ++alerts;
+      InjectKeyStroke(VK_RETURN);
+    }
+    return true;
+  });
+  Command(kReadDataTable);
+  SetIdleScript(nullptr);
+  EXPECT_EQ(alerts, 1) << "the bad file was not reported";
+  EXPECT_TRUE(SavesAs(before));
+  EXPECT_EQ(Changes(), changes);
+  EXPECT_EQ(UndoLabel(), label);
+}
+
+// At a frame of a run the read asks once whether to go back to the start; No reads nothing.
+TEST_F(ReadDataTableCommandTest, AtALaterFrameTheReadAsksOnceAndNoReadsNothing) {
+  world_->RunToFrame(3, nullptr);
+  world_->ShowFrame(3, 1);
+  ASSERT_GT(world_->CurrentFrame(), 0);
+  const int32_t changes = Changes();
+  int32_t questions = 0;
+  int32_t dialogs = 0;
+  SetIdleScript([&] {
+    if (GetMessageBoxWindow() != nullptr) {
+      ++questions;
+      InjectKeyStroke('N');
+    } else if (GetOpenFileDialogWindow() != nullptr) {
+      ++dialogs;
+      InjectKeyStroke(VK_ESCAPE);
+    }
+    return true;
+  });
+  Command(kReadDataTable);
+  SetIdleScript(nullptr);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(dialogs, 0) << "No still asked for a file";
+  EXPECT_EQ(Followed(), nullptr);
+  EXPECT_EQ(FindDataTableManager(*world_), nullptr);
+  EXPECT_EQ(Changes(), changes);
+  EXPECT_EQ(world_->CurrentFrame(), 3);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ struct SavedInput {
   bool named = false;   // whether that formula names the input
   double value = 0.0;
   TInputKind kind = TInputKind::kReading;
+  bool table = false;  // whether the input holds a data table
 };
 
 SavedInput ReadSavedInput(const std::string& path) {
@@ -56,6 +57,7 @@ SavedInput ReadSavedInput(const std::string& path) {
   for (TLink* object : world.Objects()) {
     if (const auto* input = dynamic_cast<const TInput*>(object)) {
       saved.kind = input->GetKind();
+      saved.table = input->GetDataTable() != nullptr;
       ++inputs;
     }
   }
@@ -377,7 +379,8 @@ TEST_F(SliderKinds, AScriptListedBySentTextIsOfferedBeforeTheScriptMenuIsOpened)
 }
 
 // World > Read Data Table with the spring's table input selected: the input follows the table
-// read, and the step that follows takes the spring's constant from it.
+// read, and the step that follows takes the spring's constant from it. The read is a change of
+// the saved world: Ctrl+W asks to save it, and Yes saves the table with the input.
 TEST_F(SliderKinds, ATableInputFollowsTheTableReadWhileItIsSelected) {
   ASSERT_TRUE(OpenCopy("table-input.yb"));
   const Box slider = PlaceTheSpringsSlider();
@@ -385,6 +388,8 @@ TEST_F(SliderKinds, ATableInputFollowsTheTableReadWhileItIsSelected) {
   Me().Click(slider.x - 2, slider.y + slider.height / 2);
   ASSERT_TRUE(Me().Idle());
   ASSERT_TRUE(Choose({"Input", "Table"}, {.objectMenu = "OutInputMenu"}));
+  // Saved now, the world holds no change but the read.
+  ASSERT_TRUE(Save());
 
   const std::string table = Home().Path("stiff.dta");
   std::ofstream(table) << "time k\n0 36\n100 36\n";
@@ -399,10 +404,18 @@ TEST_F(SliderKinds, ATableInputFollowsTheTableReadWhileItIsSelected) {
   Me().Key("w", {"Alt_L"});
   Me().Key("f");
   ASSERT_TRUE(Me().Idle());
-  ASSERT_TRUE(Save());
+  const int shown = Me().ShownWindows();
+  Me().Control("w");
+  ASSERT_TRUE(Me().WaitUntil([shown] { return Me().ShownWindows() > shown; }))
+      << "Ctrl+W closed the world without asking to save the table read";
+  EXPECT_EQ(Me().FocusedTitle(), "Yarrowby");
+  Me().Key("y");
+  ASSERT_TRUE(Me().WaitUntil([shown] { return Me().ShownWindows() < shown + 1; }));
+  ASSERT_TRUE(Me().Idle());
   const SavedInput saved = ReadSavedInput(CopyPath());
   ASSERT_EQ(saved.failure, "");
   EXPECT_EQ(saved.kind, TInputKind::kTable);
+  EXPECT_TRUE(saved.table) << "the saved input holds no table";
   EXPECT_TRUE(saved.named) << "the constant reads no input: " << saved.formula;
   EXPECT_EQ(saved.value, 36.0) << "the input does not follow the table";
 }

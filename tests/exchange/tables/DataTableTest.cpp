@@ -321,4 +321,25 @@ TEST_F(TableInputRunTest, SolverGetsTheTableValueAtTheWorldTime) {
   EXPECT_DOUBLE_EQ(input.GetValue(), 20.0);
 }
 
+// A manager read with its world (or brought back by an Undo) was never told the world: its tables
+// are still the world's objects, and a table its last user lets go of leaves the world.
+TEST_F(TableInputRunTest, AManagerReadWithItsWorldKeepsItsTablesInThatWorld) {
+  auto made = std::make_unique<TDataTableManager>();
+  made->Initialize();
+  made->SetIdentifier(50);
+  TDataTableManager& manager = *made;
+  world->AdoptObject(std::move(made));
+  ASSERT_EQ(FindDataTableManager(*world), &manager);
+
+  TDataTable& table = ReadDataTableFile(manager, Spec(files.Write("lone.dta", "0 1\n1 2\n")));
+  const int32_t tableId = table.GetIdentifier();
+  const int32_t cellsId = table.GetCells()->GetIdentifier();
+  ASSERT_EQ(world->FindObject(tableId), &table) << "the table is not an object of the world";
+  table.AttachUser();
+  table.DetachUser();
+  EXPECT_TRUE(manager.Tables().empty());
+  EXPECT_EQ(world->FindObject(tableId), nullptr) << "the unused table stayed in the world";
+  EXPECT_EQ(world->FindObject(cellsId), nullptr);
+}
+
 }  // namespace
