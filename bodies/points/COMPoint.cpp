@@ -209,11 +209,6 @@ void TCOMPoint::FollowCentreOfMass() {
   markFlag_ = world->ShowsRecordedFrame() ? 1 : 0;
 }
 
-void TCOMPoint::FrameChanged(int16_t, int16_t, int16_t) {
-  FollowCentreOfMass();
-}
-
-// An edit that moves a body brings no frame: the mark catches up as it is drawn.
 void TCOMPoint::Draw(const MacRect& area, uint16_t) {
   FollowCentreOfMass();
   DrawPointIcon(area, 8, markFlag_ != 0 ? "COMIcon" : "COMXIcon");

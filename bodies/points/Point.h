@@ -23,7 +23,6 @@
 #include "core/List.h"
 #include "core/geometry/Transform2D.h"
 #include "model/Formula.h"
-#include "model/world/WorldParticipants.h"
 
 class TMass;
 class TPoint;
@@ -358,7 +357,7 @@ void PlacePointInWorld(TWorldDoc& world, TPoint& point, const TVector3& position
 void PointChangedInWorld(TWorldDoc& world, TPoint& point, uint16_t keep);
 
 // ---- 7. Centre-of-mass point ----
-class TCOMPoint : public TPoint, public TFrameParticipant {
+class TCOMPoint : public TPoint {
   DECLARE_CLASS_ID(824, TPoint)
 
  public:
@@ -397,9 +396,6 @@ class TCOMPoint : public TPoint, public TFrameParticipant {
   uint16_t HasRecordedMark() const { return markFlag_; }
   // While shown: moves to the centre of mass of the bodies as the world shows them.
   void FollowCentreOfMass();
-  // The world brought its bodies to a frame (or back to their starting places): the mark stands
-  // where they put the centre of mass, wherever the window redraws.
-  void FrameChanged(int16_t frame, int16_t first, int16_t last) override;
 
   Str255 GetInMenuName() const override { return "InNoMenu"; }
   Str255 GetOutMenuName() const override { return "OutCOMMenu"; }

@@ -382,31 +382,6 @@ TEST_F(PointTest, TheSolverStreamCarriesTheCentreOfMassFormulasOnlyWhileShown) {
   EXPECT_FALSE(com->CanAttach());
 }
 
-// Switched on, the mark stands at the centre of mass at once; a frame that moves the bodies
-// moves it, told as the world tells the objects it brings to a frame, not only when it is
-// drawn.
-TEST_F(PointTest, TheCentreOfMassFollowsTheBodiesToEveryFrame) {
-  auto* com = static_cast<TCOMPoint*>(AddPoint(kCOMPointTag, 8, background, {0, 0, 0}));
-  background->SetMass(1.0);
-  body->SetMass(3.0);
-  body->ShowFrameState({4.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1.0, 0.0);
-  ToggleCentreOfMass(*com);
-  EXPECT_NEAR(com->LocalX()->GetValue(), 3.0, 1e-12);
-  EXPECT_NEAR(com->LocalY()->GetValue(), 0.0, 1e-12);
-
-  auto* participant = dynamic_cast<TFrameParticipant*>(static_cast<TLink*>(com));
-  ASSERT_NE(participant, nullptr);
-  body->ShowFrameState({4.0, 8.0, 0.5}, {0.0, 0.0, 0.0}, std::cos(0.5), std::sin(0.5));
-  participant->FrameChanged(3, 0, 5);
-  EXPECT_NEAR(com->LocalX()->GetValue(), 3.0, 1e-12);
-  EXPECT_NEAR(com->LocalY()->GetValue(), 6.0, 1e-12);
-  // Back to the starting places, as forgetting the run puts them.
-  body->ShowFrameState({-4.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, 1.0, 0.0);
-  participant->FrameChanged(-1, 0, -1);
-  EXPECT_NEAR(com->LocalX()->GetValue(), -3.0, 1e-12);
-  EXPECT_NEAR(com->LocalY()->GetValue(), 0.0, 1e-12);
-}
-
 TEST_F(PointTest, APointIsHitInASevenPixelSquareAndTheCentreOfMassInANineSquare) {
   body->ValidateScreenTransform(gIdentityTransform);
   background->ValidateScreenTransform(gIdentityTransform);
