@@ -72,7 +72,8 @@ constexpr Row kRows[] = {
     // since objects are not made while they move, and its press asks at a later frame.
     {2000, 2000, W, {G, A, A, A, R, A, R}, "Select tool"},
     {2001, 2012, W, {G, A, A, A, R, G, R}, "tools that turn, zoom or edit vertices"},
-    {2500, 2799, W, {G, A, A, S, R, G, R}, "placing tools"},
+    {2500, 2540, W, {G, A, A, S, R, G, R}, "placing tools"},
+    {2543, 2799, W, {G, A, A, S, R, G, R}, "placing tools after the picture commands"},
     {57856, 57856, W, {G, A, K, S, R, G, R}, "Insert Object"},
     {1600, 1600, W, {G, A, A, A, R, G, R}, "Properties of the Selection"},
     {10410, 10416, W, {G, A, A, A, R, G, R}, "properties of a kind of object"},
