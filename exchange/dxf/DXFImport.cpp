@@ -56,10 +56,13 @@ EngPoint Checked(const EngPoint& p) { return {Checked(p.x), Checked(p.y)}; }
 
 // A count as people write it: 40,000.
 std::string Grouped(size_t count) {
-  std::string digits = std::to_string(count);
-  for (size_t at = digits.size(); at > 3; at -= 3)
-    digits.insert(at - 3, ",");
-  return digits;
+  const std::string digits = std::to_string(count);
+  std::string grouped;
+  for (size_t at = 0; at < digits.size(); ++at) {
+    if (at > 0 && (digits.size() - at) % 3 == 0) grouped.push_back(',');
+    grouped.push_back(digits[at]);
+  }
+  return grouped;
 }
 
 // An outline of more corners than a body can have would pass the import and fail when the world

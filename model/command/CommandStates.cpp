@@ -45,11 +45,17 @@ constexpr Row kRows[] = {
     {32, 32, W, {G, A, A, A, R, G, R}, "Save As"},
     {176, 176, W, {G, A, A, A, R, G, R}, "Page Setup"},
     {178, 178, W, {G, A, A, A, R, G, R}, "Print"},
+    // The same page on the default printer, without the print dialog: a script's Print.
+    {180, 180, W, {G, A, A, A, R, G, R}, "Print on the default printer"},
     {1753, 1753, W, {G, A, K, S, R, G, R}, "Import"},
     {1700, 1700, W, {G, A, A, S, R, G, R}, "Export"},
     {1701, 1701, W, {G, A, A, A, R, G, R}, "Export Settings"},
     {1710, 1750, W, {G, A, A, S, R, G, R}, "exports of one kind"},
     {57616, 57631, P, {A, A, A, G, R, A, R}, "recent files"},
+    // An embedded world's editing in place ends (Escape) and its copy in its container is
+    // brought up to date: the world itself is not changed.
+    {32768, 32768, W, {A, A, A, A, R, A, A}, "End Editing in Place"},
+    {57609, 57609, W, {G, A, A, A, R, A, R}, "Update the Embedding Document"},
     {36, 36, P, {A, A, A, S, R, A, R}, "Quit"},
     // Edit
     {101, 101, W, {A, A, A, A, R, G, R}, "Undo"},
@@ -62,6 +68,12 @@ constexpr Row kRows[] = {
     {11200, 11200, W, {G, A, A, A, R, G, R}, "Font"},
     {1104, 1104, W, {G, A, A, A, R, G, R}, "New Button"},
     {2541, 2542, W, {G, A, A, A, R, G, R}, "Attach and Detach Picture"},
+    // The tools. A world that plays keeps only the selection tool; a placing tool stops the run,
+    // since objects are not made while they move, and its press asks at a later frame.
+    {2000, 2000, W, {G, A, A, A, R, A, R}, "Select tool"},
+    {2001, 2012, W, {G, A, A, A, R, G, R}, "tools that turn, zoom or edit vertices"},
+    {2500, 2540, W, {G, A, A, S, R, G, R}, "placing tools"},
+    {2543, 2799, W, {G, A, A, S, R, G, R}, "placing tools after the picture commands"},
     {57856, 57856, W, {G, A, K, S, R, G, R}, "Insert Object"},
     {1600, 1600, W, {G, A, A, A, R, G, R}, "Properties of the Selection"},
     {10410, 10416, W, {G, A, A, A, R, G, R}, "properties of a kind of object"},
@@ -70,6 +82,8 @@ constexpr Row kRows[] = {
     {1077, 1077, W, {G, A, A, A, R, G, R}, "World View"},
     {1107, 1108, W, {G, A, K, K, R, G, R}, "Collide and Don't Collide"},
     {1801, 1803, W, {G, A, K, K, R, G, R}, "Convert"},
+    // A script's Split and Join: the joiner's commands on the selected constraints.
+    {1047, 1049, W, {G, A, K, K, R, G, R}, "Split and Join"},
     // World
     {1031, 1031, W, {G, A, A, S, R, A, R}, "Run"},
     {1034, 1034, W, {A, A, A, A, A, A, A}, "Stop"},
@@ -95,6 +109,10 @@ constexpr Row kRows[] = {
     // each offers the item that changes its own mode.
     {1054, 1054, P, {A, A, A, A, R, A, R}, "Player Mode"},
     {1053, 1053, P, {A, A, A, A, R, A, R}, "Leave Player Mode"},
+    // Whether the meters keep their values over the run, and their values erased: the record's
+    // columns are made again, so a run that records stops first. A script may set them while
+    // the world plays, as it sets what the meters show.
+    {1161, 1162, W, {G, A, A, S, R, A, R}, "Retain and Erase Meter Values"},
     {1125, 1127, W, {G, A, K, S, R, G, R}, "Read Data Table"},
     {1130, 1135, W, {G, A, A, S, R, G, R}, "Link to External Table"},
     {5700, 5709, W, {G, A, K, K, R, G, R}, "Vectors"},

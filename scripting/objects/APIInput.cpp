@@ -103,7 +103,14 @@ APIResult TAPIInput::SetNumber(uint32_t tag, double value) {
     context.Fail(kAPIBadParameter);
     return context.Result();
   }
-  ApplyObjectEdit(*input, [tag, value](TLink& object) { object.SetNumberProperty(tag, value); });
+  if (KeepsNumber(*input, tag, value)) return context.Result();
+  // A bound moved past the value brings the value into the new range in the same step, as the
+  // input keeps every value it is given inside its range: one Undo gives back both.
+  ApplyObjectEdit(*input, [tag, value](TLink& object) {
+    auto& edited = static_cast<TInput&>(object);
+    edited.SetNumberProperty(tag, value);
+    edited.SetValue(edited.GetValue(), false, false);
+  });
   return context.Result();
 }
 
@@ -125,9 +132,7 @@ APIResult TAPIInput::SetShort(uint32_t tag, int16_t value) {
     context.Fail(kAPIBadParameter);
     return context.Result();
   }
-  ApplyObjectEdit(*input, [tag, value](TLink& object) {
-    object.SetShortProperty(tag, static_cast<uint16_t>(value));
-  });
+  ApplyShortEdit(*input, tag, static_cast<uint16_t>(value));
   return context.Result();
 }
 
@@ -142,8 +147,9 @@ APIResult TAPIInput::GetFlag(uint32_t tag, bool& on) {
 
 APIResult TAPIInput::SetFlag(uint32_t tag, bool on) {
   TAPICallContext context(this, "");
-  if (TInput* input = Input(context))
-    ApplyObjectEdit(*input, [tag, on](TLink& object) { object.SetFlagProperty(tag, on ? 1 : 0); });
+  TInput* input = Input(context);
+  if (input == nullptr || KeepsFlag(*input, tag, on)) return context.Result();
+  ApplyObjectEdit(*input, [tag, on](TLink& object) { object.SetFlagProperty(tag, on ? 1 : 0); });
   return context.Result();
 }
 

@@ -1,5 +1,7 @@
 #include "scripting/objects/APILink.h"
 
+#include <algorithm>
+
 #include "bodies/Background.h"
 #include "bodies/Body.h"
 #include "bodies/points/Point.h"
@@ -19,6 +21,7 @@ IMPLEMENT_DYNAMIC(TAPILinkCollection, TAPICollection)
 
 namespace {
 
+constexpr uint32_t kTagName = MakeTag("name");
 constexpr uint32_t kTagShow = MakeTag("show");
 constexpr uint32_t kTagShowName = MakeTag("shoN");
 // The point that scripts never see among a world's objects.
@@ -81,8 +84,15 @@ APIResult TAPILink::SetName(const Str255& name) {
     context.Fail(kAPINoTarget);
     return context.Result();
   }
+  // The name it has already changes nothing.
+  const Str255& kept = named->GetName();
+  if (kept.Length() == name.Length() &&
+      std::equal(kept.Chars(), kept.Chars() + kept.Length(), name.Chars()))
+    return context.Result();
   // As one undoable step of the world, which draws it again: a shown name changes on the screen.
-  ApplyObjectEdit(*named,
+  // Named for its tag, as the object's dialog changes it: a run never reads a name, so a world
+  // at a later frame takes it without asking and keeps its run.
+  ApplyTaggedEdit(*named, kTagName,
                   [name](TLink& object) { static_cast<TNamedLink&>(object).SetName(name); });
   return context.Result();
 }
@@ -119,7 +129,10 @@ APIResult TAPILink::SetFlag(uint32_t tag, bool value) {
     context.Fail(kAPINoTarget);
     return context.Result();
   }
-  ApplyObjectEdit(*link, [tag, value](TLink& object) {
+  if (KeepsFlag(*link, tag, value)) return context.Result();
+  // Named for its tag: what is only shown (the object, its name) is taken at a later frame
+  // without asking, since the run never reads it.
+  ApplyTaggedEdit(*link, tag, [tag, value](TLink& object) {
     object.SetFlagProperty(tag, value ? 1 : 0);
     object.ForEachLinked(0);
   });

@@ -133,6 +133,29 @@ class TTaggedEditOp : public TPropertyOpBase {
 
 }  // namespace
 
+bool KeepsFlag(TLink& object, uint32_t tag, bool value) {
+  uint16_t kept = 0;
+  if (object.GetFlagProperty(tag, kept, nullptr) == 0) return false;
+  return (kept != 0) == value;
+}
+
+bool KeepsShort(TLink& object, uint32_t tag, uint16_t value) {
+  uint16_t kept = 0;
+  if (object.GetShortProperty(tag, kept, nullptr) == 0) return false;
+  return kept == value;
+}
+
+bool KeepsNumber(TLink& object, uint32_t tag, double value) {
+  double kept = 0.0;
+  if (object.GetNumberProperty(tag, kept, nullptr) == 0) return false;
+  return kept == value;
+}
+
+void ApplyShortEdit(TLink& object, uint32_t tag, uint16_t value) {
+  if (KeepsShort(object, tag, value)) return;
+  ApplyObjectEdit(object, [tag, value](TLink& edited) { edited.SetShortProperty(tag, value); });
+}
+
 void ApplyTaggedEdit(TLink& object, uint32_t tag, std::function<void(TLink&)> edit) {
   TWorldDoc* world = WorldOfObject(&object);
   if (world == nullptr) {

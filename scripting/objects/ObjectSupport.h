@@ -40,6 +40,15 @@ void ApplyObjectEdit(TLink& object, std::function<void(TLink&)> edit);
 // for the tag are recorded before and after. For the world's own settings (its view, window and
 // tracks), since the world recorded whole would hold its recorded runs.
 void ApplyTaggedEdit(TLink& object, uint32_t tag, std::function<void(TLink&)> edit);
+// Whether the object answers that it keeps the value for the tag already: a set to it changes
+// nothing, so it makes no command, the document stays unmarked and the Undo before it stays. An
+// object that does not answer for the tag is left to decide for itself.
+bool KeepsFlag(TLink& object, uint32_t tag, bool value);
+bool KeepsShort(TLink& object, uint32_t tag, uint16_t value);
+bool KeepsNumber(TLink& object, uint32_t tag, double value);
+// The object's whole number of the tag takes the value, as one command; nothing when it keeps it
+// already.
+void ApplyShortEdit(TLink& object, uint32_t tag, uint16_t value);
 // The edit changes several objects at once (a point and the body it joins): each is recorded
 // whole before and after, and the edit runs once, as one undoable step.
 void ApplyObjectsEdit(const std::vector<TLink*>& objects, std::function<void()> edit);

@@ -28,8 +28,12 @@ TEST(CommandTable, MeterAndInputRowsHoldTheirOwnCommandsAndAnInputAsksAtALaterFr
         std::string(row.what) + " holds " + std::to_string(row.first) + " to " +
         std::to_string(row.last);
     EXPECT_EQ(Names(row, "meter"), makesMeters) << held;
-    if (Names(row, "input")) EXPECT_FALSE(makesMeters) << held;
-    if (makesInputs) EXPECT_TRUE(Names(row, "input")) << held;
+    if (Names(row, "input")) {
+      EXPECT_FALSE(makesMeters) << held;
+    }
+    if (makesInputs) {
+      EXPECT_TRUE(Names(row, "input")) << held;
+    }
     meters += makesMeters;
     if (!makesInputs) continue;
     ++inputs;

@@ -71,6 +71,30 @@ TEST_F(Inputs, ABoundPastTheOtherIsRefusedAndOptionsReachTheInput) {
   EXPECT_TRUE(input->GetShowText());
 }
 
+// A bound lowered past the value takes the value into the range in the same step, which one Undo
+// gives back whole; a set to what the input keeps already makes no command, so the Undo before
+// it stays and the document stays as it was.
+TEST_F(Inputs, ABoundPastTheValueTakesTheValueAlongAndTheSameAgainIsNoCommand) {
+  TInput* input = Adopt(std::make_unique<TInput>());
+  input->SetKind(TInputKind::kSlider);
+  input->SetMinMax(0.0, 10.0);
+  EXPECT_EQ(Run("Dim i As YBInput\nSet i = Objects.Input(1)\ni.Value = 8\ni.Max = 5\n"
+                "Print i.Value; i.Max"),
+            "55\n");
+  commands_->GetLastCommand()->Undo();
+  EXPECT_EQ(input->GetValue(), 8.0);
+  commands_->GetLastCommand()->Redo();
+  EXPECT_EQ(input->GetValue(), 5.0);
+  TCommandCore* const last = commands_->GetLastCommand();
+  const int32_t changes = document_->GetChangeCount();
+  EXPECT_EQ(Run("Dim i As YBInput\nSet i = Objects.Input(1)\ni.Max = 5\n"
+                "i.ShowText = i.ShowText\ni.Snaps = i.Snaps\nPrint i.Max"),
+            "5\n");
+  EXPECT_EQ(commands_->GetLastCommand(), last);
+  EXPECT_NE(last->CanUndo(), 0);
+  EXPECT_EQ(document_->GetChangeCount(), changes);
+}
+
 // A step count past what the input keeps is held at the most it keeps, never wrapped round to a
 // small count (256 would otherwise read as continuous).
 TEST_F(Inputs, StepsPastTheLargestKeptAreHeldAtTheLargest) {

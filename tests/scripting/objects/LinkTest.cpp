@@ -6,6 +6,8 @@
 #include "bodies/Background.h"
 #include "bodies/Shapes.h"
 #include "bodies/points/Point.h"
+#include "model/command/CommandCore.h"
+#include "model/world/WorldHost.h"
 #include "scripting/objects/ObjectMaker.h"
 #include "tests/scripting/objects/ObjectScripts.h"
 
@@ -40,6 +42,41 @@ TEST_F(Objects, NamesFlagsAndTypedAccessorsActOnTheWorldObject) {
   EXPECT_EQ(box->IsShown(), 1);
   // A body has no frame of a control.
   EXPECT_EQ(Caught("Print Objects(1).X"), "901\n");
+}
+
+// Answers every question No, and counts them.
+class TNoHost : public TWorldHost {
+ public:
+  bool AskYesNo(int16_t) override {
+    ++asked;
+    return false;
+  }
+  int asked = 0;
+};
+
+// A run never reads a body's name or whether it is shown: a world that shows a run takes them
+// without its question. A set to what the body keeps already makes no command: the document
+// stays as it was and the Undo before it stays.
+TEST_F(Objects, ANameOrShowIsTakenUnaskedAtALaterFrameAndTheSameAgainIsNoCommand) {
+  TRectangle* box = Adopt(std::make_unique<TRectangle>());
+  TNoHost host;
+  World().SetHost(&host);
+  World().SetRunState(1);
+  EXPECT_EQ(Caught("Objects(1).Name = \"crate\"\nObjects(1).Show = False"), "0\n");
+  World().SetRunState(0);
+  EXPECT_EQ(host.asked, 0);
+  EXPECT_EQ(std::string(box->GetName().Chars()), "crate");
+  EXPECT_EQ(box->IsShown(), 0);
+  TCommandCore* const last = commands_->GetLastCommand();
+  ASSERT_NE(last, nullptr);
+  const int32_t changes = document_->GetChangeCount();
+  EXPECT_EQ(Caught("Objects(1).Name = \"crate\"\nObjects(1).Show = False"), "0\n");
+  EXPECT_EQ(commands_->GetLastCommand(), last);
+  EXPECT_NE(last->CanUndo(), 0);
+  EXPECT_EQ(document_->GetChangeCount(), changes);
+  last->Undo();
+  EXPECT_EQ(box->IsShown(), 1);
+  World().SetHost(nullptr);
 }
 
 TEST_F(Objects, AnObjectWhoseWorldObjectWentIsCutLooseAndFailsWith901) {
