@@ -119,8 +119,14 @@ bool TProgramActionHost::IsDocumentOpen(const Str255& path) {
   TDocumentWindows* windows = app_.Documents();
   if (windows == nullptr) return false;
   const std::string wanted(path.Chars(), static_cast<size_t>(path.Length()));
-  for (const auto& window : windows->Documents()) {
-    if (SameIgnoringCase(window->Path(), wanted)) return true;
+  if (wanted.empty()) return false;
+  const std::string full = FullDocumentPath(wanted);
+  for (const auto& document : windows->Documents()) {
+    // The program keeps a document whose windows were closed: no window shows it any more, so
+    // the button opens it again.
+    if (document->Windows().empty()) continue;
+    if (SameIgnoringCase(document->Path(), wanted) || SameIgnoringCase(document->Path(), full))
+      return true;
   }
   return false;
 }

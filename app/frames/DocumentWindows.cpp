@@ -17,6 +17,7 @@
 #include "app/services/EmbeddedWorlds.h"
 #include "app/services/InPlaceFrame.h"
 #include "app/shell/StartupHooks.h"
+#include "platform/win32/FileQuestions.h"
 #include "platform/win32/Window.h"
 #include "ui/periphery/StatusBarProgress.h"
 #include "ui/views/OwlSubview.h"
@@ -60,6 +61,11 @@ const TWorldWindowDocument* OtherHolderOf(const TApp* application, const std::st
   return holder != &saving ? holder : nullptr;
 }
 
+// How the user knows the window that shows the document.
+std::string WindowNameOf(const TWorldWindowDocument& document) {
+  return document.Windows().empty() ? document.Path() : document.Windows().front()->GetTitle();
+}
+
 }  // namespace
 
 BOOL TWorldWindowDocument::DoSave(const char* path) {
@@ -78,10 +84,8 @@ BOOL TWorldWindowDocument::DoSave(const char* path) {
   // Two windows on one file would each overwrite the other's world: the file stays the other
   // window's. A script hears of it by the failure; the user is told which window holds it.
   if (const TWorldWindowDocument* holder = OtherHolderOf(application, target, *this)) {
-    const std::string window =
-        holder->Windows().empty() ? holder->Path() : holder->Windows().front()->GetTitle();
-    const std::string detail = "The world was not saved as \"" + target + "\": the window \"" +
-                               window + "\" shows that file. Close it first, or choose another name.";
+    const std::string detail =
+        ShownFileRefusal("The world was not saved as \"" + target + "\"", WindowNameOf(*holder));
     // A script hears the detail with its failure; the user is told it at once.
     FailureDetailText() = Str255(detail.c_str());
     if (askedForName && application != nullptr) application->ShowError(kErrFileOpenForWriting, 0);
@@ -233,6 +237,14 @@ TOwlSubview* TDocumentWindows::FindWindowOfFile(const std::string& path) const {
 
 void InstallWindowLayer(CMainFrame* mainFrame) {
   SetMainFrame(mainFrame);
+  // The dialogs of the layers below (Print) refuse a file a window shows, naming the window.
+  SetShownFileLookup([](const std::string& path) -> std::string {
+    const auto* application = dynamic_cast<const TApp*>(CWinApp::Current());
+    const TDocumentWindows* windows = application != nullptr ? application->Documents() : nullptr;
+    const TWorldWindowDocument* holder =
+        windows != nullptr ? windows->FindDocumentOfFile(FullDocumentPath(path)) : nullptr;
+    return holder != nullptr ? WindowNameOf(*holder) : std::string();
+  });
   TWindowBuilderHooks hooks;
   hooks.makeDocumentWindow = []() -> TOwlWindow* {
     auto* main = dynamic_cast<CMainFrame*>(GetMainFrame());

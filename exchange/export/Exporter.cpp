@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -251,8 +252,11 @@ void TExporter::Perform() {
   BeforeFrames();
   try {
     TCommand::Perform();
+  } catch (const QVException& failure) {
+    progress_.reset();
+    KeepWhatWasCollected(failure.error() != kErrNone);
+    throw;
   } catch (...) {
-    // A failed export leaves no half-written file behind: the file goes with the exporter.
     failed_ = true;
     progress_.reset();
     throw;
@@ -280,6 +284,33 @@ void TExporter::FailWithoutFrames() {
                              " was not kept: " + why + ".";
   FailureDetailText() = Str255(detail.c_str());
   ThrowFailure(kErrExportCancelled, 0);
+}
+
+void TExporter::KeepWhatWasCollected(bool tell) {
+  // Until the collected frames are written, the file is an incomplete one and goes.
+  failed_ = true;
+  if (!framesWhole_ || !writesFile_ || exportedFrames_.empty()) return;
+  try {
+    EndExport();
+  } catch (const QVException&) {
+    // What the run's failure says matters more than why its frames could not be kept.
+    return;
+  }
+  if (!oneFilePerFrame_ && !written_) return;
+  failed_ = false;
+  // A failure that shows no alert would leave the text to the next one.
+  if (!tell) return;
+  const auto [first, last] = std::minmax_element(exportedFrames_.begin(), exportedFrames_.end());
+  const std::string holder =
+      oneFilePerFrame_ ? std::string("its files hold")
+                       : "\"" + std::filesystem::path(fileSpec_.name.Chars()).filename().string() +
+                             "\" holds";
+  // Said first: the cause's own detail may be long, and a detail has room for 255 characters.
+  std::string detail = "The export stopped there; " + holder + " frames " + std::to_string(*first) +
+                       " to " + std::to_string(*last) + ".";
+  const std::string cause = FailureDetailText().AsCString();
+  if (!cause.empty()) detail += " " + cause;
+  FailureDetailText() = Str255(detail.c_str());
 }
 
 void TExporter::EndExport() {
@@ -313,10 +344,12 @@ void TExporter::RunStopped(TCommand&) {
 
 void TExporter::ExportFrame(int32_t frame) {
   currentFrame_ = frame;
+  framesWhole_ = false;
   ShowProgress();
   BeginFrameFile();
   WriteFrame();
   EndFrameFile();
+  framesWhole_ = true;
   lastExportedFrame_ = frame;
   exportedFrames_.push_back(frame);
 }

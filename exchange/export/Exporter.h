@@ -55,9 +55,12 @@ class TExporter : public TCommand, public TRunListener {
                     const TExportNameSpec& nameSpec, bool useNameSpec, int32_t startFrame,
                     int32_t stopFrame);
 
-  // Begins, runs the frames, and ends the export. A failure is passed on and the file being
-  // written is removed when the exporter goes. An export that wrote no frame (stopped before
-  // its first) leaves no file and fails, saying so.
+  // Begins, runs the frames, and ends the export. When the run fails part way (the recording's
+  // end, a failed step), the frames exported before are written and kept, and the failure's
+  // text says how far the file goes; then the failure is passed on. A failure while a frame is
+  // written leaves that frame half made: the file being written is removed when the exporter
+  // goes. An export that wrote no frame (stopped before its first) leaves no file and fails,
+  // saying so.
   void Perform() override;
   // Between slices only the progress dialog takes input; the rest waits for the export's end.
   void BetweenSlices() override;
@@ -134,6 +137,10 @@ class TExporter : public TCommand, public TRunListener {
   void EndFrameFile();
   // The file of an export that got no frame goes, and the user is told why.
   [[noreturn]] void FailWithoutFrames();
+  // After the run failed: the whole frames exported so far are written as an ended export's
+  // are and, when the failure is told, its text names the frames the file holds. Without them,
+  // or when they cannot be written, the file goes with the exporter.
+  void KeepWhatWasCollected(bool tell);
 
   void* view_ = nullptr;
   TExportHandler* handler_ = nullptr;
@@ -167,6 +174,8 @@ class TExporter : public TCommand, public TRunListener {
   bool replaceConfirmed_ = false;
   bool written_ = false;
   bool failed_ = false;
+  // Clear while a frame is being written: a failure then leaves the output holding part of it.
+  bool framesWhole_ = true;
   int32_t currentFrame_ = 0;
   std::vector<int32_t> exportedFrames_;
   std::unique_ptr<TQVProgressDialog> progress_;

@@ -58,12 +58,6 @@ TQVDoc::ReadIndicatorMaker g_readIndicatorMaker;
 constexpr int32_t kLengthKind = 0x01000000;
 constexpr int16_t kImportingDrawing = 3;
 
-// A path whose extension is "dxf" in any case names a drawing.
-bool IsDrawingPath(const std::string& path) {
-  const std::string extension = std::filesystem::path(path).extension().string();
-  return extension.size() == 4 && strcasecmp(extension.c_str(), ".dxf") == 0;
-}
-
 // The document's import mode for as long as it lives, then 0 again.
 class ImportModeScope {
  public:
@@ -125,17 +119,13 @@ std::unique_ptr<TMacFile> TQVDoc::MakeFile() {
 void TQVDoc::ReadDocument(const std::string& path) {
   // Documents of this program and of its sibling ("RE25", "RE25S" and older) share the binary
   // reader; the sibling's store 32-bit reals, which the reader takes from the type. Text worlds
-  // have no reader here.
-  // A drawing of another program becomes a new, untitled world.
-  if (IsDrawingPath(path)) {
-    ReadAlternateFile(path);
-    readFromDrawing_ = true;
-    changes_ = 0;
-    return;
-  }
+  // have no reader here. The file's first bytes decide its kind, whatever its name says: a world
+  // saved under a drawing's name is still a world. Only a file that cannot be opened is judged by
+  // its name, and then reading it fails.
   const uint32_t type = GetFileTypeOfPath(path.c_str());
   if (type == kTextFileType) ThrowFailure(kErrTextFormat, 0);
-  // A file of no kind of ours may be another program's that the importer knows.
+  // A file of no kind of ours may be another program's drawing that the importer knows: it
+  // becomes a new, untitled world.
   if (type == kNoFileType) {
     ReadAlternateFile(path);
     readFromDrawing_ = true;

@@ -14,6 +14,7 @@
 #include "platform/win32/Control.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Edit.h"
+#include "platform/win32/FileQuestions.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/ListBox.h"
 #include "platform/win32/Message.h"
@@ -219,13 +220,7 @@ void ChooseName(DialogState& state, const std::string& name) {
   }
   if (state.save) {
     if (!path.has_extension() && !state.defaultExtension.empty()) path += "." + state.defaultExtension;
-    std::error_code error;
-    if (std::filesystem::exists(path, error)) {
-      const std::string question = path.filename().string() + " already exists.\nDo you want to replace it?";
-      if (MessageBox(state.dialog, question.c_str(), title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) !=
-          IDYES)
-        return;
-    }
+    if (!MayReplaceFile(state.dialog, path, title)) return;
   }
   Finish(state, path.lexically_normal().string());
 }

@@ -9,6 +9,7 @@
 #include "platform/win32/DcPrinter.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Edit.h"
+#include "platform/win32/FileQuestions.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/MessageBox.h"
@@ -57,14 +58,45 @@ DialogState* StateOf(HWND dialog) {
   return reinterpret_cast<DialogState*>(GetWindowLongPtr(dialog, DWLP_USER));
 }
 
+// The file the typed name stands for: a relative name is taken from the folder of the file
+// the dialog offered, the folder the user saw.
+std::filesystem::path OutputPath(const std::string& typed) {
+  const std::filesystem::path path(typed);
+  if (path.is_absolute()) return path.lexically_normal();
+  return (std::filesystem::path(DefaultPrintOutput()).parent_path() / path).lexically_normal();
+}
+
+// Whether the output file may be written: a file another window shows is refused, a place where
+// none can be written is told with its cause, and an existing file is replaced only when the
+// user agrees. A refusal keeps the dialog up for another name.
+bool MayWrite(HWND dialog, const std::filesystem::path& path) {
+  const std::string title = GetWindowTextString(dialog);
+  std::string refusal;
+  if (const std::string window = WindowShowingFile(path.string()); !window.empty())
+    refusal = ShownFileRefusal("The page was not printed to \"" + path.string() + "\"", window);
+  else
+    refusal = WhyNoFileCanBeWritten(path);
+  if (!refusal.empty()) {
+    MessageBox(dialog, refusal.c_str(), title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+  }
+  return MayReplaceFile(dialog, path, title);
+}
+
 void Confirm(HWND dialog, DialogState& state) {
   const std::string output = GetDlgItemTextString(dialog, kPrintOutputFile);
+  const HWND field = GetDlgItem(dialog, kPrintOutputFile);
   if (output.empty()) {
     MessageBeep(0);
-    SetFocus(GetDlgItem(dialog, kPrintOutputFile));
+    SetFocus(field);
     return;
   }
-  state.output = output;
+  const std::filesystem::path path = OutputPath(output);
+  if (!MayWrite(dialog, path)) {
+    if (IsWindow(field)) SetFocus(field);
+    return;
+  }
+  state.output = path.string();
   EndDialog(dialog, 1);
 }
 

@@ -40,7 +40,10 @@ inline constexpr int32_t kPrintOutputFile = 101;
 inline constexpr char kPdfPrinterName[] = "PDF";
 
 // Nonzero when the user chose to print; 0 when cancelled, and for a record of another size.
-// An output file left empty is refused and the dialog stays up.
+// The output file is checked as every file dialog of the program checks a file to write (a
+// relative name is taken from the offered file's folder): left empty, shown by a window of the
+// program, or where no file can be written, it is refused and the dialog stays up; an existing
+// file is replaced only when the user agrees.
 BOOL PrintDlg(PRINTDLG* record);
 // The dialog's window while one is up, else null (for tests).
 HWND GetPrintDialogWindow();

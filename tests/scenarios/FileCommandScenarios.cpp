@@ -3,8 +3,10 @@
 // without saving, and a Quit cancelled at its question; a Quit that asks about a changed script
 // first; a world printed from Ctrl+P into a PDF file; a drawing imported into the open world;
 // and the About box with the program's version, closed from the keyboard. A button that opens a
-// document asks about a changed world as Close does; Save As onto a file another window shows is
-// refused, naming that window.
+// document asks about a changed world as Close does, and buttons take the user from one world to
+// another and back; Save As onto a file another window shows is refused, naming that window; a
+// world saved under a drawing's name opens again as itself; Print asks before it replaces a
+// world.
 
 #include <algorithm>
 #include <cmath>
@@ -287,9 +289,32 @@ TEST_F(FileCommands, ControlPPrintsTheWorldIntoThePdfFileNamedInThePrintDialog) 
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
   const std::string pdf = Home().Path("printed-by-key.pdf");
   std::filesystem::remove(pdf);
+  // A world beside the file the dialog offers, in the home folder.
+  const std::string world = Home().Path("home") + "/pulley.yb";
+  std::filesystem::copy_file(Home().Sample("spring-and-pin.yb"), world,
+                             std::filesystem::copy_options::overwrite_existing);
+  const std::string worldBytes = FileBytes(world);
 
   Me().Control("p");
   ASSERT_TRUE(Focused("Print"));
+  // The world's name typed alone stands for the world beside the offered file: its replacing is
+  // asked under the dialog's title, and No keeps the world and the dialog.
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  Me().Type("pulley.yb");
+  Me().Key("Return");
+  const auto printWindows = [] {
+    const std::vector<std::string> titles = Me().Titles();
+    return std::count(titles.begin(), titles.end(), "Print");
+  };
+  ASSERT_TRUE(Me().WaitUntil([&] { return printWindows() == 2; }))
+      << "no question before the world is replaced: " << testing::PrintToString(Me().Titles());
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("n");
+  ASSERT_TRUE(Me().WaitUntil([&] { return printWindows() == 1; }))
+      << "No did not close the question: " << testing::PrintToString(Me().Titles());
+  ASSERT_TRUE(Focused("Print")) << "No closed the print dialog";
+  EXPECT_EQ(FileBytes(world), worldBytes) << "the world was replaced";
   // The output file's field holds the keyboard: its name is replaced by the one typed.
   Me().Key("End");
   Me().Key("Home", {"Shift_L"});
@@ -428,6 +453,37 @@ TEST_F(FileCommands, AnOpenButtonAsksAboutTheChangedWorldAndCancelKeepsIt) {
   EXPECT_EQ(Me().WindowTitled("Yarrowby - pendulum.yb"), 0u) << "Cancel still opened the pendulum";
   EXPECT_FALSE(Plain(Me().Grab(view))) << "the world's window is gone";
   EXPECT_EQ(FileBytes(CopyPath()), bytes) << "the file changed";
+
+  // No gives the changes up: the world closes and the pendulum opens. A button of the pendulum
+  // back to the first world opens it again, though the program once held it.
+  Me().Click(button.x + button.width / 2, button.y + button.height / 2);
+  ASSERT_TRUE(Answer("n"));
+  ASSERT_TRUE(TitleNames("pendulum.yb"));
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  const Box pendulumView = WorldView();
+  const Picture pendulum = Me().Grab(pendulumView);
+  ASSERT_TRUE(Click({"Edit", "New Button..."}));
+  ASSERT_TRUE(Focused("Button Action"));
+  Me().Key("End");
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([&] {
+    return Me().WindowTitled("Button Action") == 0 && Me().FocusedTitle() == fileDialog;
+  })) << "no file dialog followed the action: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+  Me().Type(CopyPath());
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().WindowTitled(fileDialog) == 0; }))
+      << "the file dialog stayed";
+  Me().MoveTo(0, 0);
+  ASSERT_TRUE(Me().Idle());
+  const Box back = ChangedBox(pendulum, Me().Grab(pendulumView));
+  ASSERT_FALSE(back.Empty()) << "no button appeared in the pendulum";
+  Me().Click(back.x + back.width / 2, back.y + back.height / 2);
+  ASSERT_TRUE(Answer("n")) << "the pendulum's button asked nothing of its changed world";
+  ASSERT_TRUE(TitleNames(kCopy)) << "the button back to the first world opened nothing";
+  EXPECT_EQ(Me().WindowTitled("Yarrowby - pendulum.yb"), 0u);
+  EXPECT_EQ(FileBytes(CopyPath()), bytes) << "the file changed";
 }
 
 // With the pendulum open behind a new world, File > Save As... onto the pendulum's file (its
@@ -496,6 +552,31 @@ TEST_F(FileCommands, SaveAsOntoAFileAnotherWindowShowsIsRefusedNamingThatWindow)
   std::sort(listed.begin(), listed.end());
   std::sort(worlds.begin(), worlds.end());
   EXPECT_EQ(listed, worlds) << "the Window menu does not list one window for each world";
+
+  // The front world saved under a drawing's name is still a world: closed and opened again by
+  // Ctrl+O, it comes back under its own name and its file stays as it was saved.
+  const std::string drawingName = Home().Path("trap.dxf");
+  ASSERT_TRUE(Click({"File", "Save As..."}));
+  ASSERT_TRUE(Focused("Save the world as"));
+  Me().Type(drawingName);
+  Me().Key("Return");
+  ASSERT_TRUE(TitleNames("trap.dxf"));
+  const std::string saved = FileBytes(drawingName);
+  ASSERT_EQ(saved.substr(0, 4), "ZodA") << "Save As did not write the world";
+  Me().Control("w");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby - trap.dxf") == 0; }))
+      << "Ctrl+W left the world: " << testing::PrintToString(Me().Titles());
+  ASSERT_TRUE(Me().Idle());
+  const size_t beforeOpen = Program()->Output().size();
+  Me().Control("o");
+  ASSERT_TRUE(Focused("Open a world"));
+  Me().Type(drawingName);
+  Me().Key("Return");
+  ASSERT_TRUE(TitleNames("trap.dxf")) << Program()->Output().substr(beforeOpen);
+  EXPECT_EQ(Program()->Output().find("was not opened", beforeOpen), std::string::npos)
+      << Program()->Output().substr(beforeOpen);
+  EXPECT_EQ(FileBytes(drawingName), saved);
+  EXPECT_EQ(FileBytes(CopyPath()), bytes) << "the pendulum's first file changed";
 }
 
 }  // namespace

@@ -296,7 +296,26 @@ TEST_F(DocumentTemplateTest, AnOpenButtonAsksBeforeItClosesAChangedWorld) {
   press();
   EXPECT_EQ(questions_.size(), 2u);
   EXPECT_EQ(app_->Documents()->OpenCount(), 1u);
-  EXPECT_NE(app_->Documents()->FindDocumentOfFile(FullDocumentPath(other)), nullptr);
+  TWorldWindowDocument* second = FrontDocument();
+  ASSERT_EQ(second, app_->Documents()->FindDocumentOfFile(FullDocumentPath(other)));
+  EXPECT_EQ(Reported(), "");
+
+  // The second world's button back to the first opens it again: the program still holds the
+  // first world's closed document, but no window shows it.
+  choice.path = path;
+  std::unique_ptr<TCommandCore> makeBack = MakeTemplateCommand(choice, second->Document().World());
+  ASSERT_NE(makeBack, nullptr);
+  makeBack->Perform();
+  TOpenActionButton* back = nullptr;
+  for (TLink* object : second->Document().World().Objects())
+    if (auto* found = dynamic_cast<TOpenActionButton*>(object)) back = found;
+  ASSERT_NE(back, nullptr);
+  answers_ = {"no"};
+  back->Perform();
+  while (app_->Commands().PerformNextQueued()) {
+  }
+  EXPECT_EQ(app_->Documents()->OpenCount(), 1u);
+  EXPECT_NE(app_->Documents()->FindDocumentOfFile(FullDocumentPath(path)), nullptr);
   EXPECT_EQ(Reported(), "");
 }
 

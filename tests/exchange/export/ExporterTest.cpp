@@ -14,6 +14,7 @@
 #include "core/Resources.h"
 #include "core/StreamText.h"
 #include "exchange/export/ExportHandler.h"
+#include "model/world/RunBridge.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
@@ -35,6 +36,7 @@ using world_test::TTestEngine;
 using world_test::TTestHost;
 using world_test::TTestStore;
 using world_test::WorldScope;
+using world_test::ErrorOf;
 
 class TTestType : public TExportType {
  public:
@@ -361,6 +363,25 @@ TEST_F(ExporterTest, FailedExportLeavesNoIncompleteFile) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists(Path("run.txt")));
+}
+
+// The recording's end met part way (a run keeps frames up to 32,765) ends the export there with
+// its failure; the frames exported before are written, and the failure says how far they go.
+TEST_F(ExporterTest, TheRecordingsEndKeepsTheFramesExportedBeforeIt) {
+  store->capacity = 40000;
+  store->frames = 32762;
+  world->ShowFrame(32761, 1);
+  FailureDetailText() = Str255();
+  {
+    TTextExporter exporter;
+    Init(exporter, "end.txt", 32762, 32770);
+    EXPECT_EQ(ErrorOf([&] { exporter.Perform(); }), kErrRecordingFull);
+    EXPECT_EQ(exporter.ExportedFrames(), (std::vector<int32_t>{32762, 32763, 32764, 32765}));
+  }
+  EXPECT_EQ(ReadFile(Path("end.txt")), "frame 32762;frame 32763;frame 32764;frame 32765;");
+  const std::string said = FailureDetailText().AsCString();
+  EXPECT_NE(said.find("\"end.txt\" holds frames 32762 to 32765"), std::string::npos) << said;
+  FailureDetailText() = Str255();
 }
 
 TEST_F(ExporterTest, MissingPartsFailWithOutOfMemory) {

@@ -148,6 +148,15 @@ TEST_F(QVDocTest, SavedDocumentOpensAgainByteForByte) {
   const std::string again = (folder / "again.yb").string();
   reopened.WriteDocument(again);
   EXPECT_EQ(FileBytes(again), saved);
+
+  // Saved under a drawing's name it is still the world: its first bytes decide, not its name.
+  const std::string drawingName = (folder / "trap.DXF").string();
+  reopened.WriteDocument(drawingName);
+  TQVDoc underDrawingName;
+  underDrawingName.ReadDocument(drawingName);
+  EXPECT_FALSE(underDrawingName.ReadFromDrawing());
+  EXPECT_EQ(underDrawingName.Path(), drawingName);
+  EXPECT_EQ(underDrawingName.World().Objects().size(), 4u);
 }
 
 TEST_F(QVDocTest, SaveThatFailsPartWayKeepsTheOldDocument) {

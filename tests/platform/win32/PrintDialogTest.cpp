@@ -9,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/win32/Dc.h"
 #include "platform/win32/DcPrinter.h"
+#include "platform/win32/FileQuestions.h"
 #include "platform/win32/Dialog.h"
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
@@ -109,6 +111,61 @@ TEST_F(PrintDialogTest, TheDialogOffersThePdfPrinterAndRefusesAnEmptyFile) {
   ScriptUser({[] { SendMessage(GetPrintDialogWindow(), WM_CLOSE, 0, 0); }});
   EXPECT_FALSE(PrintDlg(&record));
   EXPECT_EQ(record.hDC, nullptr);
+}
+
+// The output file is checked as every file dialog checks a file to write: an existing file is
+// replaced only after a question naming it (No keeps it and the dialog up), a place where no
+// file can be written is told, and a file a window of the program shows is refused naming it.
+TEST_F(PrintDialogTest, TheOutputFileIsReplacedOnlyWhenTheUserAgrees) {
+  const fs::path world = folder_ / "pulley.yb";
+  std::ofstream(world) << "a world";
+  const fs::path shown = folder_ / "shown.yb";
+  SetShownFileLookup([&](const std::string& path) {
+    return path == shown.string() ? std::string("shown.yb") : std::string();
+  });
+  std::vector<std::string> told;
+  const auto tell = [&](int32_t answer) {
+    return [&told, answer] {
+      const HWND box = GetMessageBoxWindow();
+      ASSERT_NE(box, nullptr) << "no question after " << told.size() << " answers";
+      told.push_back(GetWindowTextString(GetDlgItem(box, 0xFFFF)));
+      PostMessage(box, WM_COMMAND, answer, 0);
+    };
+  };
+  const auto print = [](const std::string& name) {
+    return [name] {
+      const HWND dialog = GetPrintDialogWindow();
+      ASSERT_NE(dialog, nullptr) << "the dialog went before " << name;
+      SetDlgItemText(dialog, kPrintOutputFile, name.c_str());
+      PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    };
+  };
+  ScriptUser({print("pulley.yb"), tell(IDNO), print((folder_ / "gone" / "a.pdf").string()),
+              tell(IDOK), print(shown.string()), tell(IDOK), print(world.string()),
+              tell(IDYES)});
+  PRINTDLG record;
+  record.lStructSize = kPrintDialogRecordSize;
+  record.Flags = PD_RETURNDC;
+  ASSERT_TRUE(PrintDlg(&record));
+  SetShownFileLookup(nullptr);
+  ASSERT_EQ(told.size(), 4u);
+  EXPECT_EQ(told[0], "pulley.yb already exists.\nDo you want to replace it?");
+  EXPECT_NE(told[1].find("does not exist"), std::string::npos) << told[1];
+  EXPECT_NE(told[2].find("the window \"shown.yb\" shows that file"), std::string::npos) << told[2];
+  EXPECT_EQ(told[3], told[0]);
+  ASSERT_NE(record.hDC, nullptr);
+  DOCINFO info;
+  info.lpszDocName = "print";
+  ASSERT_GT(StartDoc(record.hDC, &info), 0);
+  ASSERT_GT(StartPage(record.hDC), 0);
+  ASSERT_GT(EndPage(record.hDC), 0);
+  ASSERT_GT(EndDoc(record.hDC), 0);
+  DeleteDC(record.hDC);
+  std::ifstream printed(world, std::ios::binary);
+  std::string start(4, '\0');
+  printed.read(start.data(), 4);
+  EXPECT_EQ(start, "%PDF");
+  EXPECT_FALSE(fs::exists(shown));
 }
 
 }  // namespace
