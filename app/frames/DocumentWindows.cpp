@@ -116,6 +116,9 @@ BOOL TWorldWindowDocument::SaveModified() {
     if (IsModified()) saveItem_();
     return TRUE;
   }
+  // The question is asked over the world it is about: one behind another window comes to the
+  // front first (Quit asks about every changed world in turn).
+  if (IsModified() && !Windows().empty()) Windows().front()->SelectWindow();
   const TDocumentInUse asking(document_.get());
   return CDocument::SaveModified();
 }

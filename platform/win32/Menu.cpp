@@ -421,7 +421,8 @@ void EnsurePopupClass() {
   WNDCLASS windowClass;
   windowClass.lpfnWndProc = CALLBACK_Popup;
   windowClass.lpszClassName = kPopupClass;
-  windowClass.cbWndExtra = sizeof(LONG_PTR);
+  // The menu's handle, then how far its items are scrolled up (kPopupScrollSlot).
+  windowClass.cbWndExtra = 2 * sizeof(LONG_PTR);
   windowClass.background = 0x00F0F0F0;
   RegisterClass(&windowClass);
 }
@@ -466,7 +467,38 @@ struct PopupLevel {
   HMENU menu = nullptr;
   HWND window = nullptr;
   int32_t selected = -1;
+  // A menu cut to the room the screen has shows its items from this height down.
+  int32_t scroll = 0;
 };
+
+// How many pixels one notch of the wheel scrolls a menu cut to the screen's room.
+constexpr int32_t kWheelNotch = 120;
+
+// Where a menu opened from a title of a menu bar stands: below the title when it fits there,
+// above it when it does not and the room above is larger, and otherwise cut to the larger room
+// (its items then scroll). It never covers its title, which a press on the title must still
+// find to close it, and which the release of the opening click must not take for a choice.
+RECT PlaceBesideTitle(SIZE size, int32_t x, const RECT& title) {
+  const int32_t screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  const int32_t below = std::max(0, screenHeight - title.bottom);
+  const int32_t above = std::max(0, title.top);
+  x = std::max(0, std::min(x, GetSystemMetrics(SM_CXSCREEN) - size.cx));
+  if (size.cy <= below || below >= above) {
+    const int32_t height = std::min(size.cy, below);
+    return RECT{x, title.bottom, x + size.cx, title.bottom + height};
+  }
+  const int32_t height = std::min(size.cy, above);
+  return RECT{x, title.top - height, x + size.cx, title.top};
+}
+
+// Anywhere else a menu that would run off the screen is moved back onto it, and cut to the
+// screen's height when it is taller.
+RECT PlaceOnScreen(SIZE size, int32_t x, int32_t y) {
+  const int32_t height = std::min(size.cy, GetSystemMetrics(SM_CYSCREEN));
+  x = std::max(0, std::min(x, GetSystemMetrics(SM_CXSCREEN) - size.cx));
+  y = std::max(0, std::min(y, GetSystemMetrics(SM_CYSCREEN) - height));
+  return RECT{x, y, x + size.cx, y + height};
+}
 
 // A menu and the submenus opened from it. The mouse works every level shown; the keys work the
 // deepest one.
@@ -483,9 +515,11 @@ class PopupCascade {
   PopupCascade(const PopupCascade&) = delete;
   PopupCascade& operator=(const PopupCascade&) = delete;
 
-  // Shows the first menu at a screen point, moved onto the screen when it would run off it.
-  bool Open(HMENU menu, int32_t x, int32_t y) {
-    if (!Show(menu, x, y)) return false;
+  // Shows the first menu at a screen point, moved onto the screen when it would run off it;
+  // with `title`, the menu bar's title it opens from, beside that title.
+  bool Open(HMENU menu, int32_t x, int32_t y, const RECT* title) {
+    if (!Show(menu, x, y, title)) return false;
+    GetCursorPos(&openedAt_);
     SetCapture(levels_.front().window);
     return true;
   }
@@ -495,8 +529,11 @@ class PopupCascade {
  private:
   const MenuRecord* Record(size_t level) const { return FindMenuRecord(levels_[level].menu); }
   bool Valid() const;
-  bool Show(HMENU menu, int32_t x, int32_t y);
+  bool Show(HMENU menu, int32_t x, int32_t y, const RECT* title = nullptr);
   bool Select(size_t level, int32_t index);
+  void ScrollTo(size_t level, int32_t scroll);
+  void ScrollToShow(size_t level, int32_t index);
+  void OnWheel(size_t level, int32_t delta);
   void SelectFirst(size_t level);
   bool OpenSubmenu(size_t level);
   bool RestWouldChange(size_t level) const;
@@ -512,6 +549,10 @@ class PopupCascade {
   size_t restingLevel_ = 0;  // the level the pointer last moved on
   std::optional<UINT> chosen_;
   bool done_ = false;
+  // The release of the click that opened the menu is no choice: a release chooses only once the
+  // pointer has moved onto an item, or after a press inside the menu.
+  POINT openedAt_{};
+  bool releaseChooses_ = false;
 };
 
 bool PopupCascade::Valid() const {
@@ -521,21 +562,20 @@ bool PopupCascade::Valid() const {
   });
 }
 
-bool PopupCascade::Show(HMENU menu, int32_t x, int32_t y) {
+bool PopupCascade::Show(HMENU menu, int32_t x, int32_t y, const RECT* title) {
   const MenuRecord* record = FindMenuRecord(menu);
   if (!record) return false;
   EnsurePopupClass();
   const SIZE size = PopupMenuSize(*record);
-  // As on the desktop, a menu that would run off the screen is moved back onto it, so that
-  // every item can be reached.
-  x = std::max(0, std::min(x, GetSystemMetrics(SM_CXSCREEN) - size.cx));
-  y = std::max(0, std::min(y, GetSystemMetrics(SM_CYSCREEN) - size.cy));
-  const HWND popup =
-      CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, "", WS_POPUP | WS_BORDER, x, y,
-                     size.cx, size.cy, owner_, nullptr, menu);
+  const RECT place = title ? PlaceBesideTitle(size, x, *title) : PlaceOnScreen(size, x, y);
+  const HWND popup = CreateWindowEx(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, "",
+                                    WS_POPUP | WS_BORDER, place.left, place.top,
+                                    place.right - place.left, place.bottom - place.top, owner_,
+                                    nullptr, menu);
   if (!popup) return false;
   SetWindowLongPtr(popup, GWLP_USERDATA, -1);
   SetWindowLongPtr(popup, 0, reinterpret_cast<LONG_PTR>(menu));
+  SetWindowLongPtr(popup, kPopupScrollSlot, 0);
   ShowWindow(popup, SW_SHOWNA);
   levels_.push_back({menu, popup, -1});
   Table().activePopup = popup;
@@ -548,6 +588,7 @@ bool PopupCascade::Select(size_t level, int32_t index) {
   if (index == shown.selected) return false;
   shown.selected = index;
   SetWindowLongPtr(shown.window, GWLP_USERDATA, index);
+  ScrollToShow(level, index);
   RECT client;
   GetClientRect(shown.window, &client);
   InvalidateRect(shown.window, &client, TRUE);
@@ -558,6 +599,42 @@ bool PopupCascade::Select(size_t level, int32_t index) {
   SendMessage(owner_, WM_MENUSELECT, static_cast<WPARAM>(MAKELONG(itemKey, itemFlags)),
               reinterpret_cast<LPARAM>(shown.menu));
   return true;
+}
+
+// Scrolls a menu cut to the screen's room so that its items show from `scroll` down, kept
+// within the items.
+void PopupCascade::ScrollTo(size_t level, int32_t scroll) {
+  PopupLevel& shown = levels_[level];
+  RECT client;
+  GetClientRect(shown.window, &client);
+  const int32_t items = PopupMenuSize(*Record(level)).cy - 2;
+  scroll = std::max(0, std::min(scroll, items - (client.bottom - client.top)));
+  if (scroll == shown.scroll) return;
+  // A submenu open beside an item that moves away goes.
+  CloseAbove(static_cast<int32_t>(level));
+  shown.scroll = scroll;
+  SetWindowLongPtr(shown.window, kPopupScrollSlot, scroll);
+  InvalidateRect(shown.window, &client, TRUE);
+}
+
+// Scrolls the level so that the whole of an item shows.
+void PopupCascade::ScrollToShow(size_t level, int32_t index) {
+  if (index < 0) return;
+  const PopupLevel& shown = levels_[level];
+  RECT client;
+  GetClientRect(shown.window, &client);
+  const MenuRecord& record = *Record(level);
+  const int32_t top = PopupMenuItemTop(record, index);
+  const int32_t bottom = top + PopupMenuItemHeight(record.items[static_cast<size_t>(index)]);
+  if (top < shown.scroll) {
+    ScrollTo(level, top);
+  } else if (bottom > shown.scroll + client.bottom) {
+    ScrollTo(level, bottom - client.bottom);
+  }
+}
+
+void PopupCascade::OnWheel(size_t level, int32_t delta) {
+  ScrollTo(level, levels_[level].scroll - delta * kMenuItemHeight * 3 / kWheelNotch);
 }
 
 void PopupCascade::SelectFirst(size_t level) {
@@ -583,7 +660,8 @@ bool PopupCascade::OpenSubmenu(size_t level) {
   if (!subRecord || !Valid()) return false;
   RECT item;
   GetWindowRect(levels_[level].window, &item);
-  const int32_t top = item.top + PopupMenuItemTop(*Record(level), index);
+  const int32_t top =
+      item.top + PopupMenuItemTop(*Record(level), index) - levels_[level].scroll;
   // Right of its item; left of it when the screen has no room on the right.
   int32_t x = item.right;
   const int32_t width = PopupMenuSize(*subRecord).cx;
@@ -635,10 +713,17 @@ void PopupCascade::OnMouse(const MSG& message) {
   const auto shown = static_cast<size_t>(std::max(level, 0));
   POINT client = screen;
   ScreenToClient(levels_[shown].window, &client);
-  const int32_t index = inside ? PopupMenuItemAt(*Record(shown), client.y) : -1;
+  const int32_t index =
+      inside ? PopupMenuItemAt(*Record(shown), client.y + levels_[shown].scroll) : -1;
   switch (message.message) {
+    case WM_MOUSEWHEEL:
+      OnWheel(inside ? shown : levels_.size() - 1,
+              static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(message.wParam))));
+      return;
     case WM_MOUSEMOVE:
       if (!inside) return;
+      if (index >= 0 && (screen.x != openedAt_.x || screen.y != openedAt_.y))
+        releaseChooses_ = true;
       // The pointer resting on an item opens its submenu, or closes one of another item.
       Select(shown, index);
       restingLevel_ = shown;
@@ -653,14 +738,16 @@ void PopupCascade::OnMouse(const MSG& message) {
       if (!inside) {
         if (message.message == WM_LBUTTONDOWN) NotePressOutside(owner_, screen);
         done_ = true;
-      } else if (index >= 0 && Record(shown)->items[static_cast<size_t>(index)].submenu) {
-        Activate(shown, index, false);
+        return;
       }
+      releaseChooses_ = true;
+      if (index >= 0 && Record(shown)->items[static_cast<size_t>(index)].submenu)
+        Activate(shown, index, false);
       return;
     case WM_LBUTTONUP:
     case WM_RBUTTONUP:
       if (message.message == WM_RBUTTONUP && !(flags_ & TPM_RIGHTBUTTON)) return;
-      if (inside && index >= 0) Activate(shown, index, false);
+      if (inside && index >= 0 && releaseChooses_) Activate(shown, index, false);
       return;
     default:
       return;
@@ -750,7 +837,7 @@ HWND GetActivePopupMenuWindow() {
 }
 
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int32_t x, int32_t y, int32_t, HWND owner,
-                    const RECT*) {
+                    const RECT* exclude) {
   const int32_t position = std::exchange(gOpeningBarPosition, 0);
   if (!FindMenuRecord(menu) || !IsWindow(owner)) return FALSE;
   const bool notify = !(flags & TPM_NONOTIFY);
@@ -763,7 +850,7 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int32_t x, int32_t y, int32_t, HWND 
   std::optional<UINT> chosen;
   {
     PopupCascade cascade(owner, flags);
-    if (!cascade.Open(menu, x, y)) return FALSE;
+    if (!cascade.Open(menu, x, y, exclude)) return FALSE;
     chosen = cascade.Run();
   }
   Table().activePopup = outerPopup;
@@ -807,7 +894,7 @@ BOOL OpenBarMenu(HWND window, int32_t position) {
               reinterpret_cast<LPARAM>(bar));
   const RECT item = MenuBarItemRect(window, position);
   gOpeningBarPosition = position;
-  return TrackPopupMenu(submenu, TPM_LEFTALIGN, item.left, item.bottom, 0, window, nullptr);
+  return TrackPopupMenu(submenu, TPM_LEFTALIGN, item.left, item.bottom, 0, window, &item);
 }
 
 // Makes a bar tracking the one that presses outside an open menu report to, for its lifetime.

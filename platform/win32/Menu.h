@@ -88,7 +88,10 @@ HMENU LoadMenu(HMODULE module, LPCSTR name);
 // Shows a popup menu at a screen point and runs its modal loop. The owner receives
 // WM_INITMENUPOPUP first, WM_MENUSELECT as the selection moves and, when an enabled item is
 // chosen, WM_COMMAND (posted) — or the command is returned with TPM_RETURNCMD. Answers 0 when
-// nothing was chosen.
+// nothing was chosen. With `exclude` (the menu bar title it opens from) the menu stands beside
+// that rectangle and never over it: below it, or above it when only the room there holds it,
+// or cut to the larger room with its items scrolled by the wheel and the keys. The release of
+// the click that opened the menu chooses nothing until the pointer has moved onto an item.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int32_t x, int32_t y, int32_t reserved, HWND owner,
                     const RECT* exclude);
 // Opens the submenu at a position of a window's menu bar and runs it like TrackPopupMenu. A press

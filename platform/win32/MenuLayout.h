@@ -29,6 +29,10 @@ inline constexpr int32_t kMenuCharWidth = 7;
 // The column left of a popup item's text, where its check mark or image goes.
 inline constexpr int32_t kMenuCheckColumn = 22;
 
+// The window extra slot of a popup menu window that holds how far its items are scrolled up
+// (a menu cut to the room the screen has).
+inline constexpr int32_t kPopupScrollSlot = sizeof(LONG_PTR);
+
 // The size of the popup window of a menu, its border included.
 SIZE PopupMenuSize(const MenuRecord& menu);
 // The item at a height of the popup's client area, or -1.

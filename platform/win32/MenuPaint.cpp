@@ -64,7 +64,7 @@ void PaintPopupMenu(HWND popup) {
     Fill(dc, client, kMenuFace);
     const auto selected = static_cast<int32_t>(GetWindowLongPtr(popup, GWLP_USERDATA));
     SetBkMode(dc, TRANSPARENT);
-    int32_t top = 0;
+    int32_t top = -static_cast<int32_t>(GetWindowLongPtr(popup, kPopupScrollSlot));
     for (size_t i = 0; i < record->items.size(); ++i) {
       const MenuItem& item = record->items[i];
       const int32_t height = PopupMenuItemHeight(item);

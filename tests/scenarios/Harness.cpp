@@ -847,9 +847,57 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
   });
   if (!opened)
     return ::testing::AssertionFailure() << "the " << title << " menu did not open at one click";
-  // The popup hangs below its title; items are clicked 10 pixels left of the title's middle,
-  // inside the narrowest popup.
+  // The popup hangs below its title, or stands above it when a low window leaves it no room
+  // below; items are clicked 10 pixels left of the title's middle, inside the narrowest popup.
   popup = Box{frame.x + x - 30, barTop + barHeight, 0, 0};
+  for (const XWindowId window : after)
+    if (std::find(before.begin(), before.end(), window) == before.end()) {
+      const Box place = gPerson->Place(window);
+      if (place.Bottom() <= barTop) popup.y = place.y;
+    }
+  return ::testing::AssertionSuccess();
+}
+
+int Scenario::MenuBarTop() const {
+  return Frame().y + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION);
+}
+
+int Scenario::MenuBarBottom() const { return MenuBarTop() + GetSystemMetrics(SM_CYMENU); }
+
+::testing::AssertionResult Scenario::MoveMainWindowDown(int pixels) {
+  const Box frame = Frame();
+  if (frame.Empty()) return ::testing::AssertionFailure() << "no main window";
+  // The caption's middle, clear of its buttons at the right.
+  const int x = frame.x + frame.width / 3;
+  const int y = frame.y + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+  gPerson->SlowDrag(x, y, x, y + pixels);
+  gPerson->MoveTo(0, 0);
+  if (::testing::AssertionResult idle = gPerson->Idle(); !idle) return idle;
+  if (Frame().y != frame.y + pixels)
+    return ::testing::AssertionFailure() << "the main window stands at y " << Frame().y
+                                         << ", not " << frame.y + pixels;
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Scenario::StartMovedDown(int pixels, const std::string& sample) {
+  if (::testing::AssertionResult started = Start(sample); !started) return started;
+  return MoveMainWindowDown(pixels);
+}
+
+::testing::AssertionResult Scenario::PersonClicksTitle(const std::string& title, Box& menu) {
+  menu = Box{};
+  const int x = MenuTitleX(Bar({}), title);
+  if (x < 0) return ::testing::AssertionFailure() << "the menu bar has no title " << title;
+  const std::vector<XWindowId> before = gPerson->Shown();
+  gPerson->MoveTo(Frame().x + x, (MenuBarTop() + MenuBarBottom()) / 2);
+  if (::testing::AssertionResult idle = gPerson->Idle(); !idle) return idle;
+  gPerson->Press();
+  if (::testing::AssertionResult opened = MenuOpened(); !opened) return opened;
+  gPerson->Release();
+  if (::testing::AssertionResult idle = MenuOpened(); !idle) return idle;
+  for (const XWindowId window : gPerson->Shown())
+    if (std::find(before.begin(), before.end(), window) == before.end())
+      menu = gPerson->Place(window);
   return ::testing::AssertionSuccess();
 }
 

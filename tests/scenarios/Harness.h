@@ -306,6 +306,20 @@ class Scenario : public ::testing::Test {
   // A World menu item by its letter (Alt+W, then the letter), the times asked, idle after each.
   static ::testing::AssertionResult WorldMenuByKeys(const std::string& letter, int times = 1);
 
+  // The main window dragged by its title bar `pixels` further down the screen, where its menus
+  // have less room below their titles than above.
+  ::testing::AssertionResult MoveMainWindowDown(int pixels);
+  // Start, with the main window then moved down.
+  ::testing::AssertionResult StartMovedDown(int pixels,
+                                            const std::string& sample = "spring-and-pin.yb");
+  // A click on a menu bar title as a person clicks: the press, the program's taking of it (the
+  // menu opens), then the release with the pointer still. `menu` is the place of the window
+  // that opened and still shows after the release (empty when none does).
+  ::testing::AssertionResult PersonClicksTitle(const std::string& title, Box& menu);
+  // The screen rows of the main window's menu bar.
+  int MenuBarTop() const;
+  int MenuBarBottom() const;
+
  protected:
   // Set while a world runs behind the menus: the program never idles then, so a menu or popup
   // that opens is waited for until the program has taken the click in.

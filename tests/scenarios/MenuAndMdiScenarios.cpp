@@ -5,7 +5,9 @@
 // nothing, and not once it does, before any menu opens; a maximised document window
 // that is restored leaves the workspace around it painted. A selected body's Meter menu places a
 // meter that shows at once and is saved; with two documents the one last clicked is the one
-// File's and World's commands act on, and the Window menu brings a covered one forward.
+// File's and World's commands act on, and the Window menu brings a covered one forward. On a
+// main window moved down the screen a click on a title only opens its menu, beside the title;
+// Quit brings a changed world behind another to the front before it asks about it.
 
 #include <algorithm>
 #include <cstdio>
@@ -99,6 +101,54 @@ TEST_F(MenuAndMdi, AMenuTitleOpensItsMenuAtTheFirstClickEveryTime) {
   EXPECT_NE(Me().Grab(fileMenu), withFile) << "File's menu stayed where it was";
   HeldClick(ElsewhereX(), ElsewhereY());
   EXPECT_EQ(Me().ShownWindows(), 1);
+}
+
+// With the main window dragged down the screen, World's and Tools' menus have no room below
+// their titles. A person's click on each title (press, the menu opens, release with the pointer
+// still) leaves the menu open beside its title, never over it, with nothing chosen.
+TEST_F(MenuAndMdi, ATitleClickedOnAWindowMovedDownOnlyOpensItsMenu) {
+  ASSERT_TRUE(StartMovedDown(20));
+  for (const int further : {0, 130}) {
+    if (further > 0) {
+      ASSERT_TRUE(MoveMainWindowDown(further));
+    }
+    for (const std::string title : {"World", "Tools"}) {
+      SCOPED_TRACE(title + " with the window " + std::to_string(20 + further) + " px down");
+      Box menu;
+      ASSERT_TRUE(PersonClicksTitle(title, menu));
+      ASSERT_FALSE(menu.Empty()) << "the release chose an item, or no menu opened";
+      EXPECT_TRUE(menu.y >= MenuBarBottom() || menu.Bottom() <= MenuBarTop())
+          << "the menu covers its title: " << menu.y << " to " << menu.Bottom();
+      Me().Key("Escape");
+      ASSERT_TRUE(Me().Idle());
+      EXPECT_EQ(Me().ShownWindows(), 1) << "something besides the main window shows";
+      EXPECT_NE(Me().WindowTitled("Yarrowby - spring-and-pin.yb"), 0u);
+    }
+  }
+  Stop();
+}
+
+// A changed world behind a new one: Quit brings it to the front before it asks whether to save
+// it, and Cancel leaves both open.
+TEST_F(MenuAndMdi, QuitShowsTheChangedWorldItAsksAbout) {
+  ASSERT_TRUE(Start());
+  Me().Control("a");
+  Me().Control("d");
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().UntitledWorldWindow() != 0; }))
+      << "Ctrl+N made no new world";
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Click({"File", "Quit"}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "no question: " << Me().FocusedTitle();
+  EXPECT_NE(Me().WindowTitled("Yarrowby - spring-and-pin.yb"), 0u)
+      << "the question is asked over another world";
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_NE(Program(), nullptr);
+  EXPECT_FALSE(Program()->WaitForExit(0)) << "Cancel did not keep the program";
+  Stop();
 }
 
 TEST_F(MenuAndMdi, AnOpenMenuLeavesTheKeyboardWithTheMainWindow) {

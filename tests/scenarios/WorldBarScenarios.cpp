@@ -1,7 +1,8 @@
 // The bars round a world as a person works them, on private copies of the spring-and-pin sample
 // (a box swinging on a spring, a wheel swinging on a pin): a value typed into the coordinates
-// bar moves the selected box until Undo moves it back, a height of zero or below is refused, and
-// a radius refused as the focus leaves for another world's window is told once;
+// bar moves the selected box until Undo moves it back, a height of zero or below is refused,
+// after Return in any of its cells the world's keys act again, and a radius refused as the
+// focus leaves for another world's window is told once;
 // the tape's thumb dragged back shows the recorded frames again down to the opening one, and its
 // buttons' tips tell the playing one from the stepping ones; a click on a body stops a run; and
 // World > Scroll Bars takes the document window's scroll bars away and brings them back.
@@ -235,6 +236,36 @@ TEST_F(WorldBars, AnXTypedIntoTheCoordinatesBarMovesTheBoxUntilUndo) {
   EXPECT_NEAR(undone.BodiesOfKind("TRectangle")[0].y, OpenedBox().y, 1e-9) << undone.Description();
   ASSERT_TRUE(deselect());
   EXPECT_EQ(BoxShown(), openingBox_) << "the box is not drawn where it stood";
+}
+
+// Once a value is taken from any cell of the bar by Return, the keyboard is the world's again:
+// Ctrl+D duplicates the box and Delete takes the copy away, and at last Ctrl+W closes the window.
+TEST_F(WorldBars, AfterReturnInEachCellOfTheCoordinatesBarTheWorldsKeysAct) {
+  ASSERT_TRUE(OpenTheBox("keys-after-return.yb"));
+  const auto rectangles = [this] { return SaveAndRead().BodiesOfKind("TRectangle").size(); };
+  int cells = 0;
+  for (size_t index = 0;; ++index) {
+    Me().Click(openingBox_.x + openingBox_.width / 4, openingBox_.y + 3 * openingBox_.height / 4);
+    ASSERT_TRUE(Me().Idle());
+    Box cell;
+    if (!FindCoordinatesCell(index, cell)) break;
+    SCOPED_TRACE("cell " + std::to_string(index));
+    ++cells;
+    Me().Click(cell.x + cell.width / 2, cell.y + cell.height / 2);
+    ASSERT_TRUE(Me().Idle());
+    Me().Key("Return");
+    ASSERT_TRUE(Settle());
+    Me().Control("d");
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(rectangles(), 2u) << "Ctrl+D did not duplicate the box";
+    Me().Key("Delete");
+    ASSERT_TRUE(Settle());
+    ASSERT_EQ(rectangles(), 1u) << "Delete did not take the copy away";
+  }
+  EXPECT_GE(cells, 3) << "the bar shows too few cells for the box";
+  Me().Control("w");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_FALSE(Document().Found()) << "Ctrl+W did not close the world's window";
 }
 
 // A height of zero or below typed into the bar's h cell is refused with the range's alert, each

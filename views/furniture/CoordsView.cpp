@@ -474,7 +474,14 @@ void TCoordsView::OpenCell(int16_t cell) {
 void TCoordsView::CloseEdit() {
   editing_ = false;
   refusedText_.reset();
-  if (TCoordEdit* edit = Edit(); edit && edit->m_hWnd) edit->ShowWindow(SW_HIDE);
+  if (TCoordEdit* edit = Edit(); edit && edit->m_hWnd) {
+    // The keyboard goes back to the world before the field hides: a hidden field that kept it
+    // would keep the floating windows' keys in the frame and swallow the world's.
+    if (::GetFocus() == edit->m_hWnd) {
+      if (const HWND window = GetWindowHandle()) ::SetFocus(window);
+    }
+    edit->ShowWindow(SW_HIDE);
+  }
   editCell_ = 0;
   InvalidateAllShallow();
 }

@@ -608,6 +608,113 @@ TEST_F(MenuTest, AMenuThatWouldRunOffTheScreenIsMovedBackOntoIt) {
   DestroyMenu(menu);
 }
 
+// A frame standing low on a short screen: its menus do not fit below their titles.
+class LowFrameMenuTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    MenuTest::SetUp();
+    SetScreenSize(400, 300);
+  }
+  void TearDown() override {
+    SetScreenSize(1280, 800);
+    MenuTest::TearDown();
+  }
+  // A frame whose menu bar stands `barTop` pixels down, with one title opening `items` items
+  // numbered from 1.
+  HWND FrameWithMenu(int32_t barTop, UINT items) {
+    const int32_t top = barTop - GetSystemMetrics(SM_CYFRAME) - GetSystemMetrics(SM_CYCAPTION);
+    const HWND frame = TopLevel(0, top, 300, 300 - top, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    const HMENU bar = CreateMenu();
+    const HMENU menu = CreatePopupMenu();
+    for (UINT item = 1; item <= items; ++item) AppendMenu(menu, MF_STRING, item, "An item");
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(menu), "&World");
+    SetMenu(frame, bar);
+    return frame;
+  }
+  static POINT Middle(const RECT& rect) {
+    return POINT{(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+  }
+  static RECT OpenPopup() {
+    RECT area{};
+    if (const HWND popup = GetActivePopupMenuWindow()) GetWindowRect(popup, &area);
+    return area;
+  }
+};
+
+// A person's click on the title (press, release, the pointer still) opens the menu above the
+// title, whole, and the release chooses nothing; a move onto an item makes its release a choice.
+TEST_F(LowFrameMenuTest, AMenuWithoutRoomBelowOpensAboveItsTitleAndTheOpeningReleaseChoosesNothing) {
+  const HWND frame = FrameWithMenu(240, 8);
+  const RECT title = MenuBarItemRect(frame, 0);
+  const POINT at = Middle(title);
+  RECT opened{};
+  RECT afterRelease{};
+  RunSteps({[&] {
+              InjectMouseMove(at);
+              InjectMouseButton(MouseButton::kLeft, true, at);
+            },
+            [&] {
+              opened = OpenPopup();
+              InjectMouseButton(MouseButton::kLeft, false, at);
+            },
+            [&] {
+              afterRelease = OpenPopup();
+              const POINT item{opened.left + 20, opened.top + 15};
+              InjectMouseMove(item);
+              InjectMouseButton(MouseButton::kLeft, true, item);
+              InjectMouseButton(MouseButton::kLeft, false, item);
+            }});
+  EXPECT_EQ(opened.bottom, title.top) << "the menu covers its title";
+  EXPECT_EQ(opened.bottom - opened.top, 8 * kMenuItemHeight + 2) << "the menu was cut";
+  EXPECT_EQ(afterRelease.bottom, title.top) << "the opening click's release closed the menu";
+  const auto commands = Log().All(WM_COMMAND);
+  ASSERT_EQ(commands.size(), 1u);
+  EXPECT_EQ(LOWORD(commands[0].wParam), 1);
+}
+
+// A menu taller than either room is cut to the larger one and scrolls: the keys bring the
+// item they select into view, the wheel moves the items under the pointer.
+TEST_F(LowFrameMenuTest, AMenuTallerThanTheRoomIsCutAndScrolls) {
+  const HWND frame = FrameWithMenu(120, 30);
+  const RECT title = MenuBarItemRect(frame, 0);
+  RECT opened{};
+  UINT byKeys = 0;
+  SetIdleScript([&] {
+    if (!GetActivePopupMenuWindow()) return false;
+    opened = OpenPopup();
+    InjectKeyStroke(VK_UP);  // from no selection: the last item
+    InjectKeyStroke(VK_RETURN);
+    return true;
+  });
+  byKeys = static_cast<UINT>(
+      TrackPopupMenu(GetSubMenu(GetMenu(frame), 0), TPM_RETURNCMD, title.left, title.bottom, 0,
+                     frame, &title));
+  SetIdleScript(nullptr);
+  EXPECT_EQ(opened.bottom, 300) << "cut to the room below, the larger one";
+  EXPECT_EQ(opened.top, title.bottom);
+  EXPECT_EQ(byKeys, 30u);
+  // Two notches down, then a click on the first row shown.
+  UINT byWheel = 0;
+  int32_t step = 0;
+  SetIdleScript([&] {
+    if (!GetActivePopupMenuWindow() || ++step > 2) return false;
+    const POINT row{opened.left + 20, opened.top + 1 + kMenuItemHeight / 2};
+    if (step == 1) {
+      InjectMouseMove(row);
+      InjectMouseWheel(row, -2 * 120);
+    } else {
+      InjectMouseButton(MouseButton::kLeft, true, row);
+      InjectMouseButton(MouseButton::kLeft, false, row);
+    }
+    return true;
+  });
+  byWheel = static_cast<UINT>(
+      TrackPopupMenu(GetSubMenu(GetMenu(frame), 0), TPM_RETURNCMD, title.left, title.bottom, 0,
+                     frame, &title));
+  SetIdleScript(nullptr);
+  EXPECT_EQ(byWheel, 7u) << "two notches scroll six items";
+}
+
 TEST_F(MenuTest, ItemImagesShowForTheirStateInPlaceOfTheCheckMark) {
   const HWND window = TopLevel(0, 0, 300, 300);
   const HMENU menu = CreatePopupMenu();
