@@ -559,7 +559,16 @@ APIResult TAPIDocument::Export(int16_t command, const Str255& path, int16_t sele
             made = true;
             exporter->Perform();
           });
-      exported = PerformForScript(std::move(step)) && made;
+      // The frames an export computes are no change of the document's, as a script's run is
+      // none: the exporter does not mark the document.
+      const int32_t changes = document->GetChangeCount();
+      try {
+        exported = PerformForScript(std::move(step)) && made;
+      } catch (...) {
+        if (Document() == document) document->SetChangeCount(changes);
+        throw;
+      }
+      if (Document() == document) document->SetChangeCount(changes);
       // An exporter that never got to run (another run of the world goes first) leaves no file:
       // nothing was exported.
       exported = exported && std::filesystem::exists(file);

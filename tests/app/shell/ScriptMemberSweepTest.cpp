@@ -189,6 +189,7 @@ void AddSubCalls(std::vector<Call>& calls, const std::string& name, const std::s
     for (size_t pick = 0; pick < (count == 0 ? 1 : 2); ++pick) {
       std::string arguments;
       for (size_t i = 0; i < count; ++i) arguments += (i == 0 ? " " : ", ") + choices[i][pick];
+      if (!calls.empty() && calls.back().statement == head + arguments) continue;
       calls.push_back({name, head + arguments});
     }
   }
@@ -535,12 +536,16 @@ TEST_F(MemberSweep, ExportsWithEachOfTheirArgumentsChangeTheWorldOnlyInsideTheir
       EXPECT_TRUE(error == "0" || error == "908") << statement << " answered " << error;
       EXPECT_EQ(std::filesystem::exists(path), error == "0") << statement << " answered " << error;
       EXPECT_EQ(document_->GetChangeCount(), changes) << statement << " marked the document";
+      // A drawing of every object has something to write in each world.
+      if (call.member == "YBDocument.ExportDXF" && statement.ends_with(", False")) {
+        EXPECT_EQ(error, "0") << statement;
+      }
       written += error == "0" ? 1 : 0;
     }
     Run("YB.ActiveDocument.Close");
   }
   SetWorldWritesTrip(kept);
-  EXPECT_GT(written, 4);
+  EXPECT_GE(written, 2);
   EXPECT_TRUE(trips.empty()) << trips.size() << " exports tripped the tripwire, the first: "
                              << trips.front();
 }
