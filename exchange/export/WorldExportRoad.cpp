@@ -11,6 +11,7 @@
 #include "exchange/export/Exporter.h"
 #include "exchange/export/WorldExportHandler.h"
 #include "inout/meters/Output.h"
+#include "model/command/CommandCore.h"
 #include "model/world/WorldDisplay.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldExports.h"
@@ -22,9 +23,32 @@ constexpr uint32_t kTagEverything = MakeTag("xpUs");
 // Paths this long or longer name the file by their last part alone.
 constexpr size_t kLongPath = 63;
 
-// A world without a handler gets one with every kind of export.
+// Only finds: a handler is made inside the command that needs it (HandlerCommand).
 TLink* FindHandler(TWorldDoc& world) {
-  return &ExportHandlerFor(world);
+  for (TLink* object : world.Objects())
+    if (object != nullptr && object->IsMemberClass(TExportHandler::kClassID)) return object;
+  return nullptr;
+}
+
+// The settings an export keeps (the handler itself, its current kind, the kind's choice of the
+// selection) change while the command is performed, as they do on the Export menu's road: a
+// script's export is no edit the user undoes, and does not mark the document.
+class TExportHandlerStep : public TSmallCommand {
+ public:
+  TExportHandlerStep(TWorldDoc& world, std::function<void(TLink&)> step)
+      : world_(world), step_(std::move(step)) {
+    Init(kCmdExport, world.GetDocument(), nullptr, nullptr);
+  }
+  void DoIt() override { step_(ExportHandlerFor(world_)); }
+
+ private:
+  TWorldDoc& world_;
+  std::function<void(TLink&)> step_;
+};
+
+std::unique_ptr<TCommandCore> HandlerCommand(TWorldDoc& world,
+                                             std::function<void(TLink& handler)> step) {
+  return std::make_unique<TExportHandlerStep>(world, std::move(step));
 }
 
 void GetFrameRange(TLink& handler, int32_t& start, int32_t& stop) {
@@ -91,5 +115,12 @@ Handle MeterDataText(TWorldDoc& world, int16_t command, const std::vector<TLink*
 }  // namespace
 
 void InstallWorldExports() {
-  SetWorldExports({&FindHandler, &GetFrameRange, &SetFrameRange, &MakeExport, &MeterDataText});
+  TWorldExports exports;
+  exports.findHandler = &FindHandler;
+  exports.handlerCommand = &HandlerCommand;
+  exports.getFrameRange = &GetFrameRange;
+  exports.setFrameRange = &SetFrameRange;
+  exports.makeExport = &MakeExport;
+  exports.meterDataText = &MeterDataText;
+  SetWorldExports(exports);
 }

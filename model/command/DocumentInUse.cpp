@@ -4,6 +4,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/win32/ModalWindows.h"
+
 namespace {
 
 // One entry per open scope, so nested ones on one document each count. Program-wide, as the
@@ -18,6 +20,12 @@ constexpr size_t kNoCall = static_cast<size_t>(-1);
 size_t& MarksBeforeTheCall() {
   static size_t marks = kNoCall;
   return marks;
+}
+
+// How many modal windows were up when the innermost script call began.
+size_t& ModalsBeforeTheCall() {
+  static size_t modals = 0;
+  return modals;
 }
 
 TScriptCall*& InnermostCall() {
@@ -43,13 +51,18 @@ bool DocumentInUse(const TCommandDocument& document) {
   return std::find(marked.begin(), marked.end(), &document) != marked.end();
 }
 
-TScriptCall::TScriptCall() : outer_(InnermostCall()), outerMarks_(MarksBeforeTheCall()) {
+TScriptCall::TScriptCall()
+    : outer_(InnermostCall()),
+      outerMarks_(MarksBeforeTheCall()),
+      outerModals_(ModalsBeforeTheCall()) {
   MarksBeforeTheCall() = Marked().size();
+  ModalsBeforeTheCall() = ModalWindowCount();
   InnermostCall() = this;
 }
 
 TScriptCall::~TScriptCall() {
   MarksBeforeTheCall() = outerMarks_;
+  ModalsBeforeTheCall() = outerModals_;
   InnermostCall() = outer_;
 }
 
@@ -60,6 +73,7 @@ void NoteScriptRefused() {
 bool ScriptCalls() { return MarksBeforeTheCall() != kNoCall; }
 
 bool DocumentInUseOutsideTheScript(const TCommandDocument& document) {
+  if (ScriptCalls() && ModalsBeforeTheCall() > 0) return true;
   const auto& marked = Marked();
   const size_t outside = ScriptCalls() ? std::min(MarksBeforeTheCall(), marked.size()) : marked.size();
   const auto end = marked.begin() + static_cast<std::ptrdiff_t>(outside);

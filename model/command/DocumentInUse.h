@@ -43,7 +43,8 @@ class TScriptCall {
  private:
   friend void NoteScriptRefused();
   TScriptCall* outer_;
-  size_t outerMarks_;  // the marks that were open before the outer call began
+  size_t outerMarks_;   // the marks that were open before the outer call began
+  size_t outerModals_;  // and the modal windows that were up then
   bool refused_ = false;
 };
 
@@ -53,5 +54,7 @@ void NoteScriptRefused();
 // Whether a script's call is being made now.
 bool ScriptCalls();
 // Whether something that was open before the innermost script call began works on the
-// document: a dialog, question, file dialog, drag or close question of the user's.
+// document: a dialog, question, file dialog, drag or close question of the user's. A modal
+// window that was up then (File > Open's file dialog, an alert) holds every document: the user
+// can reach none of them until it is done, and it goes on with what it found.
 bool DocumentInUseOutsideTheScript(const TCommandDocument& document);

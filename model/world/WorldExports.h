@@ -4,6 +4,7 @@
 // registered; until then a world has no export handler to be found.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,14 @@ class TLink;
 class TWorldDoc;
 
 struct TWorldExports {
-  // The world's export handler (its object of tag "expH"), or null.
+  // The world's export handler (its object of tag "expH"), or null: finding makes none.
   TLink* (*findHandler)(TWorldDoc& world) = nullptr;
+  // A command of the world's document that, performed, gives the world its export handler when
+  // it has none and hands it to the step: what an export keeps in the world changes inside a
+  // command, as on the Export menu's road. It neither offers Undo nor marks the document.
+  std::unique_ptr<TCommandCore> (*handlerCommand)(TWorldDoc& world,
+                                                  std::function<void(TLink& handler)> step) =
+      nullptr;
   // The frame range every export uses (-1 where none is set).
   void (*getFrameRange)(TLink& handler, int32_t& start, int32_t& stop) = nullptr;
   void (*setFrameRange)(TLink& handler, int32_t start, int32_t stop) = nullptr;

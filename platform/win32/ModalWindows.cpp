@@ -92,6 +92,8 @@ ModalScope::~ModalScope() {
   GiveBack(entry);
 }
 
+size_t ModalWindowCount() { return Stack().size(); }
+
 void EnableOthersOf(HWND modal) {
   if (ModalEntry* entry = FindEntry(modal)) EnableAgain(entry->disabled);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win32/WindowTypes.h"
 
 // One modal window's time on the screen (a dialog's run, an alert), for as long as its loop runs:
@@ -18,6 +20,9 @@ class ModalScope {
  private:
   HWND modal_;
 };
+
+// How many modal windows are up now.
+size_t ModalWindowCount();
 
 // Enables again the windows the modal window's scope disabled, before the scope ends: a dialog
 // ended enables its owner before it hides, so that the owner is the one activated.

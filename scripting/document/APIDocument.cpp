@@ -16,6 +16,7 @@
 #include "constraints/CollisionGroup.h"
 #include "constraints/Constraint.h"
 #include "constraints/CurvedSlot.h"
+#include "core/Alert.h"
 #include "core/Failure.h"
 #include "core/List.h"
 #include "core/Tag.h"
@@ -190,15 +191,27 @@ bool PerformNow(std::unique_ptr<TCommandCore> command) {
 
 namespace {
 
-// A script another program sent hears of a failed export by its answer (error 908): an alert
-// would stand over the user's work while the sender waits for it.
-bool PerformExport(std::unique_ptr<TCommandCore> command) {
+// A script another program sent hears of a failed command by its answer: an alert would stand
+// over the user's work while the sender waits for it. Its failure is raised here; that of a
+// script the user runs is shown as the menu's would be, and answered by false.
+bool PerformForScript(std::unique_ptr<TCommandCore> command) {
   TCommandHandler* handler = TCommandHandler::Application();
   if (!command || handler == nullptr || !TScriptFailureReceiver::TakesRunningScript())
     return PerformNow(std::move(command));
   command->SetFreeWhenDone(1);
   handler->PerformForCaller(command.release());
   return true;
+}
+
+// What the alert would have said of the failure, kept as the detail the script's error carries:
+// the error's own text, then what the failing operation said of its cause.
+void KeepFailureAsDetail(int16_t error) {
+  char text[256] = "";
+  GetErrorTextCWithOverride(error, kErrorTextTable, text, sizeof text);
+  std::string detail = text;
+  const std::string cause = FailureDetailText().AsCString();
+  if (!cause.empty()) detail += (detail.empty() ? "" : " ") + cause;
+  FailureDetailText() = Str255(detail.c_str());
 }
 
 }  // namespace
@@ -288,7 +301,13 @@ APIResult TAPIDocument::Close() {
     context.Fail(kAPICallFailed);
     return context.Result();
   }
-  if (!application->CloseDocument(*document)) context.Fail(kAPICallFailed);
+  // A Cancel to the save question, or a save that failed, leaves the document open: the script
+  // is told it did not close. The document may be gone: it is looked for, never read.
+  const TObject* const listed = document;
+  const bool closing = application->CloseDocument(*document);
+  TList* const open = application->OpenDocuments();
+  if (!closing || (open != nullptr && open->GetIdentityIndex(listed) != -1))
+    context.Fail(kAPICallFailed);
   return context.Result();
 }
 
@@ -481,15 +500,23 @@ APIResult TAPIDocument::Run(bool framesGiven, int16_t frames, int16_t* failed) {
   if (!command) return context.Result();
   const int32_t changes = document->GetChangeCount();
   bool ran = false;
-  // A failed run that is the outermost command is shown to the user as a run from the menu is;
-  // inside another command it comes back here. Either way the script hears of it by the answer.
+  // A failed run of a script the user runs is shown to the user as a run from the menu is, when
+  // it is the outermost command; inside another command it comes back here. Either way the
+  // script hears of it by the answer. A sent script's failed run is its sender's alone: the call
+  // fails with what the alert would have said.
   try {
-    ran = PerformNow(std::move(command));
+    ran = PerformForScript(std::move(command));
+  } catch (const QVException& failure) {
+    ran = false;
+    if (TScriptFailureReceiver::TakesRunningScript() && failure.error() != kErrNone) {
+      KeepFailureAsDetail(failure.error());
+      context.Fail(kAPICallFailed);
+    }
   } catch (...) {
     ran = false;
   }
   // The document may have closed during the run.
-  if (context.Result().code == 0 && Document() == document) document->SetChangeCount(changes);
+  if (Document() == document) document->SetChangeCount(changes);
   *failed = ran ? 0 : 1;
   return context.Result();
 }
@@ -517,15 +544,34 @@ APIResult TAPIDocument::Export(int16_t command, const Str255& path, int16_t sele
   bool exported = false;
   try {
     const TWorldExports& exports = WorldExports();
-    TLink* handler = exports.findHandler != nullptr ? exports.findHandler(world) : nullptr;
     const bool meters = command != kCmdExportMeterData || !world.Outputs().empty();
-    if (meters && handler != nullptr && exports.makeExport != nullptr) {
-      std::unique_ptr<TCommandCore> exporter =
-          exports.makeExport(*handler, world, command, path.Chars(), selectedOnly != 0);
-      exported = exporter != nullptr && PerformExport(std::move(exporter));
+    if (meters && exports.handlerCommand != nullptr && exports.makeExport != nullptr) {
+      const std::string file = path.Chars();
+      const bool selected = selectedOnly != 0;
+      bool made = false;
+      // The handler a world that never exported gets, the kind chosen and its choice of the
+      // selection are settings the world keeps: they change inside the export's command.
+      std::unique_ptr<TCommandCore> step =
+          exports.handlerCommand(world, [&](TLink& handler) {
+            std::unique_ptr<TCommandCore> exporter =
+                exports.makeExport(handler, world, command, file, selected);
+            if (!exporter) return;
+            made = true;
+            exporter->Perform();
+          });
+      // The frames an export computes are no change of the document's, as a script's run is
+      // none: the exporter does not mark the document.
+      const int32_t changes = document->GetChangeCount();
+      try {
+        exported = PerformForScript(std::move(step)) && made;
+      } catch (...) {
+        if (Document() == document) document->SetChangeCount(changes);
+        throw;
+      }
+      if (Document() == document) document->SetChangeCount(changes);
       // An exporter that never got to run (another run of the world goes first) leaves no file:
       // nothing was exported.
-      exported = exported && std::filesystem::exists(path.Chars());
+      exported = exported && std::filesystem::exists(file);
     }
   } catch (...) {
     exported = false;
@@ -552,7 +598,7 @@ TLink* ExportHandlerOf(TQVDoc* document) {
 
 APIResult TAPIDocument::GetExportFrame(bool stop, int16_t* frame) {
   TAPICallContext context(this, "");
-  // Without an export handler there is no range: the value stays 0.
+  // Without an export handler there is no range: the value stays 0, and reading makes none.
   if (TLink* handler = ExportHandlerOf(CheckedDocument(context))) {
     int32_t first = 0;
     int32_t last = 0;
@@ -565,13 +611,19 @@ APIResult TAPIDocument::GetExportFrame(bool stop, int16_t* frame) {
 APIResult TAPIDocument::SetExportFrame(bool stop, int16_t frame) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
-  // Judged before the handler is looked up: finding it makes the world's export settings.
+  // Judged before the handler is looked up: a world without one gets it below.
   if (document != nullptr &&
       TCommandStateTable::RefusesScript(TCommandStateTable::kRoadScriptEdit, &document->World())) {
     context.Fail(kAPICallFailed);
     return context.Result();
   }
   TLink* handler = ExportHandlerOf(document);
+  // A world that never exported gets its handler as an export would give it one, inside a
+  // command; the range is then set as one undoable step.
+  if (handler == nullptr && document != nullptr && WorldExports().handlerCommand != nullptr) {
+    PerformNow(WorldExports().handlerCommand(document->World(), [](TLink&) {}));
+    handler = ExportHandlerOf(document);
+  }
   if (handler == nullptr) return context.Result();
   int32_t first = 0;
   int32_t last = 0;

@@ -475,5 +475,57 @@ TEST_F(ScriptService, ASentCloseWhileASentNewBodyAsksFirstAnswers900) {
   Stop();  // the body changed the world
 }
 
+// A sent script's run that fails (a gear that joins no two bodies) is its sender's to hear of:
+// no alert comes over the user's world, and the answer is the error with what the alert would
+// have said of it. The program answers the next script at once.
+TEST_F(ScriptService, ASentFailingRunAnswersItsErrorAndLeavesNoAlert) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  const std::string answer = Execute(
+      "Dim d : Set d = YB.ActiveDocument : Dim c : Set c = d.NewConstraint(\"gear\") : "
+      "Dim r : r = d.Run(3)");
+  EXPECT_EQ(answer.rfind("not processed: Run-time error 900", 0), 0u) << answer;
+  EXPECT_NE(answer.find("Gear"), std::string::npos) << "the answer does not say why: " << answer;
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().WindowTitled("Yarrowby"), XWindowId{0}) << "an alert came";
+  EXPECT_EQ(Execute("Print \"answers after the run\""), "acknowledged\n");
+  Stop();  // the gear changed the world
+}
+
+// Under the user's File > Open dialog a sent script's change is refused with 900 and nothing
+// changes behind the dialog. Once it is gone, a sent Close that the user cancels at the save
+// question answers an error, and the world stays open.
+TEST_F(ScriptService, ASentScriptUnderFileOpenAnswers900AndACancelledCloseAnError) {
+  ASSERT_TRUE(Start("pendulum.yb"));
+  const int before = SentBodyCount();
+  ASSERT_GE(before, 0) << Program()->Output();
+  Me().Control("o");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Open a world"; }))
+      << "the open dialog did not take the keyboard: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+  const std::string refused = "not processed: Run-time error 900";
+  for (const char* change : {"YB.ActiveDocument.NewBody \"circle\"",
+                             "YB.ActiveDocument.LinearGravityConst = 3",
+                             "YB.ActiveDocument.Close"}) {
+    const std::string answer = Execute(change);
+    EXPECT_EQ(answer.rfind(refused, 0), 0u) << change << ": " << answer;
+  }
+  EXPECT_EQ(Me().FocusedTitle(), "Open a world") << "something stands over the dialog";
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(SentBodyCount(), before) << "a body was made behind the dialog";
+
+  EXPECT_EQ(Execute("YB.ActiveDocument.NewBody \"circle\""), "acknowledged\n");
+  Helper closing(ExecuteCommand("YB.ActiveDocument.Close"));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "no save question: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Escape");
+  const std::string answer = closing.NextLine();
+  EXPECT_EQ(answer.rfind(refused, 0), 0u) << "a cancelled Close answered " << answer;
+  EXPECT_EQ(Execute("If YB.Documents.Count <> 1 Then Err.Raise 5"), "acknowledged\n")
+      << "the world did not stay open";
+  Stop();  // the body changed the world
+}
+
 }  // namespace
 }  // namespace scenario

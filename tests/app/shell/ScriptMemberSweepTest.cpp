@@ -1,12 +1,14 @@
-// Every settable member and every sub of the script classes, as the engine's registered
-// libraries list them, is called on each object of its class with a value in range and one far
-// out of it, over a world holding an object of every kind. At the start each call either changes
-// nothing or marks the document changed, a call that answers an error changes nothing, and the
-// test builds' tripwire fails any call that changed the world without a command; the world the
-// calls leave is saved, opened again, run, and its dialogs opened and closed. At a later frame,
-// and during a run, whose question is answered No, no call changes what the run reads while the
-// run's frames stay. Under the user's work on the document, while the program quits and during
-// another script's run every call is refused and changes nothing.
+// Every settable member and every sub of the script classes (each count of arguments a sub
+// takes), as the engine's registered libraries list them, is called on each object of its class
+// with a value in range and one far out of it, over a world holding an object of every kind. At
+// the start each call either changes nothing or marks the document changed, a call that answers
+// an error changes nothing, and the test builds' tripwire fails any call that changed the world
+// without a command; the world the calls leave is saved, opened again, run, and its dialogs
+// opened and closed. At a later frame, and during a run, whose question is answered No, no call
+// changes what the run reads while the run's frames stay. Under the user's work on the document,
+// under a modal window no document owns, while the program quits and during another script's
+// run every call is refused and changes nothing. The exports, with each of their arguments,
+// change the world only inside a command.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +42,8 @@
 #include "platform/win32/Input.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/MessageBox.h"
+#include "platform/win32/ModalWindows.h"
+#include "platform/win32/Static.h"
 #include "platform/win32/Window.h"
 #include "scripting/host/ScriptHost.h"
 #include "scripting/shell/ScriptsMenu.h"
@@ -82,6 +86,25 @@ class AnotherScriptsRun {
  private:
   std::unique_ptr<TCommand> run_;
   TCommand* outer_;
+};
+
+// A modal window no document owns, up as File > Open's file dialog is, for as long as it lives.
+class AProgramWideModalWindow {
+ public:
+  AProgramWideModalWindow()
+      : window_(CreateWindowEx(0, kStaticClass, "Open a world", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100,
+                               nullptr, nullptr, nullptr)),
+        modal_(std::make_unique<ModalScope>(window_)) {}
+  ~AProgramWideModalWindow() {
+    modal_.reset();
+    DestroyWindow(window_);
+  }
+  AProgramWideModalWindow(const AProgramWideModalWindow&) = delete;
+  AProgramWideModalWindow& operator=(const AProgramWideModalWindow&) = delete;
+
+ private:
+  HWND window_;
+  std::unique_ptr<ModalScope> modal_;
 };
 
 // A state in which every script's change is refused, entered for one call and left when what
@@ -151,11 +174,26 @@ std::vector<std::string> ValuesOf(int16_t type) {
   }
 }
 
-// One call of a member: a property set, or a sub with every argument given.
+// One call of a member: a property set, or a sub with as many of its arguments as it may take.
 struct Call {
   std::string member;
   std::string statement;
 };
+
+// The calls of a sub with each count of arguments it takes, the least to the most: a value in
+// range for each, and one far out of range for each.
+void AddSubCalls(std::vector<Call>& calls, const std::string& name, const std::string& head,
+                 int16_t least, const std::vector<std::vector<std::string>>& choices) {
+  for (size_t count = static_cast<size_t>(std::max<int16_t>(least, 0)); count <= choices.size();
+       ++count) {
+    for (size_t pick = 0; pick < (count == 0 ? 1 : 2); ++pick) {
+      std::string arguments;
+      for (size_t i = 0; i < count; ++i) arguments += (i == 0 ? " " : ", ") + choices[i][pick];
+      if (!calls.empty() && calls.back().statement == head + arguments) continue;
+      calls.push_back({name, head + arguments});
+    }
+  }
+}
 
 // The calls of the class's members on the receiver, generated from the member table.
 std::vector<Call> CallsOf(const basic::ClassDef& definition, const std::string& receiver) {
@@ -173,12 +211,7 @@ std::vector<Call> CallsOf(const basic::ClassDef& definition, const std::string& 
         choices.push_back(type == kScriptObject ? std::vector<std::string>{} : ValuesOf(type));
       if (std::any_of(choices.begin(), choices.end(), [](const auto& c) { return c.empty(); }))
         continue;
-      for (size_t pick = 0; pick < 2; ++pick) {
-        std::string arguments;
-        for (const auto& values : choices)
-          arguments += (arguments.empty() ? " " : ", ") + values[pick];
-        calls.push_back({name, receiver + "." + member.name + arguments});
-      }
+      AddSubCalls(calls, name, receiver + "." + member.name, member.least, choices);
     }
   }
   return calls;
@@ -317,6 +350,26 @@ class MemberSweep : public ::testing::Test {
     return outcome;
   }
 
+  // The calls of the document's export members, each count of arguments, the path written
+  // PATH (a path with no quote in it takes its place).
+  std::vector<Call> ExportCalls() {
+    const ScriptEngine& engine = *ScriptsMenu::Current()->Host()->GetEngine();
+    std::vector<Call> calls;
+    for (const auto& info : engine.classes) {
+      if (info->def.name != "YBDocument") continue;
+      for (const basic::MemberDef& member : info->def.members) {
+        if (member.key != "exportdxf" && member.key != "exportmeterdata") continue;
+        std::vector<std::vector<std::string>> choices;
+        for (const auto& argument : member.args)
+          choices.push_back(argument.first == kScriptString ? std::vector<std::string>{"\"PATH\"", "\"PATH\""}
+                                                            : ValuesOf(argument.first));
+        AddSubCalls(calls, "YBDocument." + member.name, "d." + member.name, member.least, choices);
+      }
+    }
+    EXPECT_EQ(calls.size(), 6u) << "the exports take a path and an optional flag";
+    return calls;
+  }
+
   void SweepAtALaterFrame(bool duringARun);
   void SweepRefusedIn(const RefusingState& state);
   void JudgeTheWorldReadBack();
@@ -453,6 +506,50 @@ std::string MemberSweep::RunOfTheFrontWorld() {
   return stopped;
 }
 
+// The exports keep what they change of the world (its export handler, the kind exported, the
+// kind's choice of the selection) inside their command, as the Export menu does: called with
+// each count of arguments, on worlds that never exported (one with meters made by the script
+// first, as a script author does), the tripwire finds no change outside a command. An export is
+// no edit: the document is not marked changed. Each call answers 0 with its file written, or the
+// export's failure (908) with none.
+TEST_F(MemberSweep, ExportsWithEachOfTheirArgumentsChangeTheWorldOnlyInsideTheirCommand) {
+  ASSERT_TRUE(WorldWritesWatched()) << "the tripwire is not in this build";
+  std::vector<std::string> trips;
+  const WorldWritesTrip kept =
+      SetWorldWritesTrip([&trips](const std::string& message) { trips.push_back(message); });
+  int32_t written = 0;
+  int32_t file = 0;
+  for (const char* sample : {"", "spring-and-pin.yb"}) {
+    SCOPED_TRACE(*sample == '\0' ? "a world of every kind" : sample);
+    if (*sample == '\0') {
+      MakeEveryKindWorld();
+    } else {
+      OpenSample(sample);
+      Run("Dim o\nSet o = YB.ActiveDocument.NewOutput");
+    }
+    for (const Call& call : ExportCalls()) {
+      const std::string path = std::string(folder_) + "/export-" + std::to_string(++file);
+      std::string statement = call.statement;
+      statement.replace(statement.find("PATH"), 4, path);
+      const int32_t changes = document_->GetChangeCount();
+      const std::string error = Perform({call.member, statement});
+      EXPECT_TRUE(error == "0" || error == "908") << statement << " answered " << error;
+      EXPECT_EQ(std::filesystem::exists(path), error == "0") << statement << " answered " << error;
+      EXPECT_EQ(document_->GetChangeCount(), changes) << statement << " marked the document";
+      // A drawing of every object has something to write in each world.
+      if (call.member == "YBDocument.ExportDXF" && statement.ends_with(", False")) {
+        EXPECT_EQ(error, "0") << statement;
+      }
+      written += error == "0" ? 1 : 0;
+    }
+    Run("YB.ActiveDocument.Close");
+  }
+  SetWorldWritesTrip(kept);
+  EXPECT_GE(written, 2);
+  EXPECT_TRUE(trips.empty()) << trips.size() << " exports tripped the tripwire, the first: "
+                             << trips.front();
+}
+
 // The samples hold worlds that run; together they hold most kinds that the run reads.
 TEST_F(MemberSweep, AtALaterFrameAnsweredNoNoCallChangesWhatTheRunReads) {
   for (const char* sample : {"spring-and-pin.yb", "gear-train-and-rack.yb", "pulley.yb"}) {
@@ -517,6 +614,9 @@ TEST_F(MemberSweep, UnderTheUsersWorkWhileQuittingAndDuringAnotherScriptsRunEver
       {"during another script's run",
        [this] { return std::shared_ptr<void>(std::make_shared<AnotherScriptsRun>(World())); },
        [] { return TCommandStateTable::ScriptRuns(); }},
+      {"under a modal window of the program's (File > Open's file dialog)",
+       [] { return std::shared_ptr<void>(std::make_shared<AProgramWideModalWindow>()); },
+       [] { return ModalWindowCount() > 0; }},
   };
   for (const RefusingState& state : states) SweepRefusedIn(state);
   EXPECT_EQ(asked_, 0) << "a refused call asked the user";
