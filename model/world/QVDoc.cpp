@@ -13,6 +13,8 @@
 #include "model/command/CommandHandler.h"
 #include "model/filing/DocumentFiling.h"
 #include "model/filing/ObjectReader.h"
+#include "model/world/DrawingPlacement.h"
+#include "model/world/WorldWrites.h"
 
 namespace {
 
@@ -168,7 +170,18 @@ void TQVDoc::SetReadIndicatorMaker(ReadIndicatorMaker maker) {
 bool TQVDoc::HasDrawingImporter() { return g_drawingImporter != nullptr; }
 
 void TQVDoc::ReadAlternateFile(const std::string& path) {
+  const std::vector<uint8_t> text = DrawingWorldText(path);
+  // The note stays the drawing's only once the world holds what it describes.
+  std::string note = TakeImportNote();
+  auto reader = ReadObjects(std::span<const uint8_t>(text), 0, 0, world_.get(), nullptr, nullptr, {});
+  reader->Complete(0);
+  world_->AdoptObjects(reader->TakeObjects());
+  importNote_ = std::move(note);
+}
+
+std::vector<uint8_t> TQVDoc::DrawingWorldText(const std::string& path) {
   ImportModeScope importing(importMode_, kImportingDrawing);
+  importNote_.clear();
   if (g_drawingImporter == nullptr) ThrowFailure(kErrBadFormat, 0);
   // Drawings are measured in the document's length unit; the world's lengths are metres.
   double scale = 1.0;
@@ -177,13 +190,24 @@ void TQVDoc::ReadAlternateFile(const std::string& path) {
     if (factor > 0.0) scale = 1.0 / factor;
   }
   std::vector<uint8_t> text;
-  importNote_.clear();
   std::string note;
   g_drawingImporter(path, scale, text, note);
-  auto reader = ReadObjects(std::span<const uint8_t>(text), 0, 0, world_.get(), nullptr, nullptr, {});
-  reader->Complete(0);
-  world_->AdoptObjects(reader->TakeObjects());
   importNote_ = std::move(note);
+  return text;
+}
+
+void TQVDoc::ImportDrawing(const std::string& path, bool zoom) {
+  const std::vector<uint8_t> text = DrawingWorldText(path);
+  auto placing = std::make_unique<TDrawingPlacement>();
+  placing->InitFromWorldText(*world_, text, zoom);
+  if (TCommandHandler* handler = TCommandHandler::Application()) {
+    // A failure is the caller's to tell: the user's Import shows it, a script hears it.
+    placing->SetFreeWhenDone(1);
+    handler->PerformForCaller(placing.release());
+    return;
+  }
+  SanctionWorldWrites();
+  placing->Perform();
 }
 
 void TQVDoc::WriteDocument(const std::string& path) {

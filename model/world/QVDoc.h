@@ -58,6 +58,17 @@ class TQVDoc : public TObject, public TCommandDocument {
   // objects). Raises -25002 when the program has no importer. The document's
   // import mode is 3 while it reads, and 0 again afterwards on every way out.
   void ReadAlternateFile(const std::string& path);
+  // The text world the installed importer makes of the drawing at the path, scaled as
+  // ReadAlternateFile scales it, for a command to place into the world; the note of what it
+  // left out is kept for TakeImportNote. Raises -25002 when the program has no importer. The
+  // import mode is 3 while it reads, and 0 again afterwards on every way out.
+  std::vector<uint8_t> DrawingWorldText(const std::string& path);
+  // Imports the drawing at the path into the world as one undoable edit (command 1753, "Import"):
+  // through the application's command handler, which counts the change and keeps the edit for
+  // Undo; without one (a batch run) the edit is made and let go. With `zoom` the main view is
+  // brought to the world's objects as part of the edit. A drawing that cannot be read fails
+  // before the world changes; every failure passes on to the caller.
+  void ImportDrawing(const std::string& path, bool zoom);
   // What the last file read that way held and the world did not take ("3 TEXT not imported"),
   // for the user's command to tell; empty when nothing was left. Taking it empties it.
   std::string TakeImportNote() { return std::exchange(importNote_, {}); }

@@ -654,9 +654,9 @@ APIResult TAPIDocument::ImportDXF(const Str255& path) {
     }
     CheckWorldEditThenAct(world);
     const TDocumentInUse reading(document);
-    // The drawing joins the world as a read from a file, judged by the gate above.
-    SanctionWorldWrites();
-    document->ReadAlternateFile(path.Chars());
+    // The drawing joins the world as File > Import brings it: one Import the user can undo,
+    // counted as a change of the document.
+    document->ImportDrawing(path.Chars(), false);
   } catch (const QVException&) {
     context.Fail(kAPICallFailed);
   }

@@ -4,16 +4,18 @@
 // as it was; and the Undo item names the command. The commands are walked by the menus' command
 // numbers (the menu bar's resource and each kind's Input and Meter menus), each with nothing
 // selected and with one object of each kind selected, in the samples and in a world holding an
-// object of every kind; each tool of the Tools menu sketches from a body to another; and each
+// object of every kind; each tool of the Tools menu sketches from a body to another; File > Import
+// reads a drawing of two circles into every world through its file dialog; and each
 // field of the world's setting dialogs (a force field's on the field, added first where the
 // world lacks it), and of each kind's Properties, is changed and confirmed with OK, one at a
 // time, as is each field of the floating Properties and Position windows, left with Tab. A
 // command that makes no undo record shows "Can't Undo".
 //
 // The second step: each command of the sweep once more, with one command that makes no undo
-// record of the world (an export of each kind, an import, a table read, a copy, another world
-// opened and closed, a run and its reset, an edit in another world) between Do and Undo. What that
-// command added keeps numbers of its own, and the rest of the world is given back as before.
+// record of the world (an export of each kind, a table read, a copy, another world opened and
+// closed, a run and its reset, an edit in another world) between Do and Undo. What that command
+// added keeps numbers of its own, and the rest of the world is given back as before; an export
+// leaves the saved world as it found it, but for the export's own settings.
 //
 // The third step: each of those commands once more, undone at a frame of a run. An Undo that
 // would change what the solver was handed asks first, and No leaves the document and its run as
@@ -74,6 +76,8 @@ constexpr int32_t kRunFrames = 12;
 // The block of a body's or point's place as the solver is handed it.
 constexpr int32_t kSolverRecordBlock = 1200;
 constexpr char kEveryKindWorld[] = "every-kind";
+// File > Import, whose file dialog is answered with a drawing.
+constexpr int16_t kImportCommand = 1753;
 
 // ---------------------------------------------------------------------------------------------
 // The cases: a world, an object selected (or none) and a command of the menus.
@@ -84,7 +88,6 @@ enum class Between {
   kExportDrawing,
   kExportMeterData,
   kExportMovie,
-  kImport,
   kReadTable,
   kCopy,
   kOtherWorld,
@@ -94,8 +97,8 @@ enum class Between {
   kLaterFrame,
 };
 constexpr Between kEveryBetween[] = {Between::kExportDrawing, Between::kExportMeterData,
-                                     Between::kExportMovie,   Between::kImport,
-                                     Between::kReadTable,     Between::kCopy,
+                                     Between::kExportMovie,   Between::kReadTable,
+                                     Between::kCopy,
                                      Between::kOtherWorld,    Between::kRunAndReset,
                                      Between::kEditInOtherWorld};
 
@@ -105,7 +108,6 @@ std::string BetweenName(Between between) {
     case Between::kExportDrawing: return "ExportDrawing";
     case Between::kExportMeterData: return "ExportMeterData";
     case Between::kExportMovie: return "ExportMovie";
-    case Between::kImport: return "Import";
     case Between::kReadTable: return "ReadTable";
     case Between::kCopy: return "Copy";
     case Between::kOtherWorld: return "OtherWorldOpenedAndClosed";
@@ -294,6 +296,7 @@ std::vector<SweepCase> MakeCases() {
     for (const std::string& world : SweptWorlds()) {
       for (const MenuItem& item : worldItems)
         cases.push_back({world, -1, "", item.command, item.label});
+      cases.push_back({world, -1, "", kImportCommand, "Import"});
       for (const int16_t dialog : kWorldDialogs)
         cases.push_back({world, -1, "", dialog, "Dialog", true});
       for (const auto& [window, label] : kFloatingWindows)
@@ -492,6 +495,43 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
     Command(2000);
   }
 
+  int32_t Changes() const {
+    const auto* document = dynamic_cast<const TQVDoc*>(world_->GetDocument());
+    return document != nullptr ? document->GetChangeCount() : 0;
+  }
+  // File > Import, its file dialog answered with a drawing of two circles typed by name; an
+  // alert after it hears Escape.
+  void ImportTwoCircles() {
+    const std::string drawing = Scratch("circles.dxf");
+    std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n"
+                              "0\nCIRCLE\n8\n0\n10\n3.0\n20\n3.0\n30\n0.0\n40\n0.2\n"
+                              "0\nCIRCLE\n8\n0\n10\n-3.0\n20\n2.5\n30\n0.0\n40\n0.3\n"
+                              "0\nENDSEC\n0\nEOF\n";
+    int32_t step = 0;
+    SetIdleScript([&] {
+      switch (step++) {
+        case 0:
+          for (const char c : drawing) InjectCharacter(static_cast<uint8_t>(c));
+          break;
+        case 1:
+          InjectKeyStroke(VK_RETURN);
+          break;
+        case 2:
+        case 3:
+        case 4:
+          asked_ = true;
+          InjectKeyStroke(VK_ESCAPE);
+          break;
+        default:
+          stuck_ = true;
+          PostQuitMessage(0);
+      }
+      return true;
+    });
+    Command(kImportCommand);
+    SetIdleScript(nullptr);
+    fs::remove(drawing);
+  }
   // Selects the case's object; a command the menus do not offer skips the case.
   void SelectAndOffer();
   void Sweep();
@@ -585,8 +625,23 @@ void UndoRoundTripTest::Sweep() {
 
   const std::vector<uint8_t> before = Saved();
   TCommandCore* const lastBefore = app_->Commands().GetLastCommand();
-  IsMakingTool(c.command) ? Sketch(c.command) : Perform(c.command);
+  const int32_t changesBefore = Changes();
+  const size_t objectsBefore = world_->Objects().size();
+  if (IsMakingTool(c.command))
+    Sketch(c.command);
+  else if (c.command == kImportCommand)
+    ImportTwoCircles();
+  else
+    Perform(c.command);
   EXPECT_FALSE(stuck_) << "a loop waiting for the user did not end on Escape";
+  // An edit the user can keep is one the document counts, so that closing it asks first.
+  TCommandCore* const last = app_->Commands().GetLastCommand();
+  if (last != lastBefore && last != nullptr && last->CanUndo() != 0 && last->IsPerformed() != 0)
+    EXPECT_NE(Changes(), changesBefore) << "the command left an Undo but no change to save";
+  if (c.command == kImportCommand) {
+    ASSERT_EQ(UndoLabel(), "Undo Import") << "the import left no Undo of its own";
+    EXPECT_EQ(world_->Objects().size(), objectsBefore + 2) << "the two circles did not come";
+  }
   if (c.between == Between::kNothing)
     TakeBack(before, lastBefore);
   else if (c.between == Between::kLaterFrame)
@@ -640,16 +695,6 @@ void UndoRoundTripTest::DoBetween(Between between) {
       // The export ran the world; Reset takes it back to its start before the Undo (Undo at a
       // frame of a run is the third step's).
       world_->ResetHistory(1);
-      return;
-    }
-    case Between::kImport: {
-      const std::string drawing = Scratch("circle.dxf");
-      std::ofstream(drawing) << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n3.0\n20\n"
-                                "3.0\n30\n0.0\n40\n0.2\n0\nENDSEC\n0\nEOF\n";
-      auto* document = dynamic_cast<TQVDoc*>(world_->GetDocument());
-      ASSERT_NE(document, nullptr);
-      document->ReadAlternateFile(drawing);
-      fs::remove(drawing);
       return;
     }
     case Between::kReadTable: {
@@ -730,10 +775,8 @@ void UndoRoundTripTest::TakeBackAcross(const std::vector<uint8_t>& before,
   if (between == Between::kExportDrawing || between == Between::kExportMeterData ||
       between == Between::kExportMovie)
     made.insert(ExportHandlerFor(*world_).GetIdentifier());
-  // An import brings its drawing into view: the world's scale and scroll are the import's.
   const auto without = [&](const std::vector<uint8_t>& bytes) {
-    const std::vector<uint8_t> kept = WithoutObjects(bytes, made);
-    return between == Between::kImport ? WithoutBlockContents(kept, kBlockWorldView) : kept;
+    return WithoutObjects(bytes, made);
   };
   const std::vector<uint8_t> beforeWithout = without(before);
   // A run (an export runs the world) starts by bringing the bodies together as the constraints
@@ -746,6 +789,10 @@ void UndoRoundTripTest::TakeBackAcross(const std::vector<uint8_t>& before,
     if (now != without(after) && WithoutBlockContents(now, kSolverRecordBlock) ==
                                      WithoutBlockContents(without(after), kSolverRecordBlock))
       GTEST_SKIP() << "the run between moved the start:" << DescribeDifference(after, now);
+    // An export writes a file and keeps its settings: nothing else of the world is stored anew.
+    if (between != Between::kRunAndReset)
+      EXPECT_TRUE(now == without(after))
+          << "the export changed the saved world:" << DescribeDifference(without(after), now);
   }
   ASSERT_EQ(app_->Commands().GetLastCommand(), last) << "the command between ended the Undo";
   EXPECT_EQ(UndoLabel(), label);

@@ -2,8 +2,9 @@
 // back with its corners when the shown frame is exported as a drawing, what a drawing held that
 // no object takes is named in a note, and a circle saved as a world, opened and saved again is
 // written alike, keeping the moment of a disc when its radius is typed into the coordinates bar;
-// a drawing opens whole in its window, and one whose block inserts itself is refused at once. The drawings are made, and the
-// exported one read, by ezdxf.
+// a drawing opens whole in its window, and one whose block inserts itself is refused at once; a
+// drawing imported into a sample is a change Ctrl+W asks about and Yes saves. The drawings are
+// made, and the exported one read, by ezdxf.
 
 #include <cmath>
 #include <cstdio>
@@ -90,7 +91,7 @@ std::string Describe(const Corners& corners) {
   return text.str();
 }
 
-class Dxf : public Scenario {
+class Dxf : public SampleScenario {
  protected:
   static ::testing::AssertionResult TitleNames(const std::string& name) {
     if (!Me().WaitUntil([&] { return Me().WindowTitled("Yarrowby - " + name) != 0; }))
@@ -332,6 +333,41 @@ TEST_F(Dxf, ADrawingWhoseBlockInsertsItselfIsRefusedAtOnce) {
   ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "the alert stayed";
   ASSERT_TRUE(Me().Idle());
   EXPECT_EQ(Me().WindowTitled("Yarrowby - endless.dxf"), XWindowId{0}) << "the drawing opened";
+}
+
+// File > Import of a drawing of two circles into the spring-and-pin sample, then Ctrl+W: the world
+// asks whether to save the change, and Yes writes the sample with both circles beside its bodies.
+TEST_F(Dxf, AnImportIsAChangeThatClosingAsksAboutAndSaves) {
+  const std::string drawn = Home().Path("two-circles.dxf");
+  const std::string made = Ezdxf(
+      "d = ezdxf.new('R12')\n"
+      "for x, y in ((3, 2), (4, 2)): d.modelspace().add_circle((x, y), 0.3)\n"
+      "d.saveas(sys.argv[1])\n",
+      drawn);
+  ASSERT_TRUE(std::filesystem::exists(drawn)) << "ezdxf made no drawing:\n" << made;
+  ASSERT_TRUE(OpenCopy("imported-then-closed.yb"));
+  const SavedWorld before = Opened();
+  ASSERT_TRUE(Choose({"File", "Import..."}));
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Import"; }))
+      << "the import dialog did not take the keyboard: " << Me().FocusedTitle();
+  Me().Type(drawn);
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Import") == 0; }))
+      << "the import dialog stayed";
+  ASSERT_TRUE(Me().Idle());
+
+  Me().Control("w");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "Ctrl+W did not ask about the import: " << Me().FocusedTitle();
+  Me().Key("y");
+  const std::string title = "Yarrowby - " + std::filesystem::path(CopyPath()).filename().string();
+  ASSERT_TRUE(Me().WaitUntil([&] { return Me().WindowTitled(title) == 0; }))
+      << "the world stayed open";
+  const SavedWorld saved = ReadSavedWorld(CopyPath());
+  ASSERT_TRUE(saved.failure.empty()) << saved.failure;
+  EXPECT_EQ(saved.bodies.size(), before.bodies.size() + 2) << saved.Description();
+  EXPECT_EQ(saved.BodiesOfKind("TOval").size(), before.BodiesOfKind("TOval").size() + 2)
+      << saved.Description();
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "core/Resources.h"
 #include "model/filing/DocumentFormat.h"
 #include "model/world/QVDoc.h"
-#include "model/world/WorldDisplay.h"
 #include "model/world/WorldEditCheck.h"
 #include "platform/win32/MessageBox.h"
 #include "ui/views/ViewServices.h"
@@ -117,7 +116,6 @@ void TImportCommand::Perform() {
     CheckWorldEdit(document_->World());
     ImportChosenFile(chosen);
   }
-  if (TWorldDisplay* display = document_->World().GetDisplay()) display->ZoomToExtents();
   // What the file held that the world did not take is told once the world shows the rest.
   const std::string note = document_->TakeImportNote();
   if (!note.empty()) WarnMayCancel(Str255(note.c_str()), false);
@@ -127,7 +125,7 @@ void TImportCommand::ImportChosenFile(const FSSpec& chosen) {
   auto file = std::make_unique<TMacFile>();
   FailIfError(file->OpenNamed(chosen.name, TMacFile::kRead));
   const FileCloser closer{*file};
-  document_->ReadAlternateFile(chosen.name.Chars());
+  document_->ImportDrawing(chosen.name.Chars(), true);
 }
 
 int16_t TImportCommand::ChooseImportFile(int16_t /*commandNumber*/, FSSpec& chosen) {

@@ -2,8 +2,12 @@
 // The Import command: asks for a drawing file and reads it into the document. Only files whose
 // extension is "dxf" in any case are read (with the document's import mode 3); cancelling or
 // choosing another kind imports nothing and says nothing. Whatever happens, the action layer's
-// busy flag and the document's import mode are 0 again afterwards and the file is closed. After
-// an import the main view is zoomed so that the world's objects fill it.
+// busy flag and the document's import mode are 0 again afterwards and the file is closed.
+//
+// What the drawing holds joins the world as one undoable edit, performed inside the command as a
+// placing of the objects read (TQVDoc::ImportDrawing): the document counts the change, the Undo
+// item reads "Undo Import", Undo takes the imported objects out and Redo brings them back. The
+// main view is zoomed, as part of that edit, so that the world's objects fill it.
 //
 //   TCommandCore (295) > TSmallCommand (325) > TImportCommand (442)
 
