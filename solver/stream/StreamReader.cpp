@@ -214,6 +214,8 @@ void ReadRunSettings(StreamCursor& in, ObjectBlocks& object) {
       !positive(s.assemblyError))
     Fail("run settings with a step or an error that is not a positive number");
   s.SetStepsPerFrame(s.stepsPerFrame);
+  // An automatic step runs at the step the solver suggests; the fixed one waits for its switch.
+  s.animationStep = s.EffectiveAnimationStep();
 }
 
 // Reads one block's contents; unknown codes are skipped. A block the solver reads must hold
