@@ -12,6 +12,7 @@
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "simulation/DimensionCode.h"
+#include "solver/dynamics/AutomaticStep.h"
 
 namespace {
 
@@ -40,8 +41,9 @@ constexpr uint32_t kTagWarnRedundant = MakeTag("R#C/");
 constexpr uint32_t kTagWarnInconsistent = MakeTag("I#C/");
 constexpr uint32_t kTagStepsPerFrame = MakeTag("spfr");
 constexpr uint32_t kTagAnimationStep = MakeTag("dt_/");
-// The fixed animation step as it is kept, also while the step is automatic: the Simulation
-// dialog's Fixed field.
+// "dt_/" reads the animation step the run takes (the solver's while the step is automatic);
+// "dtF/" the fixed step kept for when it is not, the Simulation dialog's Fixed field. Writing
+// either keeps a fixed step and leaves the automatic switch as it is.
 constexpr uint32_t kTagFixedAnimationStep = MakeTag("dtF/");
 constexpr uint32_t kTagFrameRate = MakeTag("/dt/");
 constexpr uint32_t kTagIntegratorError = MakeTag("err/");
@@ -191,7 +193,7 @@ void TEngine::SuggestTimeStep() {
 
 void TEngine::SuggestInto(yb::dynamics::RunSettings& settings) const {
   // An automatic step is the one every automatic run takes, whether or not the library answers.
-  settings.animationStep = settings.EffectiveAnimationStep();
+  settings.animationStep = yb::dynamics::EffectiveAnimationStep(settings);
   double step = 0.0;
   double error = 0.0;
   double overlap = 0.0;

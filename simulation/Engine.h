@@ -11,9 +11,6 @@
 // "Acc/", "Cus/" (run mode) and the switch pairs "VrT/"/"LkT/", "dtA/"/"dtM/", "erA/"/"erM/",
 // "vari"/"fixd", "asvr"/"asfx", "siga"/"sigm"; the warning flags "lV^/", "lO^/", "R#C/", "I#C/";
 // the integers "spfr" and "sigm"; the numbers "dt_/", "/dt/", "err/", "fixd", "asfx", "dtI/".
-// "dt_/" reads the animation step the run takes (the solver's while the step is automatic);
-// "dtF/" the fixed step kept for when it is not. Writing either keeps a fixed step and leaves
-// the automatic switch as it is.
 
 #include <cstdint>
 #include <vector>
@@ -91,7 +88,7 @@ class TEngine : public TLink, public TRangedNumbers {
   int16_t Run(const uint8_t* inputs, int32_t inputBytes, Handle history, int32_t historyBytes,
               EngineProgressCallback progress, int32_t* status);
   int16_t Unlock();
-  // The animation step the run takes: seconds between frames.
+  // The animation step: seconds between frames.
   double GetTimeStep();
   // The world's engine values: 1 the assembly error, 2 the overlap error (0.0 when the library
   // cannot answer).

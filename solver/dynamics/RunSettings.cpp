@@ -55,10 +55,6 @@ void RunSettings::SetIntegrationStep(double step) {
 
 // Automatic limits: the accurate mode runs to the precision a textbook answer needs; the fast
 // mode only needs a picture that looks right.
-double RunSettings::EffectiveAnimationStep() const {
-  return autoAnimationStep ? kAutomaticAnimationStep : animationStep;
-}
-
 double RunSettings::EffectiveIntegratorError() const {
   if (!autoIntegratorError) return integratorError;
   return mode == RunMode::Fast ? 1e-4 : 1e-12;

@@ -9,17 +9,12 @@ namespace yb::dynamics {
 enum class IntegratorKind : int16_t { Euler = 0, KuttaMerson = 3 };
 enum class RunMode : int16_t { Fast = 0, Standard = 1, Accurate = 2, Custom = 3 };
 
-// The animation step a run takes while the step is automatic: thirty frames a second, a picture
-// that moves smoothly.
-inline constexpr double kAutomaticAnimationStep = 1.0 / 30.0;
-
 struct RunSettings {
   IntegratorKind integrator = IntegratorKind::KuttaMerson;
   RunMode mode = RunMode::Accurate;
   bool variableStep = true;
   bool autoAnimationStep = true;
-  // Seconds between frames; while the step is automatic, the fixed step kept for when it is not.
-  double animationStep = kAutomaticAnimationStep;
+  double animationStep = 1.0 / 30.0;  // seconds between frames
   int16_t stepsPerFrame = 1;
   bool autoIntegratorError = true;
   double integratorError = 1e-3;  // local error per step, in length units
@@ -49,7 +44,6 @@ struct RunSettings {
   void SetIntegrationStep(double step);
 
   // The values in force: a switch set to automatic takes the mode's value.
-  double EffectiveAnimationStep() const;
   double EffectiveIntegratorError() const;
   double EffectiveAssemblyError() const;
   int EffectiveSignificantDigits() const;

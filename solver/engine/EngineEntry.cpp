@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "solver/dynamics/AutomaticStep.h"
 #include "solver/dynamics/Mechanics.h"
 #include "solver/stream/StreamReader.h"
 #include "solver/stream/WorldRun.h"
