@@ -231,10 +231,28 @@ bool TCurvedSlot::GetControlPointValue(uint32_t reference, double& value,
   return true;
 }
 
+TFieldRange TCurvedSlot::ControlPointRange(int32_t unitKind) {
+  if (unitKind == kDimAngle) return {};
+  return {-kLargestBodySize, kLargestBodySize};
+}
+
+// The cells show the value in the unit the table gives it; the kind is left as the caller set it.
+uint16_t TCurvedSlot::GetRangedNumber(uint32_t tag, double& value, double& lowest,
+                                      double& highest, int32_t&) {
+  int32_t kind = 0;
+  if (!GetControlPointValue(tag, value, kind)) return 0;
+  const TFieldRange range = ControlPointRange(kind);
+  lowest = range.lowest;
+  highest = range.highest;
+  return 1;
+}
+
 // Angles of a full turn or more are taken modulo the turn.
 void TCurvedSlot::SetControlPointValue(uint32_t reference, double value) {
   const int32_t i = point_ref::GetIndex(reference);
   if (!IsControlPointReference(reference) || i < 1 || i > ControlPointCount()) return;
+  const bool angle = polar_ != 0 && !point_ref::IsX(reference);
+  if (CheckInRange(value, ControlPointRange(angle ? kDimAngle : kDimLength)) != 0) return;
   const TVector old = ControlPoint(i);
   TVector p = old;
   if (polar_ != 0) p.ToPolar();

@@ -18,6 +18,8 @@
 
 #include "bodies/DXFOutput.h"
 #include "constraints/Slot.h"
+#include "model/FieldRange.h"
+#include "model/RangedNumber.h"
 #include "platform/win32/Gdi.h"
 #include "solver/geometry/SplineEntry.h"
 
@@ -27,7 +29,7 @@ class TTextOutStream;
 
 inline constexpr uint32_t kCurvedSlotTag = MakeTag("cSlt");
 
-class TCurvedSlot : public TSlot, public TDXFExportable {
+class TCurvedSlot : public TSlot, public TDXFExportable, public TRangedNumbers {
   DECLARE_CLASS_ID(375, TSlot)
 
  public:
@@ -92,7 +94,15 @@ class TCurvedSlot : public TSlot, public TDXFExportable {
   // A control point's coordinate named by a point reference ("pp" or "hp", bit 15 for the first
   // coordinate, the low bits its index from 1): x and y, or radius and angle when polar.
   bool GetControlPointValue(uint32_t reference, double& value, int32_t& unitKind) const;
+  // A value outside the coordinate's range (ControlPointRange) changes nothing.
   void SetControlPointValue(uint32_t reference, double value);
+  // The values a control point's coordinate can take: a length no further out than the largest
+  // body reaches, so that the spline through the points and the view that draws it stay finite;
+  // an angle any number.
+  static TFieldRange ControlPointRange(int32_t unitKind);
+  // A control point's coordinate with its range, for the point table's cells and scripts.
+  uint16_t GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
+                           int32_t& unitKind) override;
   // "pptb": the size of the point table, its count of points and (in extra, a 16-bit count)
   // its columns.
   uint16_t GetIntProperty(uint32_t tag, int32_t& value, void* extra) override;

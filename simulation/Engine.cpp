@@ -12,6 +12,7 @@
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "simulation/DimensionCode.h"
+#include "solver/dynamics/AutomaticStep.h"
 
 namespace {
 
@@ -40,6 +41,10 @@ constexpr uint32_t kTagWarnRedundant = MakeTag("R#C/");
 constexpr uint32_t kTagWarnInconsistent = MakeTag("I#C/");
 constexpr uint32_t kTagStepsPerFrame = MakeTag("spfr");
 constexpr uint32_t kTagAnimationStep = MakeTag("dt_/");
+// "dt_/" reads the animation step the run takes (the solver's while the step is automatic);
+// "dtF/" the fixed step kept for when it is not, the Simulation dialog's Fixed field. Writing
+// either keeps a fixed step and leaves the automatic switch as it is.
+constexpr uint32_t kTagFixedAnimationStep = MakeTag("dtF/");
 constexpr uint32_t kTagFrameRate = MakeTag("/dt/");
 constexpr uint32_t kTagIntegratorError = MakeTag("err/");
 constexpr uint32_t kTagIntegrationStep = MakeTag("dtI/");
@@ -49,7 +54,8 @@ TObject* CreateEngine() {
 }
 
 // A switch pair: the tag that turns it on, the one that turns it off, and for an automatic
-// number the number the solver suggests while the switch is on.
+// number whose fixed value is the one it showed once made fixed, the number the solver suggests
+// while the switch is on. The animation step keeps the fixed step given for it, automatic or not.
 using RunSettings = yb::dynamics::RunSettings;
 struct SwitchPair {
   uint32_t on;
@@ -59,7 +65,7 @@ struct SwitchPair {
 };
 constexpr SwitchPair kSwitches[] = {
     {kTagVariableStep, kTagFixedStep, &RunSettings::variableStep},
-    {kTagAutoStep, kTagManualStep, &RunSettings::autoAnimationStep, &RunSettings::animationStep},
+    {kTagAutoStep, kTagManualStep, &RunSettings::autoAnimationStep},
     {kTagAutoError, kTagManualError, &RunSettings::autoIntegratorError,
      &RunSettings::integratorError},
     {kTagAutoOverlap, kTagOverlap, &RunSettings::autoOverlapError, &RunSettings::overlapError},
@@ -168,9 +174,12 @@ int16_t TEngine::Unlock() {
   return MapEngineError(unlock_world(world_));
 }
 
+// The step the run takes; asking keeps nothing, so the fixed step kept beside an automatic one
+// stays for when the step is made fixed.
 double TEngine::GetTimeStep() {
-  if (settings_.autoAnimationStep) SuggestTimeStep();
-  return settings_.animationStep;
+  RunSettings taken = settings_;
+  SuggestInto(taken);
+  return taken.animationStep;
 }
 
 double TEngine::GetEngineValue(int32_t which) const {
@@ -183,6 +192,8 @@ void TEngine::SuggestTimeStep() {
 }
 
 void TEngine::SuggestInto(yb::dynamics::RunSettings& settings) const {
+  // An automatic step is the one every automatic run takes, whether or not the library answers.
+  settings.animationStep = yb::dynamics::EffectiveAnimationStep(settings);
   double step = 0.0;
   double error = 0.0;
   double overlap = 0.0;
@@ -338,6 +349,9 @@ uint16_t TEngine::GetNumberSetting(uint32_t tag, double& value, int32_t& dimensi
   if (tag == kTagAnimationStep) {
     value = shown.animationStep;
     dimension = static_cast<int32_t>(kDimensionTime);
+  } else if (tag == kTagFixedAnimationStep) {
+    value = settings_.animationStep;
+    dimension = static_cast<int32_t>(kDimensionTime);
   } else if (tag == kTagFrameRate) {
     value = 1.0 / shown.animationStep;
     dimension = static_cast<int32_t>(kDimensionFrequency);
@@ -374,7 +388,8 @@ uint16_t TEngine::GetRangedNumber(uint32_t tag, double& value, double& lowest, d
   highest = std::nextafter(kBeyondSettings, 0.0);
   // A time step the solver's clock cannot tell from rounding, or the frame rate of one, would
   // record frames in which nothing moves.
-  if (tag == kTagAnimationStep || tag == kTagIntegrationStep) lowest = kShortestTimeStep;
+  if (tag == kTagAnimationStep || tag == kTagFixedAnimationStep || tag == kTagIntegrationStep)
+    lowest = kShortestTimeStep;
   if (tag == kTagFrameRate) highest = 1.0 / kShortestTimeStep;
   return 1;
 }
@@ -382,7 +397,8 @@ uint16_t TEngine::GetRangedNumber(uint32_t tag, double& value, double& lowest, d
 void TEngine::SetNumberProperty(uint32_t tag, const double& value) {
   // Steps, rates and errors are positive numbers; anything else would stop every run, so it is
   // not taken.
-  const bool known = tag == kTagAnimationStep || tag == kTagFrameRate ||
+  const bool known = tag == kTagAnimationStep || tag == kTagFixedAnimationStep ||
+                     tag == kTagFrameRate ||
                      tag == kTagIntegratorError || tag == kTagOverlap || tag == kTagAssembly ||
                      tag == kTagIntegrationStep;
   if (!known) {
@@ -390,7 +406,7 @@ void TEngine::SetNumberProperty(uint32_t tag, const double& value) {
     return;
   }
   if (!Usable(value)) return;
-  if (tag == kTagAnimationStep) {
+  if (tag == kTagAnimationStep || tag == kTagFixedAnimationStep) {
     settings_.animationStep = value;
   } else if (tag == kTagFrameRate) {
     if (!Usable(1.0 / value)) return;

@@ -89,7 +89,10 @@ std::vector<uint8_t> StreamOf(const Model& model, const RunSettings& settings,
     s.Constraint(static_cast<int16_t>(3000 + c), attached, goals);
   }
   if (extras.gravity != 0) s.LineGravity(4000, 4001, extras.gravity);
-  s.Object(4500).RunSettings(settings);
+  // The road runs the step the code runs: a fixed one, which an automatic switch would replace.
+  RunSettings fixed = settings;
+  fixed.autoAnimationStep = false;
+  s.Object(4500).RunSettings(fixed);
   return s.Finish();
 }
 

@@ -20,6 +20,7 @@
 #include "constraints/Ropes.h"
 #include "constraints/Slot.h"
 #include "constraints/Springs.h"
+#include "model/FieldRange.h"
 #include "model/command/PropertyOps.h"
 #include "model/filing/ObjectReader.h"
 #include "model/world/ObjectNumbering.h"
@@ -433,6 +434,18 @@ int32_t SplinePointCount(const TCurvedSlot& slot) {
   return table != nullptr ? table->GetCount() : 0;
 }
 
+// A new spline point's first or second coordinate, shown in display units, in the curve's hot-
+// point frame: its kind (a length, or an angle while polar) and range are those of the first
+// point's. False when the curve cannot hold the value.
+bool NewCoordinate(TCurvedSlot& slot, bool first, double shown, double& value) {
+  double current = 0.0;
+  int32_t kind = 0;
+  if (!slot.GetControlPointValue(point_ref::Make(point_ref::kHotFrame, 1, first), current, kind))
+    return false;
+  value = shown * FromDisplayFactor(&slot, kind);
+  return CheckInRange(value, TCurvedSlot::ControlPointRange(kind)) == 0;
+}
+
 }  // namespace
 
 APIResult TAPIConstraint::GetVertexCount(int32_t& count) {
@@ -476,17 +489,22 @@ APIResult TAPIConstraint::AddVertex(int32_t index, double x, double y) {
   }
   const int32_t count = SplinePointCount(*slot);
   if (count == 0 || index < 1 || index > count + 1) return context.Result();
-  double ignored = 0.0;
-  int32_t xKind = 0;
-  int32_t yKind = 0;
-  slot->GetControlPointValue(point_ref::Make(point_ref::kHotFrame, 1, true), ignored, xKind);
-  slot->GetControlPointValue(point_ref::Make(point_ref::kHotFrame, 1, false), ignored, yKind);
+  double first = 0.0;
+  double second = 0.0;
+  // A coordinate the curve cannot hold is refused as the point table's cell refuses it, and
+  // nothing changes.
+  if (!NewCoordinate(*slot, true, x, first) || !NewCoordinate(*slot, false, y, second)) {
+    context.Fail(kAPIBadParameter);
+    return context.Result();
+  }
   const int32_t copied = index == count + 1 ? count : index;
-  ApplyTagAction(*slot, point_ref::Make(point_ref::kInsert, copied, true));
-  ApplyNumberProperty(*slot, point_ref::Make(point_ref::kHotFrame, index, true),
-                      x * FromDisplayFactor(slot, xKind));
-  ApplyNumberProperty(*slot, point_ref::Make(point_ref::kHotFrame, index, false),
-                      y * FromDisplayFactor(slot, yKind));
+  // One edit, so that the world asks once and one undo takes the new point back whole. The copy
+  // of its neighbour is moved in the curve's hot-point frame.
+  ApplyObjectEdit(*slot, [copied, index, first, second](TLink& object) {
+    object.DoAction(point_ref::Make(point_ref::kInsert, copied, true));
+    object.SetNumberProperty(point_ref::Make(point_ref::kHotFrame, index, true), first);
+    object.SetNumberProperty(point_ref::Make(point_ref::kHotFrame, index, false), second);
+  });
   return context.Result();
 }
 

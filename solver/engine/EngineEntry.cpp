@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "solver/dynamics/AutomaticStep.h"
 #include "solver/dynamics/Mechanics.h"
 #include "solver/stream/StreamReader.h"
 #include "solver/stream/WorldRun.h"
@@ -102,7 +103,8 @@ int32_t suggest_external_dt(EngineWorld* world, double* animationStep, double* i
     return kEngineBadArgument;
   const yb::dynamics::RunSettings settings =
       world->run ? world->run->Model().Settings() : yb::dynamics::RunSettings{};
-  *animationStep = settings.animationStep;
+  // The step an automatic run takes, whatever step the world read last kept.
+  *animationStep = yb::dynamics::kAutomaticAnimationStep;
   *integratorError = settings.EffectiveIntegratorError();
   *overlapError = settings.autoOverlapError ? kDefaultOverlapError : settings.overlapError;
   *assemblyError = settings.EffectiveAssemblyError();

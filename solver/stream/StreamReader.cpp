@@ -5,6 +5,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "solver/dynamics/AutomaticStep.h"
+
 namespace yb::stream {
 
 namespace {
@@ -214,6 +216,8 @@ void ReadRunSettings(StreamCursor& in, ObjectBlocks& object) {
       !positive(s.assemblyError))
     Fail("run settings with a step or an error that is not a positive number");
   s.SetStepsPerFrame(s.stepsPerFrame);
+  // An automatic step runs at the step the solver suggests; the fixed one waits for its switch.
+  s.animationStep = dynamics::EffectiveAnimationStep(s);
 }
 
 // Reads one block's contents; unknown codes are skipped. A block the solver reads must hold

@@ -185,23 +185,60 @@ TEST_F(EngineTest, ARunFillsTheHistoryThroughStoreFullAndGrowth) {
   EXPECT_EQ(engine.Unlock(), 0);
 }
 
-// An automatic step reads as the solver suggests it but is not kept by being read: looking at
-// the settings leaves the document as it was. Made fixed, it keeps the value it showed.
-TEST_F(EngineTest, AnAutomaticStepIsShownWithoutBeingKeptAndKeptOnceFixed) {
+// An automatic step reads as the solver suggests it, which is the step the run takes, and is
+// not kept by being read: looking at the settings leaves the document as it was. The fixed step
+// kept beside it is the one taken once the step is made fixed.
+TEST_F(EngineTest, AnAutomaticStepIsShownWithoutBeingKeptAndTheKeptStepIsTakenOnceFixed) {
   TEngine engine;
   ReadFreeDiskWorld(engine);
   ASSERT_TRUE(engine.Settings().autoAnimationStep);
-  engine.Settings().animationStep = 123.0;  // what an older suggestion left in a document
+  engine.Settings().animationStep = 123.0;  // a fixed step given while the step was automatic
   double shown = 0.0;
   int32_t dimension = 0;
   uint16_t enabled = 0;
   ASSERT_EQ(engine.GetNumberSetting(MakeTag("dt_/"), shown, dimension, enabled), 1);
   ASSERT_NE(shown, 123.0);
+  EXPECT_EQ(engine.GetTimeStep(), shown);
   EXPECT_EQ(engine.Settings().animationStep, 123.0);
+  double kept = 0.0;
+  ASSERT_EQ(engine.GetNumberSetting(MakeTag("dtF/"), kept, dimension, enabled), 1);
+  EXPECT_EQ(kept, 123.0);
   engine.SelectChoice(MakeTag("dtM/"));
   EXPECT_FALSE(engine.Settings().autoAnimationStep);
-  EXPECT_EQ(engine.Settings().animationStep, shown);
+  EXPECT_EQ(engine.Settings().animationStep, 123.0);
+  EXPECT_EQ(engine.GetTimeStep(), 123.0);
   EXPECT_EQ(engine.Unlock(), 0);
+}
+
+// The step a run takes is the step read: the solver's while the step is automatic, whatever
+// fixed step is kept beside it, and the kept one once the step is fixed. The disk moves at 0.5
+// a second along x from 1.
+TEST_F(EngineTest, ARunTakesTheAnimationStepThatIsRead) {
+  const auto xAtFrame3 = [](TEngine& engine) {
+    ReadFreeDiskWorld(engine);
+    THistoryStore store;
+    store.SetValuesPerFrame(3);
+    store.Resize(44 + 8 * 3 * 8);
+    int32_t status[kStatusWords] = {};
+    TInputRecords inputs;
+    while (store.GetFrameCount() < 4)
+      EXPECT_EQ(engine.Run(inputs.Bytes(), inputs.Size(), store.GetBlock(),
+                           static_cast<int32_t>(store.GetBlockSize()), nullptr, status),
+                0);
+    EXPECT_EQ(engine.Unlock(), 0);
+    return store.GetValue(3, 0);
+  };
+  TEngine engine;
+  engine.SetNumberProperty(MakeTag("dt_/"), 0.02);
+  ASSERT_TRUE(engine.Settings().autoAnimationStep);
+  double read = 0.0;
+  engine.GetNumberProperty(MakeTag("dt_/"), read, nullptr);
+  EXPECT_DOUBLE_EQ(read, 1.0 / 30.0);
+  EXPECT_NEAR(xAtFrame3(engine), 1.0 + 0.5 * 3 * read, 1e-9);
+  engine.SelectChoice(MakeTag("dtM/"));
+  engine.GetNumberProperty(MakeTag("dt_/"), read, nullptr);
+  EXPECT_DOUBLE_EQ(read, 0.02);
+  EXPECT_NEAR(xAtFrame3(engine), 1.0 + 0.5 * 3 * 0.02, 1e-9);
 }
 
 TEST_F(EngineTest, RunSettingsFollowTheirChoices) {

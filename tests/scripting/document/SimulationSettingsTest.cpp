@@ -111,6 +111,22 @@ TEST_F(SimulationSettings, NumbersCrossInTheDocumentsUnitsAndNonPositiveOnesAreR
   EXPECT_DOUBLE_EQ(assembly, 0.005);
 }
 
+// The step read is the step the run takes: while it is automatic, the solver's, whatever fixed
+// step a script gives; that one is taken once the step is made fixed. Steps per frame read what
+// the run does: one while the step varies.
+TEST_F(SimulationSettings, TheAnimationStepReadIsTheOneTheRunTakes) {
+  EXPECT_EQ(With("d.AnimationStep = 0.02\nPrint Err.Number; d.AutoAnimationStep; "
+                 "Format(d.AnimationStep, \"0.0000\")\n"),
+            "0True0.0333\n");
+  EXPECT_DOUBLE_EQ(engine_->GetTimeStep(), 1.0 / 30.0);
+  EXPECT_EQ(With("d.AutoAnimationStep = False\nPrint d.AnimationStep\n"), "0.02\n");
+  EXPECT_DOUBLE_EQ(engine_->GetTimeStep(), 0.02);
+  EXPECT_EQ(With("d.VariableIntegrationStep = True\nd.StepsPerFrame = 4\nPrint d.StepsPerFrame; "
+                 "d.IntegrationStep\nd.VariableIntegrationStep = False\n"
+                 "Print d.StepsPerFrame; d.IntegrationStep"),
+            "10.02\n40.005\n");
+}
+
 TEST_F(SimulationSettings, ScaleFactorAndViewWidthIgnoreWhatTheViewDialogRefuses) {
   EXPECT_EQ(With("d.ScaleFactor = 2\nd.ScaleFactor = 0\nd.ScaleFactor = -1\nd.ScaleFactor = 1e300\n"
                  "d.ScaleFactor = 1e-300\nPrint d.ScaleFactor\nd.ViewWidth = 1e-300\n"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bodies/Polygon.h"
 #include "bodies/Table.h"
 #include "bodies/points/Point.h"
 #include "constraints/CurvedSlot.h"
@@ -89,6 +90,44 @@ TEST_F(Constraints, ACurvedSlotsSplinePointsAreEditedWithinTheirRangeAndReadBack
           "c.ClosedSlot = True\nPrint c.ClosedSlot;\nc.ClosedSlot = False\nPrint c.ClosedSlot"),
       "curvedslot400\n542\n9053\nTrueFalse\n");
   EXPECT_EQ(slot->GetPointTable()->GetPoint(3), TVector(4, 2));
+}
+
+TEST_F(Constraints, ACurvedSlotsNewPointIsOneUndoableStepAndOneItCannotHoldIsRefused) {
+  TTable* table = Adopt(std::make_unique<TTable>());
+  for (const TVector& p : {TVector(0, 0), TVector(1, 1), TVector(2, 0)}) table->AppendPoint(p);
+  TCurvedSlot* slot = Adopt(std::make_unique<TCurvedSlot>());
+  slot->SetPointTable(table);
+  EXPECT_EQ(Run("Objects.Constraint(1).AddVertex 1, 0.25, 0.5"), "");
+  ASSERT_EQ(table->GetCount(), 4);
+  EXPECT_EQ(table->GetPoint(1), TVector(0.25, 0.5));
+  // Undone, the curve is as it was: no copy of a neighbour is left half made.
+  commands_->GetLastCommand()->Undo();
+  ASSERT_EQ(table->GetCount(), 3);
+  EXPECT_EQ(table->GetPoint(1), TVector(0, 0));
+  commands_->GetLastCommand()->Redo();
+  EXPECT_EQ(table->GetPoint(1), TVector(0.25, 0.5));
+
+  // Coordinates no curve can hold change nothing; the script hears why.
+  const int32_t changes = document_->GetChangeCount();
+  for (const char* call : {"AddVertex 1, 1E300, 0.2", "AddVertex 5, 0.2, -1E300",
+                           "AddVertex 2, 1E16, 0"}) {
+    EXPECT_EQ(Caught(std::string("Objects.Constraint(1).") + call), "905\n") << call;
+  }
+  EXPECT_EQ(table->GetCount(), 4);
+  EXPECT_EQ(document_->GetChangeCount(), changes);
+  EXPECT_TRUE(failures_.errors.empty());
+  // The point table's cells keep the same range.
+  slot->SetNumberProperty(point_ref::Make(point_ref::kHotFrame, 2, true), 1e300);
+  EXPECT_EQ(table->GetPoint(2), TVector(0, 0));
+  double value = 0.0;
+  double lowest = 0.0;
+  double highest = 0.0;
+  int32_t kind = 0;
+  ASSERT_EQ(slot->GetRangedNumber(point_ref::Make(point_ref::kHotFrame, 2, false), value, lowest,
+                                  highest, kind),
+            1);
+  EXPECT_LT(highest, 1e300);
+  EXPECT_GT(lowest, -1e300);
 }
 
 TEST_F(Constraints, TheCollectionLeavesTheWorldsFieldsOutAndNoConstraintOfTheUsers) {
