@@ -636,8 +636,9 @@ void UndoRoundTripTest::Sweep() {
   EXPECT_FALSE(stuck_) << "a loop waiting for the user did not end on Escape";
   // An edit the user can keep is one the document counts, so that closing it asks first.
   TCommandCore* const last = app_->Commands().GetLastCommand();
-  if (last != lastBefore && last != nullptr && last->CanUndo() != 0 && last->IsPerformed() != 0)
+  if (last != lastBefore && last != nullptr && last->CanUndo() != 0 && last->IsPerformed() != 0) {
     EXPECT_NE(Changes(), changesBefore) << "the command left an Undo but no change to save";
+  }
   if (c.command == kImportCommand) {
     ASSERT_EQ(UndoLabel(), "Undo Import") << "the import left no Undo of its own";
     EXPECT_EQ(world_->Objects().size(), objectsBefore + 2) << "the two circles did not come";
@@ -790,9 +791,10 @@ void UndoRoundTripTest::TakeBackAcross(const std::vector<uint8_t>& before,
                                      WithoutBlockContents(without(after), kSolverRecordBlock))
       GTEST_SKIP() << "the run between moved the start:" << DescribeDifference(after, now);
     // An export writes a file and keeps its settings: nothing else of the world is stored anew.
-    if (between != Between::kRunAndReset)
+    if (between != Between::kRunAndReset) {
       EXPECT_TRUE(now == without(after))
           << "the export changed the saved world:" << DescribeDifference(without(after), now);
+    }
   }
   ASSERT_EQ(app_->Commands().GetLastCommand(), last) << "the command between ended the Undo";
   EXPECT_EQ(UndoLabel(), label);
