@@ -495,6 +495,18 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
     Command(2000);
   }
 
+  // Once a dialog's own steps are done, the alerts that follow hear Escape, the nth (from 0) of
+  // them as the idle loop comes back; a loop that still waits after three is stuck.
+  void EscapeAlert(int32_t nth) {
+    if (nth < 3) {
+      asked_ = true;
+      InjectKeyStroke(VK_ESCAPE);
+      return;
+    }
+    stuck_ = true;
+    PostQuitMessage(0);
+  }
+
   int32_t Changes() const {
     const auto* document = dynamic_cast<const TQVDoc*>(world_->GetDocument());
     return document != nullptr ? document->GetChangeCount() : 0;
@@ -516,15 +528,8 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
         case 1:
           InjectKeyStroke(VK_RETURN);
           break;
-        case 2:
-        case 3:
-        case 4:
-          asked_ = true;
-          InjectKeyStroke(VK_ESCAPE);
-          break;
         default:
-          stuck_ = true;
-          PostQuitMessage(0);
+          EscapeAlert(step - 3);
       }
       return true;
     });
@@ -928,15 +933,8 @@ std::string UndoRoundTripTest::ChangeField(int16_t command, size_t index) {
         else
           InjectKeyStroke(VK_RETURN);
         break;
-      case 3:
-      case 4:
-      case 5:
-        asked_ = true;
-        InjectKeyStroke(VK_ESCAPE);
-        break;
       default:
-        stuck_ = true;
-        PostQuitMessage(0);
+        EscapeAlert(step - 4);
     }
     return true;
   });

@@ -163,6 +163,29 @@ class EditCommands : public SampleScenario {
     ASSERT_TRUE(Me().Idle());
   }
 
+  // The box deleted by its key, then `between`, a change of its own with an Undo of its own:
+  // Ctrl+Z takes back `between` alone, and the world is as the Delete left it.
+  void UndoTakesBackWhatFollowsADelete(const std::string& name,
+                                       const std::function<void()>& between) {
+    ASSERT_NO_FATAL_FAILURE(OpenWithBox(name));
+    Me().Click(BoxX(), BoxY());
+    ASSERT_TRUE(Me().Idle());
+    Me().Key("Delete");
+    ASSERT_TRUE(Me().Idle());
+    ASSERT_TRUE(FindBox().Empty()) << "the box is still shown";
+    SaveAndRead();
+    const std::vector<int32_t> deleted = ObjectOrder(CopyPath());
+    const Picture undoDelete = UndoItem();
+    ASSERT_NO_FATAL_FAILURE(between());
+    EXPECT_NE(UndoItem(), undoDelete) << "what followed the Delete left no Undo of its own";
+    Me().Control("z");
+    ASSERT_TRUE(Me().Idle());
+
+    const SavedWorld saved = SaveAndRead();
+    EXPECT_TRUE(saved.BodiesOfKind("TRectangle").empty()) << saved.Description();
+    EXPECT_EQ(ObjectOrder(CopyPath()), deleted) << saved.Description();
+  }
+
   // A file dialog titled so takes the path typed and closes.
   static void AnswerFileDialog(const std::string& title, const std::string& path) {
     ASSERT_TRUE(Me().WaitUntil([&] { return Me().FocusedTitle() == title; }))
@@ -397,7 +420,9 @@ TEST_F(EditCommands, UndoOfDeleteAfterAnExportGivesTheBoxBackWithItsSpring) {
   });
 }
 
-TEST_F(EditCommands, UndoOfDeleteAfterAnImportGivesTheBoxBackWithItsSpring) {
+// An import and a table read are changes of their own: Ctrl+Z after one takes it back, and the
+// Delete before it stays done.
+TEST_F(EditCommands, UndoAfterADeleteAndAnImportTakesBackTheImportAlone) {
   const std::string drawing = Home().Path("four-circles.dxf");
   std::ofstream out(drawing);
   out << "0\nSECTION\n2\nENTITIES\n";
@@ -405,16 +430,16 @@ TEST_F(EditCommands, UndoOfDeleteAfterAnImportGivesTheBoxBackWithItsSpring) {
     out << "0\nCIRCLE\n8\n0\n10\n" << 1 + i << ".0\n20\n3.0\n30\n0.0\n40\n0.2\n";
   out << "0\nENDSEC\n0\nEOF\n";
   out.close();
-  UndoDeleteAcross("undo-after-import.yb", [&] {
+  UndoTakesBackWhatFollowsADelete("undo-after-import.yb", [&] {
     ASSERT_TRUE(Click({"File", "Import..."}));
     AnswerFileDialog("Import", drawing);
   });
 }
 
-TEST_F(EditCommands, UndoOfDeleteAfterATableReadGivesTheBoxBackWithItsSpring) {
+TEST_F(EditCommands, UndoAfterADeleteAndATableReadTakesBackTheReadAlone) {
   const std::string table = Home().Path("between.dta");
   std::ofstream(table) << "time k\n0 36\n100 36\n";
-  UndoDeleteAcross("undo-after-table.yb", [&] {
+  UndoTakesBackWhatFollowsADelete("undo-after-table.yb", [&] {
     ASSERT_TRUE(Click({"World", "Read Data Table..."}));
     AnswerFileDialog("Read a data table", table);
   });

@@ -244,6 +244,8 @@ TEST_F(ScriptDocuments, CloseClosesAnUnchangedWindowAtOnce) {
   EXPECT_TRUE(Plain(Me().Grab(WorldView()))) << "the window is still shown";
 }
 
+// A Close the user cancels keeps the window and answers an error (900); No to the question
+// closes it without saving.
 TEST_F(ScriptDocuments, CloseOfAChangedWindowAsksAndCancelKeepsItAndNoLeavesTheFile) {
   ASSERT_TRUE(StartOnSample("pendulum.yb"));
   const std::string file = Home().Sample("pendulum.yb");
@@ -251,12 +253,13 @@ TEST_F(ScriptDocuments, CloseOfAChangedWindowAsksAndCancelKeepsItAndNoLeavesTheF
   ASSERT_TRUE(RunScript(WriteScript(
       "close-changed.ybs",
       {"Sub Main()", "  Dim d As YBDocument", "  Set d = YB.ActiveDocument", "  Dim c As YBBody",
-       "  Set c = d.NewBody(\"circle\")", "  d.Close", "  Print \"kept \"; YB.Documents.Count",
-       "  d.Close", "  Print \"closed \"; YB.Documents.Count", "  On Error Resume Next",
-       "  Dim n As String", "  n = d.Name", "  Print \"then \"; Err.Number", "End Sub"})));
+       "  Set c = d.NewBody(\"circle\")", "  On Error Resume Next", "  d.Close",
+       "  Print \"kept \"; YB.Documents.Count; \" error \"; Err.Number", "  Err.Clear",
+       "  d.Close", "  Print \"closed \"; YB.Documents.Count", "  Dim n As String",
+       "  n = d.Name", "  Print \"then \"; Err.Number", "End Sub"})));
   ASSERT_TRUE(Answer("Escape"));
   ASSERT_TRUE(Me().WaitUntil([] { return Said("kept "); })) << Program()->Output();
-  EXPECT_TRUE(Said("kept 1\n")) << Program()->Output();
+  EXPECT_TRUE(Said("kept 1 error 900\n")) << Program()->Output();
   ASSERT_TRUE(Answer("n"));
   ASSERT_TRUE(Me().WaitUntil([] { return Said("then "); })) << Program()->Output();
   Me().MoveTo(0, 0);

@@ -190,22 +190,22 @@ TEST_F(ScriptFaults, AScriptCollidesTheBodiesOfADocumentItMade) {
   EXPECT_TRUE(Said("made collide error 0\n")) << Program()->Output();
 }
 
-// A sent script's run that fails is shown as World > Run shows it, and the script then hears
-// of it by the run's answer.
-TEST_F(ScriptFaults, ASentRunThatFailsAlertsAndAnswersOne) {
+// A sent script's run that fails is its sender's to hear of: no alert comes over the user's
+// world, the run answers error 900 with what the alert would have said, and the script stops
+// there.
+TEST_F(ScriptFaults, ASentRunThatFailsAnswersItsErrorWithoutAnAlert) {
   ASSERT_TRUE(Start("spring-and-pin.yb"));
-  FILE* sender = popen(ExecuteCommand("Set d = YB.ActiveDocument : d.Constraint(5).K.Value = 1E+300"
-                                      " : Print \"ran \"; d.Run(20)")
-                           .c_str(),
-                       "r");
-  ASSERT_NE(sender, nullptr);
-  const bool alerted = Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") != 0; });
-  EXPECT_TRUE(alerted) << "no alert: " << Program()->Output();
-  EXPECT_TRUE(Said("A value of constraint 5 grew too large to hold.")) << Program()->Output();
-  if (alerted) Me().Key("Return");
-  EXPECT_TRUE(Me().WaitUntil([] { return Said("ran "); })) << Program()->Output();
-  EXPECT_TRUE(Said("ran 1\n")) << Program()->Output();
-  pclose(sender);
+  const std::string answer =
+      Shell(ExecuteCommand("Set d = YB.ActiveDocument : d.Constraint(5).K.Value = 1E+300"
+                           " : Print \"ran \"; d.Run(20)"));
+  EXPECT_EQ(answer.rfind("not processed: Run-time error 900", 0), 0u) << answer;
+  EXPECT_NE(answer.find("A value of constraint 5 grew too large to hold."), std::string::npos)
+      << answer;
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().WindowTitled("Yarrowby"), XWindowId{0}) << "an alert came";
+  // The print began before the run; its value never came.
+  EXPECT_FALSE(Said("ran 0") || Said("ran 1")) << Program()->Output();
+  Stop();  // the spring's constant changed the world
 }
 
 }  // namespace

@@ -27,6 +27,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Prints an empty page on the dialog's device and lets the device go.
+void PrintOnePage(HDC device) {
+  ASSERT_NE(device, nullptr);
+  DOCINFO info;
+  info.lpszDocName = "print";
+  ASSERT_GT(StartDoc(device, &info), 0);
+  ASSERT_GT(StartPage(device), 0);
+  ASSERT_GT(EndPage(device), 0);
+  ASSERT_GT(EndDoc(device), 0);
+  DeleteDC(device);
+}
+
 class PrintDialogTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -98,14 +110,7 @@ TEST_F(PrintDialogTest, TheDialogOffersThePdfPrinterAndRefusesAnEmptyFile) {
   EXPECT_EQ(printer, "PDF");
   EXPECT_EQ(offered, (folder_ / "print.pdf").string());
   EXPECT_EQ(BeepCount(), beeps + 1);
-  ASSERT_NE(record.hDC, nullptr);
-  DOCINFO info;
-  info.lpszDocName = "print";
-  ASSERT_GT(StartDoc(record.hDC, &info), 0);
-  ASSERT_GT(StartPage(record.hDC), 0);
-  ASSERT_GT(EndPage(record.hDC), 0);
-  ASSERT_GT(EndDoc(record.hDC), 0);
-  DeleteDC(record.hDC);
+  ASSERT_NO_FATAL_FAILURE(PrintOnePage(record.hDC));
   EXPECT_TRUE(fs::exists(chosen));
 
   ScriptUser({[] { SendMessage(GetPrintDialogWindow(), WM_CLOSE, 0, 0); }});
@@ -153,14 +158,7 @@ TEST_F(PrintDialogTest, TheOutputFileIsReplacedOnlyWhenTheUserAgrees) {
   EXPECT_NE(told[1].find("does not exist"), std::string::npos) << told[1];
   EXPECT_NE(told[2].find("the window \"shown.yb\" shows that file"), std::string::npos) << told[2];
   EXPECT_EQ(told[3], told[0]);
-  ASSERT_NE(record.hDC, nullptr);
-  DOCINFO info;
-  info.lpszDocName = "print";
-  ASSERT_GT(StartDoc(record.hDC, &info), 0);
-  ASSERT_GT(StartPage(record.hDC), 0);
-  ASSERT_GT(EndPage(record.hDC), 0);
-  ASSERT_GT(EndDoc(record.hDC), 0);
-  DeleteDC(record.hDC);
+  ASSERT_NO_FATAL_FAILURE(PrintOnePage(record.hDC));
   std::ifstream printed(world, std::ios::binary);
   std::string start(4, '\0');
   printed.read(start.data(), 4);
