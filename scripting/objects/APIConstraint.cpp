@@ -265,9 +265,9 @@ APIResult TAPIConstraint::SetDrive(const char* const words[4], const Str255& wor
       break;
     }
   }
-  // Constraints without a drive ignore it.
-  ApplyObjectEdit(*constraint,
-                  [index](TLink& object) { object.SetShortProperty(kTagDrive, index); });
+  // Only a motor or an actuator has a drive: any other constraint ignores the set, and a drive
+  // set to the one it has changes nothing. Neither makes a command.
+  if (TLink* piston = TargetOfClass(TPiston::kClassID)) ApplyShortEdit(*piston, kTagDrive, index);
   return context.Result();
 }
 

@@ -61,6 +61,10 @@ TEST_F(Constraints, MembersOfOtherKindsFailWithTheirCodes) {
   EXPECT_EQ(Caught("Print Objects.Constraint(1).MotorType"), "901\n");
   EXPECT_EQ(Caught("Print Objects.Constraint(1).VertexCount"), "901\n");
   EXPECT_EQ(Caught("Print Objects.Constraint(1).ClosedSlot"), "903\n");
+  // A pin has no drive: a drive set on it is ignored, and leaves no command to undo.
+  TCommandCore* const last = commands_->GetLastCommand();
+  EXPECT_EQ(Caught("Objects.Constraint(1).MotorType = \"position\""), "0\n");
+  EXPECT_EQ(commands_->GetLastCommand(), last);
 }
 
 TEST_F(Constraints, DriveWordsAreMatchedWithoutCaseAndUnknownWordsChooseTheFirst) {
@@ -72,6 +76,10 @@ TEST_F(Constraints, DriveWordsAreMatchedWithoutCaseAndUnknownWordsChooseTheFirst
   uint16_t drive = 9;
   piston->GetShortProperty(MakeTag("kres"), drive, nullptr);
   EXPECT_EQ(drive, 0);
+  // Set to the drive it has, nothing changes and no command is made.
+  TCommandCore* const last = commands_->GetLastCommand();
+  EXPECT_EQ(Run("Objects.Constraint(1).ActuatorType = \"force\""), "");
+  EXPECT_EQ(commands_->GetLastCommand(), last);
 }
 
 TEST_F(Constraints, ACurvedSlotsSplinePointsAreEditedWithinTheirRangeAndReadBack) {
