@@ -132,16 +132,21 @@ class EditCommands : public SampleScenario {
     EXPECT_TRUE(Me().Idle());
   }
 
-  // The box deleted by its key, `between` done, and the Delete undone by Ctrl+Z: the box is back
-  // with the spring's end on it, every object under its own number in its old place (whatever
-  // `between` added comes after them), and a run moves the box toward the anchor.
-  void UndoDeleteAcross(const std::string& name, const std::function<void()>& between) {
+  // A copy of the sample opened, and its box clicked and deleted by its key.
+  void DeleteTheBox(const std::string& name) {
     ASSERT_NO_FATAL_FAILURE(OpenWithBox(name));
     Me().Click(BoxX(), BoxY());
     ASSERT_TRUE(Me().Idle());
     Me().Key("Delete");
     ASSERT_TRUE(Me().Idle());
     ASSERT_TRUE(FindBox().Empty()) << "the box is still shown";
+  }
+
+  // The box deleted by its key, `between` done, and the Delete undone by Ctrl+Z: the box is back
+  // with the spring's end on it, every object under its own number in its old place (whatever
+  // `between` added comes after them), and a run moves the box toward the anchor.
+  void UndoDeleteAcross(const std::string& name, const std::function<void()>& between) {
+    ASSERT_NO_FATAL_FAILURE(DeleteTheBox(name));
     ASSERT_NO_FATAL_FAILURE(between());
     Me().Control("z");
     ASSERT_TRUE(Me().Idle());
@@ -167,12 +172,7 @@ class EditCommands : public SampleScenario {
   // Ctrl+Z takes back `between` alone, and the world is as the Delete left it.
   void UndoTakesBackWhatFollowsADelete(const std::string& name,
                                        const std::function<void()>& between) {
-    ASSERT_NO_FATAL_FAILURE(OpenWithBox(name));
-    Me().Click(BoxX(), BoxY());
-    ASSERT_TRUE(Me().Idle());
-    Me().Key("Delete");
-    ASSERT_TRUE(Me().Idle());
-    ASSERT_TRUE(FindBox().Empty()) << "the box is still shown";
+    ASSERT_NO_FATAL_FAILURE(DeleteTheBox(name));
     SaveAndRead();
     const std::vector<int32_t> deleted = ObjectOrder(CopyPath());
     const Picture undoDelete = UndoItem();
