@@ -301,10 +301,12 @@ void TExporter::KeepWhatWasCollected(bool tell) {
   // A failure that shows no alert would leave the text to the next one.
   if (!tell) return;
   const auto [first, last] = std::minmax_element(exportedFrames_.begin(), exportedFrames_.end());
-  const std::string holder =
-      oneFilePerFrame_ ? std::string("its files hold")
-                       : "\"" + std::filesystem::path(fileSpec_.name.Chars()).filename().string() +
-                             "\" holds";
+  std::string holder = "its files hold";
+  if (!oneFilePerFrame_) {
+    holder = "\"";
+    holder += std::filesystem::path(fileSpec_.name.Chars()).filename().string();
+    holder += "\" holds";
+  }
   // Said first: the cause's own detail may be long, and a detail has room for 255 characters.
   std::string detail = "The export stopped there; " + holder + " frames " + std::to_string(*first) +
                        " to " + std::to_string(*last) + ".";
