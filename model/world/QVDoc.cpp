@@ -1,7 +1,5 @@
 #include "model/world/QVDoc.h"
 
-#include <strings.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <span>
