@@ -9,6 +9,7 @@
 
 #include "bodies/Body.h"
 #include "bodies/points/Point.h"
+#include "constraints/RecordedQuantities.h"
 #include "core/ClassRegistry.h"
 #include "core/Failure.h"
 #include "core/port/Port.h"
@@ -152,18 +153,8 @@ void TForce::WriteElements(TObjectWriter& writer) {
 }
 
 void TForce::FrameChanged(int16_t frame, int16_t first, int16_t last) {
-  const std::vector<TFormula*> quantities = RecordedQuantities();
-  if (quantities.empty()) return;
-  TWorldDoc* world = GetWorld();
-  TFrameStore* store = world != nullptr ? world->GetStore() : nullptr;
-  const int32_t offset = world != nullptr ? world->RecordedValueOffset(this) : -1;
-  // A quantity that became a formula after the frames were recorded has no value in them.
-  const int32_t recorded = offset >= 0 ? world->RecordLayout().RecordedCount(this) : 0;
-  const bool held = store != nullptr && frame >= 0 && frame >= first && frame <= last;
-  for (int32_t i = 0; i < static_cast<int32_t>(quantities.size()); ++i) {
-    const double value = held && i < recorded ? store->Value(frame, offset + i) : TFormula::kNoValue;
-    quantities[static_cast<size_t>(i)]->StoreConstant(value);
-  }
+  // At the start, and at a frame not held, the arrow is worked out from the formulas afresh.
+  ShowRecordedQuantities(*this, RecordedQuantities(), frame, first, last, true);
 }
 
 void TForce::MoveTo(const TVector& position, uint16_t movePoint) {

@@ -4,6 +4,7 @@
 
 #include "bodies/points/Point.h"
 #include "constraints/Gear.h"
+#include "constraints/RecordedQuantities.h"
 #include "core/Failure.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
@@ -154,14 +155,5 @@ void TGear::WriteElements(TObjectWriter& writer) {
 }
 
 void TGear::FrameChanged(int16_t frame, int16_t first, int16_t last) {
-  TWorldDoc* world = GetWorld();
-  TFrameStore* store = world != nullptr ? world->GetStore() : nullptr;
-  if (store == nullptr || frame < 0 || frame < first || frame > last) return;
-  const int32_t offset = world->RecordedValueOffset(this);
-  if (offset < 0) return;
-  // A quantity that became a formula after the frames were recorded has no value in them.
-  const int32_t recorded = world->RecordLayout().RecordedCount(this);
-  const std::vector<TFormula*> quantities = RecordedQuantities();
-  for (int32_t i = 0; i < recorded && i < static_cast<int32_t>(quantities.size()); ++i)
-    quantities[static_cast<size_t>(i)]->StoreConstant(store->Value(frame, offset + i));
+  ShowRecordedQuantities(*this, RecordedQuantities(), frame, first, last, false);
 }
