@@ -56,7 +56,7 @@ void TDXFExporter::Init(int16_t command, TWorldDoc* world, void* view, TExportHa
 }
 
 void TDXFExporter::EstimateSize(int32_t& a, int32_t& b, int32_t& initialSize) {
-  const int32_t frames = FrameCount();
+  const int32_t frames = FramesToWrite();
   // Per-frame files hold one frame each: together they need what the frames need, not that
   // times the frame count.
   a = OneFilePerFrame() ? (2048 + 1024) * frames + 1024 : 2 * (2048 * frames + 1024);

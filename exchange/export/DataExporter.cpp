@@ -301,7 +301,7 @@ void TDataExporter::EstimateSize(int32_t& a, int32_t& b, int32_t& initialSize) {
     columns += meter->CountExportColumns(includeXAxis_);
   const int32_t rowBytes = 9 * columns - 1;
   const int32_t headerBytes = includeHeader_ ? 2 * rowBytes : 0;
-  a += rowBytes * FrameCount() + headerBytes;
+  a += rowBytes * FramesToWrite() + headerBytes;
   initialSize = kBaseStreamSize + rowBytes + headerBytes + 1024;
 }
 

@@ -18,6 +18,7 @@
 #include "core/UnitHandler.h"
 #include "exchange/export/ExportHandler.h"
 #include "exchange/export/ExportType.h"
+#include "model/world/RunLimits.h"
 #include "model/world/WorldDoc.h"
 #include "platform/dde/Ddeml.h"
 #include "platform/win32/Dialog.h"
@@ -173,6 +174,12 @@ void TExporter::Init(int16_t command, TWorldDoc* world, void* view, TExportHandl
 
 int32_t TExporter::FrameCount() const {
   return std::abs(stopFrame_ - startFrame_) / frameStep_ + 1;
+}
+
+int32_t TExporter::FramesToWrite() const {
+  const int32_t first = std::min(startFrame_, stopFrame_);
+  const int32_t last = std::min<int32_t>(std::max(startFrame_, stopFrame_), kLastRunnableFrame);
+  return first <= last ? (last - first) / frameStep_ + 1 : 0;
 }
 
 void TExporter::EstimateSize(int32_t& a, int32_t& b, int32_t& initialSize) {

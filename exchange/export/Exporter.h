@@ -76,6 +76,9 @@ class TExporter : public TCommand, public TRunListener {
   bool IsMultiFrame() const { return multiFrame_; }
   // |stop - start| / step + 1.
   int32_t FrameCount() const;
+  // The frames of the range a run can reach, which are those the export writes: none past the
+  // last frame a recording holds, where the run stops.
+  int32_t FramesToWrite() const;
   // The frames exported so far, in order.
   const std::vector<int32_t>& ExportedFrames() const { return exportedFrames_; }
   // The name the per-frame file of number gets: the stem, a blank, the number padded with zeros

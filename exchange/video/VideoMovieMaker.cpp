@@ -138,7 +138,7 @@ void TVideoMovieMaker::OpenFile() {
     streamOpen_ = true;
     Str255 name;
     File().GetName(name);
-    if (library_->InitStream(name.Chars(), FrameCount(), rate, width_, height_, dib) == 0)
+    if (library_->InitStream(name.Chars(), FramesToWrite(), rate, width_, height_, dib) == 0)
       ThrowFailure(kErrVideoStream, 0);
     library_->MakeCompressedStream();
     const uint32_t formatSize = ReadU32(dib, 0) + 4 * ReadU32(dib, 32);
@@ -151,11 +151,13 @@ void TVideoMovieMaker::OpenFile() {
 }
 
 void TVideoMovieMaker::ConfirmSize(int16_t depth, int16_t repeat) {
-  const uint64_t bytes = MovieBytes(FrameCount(), repeat, width_, height_, depth);
+  // Only the frames a run can reach go into the movie: the size told is the one written.
+  const int32_t frames = FramesToWrite();
+  const uint64_t bytes = MovieBytes(frames, repeat, width_, height_, depth);
   if (bytes <= SizeToAskAbout() || Handler() == nullptr) return;
   const std::string question =
       "The movie will take about " + SizeInWords(bytes) + " on disk (" +
-      std::to_string(FrameCount()) + " frames of " + std::to_string(width_) + " by " +
+      std::to_string(frames) + " frames of " + std::to_string(width_) + " by " +
       std::to_string(height_) + " pixels). Write it? To make it smaller, choose Options in the "
       "Export dialog and export every few frames.";
   if (Handler()->ConfirmReplace(Str255(question.c_str())) != kPromptYesTag)

@@ -128,6 +128,8 @@ void TQVDoc::ReadDocument(const std::string& path) {
   // becomes a new, untitled world.
   if (type == kNoFileType) {
     ReadAlternateFile(path);
+    // Untitled, since saving must not write over the drawing, but named as its window is.
+    untitledName_ = std::filesystem::path(path).filename().string();
     readFromDrawing_ = true;
     changes_ = 0;
     return;

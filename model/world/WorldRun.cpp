@@ -9,13 +9,12 @@
 #include "core/Failure.h"
 #include "model/world/RunCommand.h"
 #include "model/world/RunFieldCheck.h"
+#include "model/world/RunLimits.h"
 #include "model/world/WorldDisplay.h"
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldParticipants.h"
 
 namespace {
-
-constexpr int16_t kLastRunnableFrame = 32765;
 
 // The run errors of a value too large to hold: a formula's result, or the state of a body.
 constexpr int16_t kErrFormulaOverflow = -28804;

@@ -10,8 +10,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bodies/Shapes.h"
@@ -779,6 +781,11 @@ std::string Describe(const std::vector<Corners>& outlines) {
   return ::testing::AssertionSuccess();
 }
 
+std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 std::vector<std::string> FilesIn(const std::filesystem::path& folder) {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(folder))
@@ -972,6 +979,136 @@ TEST_F(Exports, ASentExportDXFIntoAMissingFolderAnswersTheSenderWithoutAnAlert) 
   EXPECT_NE(Program()->Output().find("exported 908\n"), std::string::npos) << Program()->Output();
   EXPECT_TRUE(Me().WindowTitled("Yarrowby") == 0) << "an alert was shown";
   EXPECT_FALSE(std::filesystem::exists(drawing));
+}
+
+// Every road that writes a file, aimed at a world document of the program named as the road's
+// files are named, asks before the world is replaced, and No leaves its bytes as they were: Save
+// of a new world, Save As, Print, the meter data, movie and drawing exports, the drawing of each
+// frame (whose question comes as the run reaches the frame's file) and the Script Editor's Save
+// As.
+TEST_F(Exports, EveryRoadThatWritesAFileAsksBeforeItReplacesAWorldAndNoKeepsIt) {
+  ASSERT_TRUE(OpenCopy("every-road.yb"));
+  const auto windowsTitled = [](const std::string& title) {
+    const std::vector<std::string> titles = Me().Titles();
+    return static_cast<int>(std::count(titles.begin(), titles.end(), title));
+  };
+  const auto focused = [](const std::string& title) -> ::testing::AssertionResult {
+    if (!Me().WaitUntil([&] { return Me().FocusedTitle() == title; }))
+      return ::testing::AssertionFailure()
+             << "\"" << title << "\" did not take the keyboard: " << Me().FocusedTitle();
+    return Me().Idle();
+  };
+  // The file dialog titled so, given the name typed and Return, asks whether to replace the
+  // file in a second window of its title; N closes the question and leaves the dialog, which
+  // Escape then closes.
+  const auto asksAndNoKeepsTheDialog = [&](const std::string& title) -> ::testing::AssertionResult {
+    if (!Me().WaitUntil([&] { return windowsTitled(title) != 1; }) || windowsTitled(title) != 2)
+      return ::testing::AssertionFailure() << "no question under \"" << title
+                                           << "\": " << ::testing::PrintToString(Me().Titles());
+    if (::testing::AssertionResult idle = Me().Idle(); !idle) return idle;
+    Me().Key("n");
+    if (!Me().WaitUntil([&] { return windowsTitled(title) == 1; }))
+      return ::testing::AssertionFailure() << "N did not answer the question under \"" << title
+                                           << "\": " << ::testing::PrintToString(Me().Titles());
+    if (::testing::AssertionResult stayed = focused(title); !stayed) return stayed;
+    Me().Key("Escape");
+    if (!Me().WaitUntil([&] { return windowsTitled(title) == 0; }))
+      return ::testing::AssertionFailure() << "Escape left the dialog \"" << title << "\"";
+    return Me().Idle();
+  };
+  const std::string world = FileBytes(Home().Sample("pendulum.yb"));
+  ASSERT_FALSE(world.empty());
+  const auto aimedAt = [&](const std::string& name) {
+    const std::string path = Home().Path(name);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << world;
+    return path;
+  };
+  const std::string aimed = aimedAt("aimed.yb");
+
+  Me().Control("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Person::NamesUntitledWorld(Me().FocusedTitle()); }))
+      << "no new world took the keyboard: " << Me().FocusedTitle();
+  ASSERT_TRUE(Me().Idle());
+  Me().Control("s");
+  ASSERT_TRUE(focused("Save the world as"));
+  Me().Type(aimed);
+  Me().Key("Return");
+  ASSERT_TRUE(asksAndNoKeepsTheDialog("Save the world as")) << "Save";
+  EXPECT_EQ(FileBytes(aimed), world) << "Save";
+  Me().Control("w");
+  ASSERT_TRUE(Me().WaitUntil([] { return !Person::NamesUntitledWorld(Me().FocusedTitle()); }))
+      << "Ctrl+W left the new world";
+  ASSERT_TRUE(Me().Idle());
+
+  ASSERT_TRUE(Click({"File", "Save As..."}));
+  ASSERT_TRUE(focused("Save the world as"));
+  Me().Type(aimed);
+  Me().Key("Return");
+  ASSERT_TRUE(asksAndNoKeepsTheDialog("Save the world as")) << "Save As";
+  EXPECT_EQ(FileBytes(aimed), world) << "Save As";
+
+  Me().Control("p");
+  ASSERT_TRUE(focused("Print"));
+  Me().Key("End");
+  Me().Key("Home", {"Shift_L"});
+  Me().Type(aimed);
+  Me().Key("Return");
+  ASSERT_TRUE(asksAndNoKeepsTheDialog("Print")) << "Print";
+  EXPECT_EQ(FileBytes(aimed), world) << "Print";
+
+  // A meter of the square, for its data to be exported.
+  const Box square = OutlineOf("TRectangle");
+  ASSERT_FALSE(square.Empty());
+  Me().Click(square.x, square.y + square.height / 2);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Click({"Meter", "Position"}, {.objectMenu = "OutMassMenu"}));
+  ASSERT_TRUE(Me().Idle());
+  // The export dialog opens on the meter data; the movie is two kinds further down.
+  for (const auto& [kind, name] : {std::pair{kMeterData, "aimed.dta"}, {kMovie, "aimed.avi"}}) {
+    const std::string target = aimedAt(name);
+    ASSERT_TRUE(OpenExportDialog(true));
+    if (kind != kMeterData) ChooseKindByKeys(kind);
+    if (HasFatalFailure()) return;
+    Me().Key("n", {"Alt_L"});
+    Me().Type(target);
+    Me().Key("Return");
+    ASSERT_TRUE(asksAndNoKeepsTheDialog("Export")) << name;
+    EXPECT_EQ(FileBytes(target), world) << name;
+  }
+  const std::string drawing = aimedAt("aimed.dxf");
+  ASSERT_TRUE(OpenExportDialogFrom({"File", "More Exports", "DXF of This Frame..."}));
+  Me().Key("n", {"Alt_L"});
+  Me().Type(drawing);
+  Me().Key("Return");
+  ASSERT_TRUE(asksAndNoKeepsTheDialog("Export")) << "DXF of This Frame";
+  EXPECT_EQ(FileBytes(drawing), world) << "DXF of This Frame";
+
+  const std::string firstFrame = aimedAt("frames 0000.dxf");
+  ASSERT_TRUE(OpenExportDialogFrom({"File", "More Exports", "DXF of Each Frame..."}));
+  Me().Key("n", {"Alt_L"});
+  Me().Type(Home().Path("frames.dxf"));
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Export") == 0; }));
+  ASSERT_TRUE(focused("Yarrowby")) << "the drawing of the first frame did not ask";
+  Me().Key("n");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") == 0; }))
+      << "N did not answer the question of the first frame's drawing";
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(FileBytes(firstFrame), world) << "DXF of Each Frame";
+  EXPECT_FALSE(std::filesystem::exists(Home().Path("frames 0001.dxf"))) << "the export went on";
+
+  ASSERT_TRUE(Click({"Script", "New Script"}));
+  ASSERT_TRUE(focused("Script Editor - (Untitled)"));
+  Me().Control("a");
+  ASSERT_TRUE(focused("Save Script As"));
+  Me().Type(aimed);
+  Me().Key("Return");
+  ASSERT_TRUE(asksAndNoKeepsTheDialog("Save Script As")) << "the Script Editor's Save As";
+  EXPECT_EQ(FileBytes(aimed), world) << "the Script Editor's Save As";
+  ASSERT_TRUE(focused("Script Editor - (Untitled)"));
+  Me().Control("w");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Script Editor - (Untitled)") == 0; }));
+  ASSERT_TRUE(Me().Idle());
 }
 
 }  // namespace

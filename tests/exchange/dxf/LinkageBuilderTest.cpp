@@ -115,6 +115,9 @@ std::map<std::string, T*> ByName(TWorldDoc& world) {
 
 TEST_F(LinkageBuilderTest, AFourBarOpensAsTheFileSaysAndTurnsUnderItsMotor) {
   const auto document = Open(FourBar());
+  // Untitled, so that a save asks for a name, but named as its window names it.
+  EXPECT_TRUE(document->Path().empty());
+  EXPECT_EQ(document->Title(), std::filesystem::path(file_).filename().string());
   TWorldDoc& world = document->World();
   auto links = ByName<TPolygon>(world);
   ASSERT_EQ(links.size(), 3u);

@@ -21,6 +21,7 @@
 #include "platform/win32/Message.h"
 #include "platform/win32/Window.h"
 #include "resources/ResourceLibraries.h"
+#include "model/world/RunLimits.h"
 #include "simulation/UnitHandler.h"
 #include "tests/model/world/WorldTestSupport.h"
 #include "tests/platform/win32/DialogTestSupport.h"
@@ -237,6 +238,22 @@ TEST_F(VideoMovieMakerTest, ALargeMovieIsWrittenOnlyAfterTheUserHearsItsSize) {
   EXPECT_NE(asked.find("2 frames of 40 by 24 pixels"), std::string::npos) << asked;
   EXPECT_FALSE(fs::exists(Movie()));
   EXPECT_FALSE(TVideoMovieMaker::IsRecording());
+  // A range past the last frame a run records counts only the frames the movie can get; the
+  // letter N answers No.
+  answer('N');
+  {
+    TAskingMovieMaker maker;
+    try {
+      Export(maker, 0, 40000);
+      ADD_FAILURE() << "the movie went on";
+    } catch (const QVException& failure) {
+      EXPECT_EQ(failure.error(), kErrNone);
+    }
+  }
+  EXPECT_NE(asked.find(" (" + std::to_string(kLastRunnableFrame + 1) + " frames of"),
+            std::string::npos)
+      << asked;
+  EXPECT_FALSE(fs::exists(Movie()));
   answer(VK_RETURN);
   {
     TAskingMovieMaker maker;

@@ -268,7 +268,7 @@ TEST_F(DialogWindowTest, MoreChoicesWithoutAParentClosesAndSendsNothing) {
 }
 
 // The prompt shows its question in the "ynST" view and answers the tag of the button that closed
-// it; Escape answers as No does.
+// it; Escape answers as No does, and each button's letter as the button does.
 TEST_F(DialogWindowTest, TheYesNoPromptAnswersTheTagOfTheButtonThatClosedIt) {
   RegisterDialogItemKinds();
   const auto clickButton = [](TYesNoPrompt& prompt, uint32_t tag) {
@@ -301,6 +301,14 @@ TEST_F(DialogWindowTest, TheYesNoPromptAnswersTheTagOfTheButtonThatClosedIt) {
   EXPECT_EQ(AskYesNo(Str255("Once more?")), kPromptNoTag);
   Script({[] { InjectKeyStroke(VK_RETURN); }});
   EXPECT_EQ(AskYesNo(Str255("Last time?")), kPromptYesTag);
+  // The buttons' letters answer as the program's other questions do, whichever has the focus.
+  Script({[] { InjectKeyStroke('N'); }});
+  EXPECT_EQ(AskYesNo(Str255("By its letter?")), kPromptNoTag);
+  Script({[] {
+    InjectKeyStroke(VK_TAB);
+    InjectKeyStroke('Y');
+  }});
+  EXPECT_EQ(AskYesNo(Str255("And the other?")), kPromptYesTag);
   UnregisterDialogItemKinds();
 }
 
