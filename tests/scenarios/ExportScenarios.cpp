@@ -1063,11 +1063,11 @@ TEST_F(Exports, EveryRoadThatWritesAFileAsksBeforeItReplacesAWorldAndNoKeepsIt) 
   ASSERT_TRUE(Me().Idle());
   ASSERT_TRUE(Click({"Meter", "Position"}, {.objectMenu = "OutMassMenu"}));
   ASSERT_TRUE(Me().Idle());
-  // The export dialog opens on the meter data; the movie is two kinds further down.
+  // The export dialog opens on the kind last chosen, whichever scenario chose it.
   for (const auto& [kind, name] : {std::pair{kMeterData, "aimed.dta"}, {kMovie, "aimed.avi"}}) {
     const std::string target = aimedAt(name);
     ASSERT_TRUE(OpenExportDialog(true));
-    if (kind != kMeterData) ChooseKindByKeys(kind);
+    ChooseKindByMouse(kind);
     if (HasFatalFailure()) return;
     Me().Key("n", {"Alt_L"});
     Me().Type(target);
