@@ -403,9 +403,13 @@ void TExporter::EndFrameFile() {
 
 bool TExporter::ConfirmReplaceIfExists(const Str255& name) {
   if (replaceConfirmed_ || !FileExists(name)) return true;
-  Str255 question;
-  GetIndString(question, kExporterStrings, kReplaceQuestionIndex);
-  if (!question.IsEmpty()) {
+  Str255 text;
+  GetIndString(text, kExporterStrings, kReplaceQuestionIndex);
+  if (!text.IsEmpty()) {
+    // The question names the first file it would replace, as every question before a file is
+    // replaced does.
+    const std::string file = std::filesystem::path(name.Chars()).filename().string();
+    const Str255 question((file + "\n" + text.AsCString()).c_str());
     if (handler_->ConfirmReplace(question) != kPromptYesTag) return false;
   }
   replaceConfirmed_ = true;

@@ -243,7 +243,7 @@ TEST_F(ExporterTest, ExistingFrameFileIsKeptUnlessTheUserAgreesToReplaceIt) {
       InjectKeyStroke(key);
     }});
   };
-  answer(VK_ESCAPE);  // No
+  answer('N');  // No
   {
     TPerFrameExporter exporter;
     Init(exporter, "arm.dxf", 0, 2);
@@ -255,7 +255,7 @@ TEST_F(ExporterTest, ExistingFrameFileIsKeptUnlessTheUserAgreesToReplaceIt) {
     }
     EXPECT_TRUE(exporter.ExportedFrames().empty());
   }
-  EXPECT_EQ(asked, "Files of these names exist already. Replace them?");
+  EXPECT_EQ(asked, "arm 0000.dxf\nFiles of these names exist already. Replace them?");
   EXPECT_EQ(ReadFile(Path("arm 0000.dxf")), "mine");
   EXPECT_FALSE(std::filesystem::exists(Path("arm 0001.dxf")));
   answer(VK_RETURN);  // Yes, once for every file of the export
