@@ -24,6 +24,7 @@
 #include "platform/win32/Control.h"
 #include "platform/win32/ControlSupport.h"
 #include "platform/win32/Edit.h"
+#include "platform/win32/FileQuestions.h"
 #include "platform/win32/Font.h"
 #include "platform/win32/Message.h"
 #include "platform/win32/MessageBox.h"
@@ -286,8 +287,18 @@ std::optional<std::string> RunExportDialog(TExportHandler& handler, TWorldDoc& w
       MessageBox(dialog, "Invalid file extension!", "Yarrowby", MB_OK | MB_ICONEXCLAMATION);
       return std::nullopt;
     }
+    const std::string chosen = (std::filesystem::path(path).parent_path() / check.name).string();
+    // The file of another window would be replaced under the world it shows: as Save As and
+    // Print do, the export refuses it and names that window.
+    if (const std::string window = WindowShowingFile(chosen); !window.empty()) {
+      const std::string refusal =
+          ShownFileRefusal("Nothing was exported to \"" + check.name + "\"", window);
+      MessageBox(dialog, refusal.c_str(), GetWindowTextString(dialog).c_str(),
+                 MB_OK | MB_ICONEXCLAMATION);
+      return std::nullopt;
+    }
     KeepExportFileName(handler, command, check);
-    return (std::filesystem::path(path).parent_path() / check.name).string();
+    return chosen;
   };
   return RunSaveFileDialog(request);
 }

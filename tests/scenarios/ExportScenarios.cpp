@@ -985,7 +985,7 @@ TEST_F(Exports, ASentExportDXFIntoAMissingFolderAnswersTheSenderWithoutAnAlert) 
 // files are named, asks before the world is replaced, and No leaves its bytes as they were: Save
 // of a new world, Save As, Print, the meter data, movie and drawing exports, the drawing of each
 // frame (whose question comes as the run reaches the frame's file) and the Script Editor's Save
-// As.
+// As. An export onto the file a window shows is refused.
 TEST_F(Exports, EveryRoadThatWritesAFileAsksBeforeItReplacesAWorldAndNoKeepsIt) {
   ASSERT_TRUE(OpenCopy("every-road.yb"));
   const auto windowsTitled = [](const std::string& title) {
@@ -1056,6 +1056,16 @@ TEST_F(Exports, EveryRoadThatWritesAFileAsksBeforeItReplacesAWorldAndNoKeepsIt) 
   ASSERT_TRUE(asksAndNoKeepsTheDialog("Print")) << "Print";
   EXPECT_EQ(FileBytes(aimed), world) << "Print";
 
+  // The world saved under a meter data file's name, which its window then shows.
+  const std::string shown = Home().Path("shown.dta");
+  ASSERT_TRUE(Click({"File", "Save As..."}));
+  ASSERT_TRUE(focused("Save the world as"));
+  Me().Type(shown);
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby - shown.dta") != 0; }));
+  ASSERT_TRUE(Me().Idle());
+  const std::string shownWorld = FileBytes(shown);
+
   // A meter of the square, for its data to be exported.
   const Box square = OutlineOf("TRectangle");
   ASSERT_FALSE(square.Empty());
@@ -1075,6 +1085,25 @@ TEST_F(Exports, EveryRoadThatWritesAFileAsksBeforeItReplacesAWorldAndNoKeepsIt) 
     ASSERT_TRUE(asksAndNoKeepsTheDialog("Export")) << name;
     EXPECT_EQ(FileBytes(target), world) << name;
   }
+  // The file the world's window shows is refused, and the dialog stays for another name:
+  // Return takes the refusal's one button, where a question's Yes would replace the world.
+  ASSERT_TRUE(OpenExportDialog(true));
+  ChooseKindByMouse(kMeterData);
+  if (HasFatalFailure()) return;
+  Me().Key("n", {"Alt_L"});
+  Me().Type(shown);
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([&] { return windowsTitled("Export") != 1; }));
+  ASSERT_EQ(windowsTitled("Export"), 2) << "no refusal of the file the world's window shows";
+  ASSERT_TRUE(Me().Idle());
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([&] { return windowsTitled("Export") != 2; }));
+  ASSERT_TRUE(focused("Export")) << "the refusal closed the export dialog";
+  Me().Key("Escape");
+  ASSERT_TRUE(Me().WaitUntil([&] { return windowsTitled("Export") == 0; }));
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(FileBytes(shown), shownWorld) << "the file the world's window shows";
+
   const std::string drawing = aimedAt("aimed.dxf");
   ASSERT_TRUE(OpenExportDialogFrom({"File", "More Exports", "DXF of This Frame..."}));
   Me().Key("n", {"Alt_L"});
