@@ -73,7 +73,11 @@ BOOL TWorldWindowDocument::DoSave(const char* path) {
   std::string target = path != nullptr ? path : "";
   const bool askedForName = target.empty();
   if (askedForName) {
-    target = document_->Path().empty() ? document_->Title() + ".yb" : document_->Path();
+    // A world read from a drawing is titled with the drawing's name: its own file is proposed
+    // under the world's extension, not the drawing's name with ours after it.
+    target = document_->Path().empty()
+                 ? std::filesystem::path(document_->Title()).replace_extension(".yb").string()
+                 : document_->Path();
     CDocManager* const manager = application != nullptr ? application->GetDocManager() : nullptr;
     if (manager == nullptr) return FALSE;
     const TDocumentInUse asking(document_.get());
