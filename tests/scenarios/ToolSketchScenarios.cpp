@@ -386,7 +386,8 @@ TEST_F(ToolSketches, AClickOnTheMenuBarGivesUpAPolygonBeingClicked) {
   ASSERT_TRUE(Running());
   ASSERT_TRUE(NewWorld());
   const Spot a = At(200, 200);
-  const std::vector<Spot> corners{a, {a.x + Centimetres(6), a.y}, {a.x + Centimetres(3), a.y + Centimetres(5)}};
+  const std::vector<Spot> corners{
+      a, {a.x + Centimetres(6), a.y}, {a.x + Centimetres(3), a.y + Centimetres(5)}};
   ASSERT_TRUE(PolygonFromMenu());
   for (const Spot corner : corners) {
     Me().MoveTo(corner.x, corner.y);
