@@ -28,6 +28,7 @@
 #include "scripting/shell/ScriptsMenu.h"
 #include "ui/views/OwlView.h"
 #include "ui/views/ViewServices.h"
+#include "views/furniture/CoordsView.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CMDIFrameWnd)
 
@@ -452,6 +453,12 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
       *result = 0;
       return TRUE;
     case WM_COMMAND:
+      // A value typed in a coordinates bar goes to the world before a menu item, a shortcut or
+      // a close box acts; refused, it is told and the command waits to be chosen again.
+      if (HIWORD(wParam) <= 1 && !TakeFocusedCoordinateEntry()) {
+        *result = 0;
+        return TRUE;
+      }
       // The document windows listed in the Window menu are the client's to bring forward.
       if (lParam == 0 && IsMdiChildCommand(LOWORD(wParam))) {
         *result = DefWindowProc(message, wParam, lParam);

@@ -67,6 +67,7 @@ class TGadget : public TSingleStyleLink, public TWindowGadget {
   virtual void ConstrainSize(MacPoint& size);
   void MoveBy(MacPoint delta);
   MacRect WindowFrame() const override { return GetFrame(); }
+  bool WindowContains(MacPoint point) override { return ContainsPoint(point); }
   void OffsetOnWindow(int16_t dh, int16_t dv) override { MoveBy(MacPoint(dh, dv)); }
   MacRect GetFrame() const;
   virtual MacRect GetDrawFrame() const { return GetFrame(); }

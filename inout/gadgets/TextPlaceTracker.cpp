@@ -27,7 +27,7 @@ bool PressMayPlace(TWorldDoc& world) {
   // The question takes the mouse from the tracking.
   ReleaseCapture();
   try {
-    CheckWorldEditThenAct(world);
+    CheckWorldEditThenAct(world, EditRoad::kToolPress);
   } catch (const QVException& failure) {
     if (failure.error() != kErrNone) throw;
   }

@@ -278,7 +278,7 @@ bool TActionBase::AdmitsTrackedChange() {
   // takes the mouse from the tracking.
   ReleaseCapture();
   try {
-    RefuseEditOfRun(*world);
+    RefuseEditOfRun(*world, EditRoad::kDrag);
   } catch (const QVException& failure) {
     if (failure.error() != kErrNone) throw;
   }

@@ -25,20 +25,36 @@ namespace {
 
 // Asks whether to edit the recorded world. A script sent while the question stands is served
 // from its loop: it must not close the document the edit goes on with after Yes.
-bool AskToEditRecordedWorld(TWorldDoc& world) {
+bool AskToEditRecordedWorld(TWorldDoc& world, EditRoad road) {
   const TDocumentInUse asking(world.GetDocument());
-  return world.Host().AskYesNo(kEditRecordedWorldAlert);
+  return world.Host().AskYesNo(RecordedWorldAlert(road));
 }
 
 }  // namespace
+
+int16_t RecordedWorldAlert(EditRoad road) {
+  switch (road) {
+    case EditRoad::kToolPress:
+      return kPlaceInRecordedWorldAlert;
+    case EditRoad::kDrag:
+      return kDragInRecordedWorldAlert;
+    case EditRoad::kTypedValue:
+      return kTypeInRecordedWorldAlert;
+    case EditRoad::kScript:
+      return kScriptInRecordedWorldAlert;
+    case EditRoad::kCommand:
+      break;
+  }
+  return kEditRecordedWorldAlert;
+}
 
 bool ShowsARun(const TWorldDoc& world) {
   return world.GetRunState() != 0 || world.CurrentFrame() > 0;
 }
 
-void RefuseEditOfRun(TWorldDoc& world) {
+void RefuseEditOfRun(TWorldDoc& world, EditRoad road) {
   if (!ShowsARun(world)) return;
-  if (AskToEditRecordedWorld(world))
+  if (AskToEditRecordedWorld(world, road))
     world.Host().PostCommand(world.MakeRunCommand(kCmdReset, 1).release());
   ThrowFailure(kErrNone, 0);
 }
@@ -67,10 +83,10 @@ void ResetNow(TWorldDoc& world) {
 
 }  // namespace
 
-void CheckWorldEditThenAct(TWorldDoc& world) {
+void CheckWorldEditThenAct(TWorldDoc& world, EditRoad road) {
   RefuseScriptEdit(world);
   if (ShowsARun(world)) {
-    if (!AskToEditRecordedWorld(world)) {
+    if (!AskToEditRecordedWorld(world, road)) {
       // A script's change the user said No to fails the script's call.
       NoteScriptRefused();
       ThrowFailure(kErrNone, 0);
@@ -80,9 +96,9 @@ void CheckWorldEditThenAct(TWorldDoc& world) {
   ForgetStaleFrames(world);
 }
 
-void CheckWorldEdit(TWorldDoc& world) {
+void CheckWorldEdit(TWorldDoc& world, EditRoad road) {
   RefuseScriptEdit(world);
-  RefuseEditOfRun(world);
+  RefuseEditOfRun(world, road);
   ForgetStaleFrames(world);
 }
 

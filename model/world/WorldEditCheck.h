@@ -7,8 +7,23 @@
 class TLink;
 class TWorldDoc;
 
-// Asked of the user before an edit of a world that holds recorded frames.
+// The roads an edit of a world comes by. The question before an edit of a world that holds
+// recorded frames ends by saying what happens after Yes, which differs by road.
+enum class EditRoad : uint8_t {
+  kCommand,     // a menu command, Undo or Redo: abandoned, to be chosen again
+  kToolPress,   // a palette tool's press: the press places nothing
+  kDrag,        // a drag in the world: the drag moves nothing
+  kTypedValue,  // a value typed in a dialog or the coordinates bar: made at the start at once
+  kScript       // a script's change: refused, the script to be run again
+};
+
+// Asked of the user before an edit of a world that holds recorded frames, one per road.
 inline constexpr int16_t kEditRecordedWorldAlert = 1503;
+inline constexpr int16_t kPlaceInRecordedWorldAlert = 1505;
+inline constexpr int16_t kDragInRecordedWorldAlert = 1506;
+inline constexpr int16_t kTypeInRecordedWorldAlert = 1507;
+inline constexpr int16_t kScriptInRecordedWorldAlert = 1508;
+int16_t RecordedWorldAlert(EditRoad road);
 
 // The world an object is linked with, or null.
 TWorldDoc* WorldOf(const TLink& object);
@@ -18,17 +33,17 @@ bool ShowsARun(const TWorldDoc& world);
 // While the world shows a run the user is asked whether to reset it (a yes queues the reset),
 // and the edit is abandoned silently (error 0) either way; at the start nothing happens. What
 // asks before an edit begins (a dialog before it opens) runs this alone.
-void RefuseEditOfRun(TWorldDoc& world);
+void RefuseEditOfRun(TWorldDoc& world, EditRoad road = EditRoad::kCommand);
 // The one check before any change of a world's objects, whatever road it comes by. A script's
 // change is refused (the script gets the general failure, and nothing changes) while a script
 // runs the world or something of the user's (a dialog, a question, a drag, the close question)
 // works on it. Otherwise RefuseEditOfRun; an edit at the start goes ahead and the world
 // forgets the frames recorded from it.
-void CheckWorldEdit(TWorldDoc& world);
+void CheckWorldEdit(TWorldDoc& world, EditRoad road = EditRoad::kCommand);
 // CheckWorldEdit for a change the user's hand is making now, which a reset must not lose (a
 // tool's press, a value typed in a dialog): Yes takes the world back to its start at once and
-// the change goes on there; No abandons it silently.
-void CheckWorldEditThenAct(TWorldDoc& world);
+// the change goes on there; No abandons it silently. The road only chooses the question's text.
+void CheckWorldEditThenAct(TWorldDoc& world, EditRoad road = EditRoad::kTypedValue);
 // Whether a run may read the object. Decided by what a run never reads, so that an object no one
 // thought of counts as read and an edit of it at a later frame asks: the world window's gadgets
 // (texts, pictures, buttons, meters, and the controls, which a run reads as it goes and which may

@@ -128,6 +128,13 @@ class TWindowGadget {
   virtual void EndWindowTextEdit() {}
   // The control's rectangle in the window's pixels, and a move of it by (dh, dv) pixels.
   virtual MacRect WindowFrame() const = 0;
+  // Whether a press at the point lands on the control, to select and move it: inside its frame,
+  // and for a control that says so, on what it shows round its frame (an input's name above it).
+  virtual bool WindowContains(MacPoint point) {
+    const MacRect frame = WindowFrame();
+    return point.h >= frame.left && point.h < frame.right && point.v >= frame.top &&
+           point.v < frame.bottom;
+  }
   virtual void OffsetOnWindow(int16_t dh, int16_t dv) = 0;
   // The selection handle under the point (window pixels), when the control has handles.
   virtual bool HitWindowHandle(MacPoint /*point*/, int16_t& /*handle*/) { return false; }

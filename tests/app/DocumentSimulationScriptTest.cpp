@@ -289,7 +289,7 @@ TEST_F(DocumentSimulationScript, AChangeAtALaterFrameAsksAndNoLeavesTheWorldAsSa
     set();
     EXPECT_TRUE(sent.Refused()) << name << " was not refused";
   }
-  EXPECT_EQ(host.asked, std::vector<int16_t>(std::size(setters), kEditRecordedWorldAlert));
+  EXPECT_EQ(host.asked, std::vector<int16_t>(std::size(setters), kTypeInRecordedWorldAlert));
   EXPECT_EQ(reopened_->World().CurrentFrame(), later);
   EXPECT_EQ(SavedBytes(pendulum, path_), saved);
 }

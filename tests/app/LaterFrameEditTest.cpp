@@ -142,7 +142,7 @@ TEST_F(LaterFrameEditTest, AtALaterFrameAMassAsksFirstAndAColourGoesAheadKeeping
   auto mass = std::make_unique<TNumberPropertyOp>();
   mass->InitValue(kBodyDialog, &World(), 1, body_tags::kTagMass, 5.0);
   Perform(std::move(mass));
-  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kTypeInRecordedWorldAlert});
   EXPECT_EQ(dynamic_cast<TMass*>(World().FindObject(kBoxId))->GetMass(), 1.0);
 
   auto colour = std::make_unique<TColourPropertyOp>();
@@ -196,7 +196,7 @@ TEST_F(LaterFrameEditTest, TheWorldsDisplaySettingsAtALaterFrameGoAheadAndItsRun
   auto steps = std::make_unique<TIntPropertyOp>();
   steps->InitValue(kSettingsDialog, &World(), 1, MakeTag("spfr"), 7);
   perform(std::move(steps));
-  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kTypeInRecordedWorldAlert});
 }
 
 // A script's change carries no command number; giving it back at a later frame is the user's
@@ -230,7 +230,7 @@ TEST_F(LaterFrameEditTest, AChangeRefusedAtALaterFrameLeavesTheOneBeforeToUndo) 
   auto refused = std::make_unique<TFormulaPropertyOp>();
   refused->InitValue(kBodyDialog, &World(), 1, body_tags::kTagMass, &seven);
   Perform(std::move(refused));
-  ASSERT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  ASSERT_EQ(host_.asked, std::vector<int16_t>{kTypeInRecordedWorldAlert});
   ASSERT_EQ(dynamic_cast<TMass*>(World().FindObject(kBoxId))->GetMass(), 5.0);
 
   ASSERT_NE(app_.Commands().LastCommandOf(World().GetDocument()), nullptr)
@@ -458,7 +458,7 @@ TEST_F(LaterFrameGearTest, ARatioTypedAtALaterFrameAsksAndNoKeepsTheRunAndTheRat
   const TFormula three(3.0);
   ratio->InitValue(kPropertiesDialog, &World(), 1, kTagGearRatio, &three);
   Perform(std::move(ratio));
-  EXPECT_EQ(host_.asked, std::vector<int16_t>{kEditRecordedWorldAlert});
+  EXPECT_EQ(host_.asked, std::vector<int16_t>{kTypeInRecordedWorldAlert});
   EXPECT_EQ(gear_->Ratio().GetValue(), 2.0);
   EXPECT_TRUE(gear_->IsRatioAutomatic());
   ExpectTheRunKept();

@@ -19,6 +19,7 @@
 #include "core/port/PortText.h"
 #include "model/Thing.h"
 #include "model/filing/ClassSource.h"
+#include "model/world/WorldEditCheck.h"
 #include "platform/win32/Bitmap.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Dc.h"
@@ -229,6 +230,21 @@ TEST_F(LibraryContentsTest, MessageReferencesAndNotesNameTexts) {
   GetIndString(question, kAlertTemplateList, 1504);
   ASSERT_FALSE(question.IsEmpty());
   EXPECT_EQ(Text(question).back(), '?');
+}
+
+// The question before an edit of a world that shows a run says what Yes then does, which differs
+// by the road the edit came by: each road has a question of its own.
+TEST_F(LibraryContentsTest, EachRoadOfAnEditOverARunHasItsOwnQuestion) {
+  std::set<std::string> questions;
+  for (const EditRoad road : {EditRoad::kCommand, EditRoad::kToolPress, EditRoad::kDrag,
+                              EditRoad::kTypedValue, EditRoad::kScript}) {
+    Str255 question;
+    GetIndString(question, kAlertTemplateList, RecordedWorldAlert(road));
+    ASSERT_FALSE(question.IsEmpty()) << "road " << static_cast<int>(road);
+    EXPECT_NE(Text(question).find("frames of a run"), std::string::npos) << Text(question);
+    questions.insert(Text(question));
+  }
+  EXPECT_EQ(questions.size(), 5u);
 }
 
 TEST_F(LibraryContentsTest, ErrorAlertsShowTheLibraryTexts) {

@@ -306,8 +306,8 @@ TEST_F(LaterFrameEdits, ACirclePressAtALaterFrameAsksAndAfterYesTheNextPressPlac
   EXPECT_GT(Me().Grab(right).BoundsOf(IsDark).y, top + 10) << "the circle did not fall";
 }
 
-// During a run a palette tool's press and a drag of a body ask too; after No the run goes on and
-// nothing was placed or moved in the world's start.
+// During a run a palette tool's press and a drag of a body ask too, each its own question; after
+// No the run goes on and nothing was placed or moved in the world's start.
 TEST_F(LaterFrameEdits, DuringARunAToolsPressAndADragAskAndNoLetsTheRunGoOn) {
   ASSERT_TRUE(OpenCopy("tool-running.yb"));
   ASSERT_TRUE(Click({"Tools", "Circle"}));
@@ -316,7 +316,8 @@ TEST_F(LaterFrameEdits, DuringARunAToolsPressAndADragAskAndNoLetsTheRunGoOn) {
   Me().Control("r");
   ASSERT_TRUE(Me().WaitUntil([&] { return Me().Grab(View()) != still; })) << "no run";
   // A running world never idles: the gesture is made without waiting between its steps, and
-  // its button let go once the question is answered.
+  // its button let go once the question is answered. Each question is kept to be compared.
+  std::vector<Picture> questions;
   const auto dragAsksAndNoGoesOn = [&](const char* what, int x, int y) {
     Me().MoveTo(x, y);
     Me().Press();
@@ -324,6 +325,16 @@ TEST_F(LaterFrameEdits, DuringARunAToolsPressAndADragAskAndNoLetsTheRunGoOn) {
     Me().MoveTo(x + 30, y + 30);
     ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
         << what << " did not ask: " << Me().FocusedTitle();
+    // Kept once it is drawn: the same picture twice running, with its text inked.
+    const Box alert = Me().Place(Me().WindowTitled("Yarrowby"));
+    Picture question = Me().Grab(alert);
+    ASSERT_TRUE(Me().WaitUntil([&] {
+      Picture now = Me().Grab(alert);
+      const bool drawn = now == question && now.Count(IsDark) > 100;
+      question = std::move(now);
+      return drawn;
+    })) << "the question was not drawn";
+    questions.push_back(std::move(question));
     Me().Key("n");
     ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "No opened a window";
     Me().Release();
@@ -345,6 +356,9 @@ TEST_F(LaterFrameEdits, DuringARunAToolsPressAndADragAskAndNoLetsTheRunGoOn) {
   const Box frame = Frame();
   ASSERT_NO_FATAL_FAILURE(
       dragAsksAndNoGoesOn("the drag", frame.x + kAnchorX + 14, frame.y + kObjectsY));
+  // The question says what Yes does, which differs between a tool's press and a drag.
+  ASSERT_EQ(questions.size(), 2u);
+  EXPECT_NE(questions[0], questions[1]) << "the press and the drag asked the same question";
   Me().Control("period");
   ASSERT_TRUE(Me().Idle());
   const SavedWorld kept = SaveAndRead();

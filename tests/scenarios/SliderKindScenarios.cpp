@@ -216,6 +216,28 @@ TEST_F(SliderKinds, ASliderBecomesATextBoxAButtonAndATableFromItsOwnMenu) {
   EXPECT_EQ(saved.kind, TInputKind::kTable);
 }
 
+// A press on the slider's name above its track selects it, as a press beside the track does, so
+// that its own menu makes it a text box; the press leaves the constant as it was.
+TEST_F(SliderKinds, APressOnItsNameSelectsTheSlider) {
+  ASSERT_TRUE(OpenCopy("slider-by-name.yb"));
+  const Box frame = Frame();
+  const Box slider = PlaceTheSpringsSlider();
+  ASSERT_GE(slider.width, 40) << "no slider appeared at the top left of the world";
+  Me().Click(frame.x + kAnchorX + 40, frame.y + kObjectsY + 120);
+  ASSERT_TRUE(Me().Idle());
+
+  // The middle of the name, which stands centred over the track, clear of the slider's margin.
+  Me().Click(slider.x + slider.width / 2, slider.y - 4 - 6);
+  ASSERT_TRUE(Me().Idle());
+  ASSERT_TRUE(Choose({"Input", "Text Box"}, {.objectMenu = "OutInputMenu"}))
+      << "the press did not select the slider";
+  ASSERT_TRUE(Save());
+  const SavedInput saved = ReadSavedInput(CopyPath());
+  ASSERT_EQ(saved.failure, "");
+  EXPECT_EQ(saved.kind, TInputKind::kTextBox);
+  EXPECT_EQ(saved.value, 100.0) << "the press worked the slider";
+}
+
 // World > Select Controls First makes a press on the spring's slider select it, as a press on
 // any object does, so that its own menu makes it a text box; the press leaves the constant as it
 // was.

@@ -379,6 +379,40 @@ TEST_F(ToolSketches, EscapeOrADoubleClickEndsAPolygonAtItsClickedCorners) {
   }
 }
 
+// A click on the menu bar while the polygon waits for its next corner gives the polygon up, as
+// it gives up a spring waiting for its second point: the menu opens, nothing is reported, and
+// the world holds no polygon.
+TEST_F(ToolSketches, AClickOnTheMenuBarGivesUpAPolygonBeingClicked) {
+  ASSERT_TRUE(Running());
+  ASSERT_TRUE(NewWorld());
+  const Spot a = At(200, 200);
+  const std::vector<Spot> corners{
+      a, {a.x + Centimetres(6), a.y}, {a.x + Centimetres(3), a.y + Centimetres(5)}};
+  ASSERT_TRUE(PolygonFromMenu());
+  for (const Spot corner : corners) {
+    Me().MoveTo(corner.x, corner.y);
+    ASSERT_TRUE(Me().Idle());
+    Me().Click(corner.x, corner.y);
+    ASSERT_TRUE(Me().Idle());
+  }
+  Me().MoveTo(a.x + Centimetres(8), a.y + Centimetres(9));
+  ASSERT_TRUE(Me().Idle());
+  Me().Click(MenuTitleMiddle(Frame(), "Edit"), (MenuBarTop() + MenuBarBottom()) / 2);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() > 1; })) << "no menu opened";
+  EXPECT_EQ(Me().WindowTitled("Yarrowby"), 0u) << "the click on the menu bar raised an alert";
+  for (int escapes = 0; escapes < 2 && Me().ShownWindows() > 1; ++escapes) {
+    Me().Key("Escape");
+    Me().WaitUntil([] { return Me().ShownWindows() == 1; }, 5000);
+  }
+  ASSERT_EQ(Me().ShownWindows(), 1) << "a window stayed open";
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().Grab(Sketchpad()).Count(IsDark), 0) << "something of the polygon is shown";
+  const std::string path = SaveNewWorldAs("given-up-polygon.yb");
+  ASSERT_FALSE(path.empty());
+  const SavedShapes saved = ReadSavedShapes(path);
+  EXPECT_TRUE(saved.polygons.empty()) << saved.Description();
+}
+
 TEST_F(ToolSketches, APolygonWithoutAreaIsReportedAndCancellingLeavesNoPolygon) {
   ASSERT_NO_FATAL_FAILURE(SketchAPolygonWithoutArea());
   Me().Key("Escape");

@@ -238,6 +238,71 @@ TEST_F(WorldBars, AnXTypedIntoTheCoordinatesBarMovesTheBoxUntilUndo) {
   EXPECT_EQ(BoxShown(), openingBox_) << "the box is not drawn where it stood";
 }
 
+// A value typed into the bar's x cell is taken however the field is left, as Return takes it: by
+// a click on the world in the same window, by a menu command, by the window's close box answered
+// Yes; a height of zero left by a click in the world is refused with its alert.
+TEST_F(WorldBars, AValueTypedIntoTheBarIsTakenWhenTheFieldIsLeftAnyWay) {
+  ASSERT_TRUE(OpenTheBox("left-field.yb"));
+  const Box world = WorldPlace();
+  // Types into a cell of the bar (0 for x, 2 for the height) with the box selected.
+  // Where the box stands, the typed x moving it along.
+  double boxX = OpenedBox().x;
+  const auto typeInto = [&](size_t index, const std::string& value) {
+    const int left = openingBox_.x + Pixels(boxX - OpenedBox().x);
+    Me().Click(left + openingBox_.width / 4, openingBox_.y + 3 * openingBox_.height / 4);
+    ASSERT_TRUE(Me().Idle());
+    Box cell;
+    ASSERT_TRUE(FindCoordinatesCell(index, cell)) << "the bar shows no cell " << index;
+    Me().Click(cell.x + cell.width / 2, cell.y + cell.height / 2);
+    ASSERT_TRUE(Me().Idle());
+    Me().Key("End");
+    Me().Key("Home", {"Shift_L"});
+    Me().Type(value);
+    ASSERT_TRUE(Me().Idle());
+  };
+  const auto typeX = [&](const std::string& x) { typeInto(0, x); };
+  const auto savedX = [&] {
+    const SavedWorld saved = ReadSavedWorld(CopyPath());
+    return saved.BodiesOfKind("TRectangle").empty() ? -1.0 : saved.BodiesOfKind("TRectangle")[0].x;
+  };
+  const auto clickEmptyWorld = [&] {
+    Me().Click(world.x + world.width / 2, world.Bottom() - 10);
+    Me().MoveTo(0, 0);
+  };
+
+  ASSERT_NO_FATAL_FAILURE(typeX("0.75"));
+  boxX = 0.75;
+  clickEmptyWorld();
+  ASSERT_TRUE(Settle());
+  Me().Control("s");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_NEAR(savedX(), 0.75, 1e-9) << "a click in the world dropped the typed x";
+
+  ASSERT_NO_FATAL_FAILURE(typeX("0.7"));
+  ASSERT_TRUE(Choose({"File", "Save"}));
+  EXPECT_NEAR(savedX(), 0.7, 1e-9) << "File > Save dropped the typed x";
+  boxX = 0.7;
+
+  ASSERT_NO_FATAL_FAILURE(typeInto(2, "0"));
+  clickEmptyWorld();
+  EXPECT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "a height of 0 left by a click was not refused: " << Me().FocusedTitle();
+  Me().Key("Return");
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().ShownWindows() == 1; })) << "the alert stayed";
+  ASSERT_TRUE(Me().Idle());
+
+  ASSERT_NO_FATAL_FAILURE(typeX("0.8"));
+  const DocumentWindow shown = Document();
+  const int box = GetSystemMetrics(SM_CYCAPTION) - 4;
+  Me().Click(shown.outline.Right() - GetSystemMetrics(SM_CXFRAME) - 2 - box / 2,
+             shown.outline.y + GetSystemMetrics(SM_CYFRAME) + 2 + box / 2);
+  ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
+      << "the close box did not ask about the changed world: " << Me().FocusedTitle();
+  Me().Key("y");
+  ASSERT_TRUE(Me().WaitUntil([this] { return !Document().Found(); })) << "the window stayed";
+  EXPECT_NEAR(savedX(), 0.8, 1e-9) << "the close box dropped the typed x";
+}
+
 // Once a value is taken from any cell of the bar by Return, the keyboard is the world's again:
 // Ctrl+D duplicates the box and Delete takes the copy away, and at last Ctrl+W closes the window.
 TEST_F(WorldBars, AfterReturnInEachCellOfTheCoordinatesBarTheWorldsKeysAct) {

@@ -498,7 +498,32 @@ void TCoordsView::LeaveEdit() {
     CloseEdit();
     return;
   }
-  if (Commit(false) == 0) CloseEdit();
+  // Performed at once: what took the keyboard (a press on the window's close box, a menu
+  // command) goes on with the value in the world.
+  if (Commit(true) == 0) CloseEdit();
+}
+
+bool TCoordsView::TakeEntryBeforeCommand() {
+  TCoordEdit* edit = Edit();
+  if (!editing_ || edit == nullptr || editView_->IsCommitting()) return true;
+  // Told once already: the command goes on without it, as leaving the field does.
+  if (refusedText_ && *refusedText_ == edit->GetWindowText()) {
+    CloseEdit();
+    return true;
+  }
+  const int16_t error = Commit(true);
+  // A value the world kept out of its run has closed the edit; the command goes on.
+  if (!editing_) return true;
+  if (error != 0) return false;
+  CloseEdit();
+  return true;
+}
+
+bool TakeFocusedCoordinateEntry() {
+  const HWND focus = ::GetFocus();
+  auto* edit = focus != nullptr ? dynamic_cast<TCoordEdit*>(CWnd::FromHandlePermanent(focus))
+                                : nullptr;
+  return edit == nullptr || edit->Holder().Bar().TakeEntryBeforeCommand();
 }
 
 int16_t TCoordsView::CommitText(bool performNow) {
@@ -556,7 +581,7 @@ bool TCoordsView::MayEditOverRun(const std::vector<TLink*>& targets) {
   const bool asks = ShowsARun(*world_);
   const std::vector<TLink*> selected = HasSelection() ? *selection_ : std::vector<TLink*>();
   try {
-    CheckWorldEditThenAct(*world_);
+    CheckWorldEditThenAct(*world_, EditRoad::kTypedValue);
   } catch (const QVException& failure) {
     if (failure.error() != kErrNone) throw;
     return false;

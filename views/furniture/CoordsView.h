@@ -52,6 +52,7 @@ class TCoordEdit : public CEdit {
   explicit TCoordEdit(TCoordEditView& holder) : holder_(holder) {}
   ~TCoordEdit() override;
   BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  TCoordEditView& Holder() { return holder_; }
 
  private:
   void TakeFrameKeys();
@@ -93,6 +94,10 @@ class TCoordEditView {
   TCoordEdit edit_;
   bool committing_ = false;
 };
+
+// The coordinates bar whose edit holds the keyboard takes its typed text before the main window's
+// command (TCoordsView::TakeEntryBeforeCommand); true when there is none or it was taken.
+bool TakeFocusedCoordinateEntry();
 
 class TCoordsView : public TOffScreenViewBase, public TWorldWatcher {
   DECLARE_CLASS_ID(374, TOffScreenViewBase)
@@ -161,6 +166,11 @@ class TCoordsView : public TOffScreenViewBase, public TWorldWatcher {
   // without its value and without a word, so that no later move of the focus (a click in
   // another document, an alert) raises the same alert again.
   void LeaveEdit();
+  // A command is about to be carried out (a menu item, a shortcut, the close box): the typed
+  // text is taken first, performed at once so that the command sees it. False when it was
+  // refused: its alert has been told, the edit stays open with its text selected, and the
+  // command is not carried out.
+  bool TakeEntryBeforeCommand();
   // A drag starts afresh: the edit closes and the first cell is the one to edit next.
   void ResetDragOrigin();
   // A key typed into the bar with no cell open opens the cell and goes to its edit.

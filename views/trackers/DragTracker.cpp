@@ -196,14 +196,15 @@ void TDragTracker::EndAtLastClick() {
 }
 
 void TDragTracker::MoveStep(const QV_CPoint& next) {
-  // Between clicks a key, or a press off the view, is no point of the gesture: it ends the
-  // gesture, and what followed the pointer goes back to the last click. The press stays queued,
-  // so that once the view lets the mouse go it does what it does there (Run on the tool bar, a
-  // menu's title).
+  // Between clicks a key, or a press off the view, is no point of the gesture. A press off the
+  // view (a menu's title, Run on the tool bar) leaves the gesture for something else: it is given
+  // up with what it placed, and the press stays queued, so that once the view lets the mouse go
+  // it does what it does there. A key or command ends the gesture at its last click, what
+  // followed the pointer going back to it.
   if ((released_ != 0 || clicking_ != 0) && (PressWaitsOffView() || KeyOrCommandWaits())) {
-    // Waiting for its second point, the gesture has nothing the user placed but its press: it
-    // is given up, and the key, command or press does what it does once the view lets go.
-    if (WaitsForSecondPoint()) {
+    // Waiting for its second point, the gesture has nothing the user placed but its press: any
+    // key or command gives it up too.
+    if (PressWaitsOffView() || WaitsForSecondPoint()) {
       givenUp_ = 1;
       SetEndsAtOnce(1);
       return;

@@ -78,13 +78,13 @@ class TDragTracker : public TCommandMid {
 
   void SetMultiClick(uint16_t on) { multiClick_ = on; }
   uint16_t IsReleased() const { return released_; }
-  // Waiting for its second point, the gesture was given up by a key, a command or a press off
-  // the view.
+  // The gesture was given up: by a press off the view, or, waiting for its second point, by a
+  // key or a command.
   uint16_t IsGivenUp() const { return givenUp_; }
   TLink* Object() const { return object_; }
   uint32_t MouseDownTime() const { return mouseDownTime_; }
-  // The gesture was ended by a key or by a press off the view: the following point belongs at
-  // the last click, in view and world coordinates.
+  // The gesture was ended by a key or a command: the following point belongs at the last
+  // click, in view and world coordinates.
   bool EndsAtLastClick() const { return endsAtLastClick_ != 0; }
   const QV_CPoint& LastClick() const { return clickAnchor_; }
   const TVector& LastClickWorld() const { return lastPointWorld_; }

@@ -103,6 +103,11 @@ TCommandCore* TPolygonSketchTracker::TrackStep(int16_t phase, const QV_CPoint& a
   if (phase == 1) ShowSketch(SketchNow());
   if (phase == 2) {
     ClearPrompt();
+    // Given up, the sketch ends without a word: nothing of it is kept to be asked about.
+    if (IsGivenUp() != 0) {
+      cancelled_ = true;
+      return result;
+    }
     polygon_->RemoveLastVertex();
     polygon_->SetCentroidValid(0);
     polygon_->RecentreAndBound();

@@ -20,8 +20,10 @@
 #include "model/world/WorldDoc.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldParticipants.h"
+#include "platform/win32/Window.h"
 #include "platform/win32/WindowMessages.h"
 #include "ui/views/MouseEvent.h"
+#include "ui/views/OwlSubview.h"
 #include "views/trackers/ConstraintTrackers.h"
 #include "views/trackers/GadgetPressTracker.h"
 #include "views/world/GadgetTextField.h"
@@ -82,6 +84,18 @@ TCommandCore* HandOutMade(std::unique_ptr<TCommandCore> tracker, const TEventRec
 // The Text tool makes a text on the window, which the solver never sees: it needs no question.
 constexpr int16_t kTextTool = 2537;
 
+// A press on the world ends what a control of its window was typing before it selects or places
+// anything: a value typed in the coordinates bar is taken then, for the objects it was typed for,
+// or refused with its alert. False when a control kept the keyboard (its value refused).
+bool TakeKeyboardForPress(TMainWorldView& view) {
+  auto* window = dynamic_cast<TOwlSubview*>(view.GetWindowObject());
+  if (window == nullptr) return true;
+  window->TakeKeyboardFromControls();
+  const HWND focus = ::GetFocus();
+  const HWND own = window->GetWindowHandle();
+  return focus == nullptr || own == nullptr || focus == own || !::IsChild(own, focus);
+}
+
 // Whether a palette tool's press may make an object in the world now, as the command table's
 // row for the press says: a world that plays takes nothing, a script's run refuses it with a
 // beep, and a world that shows a run asks first. Either answer ends the press: after Yes the
@@ -91,7 +105,7 @@ bool ToolMayPlace(TWorldDoc& world) {
   if (!TCommandStateTable::AdmitsHand(TCommandStateTable::kRoadPlacingTool, &world)) return false;
   const bool asks = ShowsARun(world);
   try {
-    CheckWorldEditThenAct(world);
+    CheckWorldEditThenAct(world, EditRoad::kToolPress);
   } catch (const QVException& failure) {
     if (failure.error() != kErrNone) throw;
     return false;
@@ -200,6 +214,7 @@ void TWorldClickDispatch::FreeStandingTrackers() {
 }
 
 TCommandCore* TWorldClickDispatch::MouseDown(const MacPoint& point, TMouseEvent* event) {
+  if (!TakeKeyboardForPress(view_)) return nullptr;
   if (world_.GetClickStopsRun() != 0 && world_.FirstRunningCommand() != nullptr) {
     world_.StopRunning();
     return nullptr;
@@ -410,13 +425,10 @@ TLink* TWorldClickDispatch::WindowGadgetAt(const std::vector<TLink*>& objects,
                                            const MacPoint& point) {
   if (world_.FirstRunningCommand() != nullptr) return nullptr;
   for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-    const auto* gadget = dynamic_cast<const TWindowGadget*>(*it);
+    auto* gadget = dynamic_cast<TWindowGadget*>(*it);
     const auto* shown = dynamic_cast<const TDisplayLink*>(*it);
     if (gadget == nullptr || shown == nullptr || shown->IsShown() == 0) continue;
-    const MacRect frame = gadget->WindowFrame();
-    if (point.h >= frame.left && point.h < frame.right && point.v >= frame.top &&
-        point.v < frame.bottom)
-      return *it;
+    if (gadget->WindowContains(point)) return *it;
   }
   return nullptr;
 }
