@@ -97,6 +97,10 @@ void TExportHandler::AddExportType(std::unique_ptr<TExportType> type) {
   if (type) types_.push_back(std::move(type));
 }
 
+void TExportHandler::KeepFirstExportTypes(size_t count) {
+  if (count < types_.size()) types_.resize(count);
+}
+
 TExportType* TExportHandler::FindExportType(int16_t command) const {
   for (const auto& type : types_) {
     if (type->ServesCommand(command)) return type.get();

@@ -4,6 +4,7 @@
 // dialog properties by forwarding them to the type that serves the selected command, and files
 // its settings and every type's block inside the document.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -48,6 +49,8 @@ class TExportHandler : public THandlerLink {
 
   // Types. The handler owns every type added.
   void AddExportType(std::unique_ptr<TExportType> type);
+  // Frees the types added after the first `count`.
+  void KeepFirstExportTypes(size_t count);
   const std::vector<std::unique_ptr<TExportType>>& ExportTypes() const { return types_; }
   TExportType* FindExportType(int16_t command) const;
 

@@ -26,7 +26,21 @@ TExportHandler* FindHandler(TWorldDoc& world) {
   return nullptr;
 }
 
+void AddEveryType(TExportHandler& handler) {
+  AddTypeIfMissing<TDataExportType>(handler, kCmdExportMeterData, kTagDataExportType);
+  AddTypeIfMissing<TDXFExportType>(handler, kCmdExportDxfFrame, kTagDxfExportType);
+  AddTypeIfMissing<TVideoExportType>(handler, kCmdExportVideo, kTagVideoExportType);
+}
+
 }  // namespace
+
+std::unique_ptr<TExportHandler> MakeLentExportHandler(TWorldDoc& world) {
+  auto lent = std::make_unique<TExportHandler>();
+  lent->Initialize();
+  lent->AdoptWorld(&world);
+  AddEveryType(*lent);
+  return lent;
+}
 
 TExportHandler& ExportHandlerFor(TWorldDoc& world) {
   TExportHandler* handler = FindHandler(world);
@@ -42,8 +56,6 @@ TExportHandler& ExportHandlerFor(TWorldDoc& world) {
     world.SetResetGuard(0);
   }
   handler->AdoptWorld(&world);
-  AddTypeIfMissing<TDataExportType>(*handler, kCmdExportMeterData, kTagDataExportType);
-  AddTypeIfMissing<TDXFExportType>(*handler, kCmdExportDxfFrame, kTagDxfExportType);
-  AddTypeIfMissing<TVideoExportType>(*handler, kCmdExportVideo, kTagVideoExportType);
+  AddEveryType(*handler);
   return *handler;
 }

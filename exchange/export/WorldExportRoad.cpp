@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "core/ClassRegistry.h"
 #include "exchange/ExchangeClasses.h"
@@ -30,16 +31,61 @@ TLink* FindHandler(TWorldDoc& world) {
   return nullptr;
 }
 
-// The settings an export keeps (the handler itself, its current kind, the kind's choice of the
-// selection) change while the command is performed, as they do on the Export menu's road: a
-// script's export is no edit the user undoes, and does not mark the document.
+// The choices an export makes on the handler to make its exporter: the kind exported and each
+// kind's choice of the selection, and the kinds a handler read from an older document lacked.
+// The handler files them, so they are given back when the export is done.
+class TExportChoices {
+ public:
+  explicit TExportChoices(TExportHandler& handler)
+      : handler_(handler),
+        current_(handler.GetCurrentCommand()),
+        kinds_(handler.ExportTypes().size()) {
+    for (const auto& type : handler.ExportTypes()) {
+      int16_t step = 0;
+      int16_t first = 0;
+      bool selectionOnly = false;
+      type->GetFrameOptions(step, first, selectionOnly);
+      selectionOnly_.push_back(selectionOnly);
+    }
+  }
+  ~TExportChoices() {
+    handler_.KeepFirstExportTypes(kinds_);
+    handler_.SetCurrentCommand(current_);
+    const auto& types = handler_.ExportTypes();
+    for (size_t i = 0; i < types.size() && i < selectionOnly_.size(); ++i)
+      types[i]->DoChoice(selectionOnly_[i] ? kTagSelectionOnly : kTagEverything);
+  }
+  TExportChoices(const TExportChoices&) = delete;
+  TExportChoices& operator=(const TExportChoices&) = delete;
+
+ private:
+  TExportHandler& handler_;
+  int16_t current_;
+  size_t kinds_;
+  std::vector<bool> selectionOnly_;
+};
+
+// A script's export is no edit the user undoes and does not mark the document, so it leaves the
+// world's saved file as it was: a world that never exported borrows a handler for it and keeps
+// none, and a handler the world holds gets back the choices the export made on it. A step that
+// chose no kind of export wanted the world's own handler (the frame range's setter, which then
+// sets the range as an edit): the world is given one, inside the command.
 class TExportHandlerStep : public TSmallCommand {
  public:
   TExportHandlerStep(TWorldDoc& world, std::function<void(TLink&)> step)
       : world_(world), step_(std::move(step)) {
     Init(kCmdExport, world.GetDocument(), nullptr, nullptr);
   }
-  void DoIt() override { step_(ExportHandlerFor(world_)); }
+  void DoIt() override {
+    if (TLink* found = FindHandler(world_)) {
+      const TExportChoices givenBack(static_cast<TExportHandler&>(*found));
+      step_(ExportHandlerFor(world_));
+      return;
+    }
+    const std::unique_ptr<TExportHandler> lent = MakeLentExportHandler(world_);
+    step_(*lent);
+    if (lent->GetCurrentCommand() == 0) ExportHandlerFor(world_);
+  }
 
  private:
   TWorldDoc& world_;

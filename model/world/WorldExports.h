@@ -18,9 +18,11 @@ class TWorldDoc;
 struct TWorldExports {
   // The world's export handler (its object of tag "expH"), or null: finding makes none.
   TLink* (*findHandler)(TWorldDoc& world) = nullptr;
-  // A command of the world's document that, performed, gives the world its export handler when
-  // it has none and hands it to the step: what an export keeps in the world changes inside a
-  // command, as on the Export menu's road. It neither offers Undo nor marks the document.
+  // A command of the world's document that, performed, hands the world's export handler to the
+  // step and afterwards gives back the kind and the choice of the selection an export made on
+  // it. A world that has none lends the step one, and keeps one only when the step chose no kind
+  // (the frame range's setter asks for the handler so). An export thus leaves the saved world as
+  // it was: the command neither offers Undo nor marks the document.
   std::unique_ptr<TCommandCore> (*handlerCommand)(TWorldDoc& world,
                                                   std::function<void(TLink& handler)> step) =
       nullptr;

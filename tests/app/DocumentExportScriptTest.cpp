@@ -78,7 +78,9 @@ class DocumentExportScript : public ::testing::Test {
                                 ("yb-script-export-" + std::to_string(::getpid()) + ".dxf");
 };
 
-TEST_F(DocumentExportScript, AWorldWithoutAnExportHandlerGetsOneWithEveryKindOfExport) {
+// An export is no edit: a world that never exported exports through every kind and keeps no
+// handler, so its saved file is as it was; setting the frame range gives it one.
+TEST_F(DocumentExportScript, AWorldWithoutAnExportHandlerExportsAndKeepsNoneUntilItsRangeIsSet) {
   TAPIDispatcher* body = nullptr;
   ASSERT_EQ(object_->NewBody(Str31("circle"), &body).code, 0);
   const auto handlers = [this] {
@@ -91,13 +93,19 @@ TEST_F(DocumentExportScript, AWorldWithoutAnExportHandlerGetsOneWithEveryKindOfE
   ASSERT_TRUE(handlers().empty());
   EXPECT_EQ(object_->Export(kCmdExportDxfFrame, Str255(path_.c_str()), 0).code, 0);
   EXPECT_NE(Written().find("CIRCLE"), std::string::npos) << Written();
+  EXPECT_TRUE(handlers().empty());
+  std::filesystem::remove(path_);
+  EXPECT_EQ(object_->Export(kCmdExportDxfFrame, Str255(path_.c_str()), 1).code, 8)
+      << "nothing selected, nothing to draw";
+  EXPECT_TRUE(handlers().empty());
+  EXPECT_EQ(object_->SetExportFrame(false, 0).code, 0);
   ASSERT_EQ(handlers().size(), 1u);
   TExportHandler* handler = handlers().front();
   for (int16_t command : {kCmdExportMeterData, kCmdExportDxfFrame, kCmdExportDxfFrames,
                           kCmdExportVideo})
     EXPECT_NE(handler->FindExportType(command), nullptr) << command;
   // The one handler made serves every later request: the range is its own.
-  EXPECT_EQ(Frame(false), -1);
+  EXPECT_EQ(Frame(false), 0);
   EXPECT_EQ(object_->SetExportFrame(true, 20).code, 0);
   EXPECT_EQ(Frame(true), 20);
   EXPECT_EQ(handlers().size(), 1u);
@@ -140,12 +148,14 @@ TEST_F(DocumentExportScript, ADrawingExportWritesEveryObjectOrTheSelectionAlone)
   dxf_->GetFrameOptions(step, first, selectionOnly);
   EXPECT_FALSE(selectionOnly);
 
-  // Nothing selected: nothing to draw, which fails the export, and no file.
+  // Nothing selected: nothing to draw, which fails the export, and no file. The choice of the
+  // selection was the export's alone: the kind keeps its own.
   std::filesystem::remove(path_);
   EXPECT_EQ(object_->Export(kCmdExportDxfFrame, Str255(path_.c_str()), 1).code, 8);
   dxf_->GetFrameOptions(step, first, selectionOnly);
-  EXPECT_TRUE(selectionOnly);
+  EXPECT_FALSE(selectionOnly);
   EXPECT_FALSE(std::filesystem::exists(path_));
+  EXPECT_EQ(dxf_->GetHandler()->GetCurrentCommand(), 0);
 }
 
 TEST_F(DocumentExportScript, MeterDataNeedsMetersAndATypeThatWritesIt) {

@@ -8,14 +8,21 @@
 // changes what the run reads while the run's frames stay. Under the user's work on the document,
 // under a modal window no document owns, while the program quits and during another script's
 // run every call is refused and changes nothing. The exports, with each of their arguments,
-// change the world only inside a command.
+// change the world only inside a command. At a later frame answered Yes, each call asks once and
+// leaves the world at its start, its change undoable. The calls that are no edit (every read, the
+// exports with each of their arguments in worlds that never exported, an import, a table read, a
+// print, a copy, the window's and the selection's subs), on every sample and a world of every
+// kind, leave the saved world byte for byte, or mark it changed with an Undo that gives those
+// bytes back.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <set>
@@ -33,6 +40,7 @@
 #include "model/command/DocumentInUse.h"
 #include "model/world/QVDoc.h"
 #include "model/world/RunCommand.h"
+#include "model/world/WorldBases.h"
 #include "model/world/WorldEditCheck.h"
 #include "model/world/WorldSettings.h"
 #include "model/world/WorldWrites.h"
@@ -43,6 +51,7 @@
 #include "platform/win32/Message.h"
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/ModalWindows.h"
+#include "platform/win32/Profile.h"
 #include "platform/win32/Static.h"
 #include "platform/win32/Window.h"
 #include "scripting/host/ScriptHost.h"
@@ -217,6 +226,78 @@ std::vector<Call> CallsOf(const basic::ClassDef& definition, const std::string& 
   return calls;
 }
 
+// The roads that change nothing stored, or whose change is one the user takes back: swept on
+// each world for the bytes they leave. Closing and saving end or file the document, runs and
+// resets are judged by their frames elsewhere, and a hidden window's document is no longer the
+// active one the sweep's calls reach.
+const std::set<std::string> kNotSweptForBytes = {"close", "save",  "saveas",
+                                                 "run",   "reset", "showdocumentwindow"};
+
+// The functions that make objects or documents are makers, not reads.
+bool IsMaker(const basic::MemberDef& member) {
+  return member.key.starts_with("new") || member.key == "open" || member.key == "run";
+}
+
+// Every read of the class's members on the receiver: each property's get, and each function
+// with each count of arguments it takes, a value in range and one out of it.
+std::vector<Call> ReadsOf(const basic::ClassDef& definition, const std::string& receiver) {
+  std::vector<Call> calls;
+  for (const basic::MemberDef& member : definition.members) {
+    const std::string name = definition.name + "." + member.name;
+    const std::string set = member.resultType == kScriptObject ? "Set " : "";
+    if (member.kind == basic::MemberKind::kProperty && member.getId != kScriptNoId) {
+      calls.push_back({name, set + "x = " + receiver + "." + member.name});
+    } else if (member.kind == basic::MemberKind::kFunction && !IsMaker(member)) {
+      std::vector<std::vector<std::string>> choices;
+      for (const auto& [type, className] : member.args)
+        choices.push_back(type == kScriptObject ? std::vector<std::string>{} : ValuesOf(type));
+      if (std::any_of(choices.begin(), choices.end(), [](const auto& c) { return c.empty(); }))
+        continue;
+      std::vector<Call> made;
+      AddSubCalls(made, name, "", member.least, choices);
+      for (const Call& call : made) {
+        std::string arguments = call.statement;
+        if (!arguments.empty()) arguments = "(" + arguments.substr(1) + ")";
+        calls.push_back({name, set + "x = " + receiver + "." + member.name + arguments});
+      }
+    }
+  }
+  return calls;
+}
+
+// The subs and setters that are no edit of the stored world, each count of arguments: a path is
+// written as OUT (a new file in the sweep's folder), DRAWING (a drawing to import), TABLE (a
+// table to read) or MISSING (a file that is not there).
+std::vector<Call> NotEditsOf(const basic::ClassDef& definition, const std::string& receiver) {
+  std::vector<Call> calls;
+  for (const basic::MemberDef& member : definition.members) {
+    if (!kNotEdits.contains(member.key) || kNotSweptForBytes.contains(member.key)) continue;
+    const std::string name = definition.name + "." + member.name;
+    if (member.kind == basic::MemberKind::kProperty && member.setId != kScriptNoId) {
+      for (const std::string& value : ValuesOf(member.resultType))
+        calls.push_back({name, receiver + "." + member.name + " = " + value});
+      continue;
+    }
+    if (member.kind != basic::MemberKind::kSub) continue;
+    std::vector<std::vector<std::string>> choices;
+    for (const auto& [type, className] : member.args) {
+      if (type != kScriptString) {
+        choices.push_back(type == kScriptObject ? std::vector<std::string>{} : ValuesOf(type));
+      } else if (member.key == "importdxf") {
+        choices.push_back({"\"DRAWING\"", "\"MISSING\""});
+      } else if (member.key == "readtable") {
+        choices.push_back({"\"TABLE\"", "\"MISSING\""});
+      } else {
+        choices.push_back({"\"OUT\"", "\"OUT\""});
+      }
+    }
+    if (std::any_of(choices.begin(), choices.end(), [](const auto& c) { return c.empty(); }))
+      continue;
+    AddSubCalls(calls, name, receiver + "." + member.name, member.least, choices);
+  }
+  return calls;
+}
+
 class MemberSweep : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -245,14 +326,15 @@ class MemberSweep : public ::testing::Test {
     std::fclose(stream_);
   }
 
-  // The user answers No to each question and OK to each alert; false when none stands.
+  // The user answers No (or Yes, when the sweep says so) to each question and OK to each alert;
+  // false when none stands.
   bool AnswerBox() {
     const HWND box = GetMessageBoxWindow();
     if (box == nullptr) return false;
     const bool question = GetDlgItem(box, IDNO) != nullptr;
     asked_ += question ? 1 : 0;
-    PostMessage(box, WM_COMMAND, static_cast<WPARAM>(MAKELONG(question ? IDNO : IDOK, BN_CLICKED)),
-                0);
+    const int answer = question ? (answerYes_ ? IDYES : IDNO) : IDOK;
+    PostMessage(box, WM_COMMAND, static_cast<WPARAM>(MAKELONG(answer, BN_CLICKED)), 0);
     return true;
   }
 
@@ -371,6 +453,19 @@ class MemberSweep : public ::testing::Test {
   }
 
   void SweepAtALaterFrame(bool duringARun);
+  void SweepAtALaterFrameAnsweredYes(std::set<std::string>& gapsSeen);
+  void SweepForTheSavedBytes(const std::string& world, std::set<std::string>& gapsSeen);
+  std::vector<Call> BytesSweepCalls(std::set<std::string>& swept);
+  std::string WithPaths(std::string statement);
+
+  // Performs what the calls queued (a reset a question's Yes asked for), as the program's loop
+  // does.
+  void PerformQueued() {
+    while (app_->Commands().PerformNextQueued()) {
+    }
+  }
+  TCommandCore* LastCommand() { return app_->Commands().LastCommandOf(document_); }
+  std::string PrintedPath() const { return std::string(folder_) + "/print.pdf"; }
   void SweepRefusedIn(const RefusingState& state);
   void JudgeTheWorldReadBack();
   bool OpenAndEscape(int16_t command, const std::string& whose);
@@ -381,6 +476,19 @@ class MemberSweep : public ::testing::Test {
   std::vector<uint8_t> Saved() {
     return program_documents::WithoutBlockContents(
         program_documents::SavedWithoutPlacement(World()), kBlockWorldWindow);
+  }
+  // The world as saved without the frames a run recorded: a run is no edit.
+  std::vector<uint8_t> SavedWithoutFrames() {
+    const uint16_t results = World().GetFileResults();
+    World().SetFileResults(0);
+    std::vector<uint8_t> bytes = Saved();
+    World().SetFileResults(results);
+    return bytes;
+  }
+  // That, without where the view looks (its scroll and zoom), which the user's own scrolling
+  // changes without marking the document, as a script's ScrollTo and ZoomExtents do.
+  std::vector<uint8_t> SavedStoredState() {
+    return program_documents::WithoutBlockContents(SavedWithoutFrames(), kBlockWorldView);
   }
 
   void RunToLaterFrame() {
@@ -395,6 +503,9 @@ class MemberSweep : public ::testing::Test {
   TQVDoc* document_ = nullptr;
   int asked_ = 0;
   int refused_ = 0;
+  bool answerYes_ = false;
+  int printed_ = 0;
+  int outputs_ = 0;
   Counts counts_;
 };
 
@@ -550,6 +661,250 @@ TEST_F(MemberSweep, ExportsWithEachOfTheirArgumentsChangeTheWorldOnlyInsideTheir
                              << trips.front();
 }
 
+// Calls known not yet to leave the saved world or to be one undoable change, listed so that the
+// sweep fails once one of them is mended (and leaves the list): a Cut with nothing selected marks
+// the document; an input's table read is undone without the table and its cell store it placed,
+// and a read that fails marks the document.
+const std::set<std::string> kNoEditGaps = {"YBDocument.Cut", "YBInput.ReadTable"};
+// An export runs the world to its frames, and a run of a linkage settles its bodies a little
+// further each time it starts, keeping that as the start unmarked. Known too, and judged apart:
+// an export that changes only the bodies' places as the solver is handed them counts as that.
+constexpr char kExportRunSettles[] = "an export's run settles the linkage";
+constexpr int32_t kSolverRecordBlock = 1200;
+bool IsExport(const std::string& member) {
+  return member == "YBDocument.ExportDXF" || member == "YBDocument.ExportMeterData";
+}
+
+// Every call that is no edit of the stored world, on a world of every kind and on each sample
+// (each opened anew, so that its first export is in a world that never exported): it leaves the
+// saved world byte for byte, or marks the document changed and one Undo gives those bytes back.
+// A print goes to the default printer, a file in the sweep's folder.
+TEST_F(MemberSweep, CallsThatAreNoEditLeaveTheSavedWorldOrAreOneUndoableChange) {
+  ASSERT_TRUE(WorldWritesWatched()) << "the tripwire is not in this build";
+  const std::string keptProfile = GetProfileFile();
+  SetProfileFile(std::string(folder_) + "/settings.ini");
+  std::ofstream(GetProfileFile()) << "[windows]\ndevice=PDF,PDF," << PrintedPath() << "\n";
+  std::ofstream(std::string(folder_) + "/circles.dxf")
+      << "0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n3.0\n20\n3.0\n30\n0.0\n40\n0.2\n"
+         "0\nCIRCLE\n8\n0\n10\n-3.0\n20\n2.5\n30\n0.0\n40\n0.3\n0\nENDSEC\n0\nEOF\n";
+  std::ofstream(std::string(folder_) + "/table.dta") << "0\t0\r\n1\t2\r\n2\t4\r\n";
+  std::vector<std::string> worlds;
+  for (const auto& entry : std::filesystem::directory_iterator(YB_SAMPLES_DIR))
+    if (entry.path().extension() == ".yb") worlds.push_back(entry.path().filename().string());
+  std::sort(worlds.begin(), worlds.end());
+  ASSERT_GE(worlds.size(), 10u);
+  worlds.insert(worlds.begin(), "");
+  std::set<std::string> gapsSeen;
+  for (const std::string& world : worlds) {
+    SCOPED_TRACE(world.empty() ? "a world of every kind" : world);
+    if (world.empty()) {
+      MakeEveryKindWorld();
+    } else {
+      OpenSample(world);
+    }
+    SweepForTheSavedBytes(world, gapsSeen);
+    Run("YB.ActiveDocument.Close");
+  }
+  SetProfileFile(keptProfile);
+  EXPECT_EQ(printed_, static_cast<int>(worlds.size())) << "a print wrote no file";
+  for (const std::string& gap : kNoEditGaps)
+    EXPECT_TRUE(gapsSeen.contains(gap)) << gap << " leaves the saved world right now: take it "
+                                        << "off the list";
+  EXPECT_TRUE(gapsSeen.contains(kExportRunSettles)) << "no export's run moved a linkage now: "
+                                                    << "judge every export's bytes";
+}
+
+// The document's own calls first (its exports among them), then every read of every object and
+// collection, then the objects' own (an input's table read).
+std::vector<Call> MemberSweep::BytesSweepCalls(std::set<std::string>& swept) {
+  std::vector<Receivers> receivers = SweptReceivers(counts_);
+  receivers.push_back({"YBBodyCollection", {"d.Bodies"}});
+  receivers.push_back({"YBPointCollection", {"d.Points"}});
+  receivers.push_back({"YBConstraintCollection", {"d.Constraints"}});
+  receivers.push_back({"YBInputCollection", {"d.Inputs"}});
+  receivers.push_back({"YBOutputCollection", {"d.Outputs"}});
+  receivers.push_back({"YBObjectCollection", {"d.Objects", "d.Selection"}});
+  const ScriptEngine& engine = *ScriptsMenu::Current()->Host()->GetEngine();
+  std::vector<Call> reads;
+  std::vector<Call> others;
+  for (const Receivers& of : receivers) {
+    const auto found =
+        std::find_if(engine.classes.begin(), engine.classes.end(),
+                     [&](const auto& info) { return info->def.name == of.className; });
+    EXPECT_NE(found, engine.classes.end()) << of.className << " is not registered";
+    if (found == engine.classes.end()) continue;
+    for (const std::string& receiver : of.expressions) {
+      // The reads of one object are one script: they are judged together, as reads change
+      // nothing.
+      Call read{of.className + " reads of " + receiver, ""};
+      for (const Call& call : ReadsOf((*found)->def, receiver)) {
+        read.statement += (read.statement.empty() ? "" : "\n") + call.statement;
+        swept.insert(call.member);
+      }
+      if (!read.statement.empty()) reads.push_back(read);
+      const std::vector<Call> own = NotEditsOf((*found)->def, receiver);
+      others.insert(others.end(), own.begin(), own.end());
+      for (const Call& call : own) swept.insert(call.member);
+    }
+  }
+  // The document's calls come first: the first export is in a world that never exported.
+  std::stable_partition(others.begin(), others.end(),
+                        [](const Call& call) { return call.member.starts_with("YBDocument."); });
+  std::vector<Call> calls = others;
+  calls.insert(calls.end(), reads.begin(), reads.end());
+  return calls;
+}
+
+std::string MemberSweep::WithPaths(std::string statement) {
+  const std::string folder(folder_);
+  const std::vector<std::pair<std::string, std::string>> paths = {
+      {"\"OUT\"", "\"" + folder + "/out-" + std::to_string(++outputs_) + "\""},
+      {"\"DRAWING\"", "\"" + folder + "/circles.dxf\""},
+      {"\"TABLE\"", "\"" + folder + "/table.dta\""},
+      {"\"MISSING\"", "\"" + folder + "/missing.dta\""}};
+  for (const auto& [name, path] : paths)
+    if (const size_t at = statement.find(name); at != std::string::npos)
+      statement.replace(at, name.size(), path);
+  return statement;
+}
+
+void MemberSweep::SweepForTheSavedBytes(const std::string& world, std::set<std::string>& gapsSeen) {
+  std::set<std::string> members;
+  const std::vector<Call> calls = BytesSweepCalls(members);
+  ASSERT_GT(members.size(), 100u);
+  // A first run brings the bodies together as their constraints ask and keeps that as the
+  // world's start, unmarked, as a script's Run does: the sweep begins from a world a run has
+  // settled, so that an export's run is judged by what the export does.
+  Run("Dim r\nr = YB.ActiveDocument.Run(2)\nYB.ActiveDocument.Reset");
+  std::string faults;
+  int32_t faulty = 0;
+  for (const Call& call : calls) {
+    const std::string statement = WithPaths(call.statement);
+    const std::vector<uint8_t> before = SavedStoredState();
+    const int32_t changes = document_->GetChangeCount();
+    TCommandCore* const lastBefore = LastCommand();
+    const std::string error = Perform({call.member, statement});
+    PerformQueued();
+    const std::vector<uint8_t> after = SavedStoredState();
+    if (std::filesystem::remove(PrintedPath())) ++printed_;
+    // Error 91: the document the calls reach is gone, and the rest would judge nothing.
+    ASSERT_NE(error, "91") << statement << " left no active document";
+    // A drawing of every object has something to write in each world.
+    if (call.member == "YBDocument.ExportDXF" && statement.ends_with(", False")) {
+      EXPECT_EQ(error, "0") << statement;
+    }
+    TCommandCore* const last = LastCommand();
+    std::string fault;
+    if (after == before) {
+      if (document_->GetChangeCount() != changes) fault = "marked the document, nothing changed";
+    } else if (document_->GetChangeCount() == changes) {
+      fault = "changed the saved world unmarked, at " +
+              program_documents::DescribeDifference(before, after);
+    } else if (last == lastBefore || last == nullptr || last->CanUndo() == 0 ||
+               last->IsPerformed() == 0) {
+      fault = "changed the saved world with no Undo, at " +
+              program_documents::DescribeDifference(before, after);
+    } else {
+      app_->Commands().UndoOrRedoLast();
+      const std::vector<uint8_t> undone = SavedStoredState();
+      if (undone != before)
+        fault = "was undone to another world, at " +
+                program_documents::DescribeDifference(before, undone);
+    }
+    if (ShowsARun(World())) Run("YB.ActiveDocument.Reset");
+    if (fault.empty()) continue;
+    if (kNoEditGaps.contains(call.member)) {
+      gapsSeen.insert(call.member);
+      continue;
+    }
+    if (IsExport(call.member) &&
+        program_documents::WithoutBlockContents(after, kSolverRecordBlock) ==
+            program_documents::WithoutBlockContents(before, kSolverRecordBlock)) {
+      gapsSeen.insert(kExportRunSettles);
+      continue;
+    }
+    ++faulty;
+    faults += "  " + call.member + ": " + statement + " (error " + error + "): " + fault + "\n";
+  }
+  EXPECT_EQ(faulty, 0) << faulty << " of " << calls.size() << " calls in " << world << ":\n"
+                       << faults;
+  for (const char* member : {"YBDocument.ExportDXF", "YBDocument.ExportMeterData",
+                             "YBDocument.ImportDXF", "YBDocument.Print", "YBBody.Mass"})
+    EXPECT_TRUE(members.contains(member)) << member << " was not swept";
+}
+
+// Calls whose one Undo does not yet give back the world's start, known and listed so that the
+// sweep fails once one of them is mended (and leaves the list): a first frame range set makes
+// the world's export handler outside the range's undoable step, so Undo leaves the handler; and
+// Undo of Start Here at a later frame leaves the bodies where that frame had them.
+const std::map<std::string, std::string> kUndoGaps = {
+    {"YBDocument.ExportStartFrame", "the frame range's first set"},
+    {"YBDocument.ExportStopFrame", "the frame range's first set"},
+    {"YBDocument.StartHere", "Start Here"}};
+
+// At a later frame answered Yes, a call asks at most once, and one that asked leaves the world
+// at its start. What a call changes of the saved world is marked, and one Undo gives back the
+// start.
+TEST_F(MemberSweep, AtALaterFrameAnsweredYesEachCallAsksOnceAndOneUndoTakesItBack) {
+  std::set<std::string> gapsSeen;
+  for (const char* sample : {"spring-and-pin.yb", "pulley.yb"}) {
+    SCOPED_TRACE(sample);
+    OpenSample(sample);
+    SweepAtALaterFrameAnsweredYes(gapsSeen);
+    Run("YB.ActiveDocument.Close");
+  }
+  for (const auto& [member, gap] : kUndoGaps)
+    EXPECT_TRUE(gapsSeen.contains(gap)) << gap << " is undone whole now: take it off the list";
+}
+
+void MemberSweep::SweepAtALaterFrameAnsweredYes(std::set<std::string>& gapsSeen) {
+  answerYes_ = true;
+  RunToLaterFrame();
+  Run("YB.ActiveDocument.Reset");
+  std::vector<uint8_t> start = SavedWithoutFrames();
+  int32_t asking = 0;
+  std::string faults;
+  for (const Call& call : AllCalls()) {
+    if (!ShowsARun(World())) RunToLaterFrame();
+    const int asked = asked_;
+    const int32_t changes = document_->GetChangeCount();
+    TCommandCore* const lastBefore = LastCommand();
+    const std::string error = Perform(call);
+    PerformQueued();
+    const int questions = asked_ - asked;
+    EXPECT_LE(questions, 1) << call.statement << " asked " << questions << " times";
+    if (questions > 0) {
+      ++asking;
+      EXPECT_FALSE(ShowsARun(World())) << call.statement << " (error " << error
+                                       << "), answered Yes, left the world at a later frame";
+    }
+    const bool marked = document_->GetChangeCount() != changes;
+    TCommandCore* const last = LastCommand();
+    const bool undoable = marked && last != lastBefore && last != nullptr &&
+                          last->CanUndo() != 0 && last->IsPerformed() != 0;
+    if (undoable) {
+      app_->Commands().UndoOrRedoLast();
+      PerformQueued();
+    }
+    if (ShowsARun(World())) Run("YB.ActiveDocument.Reset");
+    const std::vector<uint8_t> now = SavedWithoutFrames();
+    if (now == start) continue;
+    const std::string where = program_documents::DescribeDifference(start, now);
+    start = now;
+    if (const auto gap = kUndoGaps.find(call.member); gap != kUndoGaps.end()) {
+      gapsSeen.insert(gap->second);
+      continue;
+    }
+    faults += "  " + call.statement + " (error " + error + ", " + std::to_string(questions) +
+              (questions == 1 ? " question" : " questions") +
+              (!marked ? ", unmarked" : undoable ? ", undone" : ", no Undo") + ") changed " +
+              where + "\n";
+  }
+  EXPECT_TRUE(faults.empty()) << "calls that left the world's start changed:\n" << faults;
+  EXPECT_GT(asking, 0) << "no call asked";
+  answerYes_ = false;
+}
+
 // The samples hold worlds that run; together they hold most kinds that the run reads.
 TEST_F(MemberSweep, AtALaterFrameAnsweredNoNoCallChangesWhatTheRunReads) {
   for (const char* sample : {"spring-and-pin.yb", "gear-train-and-rack.yb", "pulley.yb"}) {
@@ -584,8 +939,10 @@ void MemberSweep::SweepAtALaterFrame(bool duringARun) {
     ASSERT_EQ(TCommandStateTable::WorldRuns(World()), duringARun);
     const int16_t last = World().LastFrame();
     const std::vector<uint8_t> before = World().NativeStream();
+    const int asked = asked_;
     const std::string error = Perform(call);
     refused_ += error == "900" ? 1 : 0;
+    EXPECT_LE(asked_ - asked, 1) << call.statement << " asked " << asked_ - asked << " times";
     if (World().LastFrame() != last || !ShowsARun(World()) || kRunNeverReads.contains(call.member))
       continue;
     EXPECT_EQ(World().NativeStream(), before)
