@@ -38,6 +38,12 @@ bool ShowsARun(const TWorldDoc& world) {
 
 void RefuseEditOfRun(TWorldDoc& world) {
   if (!ShowsARun(world)) return;
+  // A script's call hears of the answer at once: a reset queued for later would leave it
+  // going on at the later frame with its change silently dropped.
+  if (ScriptCalls()) {
+    CheckWorldEditThenAct(world);
+    return;
+  }
   if (AskToEditRecordedWorld(world))
     world.Host().PostCommand(world.MakeRunCommand(kCmdReset, 1).release());
   ThrowFailure(kErrNone, 0);
@@ -76,6 +82,13 @@ void CheckWorldEditThenAct(TWorldDoc& world) {
       ThrowFailure(kErrNone, 0);
     }
     ResetNow(world);
+    // A script may have read the later frame before this change (a position it adds to):
+    // going on would carry those values into the start. Its call fails instead, telling the
+    // script the world went back to its start, so that it is run again there.
+    if (ScriptCalls()) {
+      NoteScriptWentToStart();
+      ThrowFailure(kErrNone, 0);
+    }
   }
   ForgetStaleFrames(world);
 }

@@ -58,7 +58,7 @@ const std::set<std::string> kNotEdits = {
     "close",           "save",      "saveas",      "print",    "importdxf",   "exportdxf",
     "exportmeterdata", "run",       "reset",       "update",   "select",      "selectall",
     "copy",            "scrollto",  "zoomextents", "locate",   "resize",      "erasetrack",
-    "erasemetervalues", "readtable", "cut",        "paste",    "delete",
+    "erasemetervalues", "cut",      "paste",       "delete",
     "showdocumentwindow"};
 
 // The members whose objects the solver is handed but never reads: the run's export settings.
