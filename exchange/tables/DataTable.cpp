@@ -299,16 +299,6 @@ void TDataTableManager::WriteClassTag(TObjectWriter& writer) {
 
 // ---- Registration and the world's manager ----------------------------------------------------
 
-namespace {
-
-TLink* ReadTableForWorld(TWorldDoc& world, const std::string& path) {
-  FSSpec record;
-  record.name.Assign(path.c_str());
-  return &ReadDataTableFile(DataTableManagerFor(world), record);
-}
-
-}  // namespace
-
 TDataTableManager* FindDataTableManager(TWorldDoc& world) {
   for (TLink* object : world.Objects())
     if (object != nullptr && object->IsMemberClass(TDataTableManager::kClassID))
@@ -333,5 +323,5 @@ void RegisterDataTableClasses() {
                     sizeof(TDataTable));
   RegisterClassInfo("TDataTableManager", kDataTableManagerTag, TDataTableManager::kClassID,
                     TDataTableManager::CreateObject, sizeof(TDataTableManager));
-  SetDataTableReader(&ReadTableForWorld);
+  SetDataTableReader(&MakeInputTableReadCommand);
 }

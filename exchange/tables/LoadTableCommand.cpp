@@ -55,9 +55,29 @@ std::optional<std::string> ChooseDataTableFile() {
   return dialog.GetPathName();
 }
 
+namespace {
+
+std::vector<int16_t> SelectedTableInputs(TWorldDoc& world) {
+  std::vector<int16_t> identifiers;
+  for (TLink* object : world.Selection())
+    if (IsTableInput(object)) identifiers.push_back(static_cast<int16_t>(object->GetIdentifier()));
+  return identifiers;
+}
+
+}  // namespace
+
 TLoadTableCommand::TLoadTableCommand(int16_t commandNumber, TWorldDoc& world,
                                      const FSSpec& record)
-    : world_(&world) {
+    : TLoadTableCommand(commandNumber, world, record, SelectedTableInputs(world)) {}
+
+TLoadTableCommand::TLoadTableCommand(int16_t commandNumber, TWorldDoc& world,
+                                     const FSSpec& record, TInput& follower)
+    : TLoadTableCommand(commandNumber, world, record,
+                        std::vector<int16_t>{static_cast<int16_t>(follower.GetIdentifier())}) {}
+
+TLoadTableCommand::TLoadTableCommand(int16_t commandNumber, TWorldDoc& world,
+                                     const FSSpec& record, std::vector<int16_t> followerIds)
+    : world_(&world), followerIds_(std::move(followerIds)) {
   TDataTableRead read = ReadDataTable(record);
   TDataTableManager* manager = FindDataTableManager(world);
   // The table, its cell store and the manager refer to each other by identifier in documents:
@@ -78,8 +98,6 @@ TLoadTableCommand::TLoadTableCommand(int16_t commandNumber, TWorldDoc& world,
   tableId_ = numbers[1];
   placed->AdoptObject(std::move(read.cells));
   placed->AdoptObject(std::move(read.table));
-  for (TLink* object : world.Selection())
-    if (IsTableInput(object)) followerIds_.push_back(static_cast<int16_t>(object->GetIdentifier()));
   InitPlacing(commandNumber, nullptr, &world, 1, 0, std::move(placed));
   // The selection names the inputs that follow the table: it stays.
   SetDeselectsFirst(0);
@@ -106,8 +124,9 @@ TDataTable* TLoadTableCommand::GetLoaded() const {
 
 std::vector<TInput*> TLoadTableCommand::Followers() const {
   std::vector<TInput*> inputs;
+  // Chosen when the command was made (the selected table inputs, or a script's one input).
   for (TLink* object : Objects(followerIds_))
-    if (IsTableInput(object)) inputs.push_back(static_cast<TInput*>(object));
+    if (auto* input = dynamic_cast<TInput*>(object)) inputs.push_back(input);
   return inputs;
 }
 
@@ -179,4 +198,14 @@ std::unique_ptr<TLoadTableCommand> MakeLoadTableCommand(int16_t command, TWorldD
   FSSpec record;
   record.name.Assign(path->c_str());
   return std::make_unique<TLoadTableCommand>(command, world, record);
+}
+
+std::unique_ptr<TCommandCore> MakeInputTableReadCommand(TWorldDoc& world, TLink& input,
+                                                        const std::string& path) {
+  auto* follower = dynamic_cast<TInput*>(&input);
+  if (follower == nullptr) return nullptr;
+  FSSpec record;
+  record.name.Assign(path.c_str());
+  return std::make_unique<TLoadTableCommand>(TDataTableManager::kCmdLoadTable, world, record,
+                                             *follower);
 }

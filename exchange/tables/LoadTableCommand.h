@@ -32,6 +32,9 @@ class TLoadTableCommand : public TCommandSub {
   // Reads the file named by the record now, apart from the world (a bad file fails here with
   // -25151 and leaves the world as it was); the selected table inputs are the ones that follow.
   TLoadTableCommand(int16_t commandNumber, TWorldDoc& world, const FSSpec& record);
+  // The same read followed by the one input, whatever its kind: a script's road.
+  TLoadTableCommand(int16_t commandNumber, TWorldDoc& world, const FSSpec& record,
+                    TInput& follower);
 
   void BeforePrepare() override;
   void DoWork() override;
@@ -44,6 +47,8 @@ class TLoadTableCommand : public TCommandSub {
   TDataTable* GetLoaded() const;
 
  private:
+  TLoadTableCommand(int16_t commandNumber, TWorldDoc& world, const FSSpec& record,
+                    std::vector<int16_t> followerIds);
   TWorldDoc& World() const;
   TDataTableManager* Manager() const;
   std::vector<TInput*> Followers() const;
@@ -68,3 +73,8 @@ std::optional<std::string> ChooseDataTableFile();
 // the command that reads it is answered for the command handler to perform. Null for another
 // command or when the user gives up.
 std::unique_ptr<TLoadTableCommand> MakeLoadTableCommand(int16_t command, TWorldDoc& world);
+
+// A script's read of a table file into one input (what scripts reach through SetDataTableReader):
+// the command that reads it, or null when the object is no input. A bad file fails here.
+std::unique_ptr<TCommandCore> MakeInputTableReadCommand(TWorldDoc& world, TLink& input,
+                                                        const std::string& path);

@@ -4,8 +4,10 @@
 // the data exchange, which fills the road at start-up.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
+class TCommandCore;
 class TLink;
 class TWorldDoc;
 
@@ -24,8 +26,11 @@ class TInputTable {
   ~TInputTable() = default;
 };
 
-// Reads the table file at the path into the world's tables and answers the new table; failures
-// are raised. Null when no reader is installed.
-using DataTableReader = TLink* (*)(TWorldDoc& world, const std::string& path);
+// Makes the command that reads the table file at the path into the world and hands the new table
+// to the input, as World > Read Data Table does: one change of the world, marked and undoable. A
+// file that cannot be read fails here (raised), with the world as it was. Null when no reader is
+// installed.
+using DataTableReader = std::unique_ptr<TCommandCore> (*)(TWorldDoc& world, TLink& input,
+                                                          const std::string& path);
 void SetDataTableReader(DataTableReader reader);
 DataTableReader GetDataTableReader();

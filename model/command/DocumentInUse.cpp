@@ -70,6 +70,10 @@ void NoteScriptRefused() {
   if (TScriptCall* call = InnermostCall()) call->refused_ = true;
 }
 
+void NoteScriptWentToStart() {
+  if (TScriptCall* call = InnermostCall()) call->wentToStart_ = true;
+}
+
 bool ScriptCalls() { return MarksBeforeTheCall() != kNoCall; }
 
 bool DocumentInUseOutsideTheScript(const TCommandDocument& document) {

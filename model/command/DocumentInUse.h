@@ -39,17 +39,26 @@ class TScriptCall {
   // Whether the gate refused a change this call asked for: the call then fails as a whole,
   // whatever level of the program caught the refusal.
   bool Refused() const { return refused_; }
+  // Whether the user said Yes to the later-frame question a change of this call asked: the world
+  // went back to its start and the call fails all the same, since what the script read before
+  // it came from the later frame.
+  bool WentToStart() const { return wentToStart_; }
 
  private:
   friend void NoteScriptRefused();
+  friend void NoteScriptWentToStart();
   TScriptCall* outer_;
   size_t outerMarks_;   // the marks that were open before the outer call began
   size_t outerModals_;  // and the modal windows that were up then
   bool refused_ = false;
+  bool wentToStart_ = false;
 };
 
 // The gate refused a change the innermost script call asked for; nothing without a call.
 void NoteScriptRefused();
+// The world went back to its start on the user's Yes to a change the innermost script call asked
+// for; nothing without a call.
+void NoteScriptWentToStart();
 
 // Whether a script's call is being made now.
 bool ScriptCalls();

@@ -27,7 +27,8 @@ namespace {
 // from its loop: it must not close the document the edit goes on with after Yes.
 bool AskToEditRecordedWorld(TWorldDoc& world, EditRoad road) {
   const TDocumentInUse asking(world.GetDocument());
-  return world.Host().AskYesNo(RecordedWorldAlert(road));
+  // Whatever member a script's change comes through, Yes fails its call: the question says so.
+  return world.Host().AskYesNo(RecordedWorldAlert(ScriptCalls() ? EditRoad::kScript : road));
 }
 
 }  // namespace
@@ -54,6 +55,12 @@ bool ShowsARun(const TWorldDoc& world) {
 
 void RefuseEditOfRun(TWorldDoc& world, EditRoad road) {
   if (!ShowsARun(world)) return;
+  // A script's call hears of the answer at once: a reset queued for later would leave it
+  // going on at the later frame with its change silently dropped.
+  if (ScriptCalls()) {
+    CheckWorldEditThenAct(world, EditRoad::kScript);
+    return;
+  }
   if (AskToEditRecordedWorld(world, road))
     world.Host().PostCommand(world.MakeRunCommand(kCmdReset, 1).release());
   ThrowFailure(kErrNone, 0);
@@ -92,6 +99,13 @@ void CheckWorldEditThenAct(TWorldDoc& world, EditRoad road) {
       ThrowFailure(kErrNone, 0);
     }
     ResetNow(world);
+    // A script may have read the later frame before this change (a position it adds to):
+    // going on would carry those values into the start. Its call fails instead, telling the
+    // script the world went back to its start, so that it is run again there.
+    if (ScriptCalls()) {
+      NoteScriptWentToStart();
+      ThrowFailure(kErrNone, 0);
+    }
   }
   ForgetStaleFrames(world);
 }

@@ -26,6 +26,7 @@
 #include "model/filing/ObjectReader.h"
 #include "model/world/Joiner.h"
 #include "model/world/ObjectNumbering.h"
+#include "model/world/ObjectsAside.h"
 #include "model/world/QVDoc.h"
 #include "model/world/RunCommand.h"
 #include "model/world/WorldDeleteCommand.h"
@@ -126,8 +127,9 @@ TZeroMass* Background(TWorldDoc& world) {
 // open goes on with the world once the script is done, so the script hears of the refusal and
 // nothing changes.
 // The command's row judges the script's change as it judges the user's: refused, or, where the
-// row asks, a world that shows a run asks whether to go back to its start first, and No fails the
-// call with the world as it was.
+// row asks, a world that shows a run asks whether to go back to its start first. No fails the
+// call with the world as it was; Yes takes the world to its start and fails the call too, telling
+// the script to run again there (what it read before came from the later frame).
 bool RefusedByGate(TAPICallContext& context, TQVDoc& document, int16_t command) {
   TWorldDoc& world = document.World();
   if (!TCommandStateTable::RefusesScript(command, &world)) {
@@ -586,6 +588,78 @@ APIResult TAPIDocument::Export(int16_t command, const Str255& path, int16_t sele
 
 namespace {
 
+// Export Settings, whose Undo the range set by a script takes the name of.
+constexpr int16_t kExportSettingsCommand = 1701;
+
+// The world's frames stay while the export handler comes and goes: no run reads it.
+class TResetGuard {
+ public:
+  explicit TResetGuard(TWorldDoc& world) : world_(world) { world_.SetResetGuard(1); }
+  ~TResetGuard() { world_.SetResetGuard(0); }
+  TResetGuard(const TResetGuard&) = delete;
+  TResetGuard& operator=(const TResetGuard&) = delete;
+
+ private:
+  TWorldDoc& world_;
+};
+
+// A script's set of the export range, with the export handler a world that never exported gets
+// for it, as one change the user can undo: Undo takes out a handler the set made, so that a world
+// whose export settings were never touched saves as it did before.
+class TExportRangeCommand : public TSmallCommand {
+ public:
+  TExportRangeCommand(TWorldDoc& world, int32_t first, int32_t last)
+      : world_(world), after_{first, last} {
+    Init(kExportSettingsCommand, world.GetDocument(), nullptr, nullptr);
+    SetCanUndo(1);
+    SetCausesChange(1);
+  }
+
+  void DoIt() override {
+    const TWorldExports& exports = WorldExports();
+    madeHandler_ = exports.findHandler(world_) == nullptr;
+    std::unique_ptr<TCommandCore> step = exports.handlerCommand(world_, [this](TLink& handler) {
+      WorldExports().getFrameRange(handler, before_.first, before_.last);
+      WorldExports().setFrameRange(handler, after_.first, after_.last);
+    });
+    step->Perform();
+  }
+
+  void Undo() override {
+    SanctionWorldWrites();
+    TLink* handler = WorldExports().findHandler(world_);
+    if (handler == nullptr) return;
+    if (!madeHandler_) {
+      WorldExports().setFrameRange(*handler, before_.first, before_.last);
+      return;
+    }
+    const TResetGuard guard(world_);
+    aside_ = TakeObjectsOut(world_, {handler});
+  }
+
+  void Redo() override {
+    SanctionWorldWrites();
+    if (madeHandler_) {
+      const TResetGuard guard(world_);
+      PutObjectsBack(world_, aside_);
+    }
+    // The range is the handler's setting, not part of what it files.
+    if (TLink* handler = WorldExports().findHandler(world_))
+      WorldExports().setFrameRange(*handler, after_.first, after_.last);
+  }
+
+ private:
+  struct Range {
+    int32_t first = -1;
+    int32_t last = -1;
+  };
+  TWorldDoc& world_;
+  Range before_;
+  Range after_;
+  bool madeHandler_ = false;
+  TObjectsAside aside_;
+};
+
 TLink* ExportHandlerOf(TQVDoc* document) {
   const TWorldExports& exports = WorldExports();
   if (document == nullptr || exports.findHandler == nullptr || exports.getFrameRange == nullptr ||
@@ -618,24 +692,22 @@ APIResult TAPIDocument::SetExportFrame(bool stop, int16_t frame) {
     return context.Result();
   }
   TLink* handler = ExportHandlerOf(document);
-  // A world that never exported gets its handler as an export would give it one, inside a
-  // command; the range is then set as one undoable step.
-  if (handler == nullptr && document != nullptr && WorldExports().handlerCommand != nullptr) {
-    PerformNow(WorldExports().handlerCommand(document->World(), [](TLink&) {}));
-    handler = ExportHandlerOf(document);
-  }
-  if (handler == nullptr) return context.Result();
-  int32_t first = 0;
-  int32_t last = 0;
-  WorldExports().getFrameRange(*handler, first, last);
+  if (document == nullptr || WorldExports().findHandler == nullptr ||
+      WorldExports().handlerCommand == nullptr || WorldExports().getFrameRange == nullptr ||
+      WorldExports().setFrameRange == nullptr)
+    return context.Result();
+  // A world that never exported has no range yet (-1 at both ends): the handler it gets for the
+  // range is made inside the range's command.
+  int32_t first = -1;
+  int32_t last = -1;
+  if (handler != nullptr) WorldExports().getFrameRange(*handler, first, last);
   // A value that would cross the other end of the range is ignored; an end never set (-1) is
-  // no bound, so that a script may set the start first.
+  // no bound, so that a script may set the start first. A value the range holds already
+  // changes nothing and makes no command.
   const bool crosses = stop ? first >= 0 && frame < first : last >= 0 && frame > last;
-  if (crosses) return context.Result();
+  if (crosses || (handler != nullptr && (stop ? last : first) == frame)) return context.Result();
   (stop ? last : first) = frame;
-  ApplyObjectEdit(*handler, [first, last](TLink& edited) {
-    WorldExports().setFrameRange(edited, first, last);
-  });
+  PerformNow(std::make_unique<TExportRangeCommand>(document->World(), first, last));
   return context.Result();
 }
 
@@ -645,8 +717,8 @@ APIResult TAPIDocument::ImportDXF(const Str255& path) {
   if (document == nullptr || RefusedByGate(context, *document, kCmdImport)) return context.Result();
   TWorldDoc& world = document->World();
   // As File > Import: a run stops first, and a world that shows a run asks whether to go back
-  // to its start, where the drawing then joins it. A drawing the program cannot read (no
-  // importer, a damaged file), or a No, fails the call.
+  // to its start; either answer fails the call, Yes with the world at its start for the script
+  // to run again. A drawing the program cannot read (no importer, a damaged file) fails it too.
   try {
     if (TCommandStateTable::Admit(kCmdImport, &world) == TCommandStateTable::Answer::kGrey) {
       context.Fail(kAPICallFailed);

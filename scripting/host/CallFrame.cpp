@@ -44,6 +44,11 @@ ErrorEntry ErrorOf(APIResult result) {
         return {908, "The export failed because the world has no meters to export."};
       return {908, "The export failed because the specified file could not be created (it may "
                    "already exist)."};
+    case kAPICallFailed:
+      if (result.subcode == kAPIWentToStart)
+        return {900, "The world went back to its start, so the change was not made. Run the "
+                     "script again."};
+      return kGeneralError;
     default: return kGeneralError;
   }
 }
@@ -53,6 +58,11 @@ std::string TakeFailureDetail() {
   std::string detail = FailureDetailText().AsCString();
   FailureDetailText() = Str255();
   return detail;
+}
+
+// What a call the gate refused, or whose world went back to its start, answers.
+APIResult RefusalOf(const TScriptCall& call) {
+  return {kAPICallFailed, call.WentToStart() ? kAPIWentToStart : int16_t{0}};
 }
 
 [[noreturn]] void FailCheck(int16_t code) {
@@ -193,8 +203,8 @@ void DispatchAPIEntry(TAPIEntryPoint entry, ScriptRunContext* call, uint32_t met
     }
     entry(receiver, call, highest, frame, static_cast<uint16_t>(methodId & 0xFFFF));
     RestoreFPUState(saved);
-    if (scriptCall.Refused()) {
-      RaiseScriptAPIError(call, 0, {kAPICallFailed, 0});
+    if (scriptCall.WentToStart() || scriptCall.Refused()) {
+      RaiseScriptAPIError(call, 0, RefusalOf(scriptCall));
       return;
     }
     // A call that succeeded has no failure to tell: a detail left by one it overcame goes.
@@ -206,7 +216,9 @@ void DispatchAPIEntry(TAPIEntryPoint entry, ScriptRunContext* call, uint32_t met
     // Nothing may unwind into the engine: anything else is a general failure.
   }
   RestoreFPUState(saved);
-  if (scriptCall.Refused() && g_pending.code == 0) g_pending = {kAPICallFailed, 0};
+  // Whatever the member made of it, a call whose world went back to its start says so.
+  if (scriptCall.WentToStart() || (scriptCall.Refused() && g_pending.code == 0))
+    g_pending = RefusalOf(scriptCall);
   RaiseScriptAPIError(call, 0, g_pending);
 }
 

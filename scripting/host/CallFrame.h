@@ -55,6 +55,9 @@ void CheckAPIObjectTag(TAPIDispatcher* object, uint32_t tag);   // code 5; only 
 // A failing result becomes the pending failure and raises -25152.
 void CheckAPIResult(APIResult result);
 inline constexpr int16_t kErrScriptCallFailed = -25152;
+// With kAPICallFailed (error 900): the user said Yes to the later-frame question the call's
+// change asked, the world went back to its start and the change was not made.
+inline constexpr int16_t kAPIWentToStart = 16;
 
 // The run-time error number and text of a result.
 int32_t ScriptAPIErrorNumber(APIResult result);

@@ -9,6 +9,8 @@
 #include "inout/inputs/Input.h"
 #include "inout/inputs/InputTable.h"
 #include "model/Link.h"
+#include "model/command/CommandCore.h"
+#include "model/world/WorldEditCheck.h"
 #include "scripting/document/APIDocument.h"
 #include "scripting/host/CallFrame.h"
 #include "scripting/objects/ObjectSupport.h"
@@ -190,21 +192,20 @@ APIResult TAPIInput::ReadTable(const Str255& path) {
   TInput* input = Input(context);
   if (input == nullptr) return context.Result();
   TWorldDoc* world = WorldOfObject(input);
-  const DataTableReader reader = GetDataTableReader();
-  if (world == nullptr || reader == nullptr) return context.Result();
-  // A file that cannot be opened or read as a table fails the call; the input keeps its table.
-  // Read inside a command of the input, so that the table it takes is a change of the world. A
-  // read that fails leaves the command nothing to do, and the script is told.
+  const DataTableReader makeRead = GetDataTableReader();
+  if (world == nullptr || makeRead == nullptr) return context.Result();
+  // As World > Read Data Table: a world that shows a run asks once whether to go back to its
+  // start (either answer fails the call), and the read is one command that marks the document
+  // and that Undo takes back. A file that cannot be read fails the call; the input keeps its
+  // table.
   const std::string file(path.Chars(), static_cast<size_t>(path.Length()));
-  auto failed = std::make_shared<bool>(false);
-  ApplyObjectEdit(*input, [reader, world, file, failed](TLink& object) {
-    try {
-      static_cast<TInput&>(object).SetDataTable(reader(*world, file));
-    } catch (const QVException&) {
-      *failed = true;
-    }
-  });
-  if (*failed) context.Fail(kAPICallFailed);
+  try {
+    CheckWorldEdit(*world);
+    std::unique_ptr<TCommandCore> read = makeRead(*world, *input, file);
+    if (read) PerformAtOnce(std::move(read));
+  } catch (const QVException&) {
+    context.Fail(kAPICallFailed);
+  }
   return context.Result();
 }
 

@@ -133,6 +133,39 @@ TEST_F(DocumentExportScript, TheFrameRangeNeverCrossesItself) {
   EXPECT_EQ(Frame(true), 30);
 }
 
+// A range set in a world that never exported is one change the user can undo: the handler made
+// for it goes with the Undo, so the world saves as it did, and comes back with its range on Redo.
+// A set to the value held changes nothing; another value is given back to the one before.
+TEST_F(DocumentExportScript, ARangeSetIsOneChangeAndUndoTakesBackTheHandlerItMade) {
+  const std::filesystem::path file = path_.string() + ".yb";
+  const auto saved = [&] {
+    document_->WriteDocument(file.string());
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::string before = saved();
+  const int32_t changes = document_->GetChangeCount();
+  EXPECT_EQ(object_->SetExportFrame(true, 20).code, 0);
+  EXPECT_EQ(Frame(true), 20);
+  EXPECT_GT(document_->GetChangeCount(), changes) << "the set left the document unmarked";
+  const std::string after = saved();
+  ASSERT_NE(after, before);
+
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(saved(), before) << "Undo left the world with the handler the set made";
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(Frame(true), 20);
+  EXPECT_EQ(saved().size(), after.size());
+
+  const int32_t marked = document_->GetChangeCount();
+  EXPECT_EQ(object_->SetExportFrame(true, 20).code, 0);
+  EXPECT_EQ(document_->GetChangeCount(), marked) << "a set to the value held marked the world";
+  EXPECT_EQ(object_->SetExportFrame(true, 30).code, 0);
+  app_.Commands().UndoOrRedoLast();
+  EXPECT_EQ(Frame(true), 20);
+  std::filesystem::remove(file);
+}
+
 TEST_F(DocumentExportScript, ADrawingExportWritesEveryObjectOrTheSelectionAlone) {
   AddHandler();
   TAPIDispatcher* body = nullptr;

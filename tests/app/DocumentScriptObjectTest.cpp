@@ -346,7 +346,7 @@ TEST_F(DocumentScriptObject, MembersThatChangeTheWorldAreRefusedWhileTheUserWork
 
 // A member that asks first (a new body at a later frame) keeps its world in use while it asks:
 // a script sent meanwhile is served from the question's loop and must not close the document
-// that the member goes on with after Yes.
+// that Yes takes back to its start. The member then fails, telling the script to run again.
 class TInUseAskingHost final : public TWorldHost {
  public:
   explicit TInUseAskingHost(const TCommandDocument& document) : document_(document) {}
@@ -368,9 +368,13 @@ TEST_F(DocumentScriptObject, AMemberThatAsksFirstKeepsItsWorldInUseWhileItAsks) 
   TInUseAskingHost host(*document_);
   World().SetHost(&host);
   const TScriptCall sent;
-  EXPECT_NE(NewBody("square"), nullptr);
+  TAPIDispatcher* body = nullptr;
+  EXPECT_EQ(object_->NewBody(Str31("square"), &body).code, kAPICallFailed);
+  EXPECT_EQ(body, nullptr);
   World().SetHost(nullptr);
   EXPECT_EQ(host.inUse, std::vector<bool>{true});
+  EXPECT_TRUE(sent.WentToStart());
+  EXPECT_EQ(World().CurrentFrame(), 0);
 }
 
 TEST_F(DocumentScriptObject, RunReachesItsTargetKeepsTheChangeCountAndStepsBack) {

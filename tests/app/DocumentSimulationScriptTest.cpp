@@ -241,14 +241,15 @@ TEST_F(DocumentSimulationScript, SlotWordsMakeHorizontalOrVerticalSlotsKeyedOrNo
 
 namespace {
 
-// Answers No to every question, and notes what it was asked.
-class TAnsweringNo : public TWorldHost {
+// Answers every question alike (No unless told), and notes what it was asked.
+class TAnswering : public TWorldHost {
  public:
   bool AskYesNo(int16_t alert) override {
     asked.push_back(alert);
-    return false;
+    return answer;
   }
   std::vector<int16_t> asked;
+  bool answer = false;
 };
 
 // The document's file as Save As writes it.
@@ -266,7 +267,7 @@ TEST_F(DocumentSimulationScript, AChangeAtALaterFrameAsksAndNoLeavesTheWorldAsSa
   reopened_ = std::make_unique<TQVDoc>();
   reopened_->ReadDocument((std::filesystem::path(YB_SAMPLES_DIR) / "pendulum.yb").string());
   TAPIDocument& pendulum = *Object(*reopened_);
-  TAnsweringNo host;
+  TAnswering host;
   reopened_->World().SetHost(&host);
   int16_t failed = -1;
   ASSERT_EQ(pendulum.Run(true, 30, &failed).code, 0);
@@ -289,9 +290,25 @@ TEST_F(DocumentSimulationScript, AChangeAtALaterFrameAsksAndNoLeavesTheWorldAsSa
     set();
     EXPECT_TRUE(sent.Refused()) << name << " was not refused";
   }
-  EXPECT_EQ(host.asked, std::vector<int16_t>(std::size(setters), kTypeInRecordedWorldAlert));
+  EXPECT_EQ(host.asked, std::vector<int16_t>(std::size(setters), kScriptInRecordedWorldAlert));
   EXPECT_EQ(reopened_->World().CurrentFrame(), later);
   EXPECT_EQ(SavedBytes(pendulum, path_), saved);
+
+  // Yes takes the world back to its start, and the call fails all the same: the value it carries
+  // may have been read at the later frame. The change is not made.
+  host.answer = true;
+  int16_t steps = 0;
+  ASSERT_EQ(pendulum.GetStepsPerFrame(&steps).code, 0);
+  {
+    const TScriptCall sent;
+    pendulum.SetStepsPerFrame(static_cast<int16_t>(steps + 3));
+    EXPECT_TRUE(sent.WentToStart());
+  }
+  EXPECT_EQ(host.asked.size(), std::size(setters) + 1);
+  EXPECT_EQ(reopened_->World().CurrentFrame(), 0);
+  int16_t kept = 0;
+  ASSERT_EQ(pendulum.GetStepsPerFrame(&kept).code, 0);
+  EXPECT_EQ(kept, steps);
 }
 
 }  // namespace

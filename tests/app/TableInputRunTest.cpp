@@ -19,6 +19,7 @@
 #include "exchange/tables/LoadTableCommand.h"
 #include "inout/gadgets/GadgetFinishing.h"
 #include "inout/inputs/Input.h"
+#include "model/command/DocumentInUse.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Control.h"
 #include "platform/win32/Input.h"
@@ -26,6 +27,7 @@
 #include "platform/win32/MessageBox.h"
 #include "platform/win32/OpenFileDialog.h"
 #include "platform/win32/Window.h"
+#include "scripting/objects/APIInput.h"
 #include "tests/app/SampleFixture.h"
 #include "tests/app/SavedDocuments.h"
 #include "tests/app/SketchFixture.h"
@@ -289,6 +291,48 @@ TEST_F(ReadDataTableCommandTest, AtALaterFrameTheReadAsksOnceAndNoReadsNothing) 
   EXPECT_EQ(Followed(), nullptr);
   EXPECT_EQ(FindDataTableManager(*world_), nullptr);
   EXPECT_EQ(Changes(), changes);
+  EXPECT_EQ(world_->CurrentFrame(), 3);
+}
+
+// A script's Input.ReadTable takes the menu's road for its one input, selected or not: one
+// marked change that Undo takes back whole; at a frame of a run it asks once, and No reads
+// nothing and fails the call.
+TEST_F(ReadDataTableCommandTest, AScriptsReadIsTheSameChangeAndAsksOnceAtALaterFrame) {
+  const std::string path = (folder_ / "stiff.dta").string();
+  std::ofstream(path) << "time k\n0 36\n100 36\n";
+  world_->DeselectAll();
+  TAPIInput script(nullptr, input_, nullptr);
+  const std::vector<uint8_t> before = Saved();
+  const int32_t changes = Changes();
+  {
+    const TScriptCall call;
+    EXPECT_EQ(script.ReadTable(Str255(path.c_str())).code, 0);
+  }
+  ASSERT_NE(Followed(), nullptr) << "the script's input does not follow the table read";
+  EXPECT_EQ(Changes(), changes + 1) << "the read left the world unmarked";
+  EXPECT_NE(UndoLabel().find("Read Data Table"), std::string::npos) << UndoLabel();
+  Command(kUndo);
+  EXPECT_EQ(Followed(), nullptr);
+  EXPECT_TRUE(SavesAs(before)) << "Undo did not give back the world before the read";
+
+  world_->RunToFrame(3, nullptr);
+  world_->ShowFrame(3, 1);
+  int32_t questions = 0;
+  SetIdleScript([&] {
+    if (GetMessageBoxWindow() != nullptr) {
+      ++questions;
+      InjectKeyStroke('N');
+    }
+    return true;
+  });
+  {
+    const TScriptCall call;
+    EXPECT_NE(script.ReadTable(Str255(path.c_str())).code, 0);
+    EXPECT_TRUE(call.Refused());
+  }
+  SetIdleScript(nullptr);
+  EXPECT_EQ(questions, 1);
+  EXPECT_EQ(Followed(), nullptr);
   EXPECT_EQ(world_->CurrentFrame(), 3);
 }
 

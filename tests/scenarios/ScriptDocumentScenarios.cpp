@@ -543,12 +543,27 @@ TEST_F(ScriptRoadSweep, AtTheStartAndInPlayerModeEachMemberActs) {
   ASSERT_NO_FATAL_FAILURE(SendEach("player", Expect::kActs));
 }
 
-TEST_F(ScriptRoadSweep, AtALaterFrameAndDuringARunEachMemberAsksAndNoAnswers900) {
+TEST_F(ScriptRoadSweep, AtALaterFrameAndDuringARunEachMemberAsksNoAnswers900AndYesGoesToTheStart) {
   ASSERT_TRUE(OpenCopy("road-later.yb"));
   ASSERT_TRUE(StartRun());
   Me().Control("period");
   ASSERT_TRUE(Me().Idle());
   ASSERT_NO_FATAL_FAILURE(SendEach("later", Expect::kAsksAndNoRefuses));
+  // Yes to the question of a write that read the later frame first: the world goes back to its
+  // start and the call fails saying so, so that nothing read at the later frame reaches the start.
+  ExecuteInBackground("Set d = YB.ActiveDocument : On Error Resume Next : "
+                      "d.Bodies(1).PX.Value = d.Bodies(1).PX.Value + 0.01 : Print \"yes-set \"; "
+                      "Err.Number; \" \"; Err.Description; \" at \"; d.CurrentFrame",
+                      "yes-set.txt");
+  ASSERT_TRUE(Answer("y"));
+  ASSERT_TRUE(Me().WaitUntil([] { return Said("yes-set "); })) << Program()->Output();
+  EXPECT_TRUE(Said("yes-set 900 The world went back to its start, so the change was not made. "
+                   "Run the script again. at 0\n"))
+      << Program()->Output();
+  const SavedWorld atStart = SaveAndRead();
+  ASSERT_EQ(atStart.bodies.size(), Opened().bodies.size()) << atStart.Description();
+  for (size_t i = 0; i < atStart.bodies.size(); ++i)
+    EXPECT_NEAR(atStart.bodies[i].x, Opened().bodies[i].x, 1e-9) << atStart.Description();
   ASSERT_TRUE(OpenCopy("road-running.yb"));
   ASSERT_TRUE(StartRun());
   ASSERT_NO_FATAL_FAILURE(SendEach("running", Expect::kAsksAndNoRefuses));

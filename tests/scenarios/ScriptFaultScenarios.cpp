@@ -51,11 +51,11 @@ Pairs CollidingPairs(const std::string& path, const std::vector<std::pair<int, i
 
 class ScriptFaults : public ScriptScenario {
  protected:
-  // A new body made after the script's own run, at its last frame, asks as the user's would;
-  // Yes makes it at the world's start.
+  // A change made after the script's own run, at its last frame, asks as the user's would; Yes
+  // takes the world back to its start and fails the change, which the script then makes again.
   static void YesToTheRunQuestion() {
     ASSERT_TRUE(Me().WaitUntil([] { return Me().FocusedTitle() == "Yarrowby"; }))
-        << "the new body did not ask: " << Program()->Output();
+        << "the change did not ask: " << Program()->Output();
     Me().Key("y");
   }
 };
@@ -68,16 +68,21 @@ TEST_F(ScriptFaults, ADefaultPulleyRunsItsFramesAndAStraightPolygonRefusesToCurv
        "  Dim c As YBBody", "  Set c = d.NewBody(\"circle\")",
        "  Dim r As YBConstraint", "  Set r = d.NewConstraint(\"pulley\")",
        "  Dim top As YBPoint", "  Set top = r.TopPoint", "  Set top.Body = c",
+       "  Dim x As Double", "  x = c.PX.Value",
        "  Dim before As Integer", "  before = d.CurrentFrame",
        "  Print \"pulley \"; r.Kind; \" ran \"; d.Run(10); \" frames \"; d.CurrentFrame - before",
-       "  Dim p As YBBody", "  Set p = d.NewBody(\"polygon\")",
-       "  On Error Resume Next", "  p.Curved = True",
+       // The circle's x read at the last frame and written back: after Yes the world is at its
+       // start with the x it had there, not the later one.
+       "  On Error Resume Next", "  c.PX.Value = c.PX.Value + 0.01",
+       "  Print \"later write \"; Err.Number; \" at \"; d.CurrentFrame; \" x kept \"; c.PX.Value = x",
+       "  Err.Clear", "  Dim p As YBBody", "  Set p = d.NewBody(\"polygon\")", "  p.Curved = True",
        "  Print \"curved error \"; Err.Number; \" now \"; p.Curved", "End Sub"});
   ASSERT_TRUE(RunScript(script));
   ASSERT_NO_FATAL_FAILURE(YesToTheRunQuestion());
   ASSERT_TRUE(Me().WaitUntil([&] { return Said("curved error"); })) << Program()->Output();
   ASSERT_TRUE(Me().Idle());
   EXPECT_TRUE(Said("pulley pulley ran 0 frames 10\n")) << Program()->Output();
+  EXPECT_TRUE(Said("later write 900 at 0 x kept True\n")) << Program()->Output();
   EXPECT_TRUE(Said("curved error 902 now False\n")) << Program()->Output();
   // No alert stood in the script's way nor stays on the screen.
   EXPECT_FALSE(Said("cannot be solved")) << Program()->Output();
@@ -116,8 +121,10 @@ TEST_F(ScriptFaults, AStartupScriptSetsTheFieldsOfANewDocumentAndRunsAPulley) {
                "  Dim t As Double", "  t = e.CurrentFrame * e.AnimationStep",
                "  Print \"falls freely \"; Abs(free - 9.81 * t * t / 2) < 0.001 * free; "
                "\" slower in air \"; inAir > 0 And inAir < free",
-               "  Dim p As YBBody", "  Set p = d.NewBody(\"polygon\")",
-               "  On Error Resume Next", "  p.Curved = True",
+               // After Yes the new body fails and the world is at its start; made again there.
+               "  On Error Resume Next", "  Dim p As YBBody", "  Set p = d.NewBody(\"polygon\")",
+               "  Print \"later body error \"; Err.Number; \" at \"; d.CurrentFrame",
+               "  Err.Clear", "  Set p = d.NewBody(\"polygon\")", "  p.Curved = True",
                "  Print \"curved error \"; Err.Number; \" now \"; p.Curved",
                // The document the program opened has no fields, but a collision group.
                "  Err.Clear", "  old.Gravity = \"linear\"",
@@ -133,6 +140,7 @@ TEST_F(ScriptFaults, AStartupScriptSetsTheFieldsOfANewDocumentAndRunsAPulley) {
   EXPECT_TRUE(Said("fields linear 9.81 standard 0.5\n")) << Program()->Output();
   EXPECT_TRUE(Said("pulley ran 0 frames 10\n")) << Program()->Output();
   EXPECT_TRUE(Said("falls freely True slower in air True\n")) << Program()->Output();
+  EXPECT_TRUE(Said("later body error 900 at 0\n")) << Program()->Output();
   EXPECT_TRUE(Said("curved error 902 now False\n")) << Program()->Output();
   EXPECT_FALSE(Said("cannot be solved")) << Program()->Output();
   EXPECT_EQ(Me().FocusedTitle().rfind("Yarrowby - ", 0), 0u)

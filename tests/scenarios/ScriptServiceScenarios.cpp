@@ -457,7 +457,8 @@ TEST_F(ScriptService, ASentCloseWhileAToolsPressAsksFirstAnswers900) {
 }
 
 // The same question asked by a sent script's NewBody: a second sent script's Close, served from
-// it, fails with 900, and after Yes the first script's body is made in the open world.
+// it, fails with 900; after Yes the world is at its start and open, and the first script is told
+// to run again there: its body is not made.
 TEST_F(ScriptService, ASentCloseWhileASentNewBodyAsksFirstAnswers900) {
   ASSERT_TRUE(Start("spring-and-pin.yb"));
   ASSERT_FALSE(StoppedAtALaterFrame().Empty()) << "no world window";
@@ -469,9 +470,11 @@ TEST_F(ScriptService, ASentCloseWhileASentNewBodyAsksFirstAnswers900) {
   EXPECT_EQ(Execute("YB.ActiveDocument.Close"),
             "not processed: Run-time error 900 at line 1: Failure during Yarrowby API call.\n");
   Me().Key("y");
-  EXPECT_EQ(first.NextLine(), "acknowledged");
+  EXPECT_EQ(first.NextLine(),
+            "not processed: Run-time error 900 at line 1: The world went back to its start, so "
+            "the change was not made. Run the script again.");
   ASSERT_TRUE(Me().Idle());
-  EXPECT_EQ(SentBodyCount(), before + 1) << "Yes made no body";
+  EXPECT_EQ(SentBodyCount(), before) << "Yes made the body after the world went to its start";
   Stop();  // the body changed the world
 }
 

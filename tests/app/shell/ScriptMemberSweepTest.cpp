@@ -67,7 +67,7 @@ const std::set<std::string> kNotEdits = {
     "close",           "save",      "saveas",      "print",    "importdxf",   "exportdxf",
     "exportmeterdata", "run",       "reset",       "update",   "select",      "selectall",
     "copy",            "scrollto",  "zoomextents", "locate",   "resize",      "erasetrack",
-    "erasemetervalues", "readtable", "cut",        "paste",    "delete",
+    "erasemetervalues", "cut",      "paste",       "delete",
     "showdocumentwindow"};
 
 // The members whose objects the solver is handed but never reads: the run's export settings.
@@ -271,7 +271,9 @@ std::vector<Call> ReadsOf(const basic::ClassDef& definition, const std::string& 
 std::vector<Call> NotEditsOf(const basic::ClassDef& definition, const std::string& receiver) {
   std::vector<Call> calls;
   for (const basic::MemberDef& member : definition.members) {
-    if (!kNotEdits.contains(member.key) || kNotSweptForBytes.contains(member.key)) continue;
+    // A table read is a command of its own, judged here by its Undo.
+    const bool noEdit = kNotEdits.contains(member.key) || member.key == "readtable";
+    if (!noEdit || kNotSweptForBytes.contains(member.key)) continue;
     const std::string name = definition.name + "." + member.name;
     if (member.kind == basic::MemberKind::kProperty && member.setId != kScriptNoId) {
       for (const std::string& value : ValuesOf(member.resultType))
@@ -663,9 +665,8 @@ TEST_F(MemberSweep, ExportsWithEachOfTheirArgumentsChangeTheWorldOnlyInsideTheir
 
 // Calls known not yet to leave the saved world or to be one undoable change, listed so that the
 // sweep fails once one of them is mended (and leaves the list): a Cut with nothing selected marks
-// the document; an input's table read is undone without the table and its cell store it placed,
-// and a read that fails marks the document.
-const std::set<std::string> kNoEditGaps = {"YBDocument.Cut", "YBInput.ReadTable"};
+// the document.
+const std::set<std::string> kNoEditGaps = {"YBDocument.Cut"};
 // An export runs the world to its frames, and a run of a linkage settles its bodies a little
 // further each time it starts, keeping that as the start unmarked. Known too, and judged apart:
 // an export that changes only the bodies' places as the solver is handed them counts as that.
@@ -834,13 +835,9 @@ void MemberSweep::SweepForTheSavedBytes(const std::string& world, std::set<std::
 }
 
 // Calls whose one Undo does not yet give back the world's start, known and listed so that the
-// sweep fails once one of them is mended (and leaves the list): a first frame range set makes
-// the world's export handler outside the range's undoable step, so Undo leaves the handler; and
-// Undo of Start Here at a later frame leaves the bodies where that frame had them.
-const std::map<std::string, std::string> kUndoGaps = {
-    {"YBDocument.ExportStartFrame", "the frame range's first set"},
-    {"YBDocument.ExportStopFrame", "the frame range's first set"},
-    {"YBDocument.StartHere", "Start Here"}};
+// sweep fails once one of them is mended (and leaves the list): Undo of Start Here at a later
+// frame leaves the bodies where that frame had them.
+const std::map<std::string, std::string> kUndoGaps = {{"YBDocument.StartHere", "Start Here"}};
 
 // At a later frame answered Yes, a call asks at most once, and one that asked leaves the world
 // at its start. What a call changes of the saved world is marked, and one Undo gives back the

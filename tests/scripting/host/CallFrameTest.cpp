@@ -12,6 +12,7 @@
 
 #include "core/Alert.h"
 #include "core/Failure.h"
+#include "model/command/DocumentInUse.h"
 #include "scripting/host/CallFrame.h"
 #include "tests/scripting/EngineRun.h"
 
@@ -129,6 +130,15 @@ void SetUpMembers() {
   Describe(15, [](TAPIDispatcher* r, ScriptRunContext*, int32_t, ScriptFrame* frame, uint16_t) {
     ReturnObjectValue(frame, 0, new TSubProbe(r));
   });
+  // GoesToStart(fails): the user's Yes took the world back to its start during the call; the
+  // member then returns as if all went well (a command swallowed the failure), or fails.
+  Describe(17, [](TAPIDispatcher* r, ScriptRunContext*, int32_t, ScriptFrame* frame, uint16_t) {
+    NoteScriptWentToStart();
+    if (ReadBooleanArgument(frame, 2) == 0) return;
+    TAPICallContext context(r, "GoesToStart");
+    context.Fail(kAPICallFailed);
+    CheckAPIResult(context.Result());
+  });
   // Forget: the script's own reference is all that is left, then that too goes (Release).
   Describe(16, [](TAPIDispatcher* r, ScriptRunContext*, int32_t, ScriptFrame*, uint16_t) {
     r->DeleteIfUnreferenced();
@@ -152,6 +162,7 @@ ScriptDescription* DescribeProbes(TAPIDispatcher* root) {
   ScriptDefineFunction(b, 0, "Lookup", 14, kScriptInteger, nullptr, 1, 2,
                        {{kScriptInteger}, {kScriptString | kScriptByRef}});
   ScriptDefineFunction(b, 0, "Sub", 15, kScriptObject, "Probes.Probe", 0, 0, {});
+  ScriptDefineSub(b, 0, "GoesToStart", 17, 1, 1, {{kScriptBoolean}});
   ScriptDefineSub(b, 0, "Unknown", 19, 0, 0, {});
   ScriptDefineGlobal(b, "Lab", kScriptObject, "Probe", root);
   ScriptDescription* description = nullptr;
@@ -214,6 +225,16 @@ TEST_F(CallFrame, EachResultCodeBecomesItsErrorWithItsText) {
   EXPECT_EQ(Caught("Lab.Fail 8, 0"),
             "908: The export failed because the specified file could not be created (it may "
             "already exist).\n");
+  EXPECT_EQ(Caught("Lab.Fail 9, 0"), "900: Failure during Yarrowby API call.\n");
+}
+
+// A call whose world went back to its start fails saying so, whether the member saw a failure or
+// not: what the script read before the call came from the later frame. The next call is plain.
+TEST_F(CallFrame, ACallWhoseWorldWentBackToItsStartSaysSo) {
+  const std::string said =
+      "900: The world went back to its start, so the change was not made. Run the script again.\n";
+  EXPECT_EQ(Caught("Lab.GoesToStart False"), said);
+  EXPECT_EQ(Caught("Lab.GoesToStart True"), said);
   EXPECT_EQ(Caught("Lab.Fail 9, 0"), "900: Failure during Yarrowby API call.\n");
 }
 

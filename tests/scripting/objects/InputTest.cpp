@@ -27,13 +27,28 @@ class TFakeTable : public TLink, public TInputTable {
 
 std::string g_readPath;
 
-TLink* FakeReader(TWorldDoc& world, const std::string& path) {
+// The program's read as a command: the table it makes joins the world and goes to the input.
+class TFakeRead : public TSmallCommand {
+ public:
+  TFakeRead(TWorldDoc& world, TInput& input) : world_(world), input_(input) {
+    Init(1125, world.GetDocument(), nullptr, nullptr);
+  }
+  void DoIt() override {
+    auto table = std::make_unique<TFakeTable>();
+    TLink* made = table.get();
+    world_.AdoptObject(std::move(table));
+    input_.SetDataTable(made);
+  }
+
+ private:
+  TWorldDoc& world_;
+  TInput& input_;
+};
+
+std::unique_ptr<TCommandCore> FakeReader(TWorldDoc& world, TLink& input, const std::string& path) {
   g_readPath = path;
   if (path == "bad.dta") ThrowFailure(-25151, 0);
-  auto table = std::make_unique<TFakeTable>();
-  TLink* made = table.get();
-  world.AdoptObject(std::move(table));
-  return made;
+  return std::make_unique<TFakeRead>(world, static_cast<TInput&>(input));
 }
 
 TEST_F(Inputs, StyleWordsInAnyCaseChooseTheStyleAsOneUndoableStep) {
