@@ -380,23 +380,31 @@ void StreamModel::CheckReferences(const FormulaProgram& program, const std::stri
     if (ref.source != FormulaObjectRef::Source::kFixed) continue;
     const int32_t id = ref.object.number;
     bool found = true;
+    const char* kind = "object";
     switch (ref.object.kind) {
       case FormulaObjectKind::kBody:
         found = binding_->Body(id) >= 0;
+        kind = "body";
         break;
       case FormulaObjectKind::kPoint:
         found = binding_->Point(id) >= 0;
+        kind = "point";
         break;
       case FormulaObjectKind::kConstraint:
         found = std::any_of(world_.constraints.begin(), world_.constraints.end(),
                             [id](const ConstraintRecord& c) { return c.id == id; });
+        kind = "constraint";
         break;
       default:
         break;
     }
+    // The words the user is shown: whose formula it is and what it names (an object of another
+    // kind may hold the number, as a field does in a new world a meter was pasted into).
     if (!found)
-      Refuse(kFormulaUnknownObject, where + ": a formula names object " + std::to_string(id) +
-                                        ", which is not in the world");
+      Refuse(kFormulaUnknownObject, "It is a formula of " + where + ", naming " + kind + " " +
+                                        std::to_string(id) +
+                                        ". Change the formula, or delete the object it "
+                                        "belongs to.");
   }
 }
 
