@@ -720,6 +720,13 @@ dynamics::Model StreamModel::Build(const std::shared_ptr<const InputTable>& inpu
       return StartValue(pointItems_[p][static_cast<size_t>(item)], *inputs, model.bodies, where);
     };
     pointIndex.push_back(model.AddPoint(body, value(0), value(1), value(2)));
+    // The formulas of a centre-of-mass point are the bodies' centre: it moves with them.
+    const auto names = [](const FormulaItem& item, const char* text) {
+      return !item.isConstant && item.text == text;
+    };
+    if (body == dynamics::kBackground && names(record.x, "GroupCofM(0).x") &&
+        names(record.y, "GroupCofM(0).y"))
+      model.points[static_cast<size_t>(pointIndex.back())].groupCentre = true;
   }
 
   std::vector<int> bodyPoints(model.bodies.size(), -1);
