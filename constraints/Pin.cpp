@@ -3,11 +3,14 @@
 
 #include "constraints/Pin.h"
 
+#include <string>
+
 #include "bodies/Body.h"
 #include "bodies/points/Point.h"
 #include "core/ClassRegistry.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
+#include "model/world/RunFieldCheck.h"
 
 TObject* TPin::CreateObject() { return new TPin; }
 
@@ -114,6 +117,30 @@ void TPin::KindGoalRead(const TCnstrGoal& goal) {
 bool TPin::IsChoiceEnabled(uint32_t tag) const {
   if (tag == kTagPinMode || tag == kTagPinOther || tag == kTagPinWelded) return weld_ != 0;
   return true;
+}
+
+namespace {
+
+// A pin holds its points on different bodies together: with every end on the background (their
+// bodies deleted, say) there is nothing for it to hold, and the solver could only refuse the
+// whole model without saying which object it is.
+std::string RunRefusal(const TPin& pin) {
+  if (pin.AttachedCount() < 2) return "";
+  for (TLink* object : pin.Attached()) {
+    auto* point = dynamic_cast<TPoint*>(object);
+    const TMass* body = point != nullptr ? point->GetBody() : dynamic_cast<TMass*>(object);
+    if (body != nullptr && body->GetIdentifier() != kBackgroundIdentifier) return "";
+  }
+  return "joins no two bodies: both its ends are on the background. Attach one of its ends to "
+         "the body it should hold.";
+}
+
+}  // namespace
+
+uint16_t TPin::GetStringProperty(uint32_t tag, Str255& value, void* extra) {
+  if (tag != kTagRunRefusal) return TConstraint::GetStringProperty(tag, value, extra);
+  value = Str255(RunRefusal(*this).c_str());
+  return 1;
 }
 
 uint16_t TPin::GetShortProperty(uint32_t tag, uint16_t& value, void* extra) {

@@ -45,6 +45,8 @@ class TPin : public TConstraint {
   Str255 GetOutMenuName() const override { return "OutPinMenu"; }
   const char* PointIconName() const override { return weld_ != 0 ? "PinLockIcon" : "PinIcon"; }
 
+  // The run refusal (kTagRunRefusal) of a pin whose ends are all on the background.
+  uint16_t GetStringProperty(uint32_t tag, Str255& value, void* extra) override;
   uint16_t GetShortProperty(uint32_t tag, uint16_t& value, void* extra) override;
   void SetShortProperty(uint32_t tag, uint16_t value) override;
   uint16_t GetChoiceProperty(uint32_t tag, int16_t& value, void* extra) override;

@@ -149,9 +149,10 @@ int16_t TEngine::ClearWorld() {
 int16_t TEngine::ReadWorld(const uint8_t* bytes, int32_t count) {
   if (bytes == nullptr || count < 0) return MapEngineError(kEngineCannotRead);
   const int32_t code = read_world(world_, bytes, count);
-  // A model refused names what it refuses and why: the alert about it says so.
+  // A model refused names what it refuses and why (a goal it cannot hold, a formula naming an
+  // object it does not hold): the alert about it says so.
   char refusal[256];
-  if (code == kEngineBadModel && world_refusal(world_, refusal, sizeof refusal) > 0)
+  if (code != kEngineOk && world_refusal(world_, refusal, sizeof refusal) > 0)
     FailureDetailText() = Str255(refusal);
   return MapEngineError(code);
 }

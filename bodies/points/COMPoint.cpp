@@ -2,6 +2,8 @@
 
 #include "bodies/points/Point.h"
 
+#include <cmath>
+
 #include "bodies/Background.h"
 #include "bodies/Body.h"
 #include "core/MenuCommands.h"
@@ -18,6 +20,10 @@ namespace {
 
 constexpr uint32_t kTagShow = MakeTag("show");
 constexpr uint32_t kTagHideName = MakeTag("hidN");
+
+// The solver's centre of mass of group 0, which the point stands at while it is shown.
+constexpr const char* kCentreX = "GroupCofM(0).x";
+constexpr const char* kCentreY = "GroupCofM(0).y";
 
 // Where the solver's formulas put the point, from the bodies as the world shows them (a recorded
 // frame during and after a run, the starting places before): the centre of mass of every body
@@ -59,6 +65,9 @@ class TCentreOfMassCommand : public TActionBase {
   void DoWork() override {
     if (TCOMPoint* point = Point()) point->ToggleShown();
   }
+  // The views hear of the switch as they hear of its Undo and Redo, and draw the mark where it
+  // stands now.
+  void AfterWork() override { world_->Changed(0); }
   void Undo() override {
     TActionBase::Undo();
     if (TCOMPoint* point = Point()) point->ShownChanged();
@@ -140,7 +149,7 @@ std::unique_ptr<TCommandCore> TCOMPoint::DoObjectMenuCommand(int16_t command, bo
 
 void TCOMPoint::ToggleShown() {
   SetFlagProperty(kTagShow, IsShown() != 0 ? 0 : 1);
-  FollowCentreOfMass();
+  PlaceMark();
   ShownChanged();
 }
 
@@ -163,8 +172,8 @@ void TCOMPoint::WriteBlockContents(int16_t code, TObjectWriter& writer) {
   // On no body; the solver evaluates the group's centre of mass while the point is shown.
   writer.WriteCode(0);
   if (IsShown() != 0) {
-    writer.WriteFormulaText("GroupCofM(0).x");
-    writer.WriteFormulaText("GroupCofM(0).y");
+    writer.WriteFormulaText(kCentreX);
+    writer.WriteFormulaText(kCentreY);
   } else {
     writer.WriteConstant(0.0);
     writer.WriteConstant(0.0);
@@ -209,8 +218,54 @@ void TCOMPoint::FollowCentreOfMass() {
   markFlag_ = world->ShowsRecordedFrame() ? 1 : 0;
 }
 
+int32_t TCOMPoint::CountElements() {
+  return (IsShown() != 0 ? kRecordedValues : 0) + TPoint::CountElements();
+}
+
+void TCOMPoint::WriteElements(TObjectWriter& writer) {
+  // First, so that a frame holds the centre at the start of the point's values.
+  if (IsShown() != 0) {
+    writer.WriteFormulaText(kCentreX);
+    writer.WriteFormulaText(kCentreY);
+  }
+  TPoint::WriteElements(writer);
+}
+
+bool TCOMPoint::ShowRecordedCentre(TWorldDoc& world) {
+  TFrameStore* store = world.GetStore();
+  if (store == nullptr || !world.ShowsRecordedFrame()) return false;
+  const int32_t frame = store->CurrentFrame();
+  if (frame < world.FirstHeldFrame() || frame > world.LastFrame()) return false;
+  const int32_t offset = world.RecordedValueOffset(this);
+  // Frames recorded while the point was off hold no centre of it.
+  if (offset < 0 || world.RecordLayout().RecordedCount(this) < kRecordedValues) return false;
+  const double x = store->Value(frame, offset);
+  const double y = store->Value(frame, offset + 1);
+  // Bodies of no mass between them have no centre the solver could give.
+  if (!std::isfinite(x) || !std::isfinite(y) || x == TFormula::kNoValue ||
+      y == TFormula::kNoValue)
+    return false;
+  LocalX()->StoreConstant(x);
+  LocalY()->StoreConstant(y);
+  InvalidateCache();
+  markFlag_ = 1;
+  markIndex_ = static_cast<int16_t>(frame);
+  return true;
+}
+
+void TCOMPoint::PlaceMark() {
+  TWorldDoc* world = GetWorld();
+  if (IsShown() == 0 || world == nullptr) return;
+  if (!ShowRecordedCentre(*world)) FollowCentreOfMass();
+}
+
+void TCOMPoint::FrameChanged(int16_t, int16_t, int16_t) {
+  PlaceMark();
+}
+
+// An edit that moves a body brings no frame: at the start the mark catches up as it is drawn.
 void TCOMPoint::Draw(const MacRect& area, uint16_t) {
-  FollowCentreOfMass();
+  PlaceMark();
   DrawPointIcon(area, 8, markFlag_ != 0 ? "COMIcon" : "COMXIcon");
 }
 

@@ -23,6 +23,7 @@
 #include "core/List.h"
 #include "core/geometry/Transform2D.h"
 #include "model/Formula.h"
+#include "model/world/WorldParticipants.h"
 
 class TMass;
 class TPoint;
@@ -357,7 +358,7 @@ void PlacePointInWorld(TWorldDoc& world, TPoint& point, const TVector3& position
 void PointChangedInWorld(TWorldDoc& world, TPoint& point, uint16_t keep);
 
 // ---- 7. Centre-of-mass point ----
-class TCOMPoint : public TPoint {
+class TCOMPoint : public TPoint, public TFrameParticipant {
   DECLARE_CLASS_ID(824, TPoint)
 
  public:
@@ -396,6 +397,14 @@ class TCOMPoint : public TPoint {
   uint16_t HasRecordedMark() const { return markFlag_; }
   // While shown: moves to the centre of mass of the bodies as the world shows them.
   void FollowCentreOfMass();
+  // While shown, the solver evaluates the centre of mass with every frame and the frame keeps
+  // it: at a recorded frame the mark stands where the run put it, at the start (or a frame not
+  // held) it follows the bodies.
+  int32_t CountElements() override;
+  void WriteElements(TObjectWriter& writer) override;
+  void FrameChanged(int16_t frame, int16_t first, int16_t last) override;
+  // While shown: stands where the frame shown recorded the centre, else where the bodies put it.
+  void PlaceMark();
 
   Str255 GetInMenuName() const override { return "InNoMenu"; }
   Str255 GetOutMenuName() const override { return "OutCOMMenu"; }
@@ -411,6 +420,10 @@ class TCOMPoint : public TPoint {
                 uint16_t& found) override;
 
  private:
+  static constexpr int32_t kRecordedValues = 2;  // the centre's x and y
+  // Takes the centre the frame shown recorded; false when no frame holds it.
+  bool ShowRecordedCentre(TWorldDoc& world);
+
   int16_t markIndex_ = 0;
   uint16_t markFlag_ = 0;
 };

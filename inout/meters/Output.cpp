@@ -471,6 +471,8 @@ void TOutput::DrawBarValues() {
   int32_t n = 0;
   ForEachShownColumn([&](TNumberText& column, int32_t) {
     ++n;
+    // A column without a value at the frame has no bar.
+    if (column.GetCurrentValue() == TFormula::kNoValue) return;
     const int16_t p = column.GetCurrentPixel(barLength_);
     if (p <= 0) return;
     const int16_t grown = std::min(p, barLength_);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/Resources.h"
 #include "core/port/Port.h"
@@ -11,6 +12,7 @@
 #include "core/port/PortText.h"
 #include "inout/meters/MeterDrawing.h"
 #include "inout/meters/Output.h"
+#include "model/Formula.h"
 #include "model/command/PropertyOps.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
@@ -43,6 +45,25 @@ bool ShowsRecordedFrame(TWorldDoc* world) {
   if (store == nullptr || !world->ShowsRecordedFrame()) return false;
   const int16_t frame = store->CurrentFrame();
   return frame >= 0 && frame <= store->LastFrame();
+}
+
+// Whether the formula names an object that is not in the world. self and other are the members
+// of a field, and a plain number is no object.
+bool NamesMissingObject(const TFormula& formula, TWorldDoc& world) {
+  if (!formula.IsFormula()) return false;
+  const std::vector<TLink*> objects = world.Objects();
+  for (const FormulaObjectRef& reference : formula.Program().Objects()) {
+    using Source = FormulaObjectRef::Source;
+    if (reference.source == Source::kSelf || reference.source == Source::kOther ||
+        (reference.source == Source::kFixed &&
+         reference.object.kind == FormulaObjectKind::kNumber))
+      continue;
+    const bool held = std::any_of(objects.begin(), objects.end(), [&](TLink* object) {
+      return object != nullptr && TWorldDoc::ReferenceNames(reference, *object);
+    });
+    if (!held) return true;
+  }
+  return false;
 }
 
 // The text a digital line shows while there is no value to show.
@@ -152,9 +173,19 @@ int32_t TOutput::CountElements() {
 }
 
 void TOutput::WriteElements(TObjectWriter& writer) {
-  // In stored order, as the meter's blocks and its history cursor take them.
-  for (int32_t position = 0; position < GetColumnCount(); ++position)
-    writer.WriteFormula(&columns_[static_cast<size_t>(RecordedIndex(position))]->Formula());
+  // In stored order, as the meter's blocks and its history cursor take them. A column that
+  // measures an object the world no longer holds (cut, or deleted, since the meter was made for
+  // it) records no value, and shows none, rather than stopping every run: the meter is whole
+  // again when the object comes back.
+  TWorldDoc* world = WorldOf(*this);
+  for (int32_t position = 0; position < GetColumnCount(); ++position) {
+    const TFormula& formula = columns_[static_cast<size_t>(RecordedIndex(position))]->Formula();
+    if (world != nullptr && writer.IsMemberClass(TNativeObjectWriter::kClassID) &&
+        NamesMissingObject(formula, *world))
+      writer.WriteConstant(TFormula::kNoValue);
+    else
+      writer.WriteFormula(&formula);
+  }
   TInOutput::WriteElements(writer);
 }
 
@@ -299,12 +330,13 @@ void TOutput::DrawDigital() {
   const ClipScope insideFrame(inner);
   TWorldUnitHandler* handler = unitHandler_ != nullptr ? unitHandler_ : GetGlobalUnitHandler();
   const bool hasValues = ShowsRecordedFrame(WorldOf(*this));
-  const Str255 noValue = hasValues ? Str255() : NoValueText();
+  const Str255 noValue = NoValueText();
   for (const TMeterRow& row : GetRows()) {
     if (!row.shown) continue;
     TNumberText& column = *Column(row.column);
     Str255 text;
-    if (hasValues) {
+    // A column whose object went records no value at a frame either.
+    if (hasValues && column.GetCurrentValue() != TFormula::kNoValue) {
       column.GetText(handler, text);
     } else {
       text = noValue;

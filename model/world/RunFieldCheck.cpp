@@ -162,7 +162,7 @@ std::string DescribeStartSpeeds(TLink& object) {
   return speeds;
 }
 
-std::string ConcernedFieldNote(TLink& object) {
+std::string ConcernedFieldNote(TLink& object, const TLink* load) {
   // A rope or rod whose length comes to zero has no direction left to hold its ends along; a
   // separator only keeps its ends apart, which any length allows.
   if (!object.IsMemberClass(kLineRopeClass)) return "";
@@ -172,7 +172,13 @@ std::string ConcernedFieldNote(TLink& object) {
   if (length == nullptr || !length->NeedsWorld()) return "";
   Str255 text;
   length->GetText(text);
-  return std::string("Its length is ") + text.AsCString() +
+  const std::string given = std::string("Its length is ") + text.AsCString();
+  if (load != nullptr)
+    return given + ", which changes as the run goes: shortened, it drew " +
+           DescribeObject(*load) +
+           " onto a pulley, over which no load can pass. Keep the length long enough to reach "
+           "over its pulleys in its Properties.";
+  return given +
          ", which changes as the run goes: a length that comes to zero or below leaves it no "
          "direction to pull along. Keep the length above zero in its Properties.";
 }

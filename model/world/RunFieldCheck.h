@@ -25,10 +25,10 @@ inline constexpr uint32_t kTagRunRefusal = MakeTag("RnNo");
 // whose field holds a known value outside the field's range, and the field.
 void CheckFieldsForRun(const TWorldDoc& world);
 
-// What a run's failure concerning the object alone may owe to one of its fields: a rope or rod
-// whose length follows a formula of the run ("Its length is 3-2*time ..."), or "" when no field
-// of it is to suspect.
-std::string ConcernedFieldNote(TLink& object);
+// What a run's failure concerning the object may owe to one of its fields: a rope or rod whose
+// length follows a formula of the run ("Its length is 3-2*time ..."), or "" when no field of it
+// is to suspect. With the load a rope over pulleys drew onto one of them, the note says so.
+std::string ConcernedFieldNote(TLink& object, const TLink* load = nullptr);
 
 // During a run: fails as CheckFieldsForRun does when a formula that reads the world shows a
 // value outside its field's range at the frame shown, naming the frame.

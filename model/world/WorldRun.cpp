@@ -64,8 +64,8 @@ void DescribeConcerned(TWorldDoc& world, int16_t error, const int32_t* status, b
     detail += ".";
     if (error == kErrCannotSolve && fromStart && body && second == nullptr)
       detail += StartSpeedNote(*first);
-    if (second == nullptr && !body) {
-      const std::string note = ConcernedFieldNote(*first);
+    if (!body) {
+      const std::string note = ConcernedFieldNote(*first, second);
       if (!note.empty()) detail += " " + note;
     }
   }

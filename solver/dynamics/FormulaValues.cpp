@@ -160,6 +160,8 @@ int32_t WorldEnvironment::Member(const FormulaObject& object, FormulaMember memb
     }
     case FormulaObjectKind::kPoint: {
       if (object.number < 0 || object.number >= context_.PointCount()) return kFormulaUnknownObject;
+      if (context_.GetModel().points[object.number].groupCentre)
+        return GroupCentreMember(member, out);
       double p[3], v[3];
       context_.PointState(object.number, p, v);
       if (member == FormulaMember::kPosition) {
@@ -222,6 +224,40 @@ int32_t WorldEnvironment::GroupCentreOfMass(int32_t group, FormulaVector& out) c
     const double c = std::cos(b.r), s = std::sin(b.r);
     x += b.mass * (b.x + c * record.comX - s * record.comY);
     y += b.mass * (b.y + s * record.comX + c * record.comY);
+    mass += b.mass;
+  }
+  if (mass <= 0) return kFormulaNoValue;
+  out = {x / mass, y / mass, 0};
+  return kFormulaOk;
+}
+
+// The place, speed or acceleration of the centre of mass of every body but the background:
+// the mass-weighted mean of each body's centre of mass, carried from its reference point as a
+// point of the body is.
+int32_t WorldEnvironment::GroupCentreMember(FormulaMember member, FormulaVector& out) const {
+  if (member != FormulaMember::kPosition && member != FormulaMember::kVelocity &&
+      member != FormulaMember::kAcceleration)
+    return kFormulaNoValue;
+  const Model& model = context_.GetModel();
+  double mass = 0, x = 0, y = 0;
+  for (int i = 1; i < context_.BodyCount(); ++i) {
+    const BodyState b = context_.Body(i);
+    const Body& record = model.bodies[i];
+    const double c = std::cos(b.r), s = std::sin(b.r);
+    const double rx = c * record.comX - s * record.comY, ry = s * record.comX + c * record.comY;
+    double vx = b.x + rx, vy = b.y + ry;
+    if (member == FormulaMember::kVelocity) {
+      vx = b.vx - b.vr * ry;
+      vy = b.vy + b.vr * rx;
+    } else if (member == FormulaMember::kAcceleration) {
+      double ax = 0, ay = 0, ar = 0;
+      context_.BodyAcceleration(i, ax, ay, ar);
+      const double spin = b.vr * b.vr;
+      vx = ax - ar * ry - spin * rx;
+      vy = ay + ar * rx - spin * ry;
+    }
+    x += b.mass * vx;
+    y += b.mass * vy;
     mass += b.mass;
   }
   if (mass <= 0) return kFormulaNoValue;

@@ -48,6 +48,7 @@ class WorldEnvironment : public FormulaEnvironment {
                       const FormulaObject& object, int32_t pair, FormulaVector& out) const override;
 
  private:
+  int32_t GroupCentreMember(FormulaMember member, FormulaVector& out) const;
   int32_t Contact(FormulaInteraction query, const FormulaObject& object, int32_t pair,
                   FormulaVector& out) const;
   int32_t FieldInteraction(FormulaInteraction query, const FormulaObject& field,

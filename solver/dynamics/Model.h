@@ -80,6 +80,9 @@ struct Body {
 struct Point {
   int body = kBackground;
   double x = 0, y = 0, r = 0;
+  // A point of the background that stands at the centre of mass of every body (a world's
+  // centre-of-mass point): formulas read its place, speed and acceleration as the bodies' own.
+  bool groupCentre = false;
 };
 
 enum class GoalType : uint8_t {

@@ -380,23 +380,31 @@ void StreamModel::CheckReferences(const FormulaProgram& program, const std::stri
     if (ref.source != FormulaObjectRef::Source::kFixed) continue;
     const int32_t id = ref.object.number;
     bool found = true;
+    const char* kind = "object";
     switch (ref.object.kind) {
       case FormulaObjectKind::kBody:
         found = binding_->Body(id) >= 0;
+        kind = "body";
         break;
       case FormulaObjectKind::kPoint:
         found = binding_->Point(id) >= 0;
+        kind = "point";
         break;
       case FormulaObjectKind::kConstraint:
         found = std::any_of(world_.constraints.begin(), world_.constraints.end(),
                             [id](const ConstraintRecord& c) { return c.id == id; });
+        kind = "constraint";
         break;
       default:
         break;
     }
+    // The words the user is shown: whose formula it is and what it names (an object of another
+    // kind may hold the number, as a field does in a new world a meter was pasted into).
     if (!found)
-      Refuse(kFormulaUnknownObject, where + ": a formula names object " + std::to_string(id) +
-                                        ", which is not in the world");
+      Refuse(kFormulaUnknownObject, "It is a formula of " + where + ", naming " + kind + " " +
+                                        std::to_string(id) +
+                                        ". Change the formula, or delete the object it "
+                                        "belongs to.");
   }
 }
 
@@ -712,6 +720,13 @@ dynamics::Model StreamModel::Build(const std::shared_ptr<const InputTable>& inpu
       return StartValue(pointItems_[p][static_cast<size_t>(item)], *inputs, model.bodies, where);
     };
     pointIndex.push_back(model.AddPoint(body, value(0), value(1), value(2)));
+    // The formulas of a centre-of-mass point are the bodies' centre: it moves with them.
+    const auto names = [](const FormulaItem& item, const char* text) {
+      return !item.isConstant && item.text == text;
+    };
+    if (body == dynamics::kBackground && names(record.x, "GroupCofM(0).x") &&
+        names(record.y, "GroupCofM(0).y"))
+      model.points[static_cast<size_t>(pointIndex.back())].groupCentre = true;
   }
 
   std::vector<int> bodyPoints(model.bodies.size(), -1);

@@ -187,10 +187,14 @@ int32_t WorldRun::RunFrame(const uint8_t* inputs, int32_t inputBytes, uint8_t* h
       status[1] = model_.BodyId(error.body);
     return LibraryCode(error.code);
   } catch (const dynamics::DynamicsError& error) {
-    if (error.constraint != dynamics::kNone)
+    // A constraint named comes first; a body named with it (a load a rope drew onto its pulley)
+    // second.
+    if (error.constraint != dynamics::kNone) {
       status[1] = model_.ConstraintId(error.constraint);
-    else if (error.body > 0)
+      if (error.body > 0) status[2] = model_.BodyId(error.body);
+    } else if (error.body > 0) {
       status[1] = model_.BodyId(error.body);
+    }
     if (error.otherBody > 0) status[2] = model_.BodyId(error.otherBody);
     // Told of a thin collider, the program may go on: the world then runs at the smallest steps.
     if (error.code == dynamics::kErrTooThin) allowThin_ = true;

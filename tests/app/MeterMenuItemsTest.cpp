@@ -14,11 +14,13 @@
 #include "bodies/points/Point.h"
 #include "constraints/Constraint.h"
 #include "constraints/Forces.h"
+#include "core/Alert.h"
 #include "inout/meters/Output.h"
 #include "platform/win32/Menu.h"
 #include "tests/app/SampleFixture.h"
 #include "tests/app/SketchFixture.h"
 #include "tools/samples/SampleBuilder.h"
+#include "views/world/ClipboardCommands.h"
 #include "views/world/ObjectMenus.h"
 
 namespace {
@@ -263,6 +265,114 @@ TEST_F(MeterMenusOfAddedObjectsTest, AForceATorqueAndTheCentreOfMassEachGiveWork
   const std::vector<MadeMeter> made = MetersOfEachItem(added);
   ASSERT_EQ(made.size(), 5u) << "not every item of the three menus made a meter";
   RunAndCheck(made);
+}
+
+// A body cut, or cut and pasted back under a new number, leaves the meter made for it nothing
+// to measure: runs go on, and the meter shows no value of the body at their frames. Undoing the
+// cut gives the meter its body again.
+TEST_F(MeterMenusOfAddedObjectsTest, AMeterOfABodyCutAndPastedShowsNoValueAndTheRunGoesOn) {
+  constexpr int16_t kCmdUndo = 101;
+  constexpr int16_t kFrames = 6;
+  using sample_worlds::pendulum::kBobId;
+  TLink* bob = world_->FindObject(kBobId);
+  ASSERT_NE(bob, nullptr);
+  TOutput* meter = MeterOf(bob, 5001, "the bob's position");
+  ASSERT_NE(meter, nullptr);
+  const double step = world_->GetEngine()->TimeStep();
+  const auto runShowsNoValue = [&](const char* what) {
+    SCOPED_TRACE(what);
+    ASSERT_NO_THROW(world_->RunToFrame(kFrames, nullptr)) << FailureDetailText().AsCString();
+    ASSERT_EQ(world_->LastFrame(), kFrames);
+    world_->ShowFrame(kFrames, 1);
+    EXPECT_NEAR(meter->Column(1)->GetCurrentValue(), kFrames * step, 1e-9);
+    for (int32_t i = 2; i <= meter->GetColumnCount(); ++i)
+      EXPECT_EQ(meter->Column(i)->GetCurrentValue(), TFormula::kNoValue) << "column " << i;
+    // Forgotten, the run asks nothing of the edits that follow.
+    world_->ResetHistory(1);
+  };
+
+  world_->DeselectAll();
+  world_->Select(bob);
+  Command(kCmdCut);
+  ASSERT_EQ(world_->FindObject(kBobId), nullptr);
+  runShowsNoValue("cut");
+
+  Command(kCmdUndo);
+  auto* back = dynamic_cast<TMass*>(world_->FindObject(kBobId));
+  ASSERT_NE(back, nullptr) << "undo did not bring the bob back";
+  world_->RunToFrame(kFrames, nullptr);
+  world_->ShowFrame(kFrames, 1);
+  EXPECT_NEAR(meter->Column(2)->GetCurrentValue(), back->GetPositionValues().x, 1e-9);
+  EXPECT_NEAR(meter->Column(3)->GetCurrentValue(), back->GetPositionValues().y, 1e-9);
+  world_->ResetHistory(1);
+
+  world_->DeselectAll();
+  world_->Select(back);
+  Command(kCmdCut);
+  Command(kCmdPaste);
+  ASSERT_EQ(world_->FindObject(kBobId), nullptr);
+  runShowsNoValue("cut and pasted");
+}
+
+// The double pendulum with its lower bob three times as heavy as the upper one.
+class CentreOfMassRunTest : public MeterMenusFixture {
+ protected:
+  std::string DocumentPath() override {
+    return std::string(YB_SAMPLES_DIR) + "/" + sample_worlds::double_pendulum::kFile;
+  }
+
+  // The centre of the bodies' masses where the world shows them now.
+  TVector BodiesCentre() const {
+    double mass = 0.0, x = 0.0, y = 0.0;
+    for (TLink* object : world_->Objects()) {
+      auto* body = dynamic_cast<TMass*>(object);
+      if (body == nullptr || object->GetIdentifier() == sample_worlds::kBackgroundId) continue;
+      const TVector at = body->GetCOMWorld();
+      x += body->GetMass() * at.x;
+      y += body->GetMass() * at.y;
+      mass += body->GetMass();
+    }
+    return TVector(x / mass, y / mass);
+  }
+};
+
+// The centre-of-mass mark stands, at each frame shown, where the bodies' masses put it at that
+// frame, whether or not it is drawn; with the run forgotten it follows the bodies again.
+TEST_F(CentreOfMassRunTest, TheMarkStandsAtTheCentreOfTheBodiesAtEveryFrameShown) {
+  using namespace sample_worlds::double_pendulum;
+  auto* lower = dynamic_cast<TMass*>(world_->FindObject(kLowerId));
+  ASSERT_NE(lower, nullptr);
+  lower->SetMass(3.0 * kMass);
+  TCOMPoint& centre = sample_worlds::Add<TCOMPoint>(*world_, 105);
+  world_->DeselectAll();
+  world_->Select(&centre);
+  Command(kCmdToggleCOM);
+  ASSERT_NE(centre.IsShown(), 0);
+  const TVector start = BodiesCentre();
+  EXPECT_NEAR(centre.GetWorldPosition().x, start.x, 1e-12);
+  EXPECT_NEAR(centre.GetWorldPosition().y, start.y, 1e-12);
+
+  constexpr int16_t kFrames = 20;
+  world_->RunToFrame(kFrames, nullptr);
+  for (const int16_t frame : {int16_t{5}, kFrames, int16_t{12}, int16_t{0}, int16_t{17}}) {
+    SCOPED_TRACE(frame);
+    world_->ShowFrame(frame, 1);
+    const TVector expected = BodiesCentre();
+    EXPECT_NEAR(centre.GetWorldPosition().x, expected.x, 1e-9);
+    EXPECT_NEAR(centre.GetWorldPosition().y, expected.y, 1e-9);
+    EXPECT_EQ(centre.HasRecordedMark(), 1);
+  }
+  EXPECT_GT(std::hypot(centre.GetWorldPosition().x - start.x,
+                       centre.GetWorldPosition().y - start.y),
+            0.01)
+      << "the bodies hardly moved: the check above shows nothing";
+
+  // With the run forgotten, no frame holds the centre: the mark follows the bodies as shown.
+  world_->ResetHistory(1);
+  centre.PlaceMark();
+  EXPECT_NEAR(centre.GetWorldPosition().x, BodiesCentre().x, 1e-12);
+  EXPECT_NEAR(centre.GetWorldPosition().y, BodiesCentre().y, 1e-12);
+  EXPECT_EQ(centre.HasRecordedMark(), 0);
 }
 
 class FourBarMeterTest : public MeterMenusFixture {

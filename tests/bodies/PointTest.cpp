@@ -26,6 +26,7 @@
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/WorldDoc.h"
+#include "model/world/WorldWatcher.h"
 #include "resources/ResourceLibraries.h"
 #include "simulation/Engine.h"
 #include "simulation/UnitHandler.h"
@@ -353,6 +354,32 @@ TEST_F(PointTest, PointsCentreOfMassPointsAnchorsAndLinesReadBackByteForByte) {
   EXPECT_EQ(static_cast<TLine*>(again[6])->GetEndPoint2(), TVector(-3.0, 4.5));
   // Lists of lines are not filed: they come from the adoption notices.
   EXPECT_EQ(static_cast<TLineHandler*>(again[5])->GetLines()->GetCount(), 0);
+}
+
+// Told of each change of the world's objects, as the views that show them are.
+class TContentsWatcher : public TWorldWatcher {
+ public:
+  int changes = 0;
+  void WorldContentsChanged() override { ++changes; }
+  void WorldSelectionChanged() override {}
+  void WorldObjectsChanged() override {}
+  void WorldGone() override {}
+};
+
+// The switch tells the world's views that the point changed, as its Undo and Redo do: the view
+// draws the mark where it now stands at once, not at the next full redraw.
+TEST_F(PointTest, SwitchingTheCentreOfMassOnTellsTheViewsAtOnce) {
+  auto* com = static_cast<TCOMPoint*>(AddPoint(kCOMPointTag, 8, background, {0, 0, 0}));
+  background->SetMass(1.0);
+  body->SetMass(3.0);
+  body->ShowFrameState({4.0, 8.0, 0.0}, {0.0, 0.0, 0.0}, 1.0, 0.0);
+  TContentsWatcher watcher;
+  world->AddWatcher(&watcher);
+  ToggleCentreOfMass(*com);
+  world->RemoveWatcher(&watcher);
+  EXPECT_GE(watcher.changes, 1);
+  EXPECT_NEAR(com->GetWorldPosition().x, 3.0, 1e-12);
+  EXPECT_NEAR(com->GetWorldPosition().y, 6.0, 1e-12);
 }
 
 TEST_F(PointTest, TheSolverStreamCarriesTheCentreOfMassFormulasOnlyWhileShown) {

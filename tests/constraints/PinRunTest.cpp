@@ -6,6 +6,8 @@
 #include <numbers>
 #include <vector>
 
+#include "core/Alert.h"
+#include "core/Failure.h"
 #include "tests/constraints/RunTestSupport.h"
 
 namespace {
@@ -114,6 +116,31 @@ TEST_F(PinRunTest, APinnedBoxSwingsAsAPhysicalPendulum) {
     const TVector b = hung->GetWorldXY();
     EXPECT_NEAR(std::hypot(b.x - a.x, b.y - a.y), 0.0, 1e-10) << frame;
   }
+}
+
+// A pin with both its ends on the background (their body deleted, say) holds nothing: the run
+// stops before the solver sees the world, naming the pin and what to do.
+TEST_F(PinRunTest, APinWithBothEndsOnTheBackgroundStopsTheRunNamingIt) {
+  auto document = SaveAndReopen([&](TWorldDoc& world) {
+    Add<TEngine>(world, 1);
+    TZeroMass& background = Add<TZeroMass>(world, 0);
+    AddBox(world, 2, 1.0, 0.0, -1.0);
+    TPin& pin = Add<TPin>(world, 5);
+    pin.SetShortProperty(kTagAlwaysActive, 1);
+    pin.AttachObject(&AddPoint(world, 3, background, 0.5, 0.0));
+    pin.AttachObject(&AddPoint(world, 4, background, 0.5, 0.0));
+  });
+  FailureDetailText() = Str255();
+  int16_t failure = 0;
+  try {
+    document->World().RunToFrame(3, nullptr);
+  } catch (const QVException& error) {
+    failure = error.error();
+  }
+  EXPECT_EQ(failure, -28700);
+  EXPECT_STREQ(FailureDetailText().AsCString(),
+               "Constraint 5 joins no two bodies: both its ends are on the background. Attach "
+               "one of its ends to the body it should hold.");
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ using namespace constraint_runs;
 
 class RopeTest : public ConstraintRunTest {
  protected:
-  // A 1 kg and a 2 kg box hang 1 m below two pulley points on a 3 m rope through both.
-  void WritePulleyWorld() {
+  // A 1 kg and a 2 kg box hang 1 m below two pulley points on a 3 m rope through both, or one
+  // whose length is the formula given.
+  void WritePulleyWorld(const char* length = nullptr) {
     TQVDoc written;
     TWorldDoc& world = written.World();
     Add<TEngine>(world, 1);
@@ -31,6 +32,7 @@ class RopeTest : public ConstraintRunTest {
     rope.AttachObject(&AddPoint(world, 7, background, 0.5, 0.0));
     rope.AttachObject(&AddPoint(world, 8, heavy, 0.0, 0.0));
     rope.Quantity().SetConstant(3.0);
+    if (length != nullptr) rope.Quantity().SetFromPieces(Str255(length));
     TGroup& group = Add<TGroup>(world, 9);
     group.SetMode(1, 1);
     group.Include(&light);
@@ -195,13 +197,16 @@ TEST_F(RopeTest, ALoadPulledUpToItsPulleyEndsTheRunThere) {
   const double contact = std::sqrt(2.0 / a);
   const auto frames = static_cast<int16_t>(std::ceil(2 * contact / step));
   int16_t failure = 0;
+  FailureDetailText() = Str255();
   try {
     world.RunToFrame(frames, nullptr);
   } catch (const QVException& error) {
     failure = error.error();
   }
-  // The solver's answer that the motion cannot go on, as the program numbers it.
+  // The solver's answer that the motion cannot go on, as the program numbers it, naming the
+  // rope and the load it holds at its pulley.
   EXPECT_EQ(failure, -28702);
+  EXPECT_STREQ(FailureDetailText().AsCString(), "It concerns rope 4 and body 2.");
   const int32_t kept = world.GetStore()->FrameCount();
   EXPECT_EQ(kept, static_cast<int32_t>(std::floor(contact / step)) + 1);
   for (int16_t frame = 0; frame < kept; ++frame) {
@@ -209,6 +214,29 @@ TEST_F(RopeTest, ALoadPulledUpToItsPulleyEndsTheRunThere) {
     const double t = frame * step;
     EXPECT_NEAR(light->PositionY()->GetValue(), -1.0 + 0.5 * a * t * t, 1e-10) << frame;
   }
+}
+
+// A rope over pulleys whose length formula shortens it draws a load onto a pulley before the
+// length comes to zero: the stop names the rope and its length, not the load alone.
+TEST_F(RopeTest, ARopeOverPulleysShortenedByItsFormulaIsNamedWhenItsLoadReachesAPulley) {
+  WritePulleyWorld("3-2*time");
+  TQVDoc read;
+  read.ReadDocument(path.string());
+  TWorldDoc& world = read.World();
+  FailureDetailText() = Str255();
+  int16_t failure = 0;
+  try {
+    world.RunToFrame(60, nullptr);
+  } catch (const QVException& error) {
+    failure = error.error();
+  }
+  EXPECT_EQ(failure, -28702);
+  const std::string detail = FailureDetailText().AsCString();
+  EXPECT_EQ(detail.rfind("It concerns rope 4 and body ", 0), 0u) << detail;
+  EXPECT_NE(detail.find("Its length is 3-2*time, which changes as the run goes: shortened, it "
+                        "drew body "),
+            std::string::npos)
+      << detail;
 }
 
 }  // namespace

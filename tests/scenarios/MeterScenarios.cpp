@@ -625,9 +625,9 @@ TEST_F(Meters, SelectAllTakesAMeterThatDeleteThenClears) {
 }
 
 // A meter of the box outlives the box: Delete takes the box (and the spring on it) and leaves
-// the meter, whose formulas still name the box. A run then stops, every time, with an alert
-// that says which meter it is and what it names, so the user knows which to change or delete.
-TEST_F(Meters, ARunWithTheMeterOfADeletedBoxNamesTheMeterAndTheBox) {
+// the meter, whose formulas still name the box. With nothing left to measure it shows no value,
+// and a run goes on without a word, as a slider of a deleted box does.
+TEST_F(Meters, ARunWithTheMeterOfADeletedBoxGoesOn) {
   ASSERT_TRUE(OpenCopy("deleted-box-meter.yb"));
   const Box meter = PlaceBoxMeter();
   ASSERT_GE(meter.width, 40) << "no meter was drawn";
@@ -637,27 +637,14 @@ TEST_F(Meters, ARunWithTheMeterOfADeletedBoxNamesTheMeterAndTheBox) {
   Me().Key("Delete");
   ASSERT_TRUE(Me().Idle());
   ASSERT_EQ(Me().ShownWindows(), 1) << "the deletion asked something";
-  const std::string said = "The formula names an object the world does not hold. It is a "
-                           "formula of meter ";
-  for (int run = 1; run <= 2; ++run) {
-    SCOPED_TRACE("run " + std::to_string(run));
-    const size_t before = Program()->Output().size();
-    Me().Control("r");
-    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") != 0; }))
-        << "the run did not stop with an alert";
-    std::string alert;
-    EXPECT_TRUE(Me().WaitUntil([&] {
-      alert = Program()->Output().substr(before);
-      return alert.find(said) != std::string::npos;
-    })) << alert;
-    EXPECT_NE(alert.find("naming body " + std::to_string(sample_worlds::kBoxId) + "."),
-              std::string::npos)
-        << "the alert does not name the box: " << alert;
-    Me().Key("Return");
-    ASSERT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Yarrowby") == 0; }))
-        << "Return did not close the alert";
-    ASSERT_TRUE(Me().Idle());
-  }
+  const size_t before = Program()->Output().size();
+  Me().Control("r");
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(Me().Settle());
+  Me().Control("period");
+  ASSERT_TRUE(Me().Idle());
+  EXPECT_EQ(Me().WindowTitled("Yarrowby"), 0u) << Program()->Output().substr(before);
+  EXPECT_EQ(Program()->Output().substr(before).find("Yarrowby:"), std::string::npos)
+      << Program()->Output().substr(before);
 }
 
 // A slider of the box's mass outlives the box too, with nothing to set: a run goes on without a

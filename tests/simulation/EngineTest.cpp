@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Alert.h"
 #include "core/Failure.h"
 #include "model/Formula.h"
 #include "simulation/HistoryStore.h"
@@ -93,6 +94,36 @@ TEST_F(EngineTest, TheSolverReadsTheStreamTheEngineWrites) {
   // Cut anywhere inside the settings, the stream is refused, never read past its end.
   for (size_t cut = 9; cut + 2 < stream.size(); cut += 7)
     EXPECT_EQ(engine.ReadWorld(stream.data(), static_cast<int32_t>(cut)), -25002) << cut;
+}
+
+// An object that records a formula naming body 9 with every frame, as a meter of a body that is
+// not in the world does.
+class TRecordsBodyNine : public TLink {
+ public:
+  int32_t CountElements() override { return 1; }
+  void WriteElements(TObjectWriter& writer) override {
+    writer.WriteFormulaText(Str255("body[9].p.x"));
+  }
+};
+
+// The solver refuses a formula naming an object it was not given, and the words it says so in
+// name the formula's object and what the formula names.
+TEST_F(EngineTest, AFormulaNamingAnObjectNotHandedOverIsRefusedNamingBoth) {
+  TEngine engine;
+  engine.SetIdentifier(1);
+  TRecordsBodyNine recorder;
+  recorder.SetIdentifier(3);
+  const std::vector<TLink*> objects{&engine, &recorder};
+  auto writer = WriteObjectsDefault(&objects, 0, nullptr, 1, nullptr);
+  Handle handle = writer->TakeHandle();
+  const auto* bytes = reinterpret_cast<const uint8_t*>(HandleData(handle));
+  const std::vector<uint8_t> stream(bytes, bytes + GetHandleByteSize(handle));
+  FreeHandle(handle);
+  FailureDetailText() = Str255();
+  EXPECT_NE(engine.ReadWorld(stream.data(), static_cast<int32_t>(stream.size())), 0);
+  EXPECT_STREQ(FailureDetailText().AsCString(),
+               "It is a formula of object 3, naming body 9. Change the formula, or delete the "
+               "object it belongs to.");
 }
 
 // A free disk as the bodies write one for the solver: 16 quantities (position, velocity, mass,

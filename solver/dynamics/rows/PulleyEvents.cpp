@@ -43,6 +43,9 @@ DynamicsError PulleyEvents::Reached(const Model& model, int index, double time) 
                                         name +
                                         " has reached a pulley point: the rope cannot pass over "
                                         "its pulley, so the motion cannot go on"};
+  // The rope is what holds the load there (its length may be what drew it up); the load is
+  // named with it.
+  error.constraint = constraint;
   error.body = model.points[load].body;
   return error;
 }

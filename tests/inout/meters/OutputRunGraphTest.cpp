@@ -81,4 +81,29 @@ TEST_F(OutputRunGraphTest, ARecordedRunIsRedrawnAtItsValuesWithTheShownFrameMark
   FreeDrawingPort();
 }
 
+// A meter whose column names a body the world does not hold (pasted alone into another world,
+// where a setting object has the number) does not stop the run: that column records no value
+// at each frame, and the meter's others keep theirs.
+TEST_F(OutputRunGraphTest, AColumnNamingNoBodyOfTheWorldRecordsNoValueAndTheRunGoesOn) {
+  TQVDoc document;
+  TWorldDoc& world = document.World();
+  Add<TEngine>(world, 1);
+  TOutput& meter = Add<TOutput>(world, 2);
+  meter.SetColumnCount(3);
+  meter.Column(1)->Formula().SetFromPieces(Str255("time"));
+  meter.Column(2)->Formula().SetFromPieces(Str255("body[1].p.x"));
+  meter.Column(3)->Formula().SetFromPieces(Str255("2 * time"));
+  ASSERT_NO_THROW(world.RunToFrame(kFrames, nullptr));
+  ASSERT_EQ(world.LastFrame(), kFrames);
+  world.ShowFrame(kFrames, 1);
+  const double time = meter.Column(1)->GetCurrentValue();
+  EXPECT_GT(time, 0.0);
+  EXPECT_EQ(meter.Column(2)->GetCurrentValue(), TFormula::kNoValue);
+  EXPECT_DOUBLE_EQ(meter.Column(3)->GetCurrentValue(), 2 * time);
+  // The formula itself is kept as it was typed.
+  Str255 text;
+  meter.Column(2)->Formula().GetText(text);
+  EXPECT_STREQ(text.AsCString(), "body[1].p.x");
+}
+
 }  // namespace

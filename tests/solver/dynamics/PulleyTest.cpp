@@ -152,6 +152,7 @@ TEST(PulleyEvents, EachSegmentOfEachPulleyFollowsTheConstraintsValues) {
   ASSERT_EQ(values.size(), 6u);
   EXPECT_EQ(values[0], 7.0);
   EXPECT_EQ(pulleys.Reached(model, 3 + 2, 0).body, scene.heavy);
+  EXPECT_EQ(pulleys.Reached(model, 3 + 2, 0).constraint, scene.rope);
 }
 
 // A load's segment closes as the load comes onto its pulley point; accepted there, the segment

@@ -1,6 +1,6 @@
 // A rope record through more than two points, handed over in the stream: a pulley. The loads
 // follow the lift the masses give until the lighter one is drawn onto its pulley point; the run
-// then answers that it cannot go on, naming the load, and keeps every frame before.
+// then answers that it cannot go on, naming the rope and the load, and keeps every frame before.
 
 #include <gtest/gtest.h>
 
@@ -40,7 +40,8 @@ TEST(PulleyStream, TheLighterLoadRisesOntoItsPulleyAndTheRunStopsThere) {
   const double a = kG * (kHeavy - kLight) / (kHeavy + kLight);
   const double contact = std::sqrt(2 / a);
   EXPECT_EQ(result, kEngineCannotContinue);
-  EXPECT_EQ(run.status[1], 10);  // the load that reached the pulley
+  EXPECT_EQ(run.status[1], 30);  // the rope
+  EXPECT_EQ(run.status[2], 10);  // the load it drew onto its pulley
   const int32_t frames = history.Frames();
   EXPECT_EQ(frames, static_cast<int32_t>(std::floor(contact / 0.05)) + 1);
   // A frame is x, y, rotation, vx, vy, angular velocity, cos, sin per body.
