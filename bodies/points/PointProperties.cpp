@@ -44,6 +44,11 @@ TFormula* TPoint::GetFormulaProperty(uint32_t tag, double* first, double* second
   if (formula == nullptr)
     return TVectorPointBase::GetFormulaProperty(tag, first, second, dimension, flag);
   if (dimension != nullptr) *dimension = code;
+  // A place on its body is bounded as the body's own place is.
+  if (code == kDimLength) {
+    if (first != nullptr) *first = kMagnitudeRange.lowest;
+    if (second != nullptr) *second = kMagnitudeRange.highest;
+  }
   return formula;
 }
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int16_t kLastRunnableFrame = 32765;
-
 // The run errors of a value too large to hold: a formula's result, or the state of a body.
 constexpr int16_t kErrFormulaOverflow = -28804;
 constexpr int16_t kErrValueNotANumber = -28701;
