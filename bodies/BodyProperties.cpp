@@ -263,6 +263,9 @@ uint16_t TMass::GetPropertyById(int16_t id, TPositionField& field) {
   field.value = field.formula->GetValue();
   field.label = BodyLabel(id == kPropertyX ? 3443 : 3444);
   field.unitKind = kDimLength;
+  // The range of the place, as its formula property gives it.
+  field.lower = kMagnitudeRange.lowest;
+  field.upper = kMagnitudeRange.highest;
   field.present = 1;
   return 1;
 }

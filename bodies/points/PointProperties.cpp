@@ -154,6 +154,9 @@ uint32_t TPoint::GetRowTag(int16_t row) const {
 uint16_t TPoint::GetPropertyRow(int16_t row, TPositionField& field, uint16_t& paired) {
   field.present = 0;
   paired = 0;
+  // A place on its body, or in the world, is bounded as a body's place is.
+  field.lower = kMagnitudeRange.lowest;
+  field.upper = kMagnitudeRange.highest;
   switch (row) {
     case kRowLocalX:
     case kRowLocalY:
