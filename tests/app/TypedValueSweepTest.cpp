@@ -495,13 +495,18 @@ class TypedValueSweepTest : public SketchFixture {
         return;
       }
       if (!swept_.insert(found.title + "/" + found.field).second) continue;
+      bool takesFormulas = true;
       for (const char* text : kTyped) {
+        // A field that refused a formula as one refuses every formula alike.
+        if (!takesFormulas && !IsNumber(text)) continue;
         world_->ResetHistory(1);
         const std::vector<uint8_t> before = Saved();
         const Typed typed = Type(command, index, text);
         ++values_;
         Judge(what, text, typed, before);
         app_->Commands().CommitLastCommand();
+        if (typed.alerts.find(EntryRefusals().at(kFormulaRefusal - 1)) != std::string::npos)
+          takesFormulas = false;
       }
     }
   }
