@@ -20,6 +20,7 @@
 #include "bodies/vectors/VectorThing.h"
 #include "core/List.h"
 #include "core/geometry/Transform2D.h"
+#include "model/FieldRange.h"
 #include "model/Formula.h"
 #include "model/RangedNumber.h"
 
@@ -40,8 +41,8 @@ inline constexpr double kLargestStartSpeed = 1e150;
 // The largest side or radius of a body, in metres: about what the widest view (the smallest
 // scale) shows across, and small enough that an area (1e30) and a moment (a density times 1e60)
 // stay numbers for any density a body is likely to have. Beyond it a body's mass or moment would
-// be infinite and no run could take it.
-inline constexpr double kLargestBodySize = 1e15;
+// be infinite and no run could take it. A place keeps the same limit either way.
+inline constexpr double kLargestBodySize = kLargestMagnitude;
 
 class TMass : public TVectorMassBase, public TRangedNumbers {
   DECLARE_CLASS_ID(523, TVectorMassBase)

@@ -89,8 +89,9 @@ TFormula* TMass::GetFormulaProperty(uint32_t tag, double* lowest, double* second
   // The bounds of each quantity's range: none, its lowest value, or both ends. A free body with
   // no mass or no moment has nothing to move: no run could take it, so both are above zero. A
   // starting speed is bounded both ways: the dynamics multiplies speeds by speeds, masses and
-  // lengths, and beyond kLargestStartSpeed those products leave no room in a number.
-  enum class Bound { kNone, kZero, kAboveZero, kSpeed };
+  // lengths, and beyond kLargestStartSpeed those products leave no room in a number. A place
+  // (the body's or its centre of mass's) is bounded both ways by kLargestMagnitude.
+  enum class Bound { kNone, kZero, kAboveZero, kSpeed, kPlace };
   struct Entry {
     uint32_t tag;
     int32_t dimension;
@@ -103,14 +104,14 @@ TFormula* TMass::GetFormulaProperty(uint32_t tag, double* lowest, double* second
                                        {kTagKineticFriction, 0, Bound::kZero},
                                        {kTagFriction, 0, Bound::kZero},
                                        {kTagCharge, kDimCharge, Bound::kNone},
-                                       {kTagPosX, kDimLength, Bound::kNone},
-                                       {kTagPosY, kDimLength, Bound::kNone},
+                                       {kTagPosX, kDimLength, Bound::kPlace},
+                                       {kTagPosY, kDimLength, Bound::kPlace},
                                        {kTagPosRot, kDimAngle, Bound::kNone},
                                        {kTagVelX, kDimVelocity, Bound::kSpeed},
                                        {kTagVelY, kDimVelocity, Bound::kSpeed},
                                        {kTagVelRot, kDimAngularVelocity, Bound::kSpeed},
-                                       {kTagCOMX, kDimLength, Bound::kNone},
-                                       {kTagCOMY, kDimLength, Bound::kNone}};
+                                       {kTagCOMX, kDimLength, Bound::kPlace},
+                                       {kTagCOMY, kDimLength, Bound::kPlace}};
   for (const Entry& entry : kEntries) {
     if (entry.tag != tag) continue;
     TFormula* formula = nullptr;
@@ -160,9 +161,10 @@ TFormula* TMass::GetFormulaProperty(uint32_t tag, double* lowest, double* second
         break;
     }
     if (dimension != nullptr) *dimension = entry.dimension;
-    if (entry.bound == Bound::kSpeed) {
-      if (lowest != nullptr) *lowest = -kLargestStartSpeed;
-      if (second != nullptr) *second = kLargestStartSpeed;
+    if (entry.bound == Bound::kSpeed || entry.bound == Bound::kPlace) {
+      const double largest = entry.bound == Bound::kSpeed ? kLargestStartSpeed : kLargestMagnitude;
+      if (lowest != nullptr) *lowest = -largest;
+      if (second != nullptr) *second = largest;
     } else if (lowest != nullptr && entry.bound != Bound::kNone) {
       *lowest = entry.bound == Bound::kZero ? 0.0 : kLowestPositive;
     }
@@ -261,6 +263,9 @@ uint16_t TMass::GetPropertyById(int16_t id, TPositionField& field) {
   field.value = field.formula->GetValue();
   field.label = BodyLabel(id == kPropertyX ? 3443 : 3444);
   field.unitKind = kDimLength;
+  // The range of the place, as its formula property gives it.
+  field.lower = kMagnitudeRange.lowest;
+  field.upper = kMagnitudeRange.highest;
   field.present = 1;
   return 1;
 }

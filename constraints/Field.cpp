@@ -3,12 +3,17 @@
 
 #include "constraints/Field.h"
 
+#include <cstdio>
+#include <string>
+
 #include "bodies/Background.h"
 #include "constraints/CollisionGroup.h"
 #include "core/ClassRegistry.h"
 #include "core/Failure.h"
 #include "core/MenuCommands.h"
 #include "core/Resources.h"
+#include "model/FieldRange.h"
+#include "model/world/RunFieldCheck.h"
 #include "model/filing/ObjectReader.h"
 #include "model/filing/ObjectWriter.h"
 #include "model/world/WorldDoc.h"
@@ -58,6 +63,62 @@ void TFieldCnstr::Initialize() {
   TUICnstr::Initialize();
   ownBlock_ = 0;
   menuCommand_ = 0;
+}
+
+uint16_t TFieldCnstr::GetRangedNumber(uint32_t tag, double& value, double& lowest,
+                                      double& highest, int32_t&) {
+  FieldNumberInfo info;
+  if (!DescribeNumber(tag, info)) return 0;
+  double second = 0.0;
+  GetNumberProperty(tag, value, &second);
+  lowest = kMagnitudeRange.lowest;
+  highest = kMagnitudeRange.highest;
+  return 1;
+}
+
+namespace {
+
+// The constants of every kind, with the words a message uses for them; a kind describes only
+// its own.
+struct FieldConstant {
+  uint32_t tag;
+  const char* words;
+};
+constexpr FieldConstant kFieldConstants[] = {
+    {kTagLineGravity, "gravity"},
+    {kTagPlanetaryConstant, "planetary gravity constant"},
+    {kTagElectConstant, "electrostatic constant"},
+    {kTagAirLinearCoefficient, "air resistance coefficient"},
+    {kTagAirQuadraticCoefficient, "air resistance coefficient"},
+};
+
+}  // namespace
+
+std::string TFieldCnstr::RunRefusal() {
+  for (const FieldConstant& constant : kFieldConstants) {
+    FieldNumberInfo info;
+    // A constant the kind in force does not use is kept for later and stops nothing.
+    if (!DescribeNumber(constant.tag, info) || info.applicable == 0) continue;
+    double value = 0.0;
+    double lowest = 0.0;
+    double highest = 0.0;
+    int32_t unitKind = 0;
+    GetRangedNumber(constant.tag, value, lowest, highest, unitKind);
+    if (CheckInRange(value, TFieldRange{lowest, highest}) == 0) continue;
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "has a %s of %.6g; it must be from %.6g to %.6g. Change it in the World menu's "
+                  "Force Fields.",
+                  constant.words, value, lowest, highest);
+    return text;
+  }
+  return {};
+}
+
+uint16_t TFieldCnstr::GetStringProperty(uint32_t tag, Str255& value, void* extra) {
+  if (tag != kTagRunRefusal) return TUICnstr::GetStringProperty(tag, value, extra);
+  value = Str255(RunRefusal().c_str());
+  return 1;
 }
 
 Str255 TFieldCnstr::GetDisplayName() const {

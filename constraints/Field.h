@@ -14,9 +14,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "bodies/vectors/VectorArrows.h"
 #include "constraints/Constraint.h"
+#include "model/RangedNumber.h"
 #include "model/world/Group.h"
 
 class TCommandCore;
@@ -120,7 +122,7 @@ using TCustomGroup = TFieldGroupOf<503, 5103>;
 using TElectGroup = TFieldGroupOf<504, 5102>;
 
 // ---- 2. Field constraint base ----
-class TFieldCnstr : public TUICnstr, public TVectorFieldSource {
+class TFieldCnstr : public TUICnstr, public TVectorFieldSource, public TRangedNumbers {
   DECLARE_CLASS_ID(495, TUICnstr)
 
  public:
@@ -142,6 +144,13 @@ class TFieldCnstr : public TUICnstr, public TVectorFieldSource {
   bool IsVectorFieldUniform() const override { return IsPerBodyField(); }
   // What the kind tells of its number setting of the tag; false for a tag it does not have.
   virtual bool DescribeNumber(uint32_t /*tag*/, FieldNumberInfo& /*info*/) const { return false; }
+  // A number setting with its range, which every road that sets it keeps: a constant of any
+  // kind is bounded either way by kLargestMagnitude. The unit kind is left as the caller set it.
+  uint16_t GetRangedNumber(uint32_t tag, double& value, double& lowest, double& highest,
+                           int32_t& unitKind) override;
+  // A constant its kind uses that is outside the range stops a run before it starts: the run
+  // refusal names it ("has a gravity of 1e+308; ...").
+  uint16_t GetStringProperty(uint32_t tag, Str255& value, void* extra) override;
   // The number of goals the kind hands the solver.
   virtual int32_t FieldGoalCount() const { return 0; }
   // Writes the kind's goals after the extra goals.
@@ -181,6 +190,8 @@ class TFieldCnstr : public TUICnstr, public TVectorFieldSource {
   static void SetGoalText(TCnstrGoal& goal, const Str255& text);
   // The number as the goal texts hold it: 18 significant digits.
   static Str255 NumberText(double value);
+  // Why the field cannot run as it stands, or "".
+  std::string RunRefusal();
 
  private:
   int16_t ownBlock_ = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "model/Formula.h"
 #include "model/Link.h"
@@ -40,12 +41,16 @@ bool KnownValue(const TFormula& formula, double& value) {
   }
   if (formula.CompileError() != 0 || formula.NeedsWorld()) return false;
   value = formula.GetValue();
-  return value != TFormula::kNoValue;
+  // A formula that reads nothing of the world has its value as soon as it compiles; one that
+  // still has none failed to evaluate (1/0, sqrt(-1)), and never will have one.
+  if (value == TFormula::kNoValue) value = std::numeric_limits<double>::quiet_NaN();
+  return true;
 }
 
 int16_t CheckInRange(double value, const TFieldRange& range) {
-  // A value that is no number is below every limit: nothing can hold it.
-  if (std::isnan(value) || value < range.lowest) return kErrBelowMinimum;
+  // A value that is no number is in no range: nothing can hold it.
+  if (std::isnan(value)) return kErrNoNumber;
+  if (value < range.lowest) return kErrBelowMinimum;
   if (value > range.highest) return kErrAboveMaximum;
   return 0;
 }

@@ -44,6 +44,11 @@ TFormula* TPoint::GetFormulaProperty(uint32_t tag, double* first, double* second
   if (formula == nullptr)
     return TVectorPointBase::GetFormulaProperty(tag, first, second, dimension, flag);
   if (dimension != nullptr) *dimension = code;
+  // A place on its body is bounded as the body's own place is.
+  if (code == kDimLength) {
+    if (first != nullptr) *first = kMagnitudeRange.lowest;
+    if (second != nullptr) *second = kMagnitudeRange.highest;
+  }
   return formula;
 }
 
@@ -149,6 +154,9 @@ uint32_t TPoint::GetRowTag(int16_t row) const {
 uint16_t TPoint::GetPropertyRow(int16_t row, TPositionField& field, uint16_t& paired) {
   field.present = 0;
   paired = 0;
+  // A place on its body, or in the world, is bounded as a body's place is.
+  field.lower = kMagnitudeRange.lowest;
+  field.upper = kMagnitudeRange.highest;
   switch (row) {
     case kRowLocalX:
     case kRowLocalY:

@@ -15,6 +15,9 @@
 class TCommand;
 class TWorldDoc;
 
+// The last frame a run can record: a run asked to go beyond it stops, its recording full.
+inline constexpr int16_t kLastRunnableFrame = 32765;
+
 // The program's run in progress: a run command is current from its first step to its end, so
 // that while one is set the application gets idle time every kRunIdleTicks (the windows it
 // drives are brought up to date during a run) and never otherwise. Answers the previous one.

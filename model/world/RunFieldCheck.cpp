@@ -22,12 +22,13 @@ constexpr int16_t kErrModelNotValid = -28700;
 constexpr uint32_t kTagLength = MakeTag("a___");
 
 // The fields that carry a range, with the words a message uses for them, and whether only the
-// value the run starts from counts (a body's start velocity). Each object answers for its own
-// tags; one that does not have the field answers none.
+// value the run starts from counts (a body's start velocity or place), and whether it is a start
+// speed. Each object answers for its own tags; one that does not have the field answers none.
 struct RangedField {
   uint32_t tag;
   const char* words;
   bool startOnly = false;
+  bool speed = false;
 };
 constexpr RangedField kRangedFields[] = {
     {MakeTag("m___"), "mass"},
@@ -39,9 +40,16 @@ constexpr RangedField kRangedFields[] = {
     {MakeTag("rctH"), "height"},
     {MakeTag("Radu"), "radius"},
     {kTagLength, "length"},
-    {MakeTag("v__x"), "start vx", true},
-    {MakeTag("v__y"), "start vy", true},
-    {MakeTag("v__r"), "start spin", true},
+    {MakeTag("v__x"), "start vx", true, true},
+    {MakeTag("v__y"), "start vy", true, true},
+    {MakeTag("v__r"), "start spin", true, true},
+    // A body's place and its centre of mass's, and a point's place on its body.
+    {MakeTag("pM_x"), "x", true},
+    {MakeTag("pM_y"), "y", true},
+    {MakeTag("comX"), "centre of mass x", true},
+    {MakeTag("comY"), "centre of mass y", true},
+    {MakeTag("p__x"), "x", true},
+    {MakeTag("p__y"), "y", true},
 };
 
 // The constraints a message names by their own kind, as the class registry numbers them: the
@@ -77,6 +85,20 @@ std::string NumberText(double value) {
   char text[40];
   std::snprintf(text, sizeof text, "%.6g", value);
   return text;
+}
+
+// What a message says a value must be to keep its range.
+std::string LimitText(int16_t error, const TFieldRange& range) {
+  if (error == kErrAboveMaximum) return "at most " + NumberText(range.highest);
+  if (error == kErrBelowMinimum)
+    return range.lowest == kLowestPositive ? std::string("above zero")
+                                           : "at least " + NumberText(range.lowest);
+  return "a number from " + NumberText(range.lowest) + " to " + NumberText(range.highest);
+}
+
+// A value as a message states it: a value that is no number is said to have none.
+std::string StatedValue(double value) {
+  return value != value ? std::string("has no value") : "is " + NumberText(value);
 }
 
 }  // namespace
@@ -126,13 +148,10 @@ void CheckRangedFields(const TWorldDoc& world, const std::string& when,
       if (!judged(*formula, value)) continue;
       const int16_t error = CheckInRange(value, range);
       if (error == 0) continue;
-      const std::string limit =
-          error == kErrAboveMaximum          ? "at most " + NumberText(range.highest)
-          : range.lowest == kLowestPositive ? std::string("above zero")
-                                            : "at least " + NumberText(range.lowest);
       const std::string detail = "The " + std::string(field.words) + " of " +
-                                 DescribeObject(*object) + " is " + NumberText(value) + when +
-                                 "; it must be " + limit + ". Change it in its Properties.";
+                                 DescribeObject(*object) + " " + StatedValue(value) + when +
+                                 "; it must be " + LimitText(error, range) +
+                                 ". Change it in its Properties.";
       FailureDetailText() = Str255(detail.c_str());
       ThrowFailure(kErrModelNotValid, 0);
     }
@@ -151,7 +170,7 @@ bool ValueOfTheFrame(const TFormula& formula, double& value) {
 std::string DescribeStartSpeeds(TLink& object) {
   std::string speeds;
   for (const RangedField& field : kRangedFields) {
-    if (!field.startOnly) continue;
+    if (!field.speed) continue;
     const TFormula* formula = object.GetFormulaProperty(field.tag, nullptr, nullptr, nullptr,
                                                         nullptr);
     double value = 0.0;

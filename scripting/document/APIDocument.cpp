@@ -682,6 +682,18 @@ APIResult TAPIDocument::GetExportFrame(bool stop, int16_t* frame) {
   return context.Result();
 }
 
+namespace {
+
+// A frame an export can reach: one the world holds, from the first frame it still holds to the
+// last it recorded, or while it holds no run yet, any frame a run could record.
+bool IsExportableFrame(const TWorldDoc& world, int32_t frame) {
+  const int32_t first = std::max<int32_t>(world.FirstHeldFrame(), 0);
+  const int32_t last = world.LastFrame() > 0 ? world.LastFrame() : kLastRunnableFrame;
+  return frame >= first && frame <= last;
+}
+
+}  // namespace
+
 APIResult TAPIDocument::SetExportFrame(bool stop, int16_t frame) {
   TAPICallContext context(this, "");
   TQVDoc* document = CheckedDocument(context);
@@ -689,6 +701,12 @@ APIResult TAPIDocument::SetExportFrame(bool stop, int16_t frame) {
   if (document != nullptr &&
       TCommandStateTable::RefusesScript(TCommandStateTable::kRoadScriptEdit, &document->World())) {
     context.Fail(kAPICallFailed);
+    return context.Result();
+  }
+  // A frame the world neither holds nor could record is refused, as no export could reach it,
+  // before a world without a handler is given one; -1 leaves the end unset.
+  if (document != nullptr && frame != -1 && !IsExportableFrame(document->World(), frame)) {
+    context.Fail(kAPIBadParameter);
     return context.Result();
   }
   TLink* handler = ExportHandlerOf(document);

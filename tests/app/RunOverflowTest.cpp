@@ -10,12 +10,14 @@
 
 #include "bodies/BodyTags.h"
 #include "bodies/Shapes.h"
+#include "constraints/Field.h"
 #include "constraints/Ropes.h"
 #include "constraints/Springs.h"
 #include "core/Alert.h"
 #include "core/Failure.h"
 #include "model/Formula.h"
 #include "tests/app/SampleFixture.h"
+#include "tools/samples/SampleBuilder.h"
 #include "tools/samples/SampleWorlds.h"
 
 namespace {
@@ -125,6 +127,51 @@ TEST_F(RunOverflowTest, AStartVelocityBeyondItsRangeIsRefusedBeforeTheRunNamingT
 
   // A speed inside the range starts the run.
   box->SetFormulaProperty(body_tags::kTagVelX, TFormula(1e3));
+  world.ResetHistory(1);
+  EXPECT_EQ(RunOneSecond(world).error, 0);
+}
+
+// A place or a gravity beyond what a run can hold, or a mass whose formula has no value, held by
+// a world read from a document written before they were kept, is refused before the run naming
+// the object and the field: the solver would name whatever object it met the value in first.
+TEST_F(RunOverflowTest, APlaceAGravityOrAMassNoRunCanHoldIsRefusedNamingItsField) {
+  std::unique_ptr<TQVDoc> document = sample_worlds::MakeSpringAndPin();
+  TWorldDoc& world = document->World();
+  auto* box = dynamic_cast<TMass*>(world.FindObject(sample_worlds::kBoxId));
+  ASSERT_NE(box, nullptr);
+  const std::string body = " of body " + std::to_string(sample_worlds::kBoxId);
+  const TFormula place = *box->GetFormulaProperty(body_tags::kTagPosX, nullptr, nullptr, nullptr,
+                                                  nullptr);
+  box->SetFormulaProperty(body_tags::kTagPosX, TFormula(1e308));
+  RunStop stop = RunOneSecond(world);
+  EXPECT_EQ(stop.error, kErrBadModel);
+  EXPECT_EQ(stop.detail, "The x" + body +
+                             " is 1e+308; it must be at most 1e+15. Change it in its Properties.");
+  box->SetFormulaProperty(body_tags::kTagPosX, place);
+
+  TFormula noValue;
+  noValue.SetFromPieces(Str255("1/0"));
+  const TFormula mass = *box->GetFormulaProperty(body_tags::kTagMass, nullptr, nullptr, nullptr,
+                                                 nullptr);
+  box->SetFormulaProperty(body_tags::kTagMass, noValue);
+  world.ResetHistory(1);
+  stop = RunOneSecond(world);
+  EXPECT_EQ(stop.error, kErrBadModel);
+  EXPECT_EQ(stop.detail.rfind("The mass" + body + " has no value; it must be", 0), 0u)
+      << stop.detail;
+  box->SetFormulaProperty(body_tags::kTagMass, mass);
+
+  constexpr int16_t kGravityId = 40;
+  TGravCnstr& gravity = sample_worlds::AddGravity(world, kGravityId, 41, -1e308);
+  world.ResetHistory(1);
+  stop = RunOneSecond(world);
+  EXPECT_EQ(stop.error, kErrBadModel);
+  EXPECT_EQ(stop.detail.rfind("Constraint " + std::to_string(kGravityId), 0), 0u) << stop.detail;
+  EXPECT_NE(stop.detail.find(" has a gravity of -1e+308; it must be from -1e+15 to 1e+15."),
+            std::string::npos)
+      << stop.detail;
+  // A constant its kind does not use stops nothing.
+  gravity.SelectChoice(kTagGravNone);
   world.ResetHistory(1);
   EXPECT_EQ(RunOneSecond(world).error, 0);
 }

@@ -89,6 +89,15 @@ TEST_F(ScriptExportRun, BothExportsWriteTheirRangeAndTheRunStays) {
   // The start first, while no stop is set: both ends are taken.
   ASSERT_EQ(object->SetExportFrame(false, 2).code, 0);
   ASSERT_EQ(object->SetExportFrame(true, 8).code, 0);
+  // A frame before the first or after the last the world holds is refused, the range kept.
+  EXPECT_EQ(object->SetExportFrame(false, -5).code, kAPIBadParameter);
+  EXPECT_EQ(object->SetExportFrame(true, kFrames + 1).code, kAPIBadParameter);
+  int16_t start = 0;
+  int16_t stop = 0;
+  object->GetExportFrame(false, &start);
+  object->GetExportFrame(true, &stop);
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(stop, 8);
   const std::string table = folder_ + "/box.dta";
   ASSERT_EQ(object->Export(kCmdExportMeterData, Str255(table.c_str()), 0).code, 0);
   EXPECT_EQ(world.LastFrame(), kFrames) << "the export lost the recorded frames";

@@ -62,10 +62,13 @@ constexpr int16_t kEntryErrors = 5;
 // The refusal of a formula where only a number is allowed.
 constexpr int16_t kFormulaRefusal = 4;
 constexpr int32_t kRunFrames = 3;
+// A formula of no object that has no value: no field can take it.
+constexpr char kNoNumber[] = "1/0";
 // An object's own refusal of a value its range allows (gears that cannot turn so).
 constexpr char kOwnRefusal[] = "Could not change";
-// Below most ranges, zero, huge, and a formula of no object whose value is below most ranges.
-const char* const kTyped[] = {"-1", "0", "1e300", "1-2"};
+// Below most ranges, zero, huge, a formula of no object whose value is below most ranges, and
+// one whose value is no number at all.
+const char* const kTyped[] = {"-1", "0", "1e300", "1-2", kNoNumber};
 
 std::string ClassOf(HWND window) {
   char name[64] = {};
@@ -449,6 +452,7 @@ class TypedValueSweepTest : public SketchFixture {
       EXPECT_EQ(app_->Commands().GetLastCommand(), nullptr) << "a refused value left a command";
       return;
     }
+    EXPECT_NE(text, kNoNumber) << "a value that is no number was taken";
     if (after == before) {
       // Nothing said and nothing changed: only the value the field showed may be typed so.
       EXPECT_TRUE(!IsNumber(typed.shown) || SameValue(text, typed.shown))
@@ -491,13 +495,18 @@ class TypedValueSweepTest : public SketchFixture {
         return;
       }
       if (!swept_.insert(found.title + "/" + found.field).second) continue;
+      bool takesFormulas = true;
       for (const char* text : kTyped) {
+        // A field that refused a formula as one refuses every formula alike.
+        if (!takesFormulas && !IsNumber(text)) continue;
         world_->ResetHistory(1);
         const std::vector<uint8_t> before = Saved();
         const Typed typed = Type(command, index, text);
         ++values_;
         Judge(what, text, typed, before);
         app_->Commands().CommitLastCommand();
+        if (typed.alerts.find(EntryRefusals().at(kFormulaRefusal - 1)) != std::string::npos)
+          takesFormulas = false;
       }
     }
   }

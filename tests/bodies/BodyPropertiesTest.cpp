@@ -41,7 +41,7 @@ TEST_F(BodyPropertiesTest, EveryFormulaTagGetsAndSetsItsQuantity) {
   auto body = Rectangle(2.0, 1.0);
   // The lowest and highest value each takes, -7 where the quantity leaves it as the caller set
   // it: a mass and a moment are above zero, since a body without either cannot move, and a
-  // starting speed is bounded both ways.
+  // starting speed and a place are bounded both ways.
   constexpr double kNone = -7.0;
   const struct {
     uint32_t tag;
@@ -54,14 +54,14 @@ TEST_F(BodyPropertiesTest, EveryFormulaTagGetsAndSetsItsQuantity) {
               {kTagStaticFriction, 0, 0.0},
               {kTagKineticFriction, 0, 0.0},
               {kTagCharge, kDimCharge, kNone},
-              {kTagPosX, kDimLength, kNone},
-              {kTagPosY, kDimLength, kNone},
+              {kTagPosX, kDimLength, -kLargestMagnitude, kLargestMagnitude},
+              {kTagPosY, kDimLength, -kLargestMagnitude, kLargestMagnitude},
               {kTagPosRot, kDimAngle, kNone},
               {kTagVelX, kDimVelocity, -kLargestStartSpeed, kLargestStartSpeed},
               {kTagVelY, kDimVelocity, -kLargestStartSpeed, kLargestStartSpeed},
               {kTagVelRot, kDimAngularVelocity, -kLargestStartSpeed, kLargestStartSpeed},
-              {kTagCOMX, kDimLength, kNone},
-              {kTagCOMY, kDimLength, kNone}};
+              {kTagCOMX, kDimLength, -kLargestMagnitude, kLargestMagnitude},
+              {kTagCOMY, kDimLength, -kLargestMagnitude, kLargestMagnitude}};
   double value = 0.5;
   for (const auto& entry : tags) {
     value += 1.0;

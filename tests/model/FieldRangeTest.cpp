@@ -27,7 +27,18 @@ TEST(FieldRangeTest, KnownValuesAreCheckedAndWorldFormulasAreLeftToTheRun) {
   EXPECT_EQ(CheckInRange(Text("1+2"), range), 0);
   EXPECT_EQ(CheckInRange(Text("body[1].p.x - 20"), range), 0);
   EXPECT_EQ(CheckInRange(Text("1 +"), range), 0);
-  EXPECT_EQ(CheckInRange(std::numeric_limits<double>::quiet_NaN(), range), kErrBelowMinimum);
+  EXPECT_EQ(CheckInRange(std::numeric_limits<double>::quiet_NaN(), range), kErrNoNumber);
+}
+
+// A formula of no object whose evaluation fails has no value any range holds, the unlimited
+// one included; one that reads the world may still come to a value during the run.
+TEST(FieldRangeTest, AFormulaOfNoObjectWithoutAValueIsNoNumber) {
+  const TFieldRange unlimited;
+  for (const char* text : {"1/0", "sqrt(-1)", "2*(1/0)", "1e308*10"})
+    EXPECT_EQ(CheckInRange(Text(text), unlimited), kErrNoNumber) << text;
+  EXPECT_EQ(CheckInRange(Text("1/time"), unlimited), 0);
+  EXPECT_EQ(CheckInRange(Text("1e16"), kMagnitudeRange), kErrAboveMaximum);
+  EXPECT_EQ(CheckInRange(Text("-1e15"), kMagnitudeRange), 0);
 }
 
 // Above zero refuses zero itself; an answer of (0, 0) limits a length to zero and up and leaves

@@ -562,8 +562,9 @@ int16_t TCoordsView::CommitText(bool performNow) {
 }
 
 void TCoordsView::ShowEditError(int16_t error) {
-  // A value outside the field's range is refused as a dialog's field refuses it.
-  if (error == kErrBelowMinimum || error == kErrAboveMaximum) {
+  // A value outside the field's range, or no number at all, is refused as a dialog's field
+  // refuses it.
+  if (error == kErrBelowMinimum || error == kErrAboveMaximum || error == kErrNoNumber) {
     Str255 text;
     GetIndString(text, kItemErrorList, error);
     SetAlertTexts(text, Str255(), Str255(), Str255());

@@ -176,9 +176,9 @@ std::vector<std::string> ValuesOf(int16_t type) {
     case kScriptObject: return {"d.Bodies(2)", "Nothing"};
     case kScriptInteger: return {"2", "-32000"};
     case kScriptLong: return {"2", "-2000000000"};
-    case kScriptDouble: return {"0.5", "-1E+300"};
+    case kScriptDouble: return {"0.5", "-1E+300", "1E+308"};
     case kScriptBoolean: return {"True", "False"};
-    case kScriptString: return {"\"none\"", "\"zz\""};
+    case kScriptString: return {"\"none\"", "\"zz\"", "\"1/0\""};
     default: return {};
   }
 }

@@ -109,6 +109,11 @@ TEST_F(FieldsAndCollisions, EachSetterLooksForItsOwnFieldOnly) {
             "0\n0\n902\n902\n");
   EXPECT_EQ(With("Print d.Gravity; \" \"; d.LinearGravityConst"), "linear 4.5\n");
   EXPECT_DOUBLE_EQ(gravity.GetLineGravity(), 4.5);
+  // A constant no run can hold is refused as the field's dialog refuses it.
+  EXPECT_EQ(ErrorsOf({"d.LinearGravityConst = 1e308", "d.LinearGravityConst = -1e16",
+                      "d.PlanetaryGravityConst = 1e300"}),
+            "905\n905\n905\n");
+  EXPECT_DOUBLE_EQ(gravity.GetLineGravity(), 4.5);
   // An unknown word on a field that is there stays no error and no change.
   EXPECT_EQ(ErrorsOf({"d.Gravity = \"sideways\""}), "0\n");
   EXPECT_EQ(With("Print d.Gravity"), "linear\n");

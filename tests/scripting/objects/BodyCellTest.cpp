@@ -92,6 +92,12 @@ TEST_F(Bodies, FormulasReplaceValuesAndTextsThatDoNotCompileChangeNothingAndFail
   EXPECT_EQ(Run("On Error Resume Next\nObjects.Body(1).Radius.Value = 1e300\nPrint Err.Number"),
             "905\n");
   EXPECT_LT(Quantity(circle, kTagRadius), 1e300);
+  // So are a place beyond what a run can hold and a formula that has no value.
+  EXPECT_EQ(Run("On Error Resume Next\nObjects.Body(1).PX.Value = 1e308\nPrint Err.Number\n"
+                "Err.Clear\nObjects.Body(1).Mass.Formula = \"1/0\"\nPrint Err.Number"),
+            "905\n905\n");
+  EXPECT_LT(Quantity(circle, kTagPosX), 1e300);
+  EXPECT_LT(Quantity(circle, kTagMass), 1e300);
 }
 
 TEST_F(Bodies, CellsAndBodiesWhoseWorldObjectWentFailWithTheirCodes) {
