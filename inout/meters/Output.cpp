@@ -276,8 +276,10 @@ void TOutput::ReplayHistory(int16_t first, int16_t last, bool includeFirst, cons
       const double value = ReadHistoryValue(cursor);
       cursor.Restore(stored);
       column.SetValue(value, true);
+      // A frame the column could not measure (its object gone) is an empty cell, not the
+      // marker's huge number.
       Str255 text;
-      column.GetText(handler, text);
+      if (value != TFormula::kNoValue) column.GetText(handler, text);
       emit(column, text);
       column.SetValue(saved, false);
     });

@@ -155,6 +155,7 @@ TEST_F(OutputTest, RangesRescaleOnTheirCadenceExceptOnDigitalMeters) {
 TEST_F(OutputTest, ReplayHandsOverEveryFrameAndRestoresValues) {
   THistoryStore store;
   FillHistory(store, 5, 3);
+  store.SetValue(2, 0, TFormula::kNoValue);
   TWorldUnitHandler units;
   units.SetNumberFormat(kNumberFormatFixed);
   units.SetDigits(0);
@@ -169,7 +170,7 @@ TEST_F(OutputTest, ReplayHandsOverEveryFrameAndRestoresValues) {
   meter.ReplayHistory(1, 2, true, walk, &units, [&](TNumberText&, const Str255& text) {
     texts.emplace_back(reinterpret_cast<const char*>(text.Chars()), text.Length());
   });
-  EXPECT_EQ(texts, (std::vector<std::string>{"102", "100", "101", "202", "200", "201"}));
+  EXPECT_EQ(texts, (std::vector<std::string>{"102", "100", "101", "202", "", "201"}));
   EXPECT_EQ(meter.Column(1)->GetCurrentValue(), 402.0);
   EXPECT_EQ(meter.Column(3)->GetCurrentValue(), 401.0);
 }
