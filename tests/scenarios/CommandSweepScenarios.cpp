@@ -2,9 +2,14 @@
 // a world can be in (no document; at rest at its start; at rest at a later frame; during a run;
 // during a script's endless run; player mode), on the spring-and-pin sample with its box
 // selected (at a later frame, where the run left it). Whatever opens is answered with Escape.
+// At rest at its start the sweep is made again on a main window moved down the screen, where
+// the menus that do not fit below their titles open above them or are cut and scrolled by the
+// wheel; every title there is opened by a person's click (press, pause, release), which must
+// choose nothing.
 // Each item must leave the program alive and show that it did something: it was greyed (its
 // menu stayed open), opened a window (a dialog, a question, an alert), changed the main window's
-// title, changed the world as the window shows it, or moved a check mark. An item that does nothing
+// title, changed the world as the window shows it, or moved a check mark; Cascade and Tile, whose
+// lone window may already stand where they put it, are judged by that window's place read back. An item that does nothing
 // fails the sweep, unless it stands in one of two short lists: items whose effect lies elsewhere
 // (the clipboard, a file), and faults known to wait for the menu set-up, which fail the sweep once
 // they act. Where the command table's row says the item asks first in the state, only a question
@@ -31,6 +36,7 @@
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
 #include "tests/scenarios/ScriptSteps.h"
+#include "tests/scenarios/WorldWindowSeen.h"
 #include "tools/samples/SampleWorlds.h"
 
 namespace scenario {
@@ -61,7 +67,17 @@ bool Runs(State state) {
 }
 
 // What choosing an item was seen to do.
-enum class Outcome { kGreyed, kRefused, kWindow, kTitle, kWorld, kMark, kEnded, kNothing };
+enum class Outcome {
+  kGreyed,
+  kRefused,
+  kWindow,
+  kTitle,
+  kWorld,
+  kMark,
+  kPlaced,
+  kEnded,
+  kNothing
+};
 
 const char* NameOf(Outcome outcome) {
   switch (outcome) {
@@ -77,6 +93,8 @@ const char* NameOf(Outcome outcome) {
       return "changed the world";
     case Outcome::kMark:
       return "moved a check mark";
+    case Outcome::kPlaced:
+      return "placed the document window";
     case Outcome::kEnded:
       return "ended the program";
     case Outcome::kNothing:
@@ -184,10 +202,18 @@ bool SanitizerSpoke(const std::string& output) {
 class CommandSweep : public ScriptScenario {
  protected:
   // Chooses every item in the state, and fails for each that did nothing or ended the program.
-  void Sweep(State state) {
+  // On a main window moved down by some pixels, only the items of the menus that do not fit
+  // below their titles are chosen (the others open as they do at the window's first place), and
+  // each title is opened by a person's click.
+  void Sweep(State state, int movedDown = 0) {
     state_ = state;
+    movedDown_ = movedDown;
+    personClicksTitles_ = movedDown > 0;
     menusOverARun_ = Runs(state);
     ASSERT_TRUE(SetState());
+    if (movedDown_ > 0) {
+      ASSERT_NO_FATAL_FAILURE(TitlesOnlyOpen());
+    }
     std::ostringstream seen;
     std::string refusedTitle;
     for (const MenuPath& path : Items()) {
@@ -261,12 +287,29 @@ class CommandSweep : public ScriptScenario {
         for (const MenuEntry& entry : Bar().items)
           if (entry.label == title) menu = &entry;
       }
-      if (menu) AddLeaves(*menu, {title}, items);
+      if (menu && (movedDown_ == 0 || !FitsBelowItsTitle(title))) AddLeaves(*menu, {title}, items);
     }
     const auto quit = std::find(items.begin(), items.end(), MenuPath{"File", "Quit"});
     if (quit != items.end()) std::rotate(quit, quit + 1, items.end());
     return items;
   }
+  bool FitsBelowItsTitle(const std::string& title) const {
+    return MenuHeight(title, ShapeFor({title})) <= Me().Screen().Bottom() - MenuBarBottom();
+  }
+
+  // Each swept title, clicked as a person clicks it, opens its menu beside the title and
+  // chooses nothing.
+  void TitlesOnlyOpen() {
+    for (const char* title : {"File", "Edit", "World", "Meter", "Input", "Script", "Window"}) {
+      Box popup;
+      ASSERT_TRUE(OpenTitle(title, ShapeFor({title}), popup)) << title;
+      EXPECT_TRUE(popup.y >= MenuBarBottom() || popup.Bottom() <= MenuBarTop())
+          << "the " << title << " menu covers its title";
+      CloseMenus(1);
+      EXPECT_TRUE(Intact()) << "a click on " << title << " changed the world";
+    }
+  }
+
   static void AddLeaves(const MenuEntry& menu, const MenuPath& above,
                         std::vector<MenuPath>& items) {
     for (const MenuEntry& entry : menu.items) {
@@ -297,6 +340,9 @@ class CommandSweep : public ScriptScenario {
       return started << " (exit " << (Program() ? Program()->ExitCode() : -2) << ")";
     if (!Me().WaitUntil([] { return Me().ShownWindows() == 1; }))
       return ::testing::AssertionFailure() << "the splash window stayed";
+    if (movedDown_ > 0) {
+      if (::testing::AssertionResult moved = MoveMainWindowDown(movedDown_); !moved) return moved;
+    }
     if (state_ != State::kNoDocument) {
       const Box frame = Frame();
       Me().Click(frame.x + spring_and_pin::kBoxX - 10, frame.y + spring_and_pin::kObjectsY + 9);
@@ -539,10 +585,12 @@ class CommandSweep : public ScriptScenario {
   };
   Look_ Look() const { return {Titled(), Me().ShownWindows(), Me().Grab(Watched())}; }
 
-  // The main window without its status bar, whose words follow the pointer and the menus.
+  // The main window without its status bar, whose words follow the pointer and the menus, as
+  // much of it as the screen shows.
   Box Watched() const {
     Box box = Frame();
     box.height -= kStatusBar;
+    box.height = std::min(box.height, Me().Screen().Bottom() - box.y);
     return box;
   }
 
@@ -550,6 +598,18 @@ class CommandSweep : public ScriptScenario {
   bool Moving(int milliseconds = 5000) const {
     const Picture before = Me().Grab(Watched());
     return Me().WaitUntil([&] { return Me().Grab(Watched()) != before; }, milliseconds);
+  }
+
+  // Whether a world at rest was set running by an item: its picture changes from one settle to
+  // another (a running world settles between its frames), where a world at rest answers each
+  // settle at once and stays as it is: no wait of seconds for a change that does not come.
+  bool MovesOverSettles(int settles = 8) const {
+    const Picture before = Me().Grab(Watched());
+    for (int settle = 0; settle < settles; ++settle) {
+      if (!Me().Settle()) return false;
+      if (Me().Grab(Watched()) != before) return true;
+    }
+    return false;
   }
 
   // Whether the state is as it was set: the same windows and titles, and at rest the same
@@ -672,11 +732,31 @@ class CommandSweep : public ScriptScenario {
       return Outcome::kGreyed;
     }
     if (titles != before.titles) return Outcome::kTitle;
+    // What Cascade and Tile change is the document window's place: a lone window may stand
+    // there already, and during a run its picture changes anyway.
+    if (Arranges(path)) return LoneWindowArranged() ? Outcome::kPlaced : Outcome::kNothing;
     if (!Runs(state_) && Me().Grab(Watched()) != before.frame) return Outcome::kWorld;
     if (Runs(state_) && (ChangedWhereStill(Me().Grab(Watched())) || !Moving()))
       return Outcome::kWorld;
     if (PopupOf(path) != popups_[Joined(parent)]) return Outcome::kMark;
     return Outcome::kNothing;
+  }
+
+  static bool Arranges(const MenuPath& path) {
+    return path == MenuPath{"Window", "Cascade"} || path == MenuPath{"Window", "Tile"};
+  }
+
+  // Whether the lone document window stands where Cascade and Tile put it: over the whole
+  // workspace.
+  bool LoneWindowArranged() const {
+    const window_seen::DocumentWindow document = window_seen::FindDocumentWindow(Me(), Frame());
+    const Box workspace = Workspace();
+    if (document.outline == workspace) return true;
+    ADD_FAILURE() << "the document window stands at " << document.outline.x << ","
+                  << document.outline.y << " " << document.outline.width << "x"
+                  << document.outline.height << ", the workspace at " << workspace.x << ","
+                  << workspace.y << " " << workspace.width << "x" << workspace.height;
+    return false;
   }
 
   // Whether a title of the menu bar shows grey letters.
@@ -770,7 +850,7 @@ class CommandSweep : public ScriptScenario {
       AnswerWindows(baseline_.titles.size());
       popups_.clear();
       if (Intact()) return;
-      const bool setRunning = !Runs(state_) && outcome == Outcome::kWorld && Moving(1500);
+      const bool setRunning = !Runs(state_) && outcome == Outcome::kWorld && MovesOverSettles();
       if (!Runs(state_) && state_ != State::kNoDocument && !setRunning) {
         if (outcome != Outcome::kMark) {
           Me().Control("z");
@@ -806,6 +886,7 @@ class CommandSweep : public ScriptScenario {
   static constexpr int kLearntFrames = 4000;
   static constexpr int kLearningRounds = 20;
   State state_ = State::kNoDocument;
+  int movedDown_ = 0;
   int starts_ = 0;
   int questions_ = 0;
   // The runs begun, the run and frame an item began in, and the most frames an item has taken.
@@ -841,6 +922,11 @@ TEST_F(CommandSweepMostlyGreyed, InPlayerMode) {
 }
 TEST_F(CommandSweepAtTheStart, EveryItem) {
   Sweep(State::kAtStart);
+}
+// Moved down so far that the World menu is cut and scrolled, and the Edit menu opens above its
+// title.
+TEST_F(CommandSweepAtTheStart, EveryItemOfTheMenusAMovedWindowCuts) {
+  Sweep(State::kAtStart, 400);
 }
 TEST_F(CommandSweepAtALaterFrame, EveryItem) {
   Sweep(State::kLaterFrame);
