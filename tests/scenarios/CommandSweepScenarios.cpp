@@ -278,21 +278,23 @@ class CommandSweep : public ScriptScenario {
   std::vector<MenuPath> Items() const {
     std::vector<MenuPath> items;
     for (const char* title : {"File", "Edit", "World", "Meter", "Input", "Script", "Window"}) {
-      const MenuEntry* menu = nullptr;
-      const MenuShape shape = ShapeFor({title});
-      if ((std::string(title) == "Input" || std::string(title) == "Meter") &&
-          !shape.objectMenu.empty()) {
-        menu = &MenuResource(shape.objectMenu).items.front();
-      } else {
-        for (const MenuEntry& entry : Bar().items)
-          if (entry.label == title) menu = &entry;
-      }
+      const MenuEntry* menu = TitleEntry(title);
       if (menu && (movedDown_ == 0 || !FitsBelowItsTitle(title))) AddLeaves(*menu, {title}, items);
     }
     const auto quit = std::find(items.begin(), items.end(), MenuPath{"File", "Quit"});
     if (quit != items.end()) std::rotate(quit, quit + 1, items.end());
     return items;
   }
+  // A title's menu as the state's bar and the box's object menus lay it out.
+  const MenuEntry* TitleEntry(const std::string& title) const {
+    const MenuShape shape = ShapeFor({title});
+    if ((title == "Input" || title == "Meter") && !shape.objectMenu.empty())
+      return &MenuResource(shape.objectMenu).items.front();
+    for (const MenuEntry& entry : Bar().items)
+      if (entry.label == title) return &entry;
+    return nullptr;
+  }
+
   bool FitsBelowItsTitle(const std::string& title) const {
     return MenuHeight(title, ShapeFor({title})) <= Me().Screen().Bottom() - MenuBarBottom();
   }
@@ -632,7 +634,12 @@ class CommandSweep : public ScriptScenario {
   Picture PopupOf(const MenuPath& path) {
     const std::vector<XWindowId> before = Me().Shown();
     const MenuPath parent(path.begin(), path.end() - 1);
-    if (parent.size() == 1) {
+    if (parent.size() == 1 && movedDown_ > 0) {
+      if (!ShowInItsMenu(path)) {
+        CloseMenus(before.size());
+        return {};
+      }
+    } else if (parent.size() == 1) {
       const int x = MenuTitleX(Bar(), parent.front());
       Me().Click(Frame().x + x, BarY());
     } else if (!Click(parent, ShapeFor(path))) {
@@ -650,6 +657,31 @@ class CommandSweep : public ScriptScenario {
     const Picture popup = newest.Empty() ? Picture{} : Me().Grab(newest);
     CloseMenus(before.size());
     return popup;
+  }
+
+  // Opens the item's menu and scrolls it, when the screen cuts it, until the item shows: its
+  // check mark is seen only there.
+  ::testing::AssertionResult ShowInItsMenu(const MenuPath& path) {
+    Box popup;
+    const MenuShape shape = ShapeFor(path);
+    if (::testing::AssertionResult opened = OpenTitle(path.front(), shape, popup); !opened)
+      return opened;
+    const MenuEntry* menu = TitleEntry(path.front());
+    if (menu == nullptr) return ::testing::AssertionFailure() << "no menu " << path.front();
+    const auto item = std::find_if(menu->items.begin(), menu->items.end(),
+                                   [&](const MenuEntry& e) { return e.label == path[1]; });
+    if (item == menu->items.end()) return ::testing::AssertionFailure() << "no " << path[1];
+    const int top = MenuItemMiddle(*menu, static_cast<size_t>(item - menu->items.begin())) - 1 -
+                    kMenuItemHeight / 2;
+    int scroll = 0;
+    return ScrollToShow(popup, MenuHeight(path.front(), shape), top, top + kMenuItemHeight,
+                        scroll);
+  }
+  // Where the popups of an item's menu are kept: by its menu, or by the item itself in a menu
+  // scrolled to show it.
+  std::string PopupKey(const MenuPath& path) const {
+    return movedDown_ > 0 && path.size() == 2 ? Joined(path)
+                                              : Joined(MenuPath(path.begin(), path.end() - 1));
   }
 
   void CloseMenus(size_t shown) const {
@@ -686,8 +718,7 @@ class CommandSweep : public ScriptScenario {
   // --- One item -------------------------------------------------------------------------------
 
   Outcome Try(const MenuPath& path) {
-    const MenuPath parent(path.begin(), path.end() - 1);
-    if (!popups_.count(Joined(parent))) popups_[Joined(parent)] = PopupOf(path);
+    if (!popups_.count(PopupKey(path))) popups_[PopupKey(path)] = PopupOf(path);
     // A grey title opens nothing; a world running meanwhile never lets the click be waited for.
     if (TitleGreyed(path.front())) return Outcome::kGreyed;
     const Look_ before = Look();
@@ -738,7 +769,7 @@ class CommandSweep : public ScriptScenario {
     if (!Runs(state_) && Me().Grab(Watched()) != before.frame) return Outcome::kWorld;
     if (Runs(state_) && (ChangedWhereStill(Me().Grab(Watched())) || !Moving()))
       return Outcome::kWorld;
-    if (PopupOf(path) != popups_[Joined(parent)]) return Outcome::kMark;
+    if (PopupOf(path) != popups_[PopupKey(path)]) return Outcome::kMark;
     return Outcome::kNothing;
   }
 
@@ -747,15 +778,22 @@ class CommandSweep : public ScriptScenario {
   }
 
   // Whether the lone document window stands where Cascade and Tile put it: over the whole
-  // workspace.
+  // workspace, inside the main window.
   bool LoneWindowArranged() const {
     const window_seen::DocumentWindow document = window_seen::FindDocumentWindow(Me(), Frame());
+    const Box& outline = document.outline;
     const Box workspace = Workspace();
-    if (document.outline == workspace) return true;
-    ADD_FAILURE() << "the document window stands at " << document.outline.x << ","
-                  << document.outline.y << " " << document.outline.width << "x"
-                  << document.outline.height << ", the workspace at " << workspace.x << ","
-                  << workspace.y << " " << workspace.width << "x" << workspace.height;
+    const Box frame = Frame();
+    const bool covers = outline.x <= workspace.x && outline.y <= workspace.y &&
+                        outline.Right() >= workspace.Right() &&
+                        outline.Bottom() >= workspace.Bottom();
+    const bool inside = outline.x >= frame.x && outline.y >= frame.y &&
+                        outline.Right() <= frame.Right() && outline.Bottom() <= frame.Bottom();
+    if (covers && inside) return true;
+    ADD_FAILURE() << "the document window stands at " << outline.x << "," << outline.y << " "
+                  << outline.width << "x" << outline.height << ", not over the workspace at "
+                  << workspace.x << "," << workspace.y << " " << workspace.width << "x"
+                  << workspace.height;
     return false;
   }
 

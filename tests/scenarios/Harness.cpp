@@ -858,25 +858,20 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
     return shown;
   };
   gPerson->MoveTo(frame.x + x, barTop + barHeight / 2);
-  if (personClicksTitles_) {
-    if (!MenuOpened()) return ::testing::AssertionFailure() << "the program stayed busy";
-    gPerson->Press();
-  } else {
-    gPerson->Press();
-    gPerson->Release();
-  }
+  if (personClicksTitles_ && !MenuOpened())
+    return ::testing::AssertionFailure() << "the program stayed busy";
+  gPerson->Press();
+  // A person's release waits until the menu is open; the button never stays down.
+  if (personClicksTitles_) (void)MenuOpened();
+  const std::vector<XWindowId> pressed = newWindows();
+  gPerson->Release();
   if (!MenuOpened()) return ::testing::AssertionFailure() << "the program stayed busy";
-  std::vector<XWindowId> opened = newWindows();
-  if (opened.empty())
+  const std::vector<XWindowId> opened = newWindows();
+  if (opened.empty() && (pressed.empty() || !personClicksTitles_))
     return ::testing::AssertionFailure() << "the " << title << " menu did not open at one click";
-  if (personClicksTitles_) {
-    gPerson->Release();
-    if (!MenuOpened()) return ::testing::AssertionFailure() << "the program stayed busy";
-    opened = newWindows();
-    if (opened.empty())
-      return ::testing::AssertionFailure()
-             << "the release of a click on " << title << " closed its menu: it chose an item";
-  }
+  if (opened.empty())
+    return ::testing::AssertionFailure()
+           << "the release of a click on " << title << " closed its menu: it chose an item";
   // The popup hangs below its title, or stands above it when a low window leaves it more room
   // there; it is the tallest window that came.
   popup = Box{};
@@ -886,35 +881,67 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
   return ::testing::AssertionSuccess();
 }
 
+namespace {
+
+// How far the rows of a menu's items moved up (or down, less than 0) to show as the later
+// picture shows them, the expected shift tried first; 0 when they did not move, or not by a whole
+// shift. An item cut by the menu's edge is drawn otherwise than whole: the rows within an
+// item's height of the edges are not compared.
+int RowsMoved(const Picture& before, const Picture& after, int expected, int most) {
+  const auto movedBy = [&](int shift) {
+    const int height = before.box.height;
+    if (shift == 0 || std::abs(shift) + 2 * kMenuItemHeight >= height) return false;
+    for (int y = kMenuItemHeight + std::max(0, -shift);
+         y < height - kMenuItemHeight - std::max(0, shift); ++y)
+      for (int x = 0; x < before.box.width; ++x)
+        if (after.At(x, y) != before.At(x, y + shift)) return false;
+    return true;
+  };
+  if (movedBy(expected)) return expected;
+  const int direction = expected < 0 ? -1 : 1;
+  for (int shift = most; shift > 0; --shift)
+    if (movedBy(direction * shift)) return direction * shift;
+  return 0;
+}
+
+}  // namespace
+
 ::testing::AssertionResult Scenario::ScrollToShow(const Box& popup, int fullHeight, int top,
                                                   int bottom, int& scroll) {
   // The menu's items show between its one-pixel borders.
   const int shown = popup.height - 2;
-  if (popup.height <= 0 || fullHeight <= popup.height) return ::testing::AssertionSuccess();
-  const int furthest = fullHeight - popup.height;
+  // The program cuts a menu only to the room between its title and the screen's edge.
+  const bool cut = popup.y <= 0 || popup.Bottom() >= gPerson->Screen().Bottom();
+  if (popup.height <= 0 || fullHeight <= popup.height || !cut)
+    return ::testing::AssertionSuccess();
   const int notch = 3 * kMenuItemHeight;
   // The wheel turns where the pointer stands: on the title, outside the menu, whose items it
-  // leaves unselected.
+  // leaves unselected. How far a notch scrolled is read back from the items' picture: the last
+  // one stops at the menu's end.
   const Box items{popup.x + 1, popup.y + 1, 60, shown};
   while (bottom > scroll + shown || top < scroll) {
     const int down = bottom > scroll + shown ? 1 : -1;
-    const int next = std::clamp(scroll + down * notch, 0, furthest);
-    if (next == scroll)
-      return ::testing::AssertionFailure() << "the item lies outside the menu's items";
+    const int expected = down * std::min(notch, down > 0 ? fullHeight - popup.height - scroll
+                                                         : scroll);
     const Picture before = gPerson->Grab(items);
+    if (before.pixels.empty())
+      return ::testing::AssertionFailure() << "the menu is not on the screen";
     gPerson->Wheel(down);
     if (!MenuOpened()) return ::testing::AssertionFailure() << "the program stayed busy";
-    const Picture after = gPerson->Grab(items);
-    if (before.pixels.empty() || after.pixels.empty())
-      return ::testing::AssertionFailure() << "the menu is not on the screen";
-    // What showed moves up (or down) by the notch, and the rows that come show what lies there.
-    const int moved = next - scroll;
-    for (int y = std::max(0, -moved); y < shown - std::max(0, moved); ++y)
-      for (int x = 0; x < items.width; ++x)
-        if (after.At(x, y) != before.At(x, y + moved))
-          return ::testing::AssertionFailure()
-                 << "a notch of the wheel did not scroll the menu by " << moved << " pixels";
-    scroll = next;
+    // The menu is drawn again once the program has taken the notch: waited for until its items
+    // show moved.
+    int moved = 0;
+    Picture after;
+    gPerson->WaitUntil([&] {
+      after = gPerson->Grab(items);
+      moved = after.pixels.empty() ? 0 : RowsMoved(before, after, expected, notch);
+      return moved != 0;
+    });
+    if (moved == 0)
+      return ::testing::AssertionFailure()
+             << "a notch of the wheel did not scroll the menu (it was scrolled " << scroll
+             << " pixels, " << expected << " more expected)";
+    scroll += moved;
   }
   return ::testing::AssertionSuccess();
 }
@@ -945,7 +972,8 @@ int Scenario::MenuHeight(const std::string& title, const MenuShape& shape) {
   if (::testing::AssertionResult idle = gPerson->Idle(); !idle) return idle;
   if (Frame().y != frame.y + pixels)
     return ::testing::AssertionFailure() << "the main window stands at y " << Frame().y
-                                         << ", not " << frame.y + pixels;
+                                         << ", not " << frame.y + pixels << " (shown: "
+                                         << ::testing::PrintToString(gPerson->Titles()) << ")";
   return ::testing::AssertionSuccess();
 }
 

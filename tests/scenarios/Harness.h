@@ -337,14 +337,14 @@ class Scenario : public ::testing::Test {
   // Opens the menu of a bar title at one click; `popup` is the place of the menu that opened.
   ::testing::AssertionResult OpenTitle(const std::string& title, const MenuShape& shape,
                                        Box& popup);
-
- private:
-  // Waits for a menu or popup opened by a click.
-  ::testing::AssertionResult MenuOpened() const;
   // Scrolls a menu the screen cuts by the wheel until the item from `top` to `bottom` (below its
   // first item) shows whole, as a person does; `scroll` is how far the menu has scrolled.
   ::testing::AssertionResult ScrollToShow(const Box& popup, int fullHeight, int top, int bottom,
                                           int& scroll);
+
+ private:
+  // Waits for a menu or popup opened by a click.
+  ::testing::AssertionResult MenuOpened() const;
   // Clicks in a title's menu `pixelsMore` below the middle of the item after `itemsAbove` of its
   // resource's items (a place the program fills as it runs).
   ::testing::AssertionResult ClickBelow(const std::string& title, int itemsAbove, int pixelsMore);
