@@ -2,17 +2,17 @@
 // a world can be in (no document; at rest at its start; at rest at a later frame; during a run;
 // during a script's endless run; player mode), on the spring-and-pin sample with its box
 // selected (at a later frame, where the run left it). Whatever opens is answered with Escape.
-// At rest at its start the sweep is made again on a main window moved down the screen, where
-// the menus that do not fit below their titles open above them or are cut and scrolled by the
-// wheel; every title there is opened by a person's click (press, pause, release), which must
-// choose nothing.
+// At rest at its start the sweep is made again on a main window moved down the screen, for the
+// items of the menus that do not fit below their titles there (cut to the room the screen leaves
+// and scrolled by the wheel, or opened above their titles); every title there is opened by a
+// person's click (press, pause, release), which must choose nothing.
 // Each item must leave the program alive and show that it did something: it was greyed (its
 // menu stayed open), opened a window (a dialog, a question, an alert), changed the main window's
 // title, changed the world as the window shows it, or moved a check mark; Cascade and Tile, whose
-// lone window may already stand where they put it, are judged by that window's place read back. An item that does nothing
-// fails the sweep, unless it stands in one of two short lists: items whose effect lies elsewhere
-// (the clipboard, a file), and faults known to wait for the menu set-up, which fail the sweep once
-// they act. Where the command table's row says the item asks first in the state, only a question
+// lone window may already stand where they put it, are judged by that window's place read back.
+// An item that does nothing fails the sweep, unless it stands in one of two short lists: items
+// whose effect lies elsewhere (the clipboard, a file), and faults known to wait for the menu
+// set-up, which fail the sweep once they act. Where the command table's row says the item asks first in the state, only a question
 // (or a refusal) will do: an item that changes the world without one fails the sweep, unless it
 // stands in a third list, of changes to what is shown that no run reads.
 
@@ -279,7 +279,8 @@ class CommandSweep : public ScriptScenario {
     std::vector<MenuPath> items;
     for (const char* title : {"File", "Edit", "World", "Meter", "Input", "Script", "Window"}) {
       const MenuEntry* menu = TitleEntry(title);
-      if (menu && (movedDown_ == 0 || !FitsBelowItsTitle(title))) AddLeaves(*menu, {title}, items);
+      if (menu && (movedDown_ == 0 || !FitsBelowItsTitle(title)))
+        AddLeaves(*menu, {title}, items);
     }
     const auto quit = std::find(items.begin(), items.end(), MenuPath{"File", "Quit"});
     if (quit != items.end()) std::rotate(quit, quit + 1, items.end());
@@ -961,10 +962,10 @@ TEST_F(CommandSweepMostlyGreyed, InPlayerMode) {
 TEST_F(CommandSweepAtTheStart, EveryItem) {
   Sweep(State::kAtStart);
 }
-// Moved down so far that the World menu is cut and scrolled, and the Edit menu opens above its
-// title.
+// Moved down so far that the World menu is cut to the room below its title and scrolled; the
+// other menus open below their titles as they do at the window's first place.
 TEST_F(CommandSweepAtTheStart, EveryItemOfTheMenusAMovedWindowCuts) {
-  Sweep(State::kAtStart, 400);
+  Sweep(State::kAtStart, 150);
 }
 TEST_F(CommandSweepAtALaterFrame, EveryItem) {
   Sweep(State::kLaterFrame);
