@@ -2,12 +2,17 @@
 // a world can be in (no document; at rest at its start; at rest at a later frame; during a run;
 // during a script's endless run; player mode), on the spring-and-pin sample with its box
 // selected (at a later frame, where the run left it). Whatever opens is answered with Escape.
+// At rest at its start the sweep is made again on a main window moved down the screen, for the
+// items of the menus that do not fit below their titles there (cut to the room the screen leaves
+// and scrolled by the wheel, or opened above their titles); every title there is opened by a
+// person's click (press, pause, release), which must choose nothing.
 // Each item must leave the program alive and show that it did something: it was greyed (its
 // menu stayed open), opened a window (a dialog, a question, an alert), changed the main window's
-// title, changed the world as the window shows it, or moved a check mark. An item that does nothing
-// fails the sweep, unless it stands in one of two short lists: items whose effect lies elsewhere
-// (the clipboard, a file), and faults known to wait for the menu set-up, which fail the sweep once
-// they act. Where the command table's row says the item asks first in the state, only a question
+// title, changed the world as the window shows it, or moved a check mark; Cascade and Tile, whose
+// lone window may already stand where they put it, are judged by that window's place read back.
+// An item that does nothing fails the sweep, unless it stands in one of two short lists: items
+// whose effect lies elsewhere (the clipboard, a file), and faults known to wait for the menu
+// set-up, which fail the sweep once they act. Where the command table's row says the item asks first in the state, only a question
 // (or a refusal) will do: an item that changes the world without one fails the sweep, unless it
 // stands in a third list, of changes to what is shown that no run reads.
 
@@ -31,6 +36,7 @@
 #include "tests/scenarios/BodiesSeen.h"
 #include "tests/scenarios/Harness.h"
 #include "tests/scenarios/ScriptSteps.h"
+#include "tests/scenarios/WorldWindowSeen.h"
 #include "tools/samples/SampleWorlds.h"
 
 namespace scenario {
@@ -61,7 +67,17 @@ bool Runs(State state) {
 }
 
 // What choosing an item was seen to do.
-enum class Outcome { kGreyed, kRefused, kWindow, kTitle, kWorld, kMark, kEnded, kNothing };
+enum class Outcome {
+  kGreyed,
+  kRefused,
+  kWindow,
+  kTitle,
+  kWorld,
+  kMark,
+  kPlaced,
+  kEnded,
+  kNothing
+};
 
 const char* NameOf(Outcome outcome) {
   switch (outcome) {
@@ -77,6 +93,8 @@ const char* NameOf(Outcome outcome) {
       return "changed the world";
     case Outcome::kMark:
       return "moved a check mark";
+    case Outcome::kPlaced:
+      return "placed the document window";
     case Outcome::kEnded:
       return "ended the program";
     case Outcome::kNothing:
@@ -184,10 +202,18 @@ bool SanitizerSpoke(const std::string& output) {
 class CommandSweep : public ScriptScenario {
  protected:
   // Chooses every item in the state, and fails for each that did nothing or ended the program.
-  void Sweep(State state) {
+  // On a main window moved down by some pixels, only the items of the menus that do not fit
+  // below their titles are chosen (the others open as they do at the window's first place), and
+  // each title is opened by a person's click.
+  void Sweep(State state, int movedDown = 0) {
     state_ = state;
+    movedDown_ = movedDown;
+    personClicksTitles_ = movedDown > 0;
     menusOverARun_ = Runs(state);
     ASSERT_TRUE(SetState());
+    if (movedDown_ > 0) {
+      ASSERT_NO_FATAL_FAILURE(TitlesOnlyOpen());
+    }
     std::ostringstream seen;
     std::string refusedTitle;
     for (const MenuPath& path : Items()) {
@@ -252,21 +278,41 @@ class CommandSweep : public ScriptScenario {
   std::vector<MenuPath> Items() const {
     std::vector<MenuPath> items;
     for (const char* title : {"File", "Edit", "World", "Meter", "Input", "Script", "Window"}) {
-      const MenuEntry* menu = nullptr;
-      const MenuShape shape = ShapeFor({title});
-      if ((std::string(title) == "Input" || std::string(title) == "Meter") &&
-          !shape.objectMenu.empty()) {
-        menu = &MenuResource(shape.objectMenu).items.front();
-      } else {
-        for (const MenuEntry& entry : Bar().items)
-          if (entry.label == title) menu = &entry;
-      }
-      if (menu) AddLeaves(*menu, {title}, items);
+      const MenuEntry* menu = TitleEntry(title);
+      if (menu && (movedDown_ == 0 || !FitsBelowItsTitle(title)))
+        AddLeaves(*menu, {title}, items);
     }
     const auto quit = std::find(items.begin(), items.end(), MenuPath{"File", "Quit"});
     if (quit != items.end()) std::rotate(quit, quit + 1, items.end());
     return items;
   }
+  // A title's menu as the state's bar and the box's object menus lay it out.
+  const MenuEntry* TitleEntry(const std::string& title) const {
+    const MenuShape shape = ShapeFor({title});
+    if ((title == "Input" || title == "Meter") && !shape.objectMenu.empty())
+      return &MenuResource(shape.objectMenu).items.front();
+    for (const MenuEntry& entry : Bar().items)
+      if (entry.label == title) return &entry;
+    return nullptr;
+  }
+
+  bool FitsBelowItsTitle(const std::string& title) const {
+    return MenuHeight(title, ShapeFor({title})) <= Me().Screen().Bottom() - MenuBarBottom();
+  }
+
+  // Each swept title, clicked as a person clicks it, opens its menu beside the title and
+  // chooses nothing.
+  void TitlesOnlyOpen() {
+    for (const char* title : {"File", "Edit", "World", "Meter", "Input", "Script", "Window"}) {
+      Box popup;
+      ASSERT_TRUE(OpenTitle(title, ShapeFor({title}), popup)) << title;
+      EXPECT_TRUE(popup.y >= MenuBarBottom() || popup.Bottom() <= MenuBarTop())
+          << "the " << title << " menu covers its title";
+      CloseMenus(1);
+      EXPECT_TRUE(Intact()) << "a click on " << title << " changed the world";
+    }
+  }
+
   static void AddLeaves(const MenuEntry& menu, const MenuPath& above,
                         std::vector<MenuPath>& items) {
     for (const MenuEntry& entry : menu.items) {
@@ -297,6 +343,9 @@ class CommandSweep : public ScriptScenario {
       return started << " (exit " << (Program() ? Program()->ExitCode() : -2) << ")";
     if (!Me().WaitUntil([] { return Me().ShownWindows() == 1; }))
       return ::testing::AssertionFailure() << "the splash window stayed";
+    if (movedDown_ > 0) {
+      if (::testing::AssertionResult moved = MoveMainWindowDown(movedDown_); !moved) return moved;
+    }
     if (state_ != State::kNoDocument) {
       const Box frame = Frame();
       Me().Click(frame.x + spring_and_pin::kBoxX - 10, frame.y + spring_and_pin::kObjectsY + 9);
@@ -539,10 +588,12 @@ class CommandSweep : public ScriptScenario {
   };
   Look_ Look() const { return {Titled(), Me().ShownWindows(), Me().Grab(Watched())}; }
 
-  // The main window without its status bar, whose words follow the pointer and the menus.
+  // The main window without its status bar, whose words follow the pointer and the menus, as
+  // much of it as the screen shows.
   Box Watched() const {
     Box box = Frame();
     box.height -= kStatusBar;
+    box.height = std::min(box.height, Me().Screen().Bottom() - box.y);
     return box;
   }
 
@@ -550,6 +601,18 @@ class CommandSweep : public ScriptScenario {
   bool Moving(int milliseconds = 5000) const {
     const Picture before = Me().Grab(Watched());
     return Me().WaitUntil([&] { return Me().Grab(Watched()) != before; }, milliseconds);
+  }
+
+  // Whether a world at rest was set running by an item: its picture changes from one settle to
+  // another (a running world settles between its frames), where a world at rest answers each
+  // settle at once and stays as it is: no wait of seconds for a change that does not come.
+  bool MovesOverSettles(int settles = 8) const {
+    const Picture before = Me().Grab(Watched());
+    for (int settle = 0; settle < settles; ++settle) {
+      if (!Me().Settle()) return false;
+      if (Me().Grab(Watched()) != before) return true;
+    }
+    return false;
   }
 
   // Whether the state is as it was set: the same windows and titles, and at rest the same
@@ -572,7 +635,12 @@ class CommandSweep : public ScriptScenario {
   Picture PopupOf(const MenuPath& path) {
     const std::vector<XWindowId> before = Me().Shown();
     const MenuPath parent(path.begin(), path.end() - 1);
-    if (parent.size() == 1) {
+    if (parent.size() == 1 && movedDown_ > 0) {
+      if (!ShowInItsMenu(path)) {
+        CloseMenus(before.size());
+        return {};
+      }
+    } else if (parent.size() == 1) {
       const int x = MenuTitleX(Bar(), parent.front());
       Me().Click(Frame().x + x, BarY());
     } else if (!Click(parent, ShapeFor(path))) {
@@ -590,6 +658,31 @@ class CommandSweep : public ScriptScenario {
     const Picture popup = newest.Empty() ? Picture{} : Me().Grab(newest);
     CloseMenus(before.size());
     return popup;
+  }
+
+  // Opens the item's menu and scrolls it, when the screen cuts it, until the item shows: its
+  // check mark is seen only there.
+  ::testing::AssertionResult ShowInItsMenu(const MenuPath& path) {
+    Box popup;
+    const MenuShape shape = ShapeFor(path);
+    if (::testing::AssertionResult opened = OpenTitle(path.front(), shape, popup); !opened)
+      return opened;
+    const MenuEntry* menu = TitleEntry(path.front());
+    if (menu == nullptr) return ::testing::AssertionFailure() << "no menu " << path.front();
+    const auto item = std::find_if(menu->items.begin(), menu->items.end(),
+                                   [&](const MenuEntry& e) { return e.label == path[1]; });
+    if (item == menu->items.end()) return ::testing::AssertionFailure() << "no " << path[1];
+    const int top = MenuItemMiddle(*menu, static_cast<size_t>(item - menu->items.begin())) - 1 -
+                    kMenuItemHeight / 2;
+    int scroll = 0;
+    return ScrollToShow(popup, MenuHeight(path.front(), shape), top, top + kMenuItemHeight,
+                        scroll);
+  }
+  // Where the popups of an item's menu are kept: by its menu, or by the item itself in a menu
+  // scrolled to show it.
+  std::string PopupKey(const MenuPath& path) const {
+    return movedDown_ > 0 && path.size() == 2 ? Joined(path)
+                                              : Joined(MenuPath(path.begin(), path.end() - 1));
   }
 
   void CloseMenus(size_t shown) const {
@@ -626,8 +719,7 @@ class CommandSweep : public ScriptScenario {
   // --- One item -------------------------------------------------------------------------------
 
   Outcome Try(const MenuPath& path) {
-    const MenuPath parent(path.begin(), path.end() - 1);
-    if (!popups_.count(Joined(parent))) popups_[Joined(parent)] = PopupOf(path);
+    if (!popups_.count(PopupKey(path))) popups_[PopupKey(path)] = PopupOf(path);
     // A grey title opens nothing; a world running meanwhile never lets the click be waited for.
     if (TitleGreyed(path.front())) return Outcome::kGreyed;
     const Look_ before = Look();
@@ -672,11 +764,38 @@ class CommandSweep : public ScriptScenario {
       return Outcome::kGreyed;
     }
     if (titles != before.titles) return Outcome::kTitle;
+    // What Cascade and Tile change is the document window's place: a lone window may stand
+    // there already, and during a run its picture changes anyway.
+    if (Arranges(path)) return LoneWindowArranged() ? Outcome::kPlaced : Outcome::kNothing;
     if (!Runs(state_) && Me().Grab(Watched()) != before.frame) return Outcome::kWorld;
     if (Runs(state_) && (ChangedWhereStill(Me().Grab(Watched())) || !Moving()))
       return Outcome::kWorld;
-    if (PopupOf(path) != popups_[Joined(parent)]) return Outcome::kMark;
+    if (PopupOf(path) != popups_[PopupKey(path)]) return Outcome::kMark;
     return Outcome::kNothing;
+  }
+
+  static bool Arranges(const MenuPath& path) {
+    return path == MenuPath{"Window", "Cascade"} || path == MenuPath{"Window", "Tile"};
+  }
+
+  // Whether the lone document window stands where Cascade and Tile put it: over the whole
+  // workspace, inside the main window.
+  bool LoneWindowArranged() const {
+    const window_seen::DocumentWindow document = window_seen::FindDocumentWindow(Me(), Frame());
+    const Box& outline = document.outline;
+    const Box workspace = Workspace();
+    const Box frame = Frame();
+    const bool covers = outline.x <= workspace.x && outline.y <= workspace.y &&
+                        outline.Right() >= workspace.Right() &&
+                        outline.Bottom() >= workspace.Bottom();
+    const bool inside = outline.x >= frame.x && outline.y >= frame.y &&
+                        outline.Right() <= frame.Right() && outline.Bottom() <= frame.Bottom();
+    if (covers && inside) return true;
+    ADD_FAILURE() << "the document window stands at " << outline.x << "," << outline.y << " "
+                  << outline.width << "x" << outline.height << ", not over the workspace at "
+                  << workspace.x << "," << workspace.y << " " << workspace.width << "x"
+                  << workspace.height;
+    return false;
   }
 
   // Whether a title of the menu bar shows grey letters.
@@ -770,7 +889,7 @@ class CommandSweep : public ScriptScenario {
       AnswerWindows(baseline_.titles.size());
       popups_.clear();
       if (Intact()) return;
-      const bool setRunning = !Runs(state_) && outcome == Outcome::kWorld && Moving(1500);
+      const bool setRunning = !Runs(state_) && outcome == Outcome::kWorld && MovesOverSettles();
       if (!Runs(state_) && state_ != State::kNoDocument && !setRunning) {
         if (outcome != Outcome::kMark) {
           Me().Control("z");
@@ -806,6 +925,7 @@ class CommandSweep : public ScriptScenario {
   static constexpr int kLearntFrames = 4000;
   static constexpr int kLearningRounds = 20;
   State state_ = State::kNoDocument;
+  int movedDown_ = 0;
   int starts_ = 0;
   int questions_ = 0;
   // The runs begun, the run and frame an item began in, and the most frames an item has taken.
@@ -841,6 +961,11 @@ TEST_F(CommandSweepMostlyGreyed, InPlayerMode) {
 }
 TEST_F(CommandSweepAtTheStart, EveryItem) {
   Sweep(State::kAtStart);
+}
+// Moved down so far that the World menu is cut to the room below its title and scrolled; the
+// other menus open below their titles as they do at the window's first place.
+TEST_F(CommandSweepAtTheStart, EveryItemOfTheMenusAMovedWindowCuts) {
+  Sweep(State::kAtStart, 150);
 }
 TEST_F(CommandSweepAtALaterFrame, EveryItem) {
   Sweep(State::kLaterFrame);

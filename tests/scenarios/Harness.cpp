@@ -383,6 +383,16 @@ void Person::Click(int x, int y, int button) {
   Release(button);
 }
 
+void Person::Wheel(int notches) {
+  // The server's buttons 4 and 5 are the wheel's notches up and down.
+  const unsigned button = notches > 0 ? 5 : 4;
+  for (int notch = 0; notch < std::abs(notches); ++notch) {
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  }
+  Flush();
+}
+
 void Person::ShiftClick(int x, int y) {
   MoveTo(x, y);
   HoldWhile({"Shift_L"}, [&] {
@@ -591,9 +601,11 @@ Picture Person::Grab(const Box& box) const {
   return picture;
 }
 
-Picture Person::GrabScreen() const {
-  const Screen* screen = DefaultScreenOfDisplay(display_);
-  return Grab(Box{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)});
+Picture Person::GrabScreen() const { return Grab(Screen()); }
+
+Box Person::Screen() const {
+  const ::Screen* screen = DefaultScreenOfDisplay(display_);
+  return Box{0, 0, WidthOfScreen(screen), HeightOfScreen(screen)};
 }
 
 bool Person::SavePng(const std::string& path) const {
@@ -839,22 +851,98 @@ Box MenuItemRow(const Box& popup, const MenuPath& path) {
   // The menu is a window that was not there before the click (the start-up picture or a tool
   // tip may go at the same time).
   const std::vector<XWindowId> before = gPerson->Shown();
-  gPerson->Click(frame.x + x, barTop + barHeight / 2);
+  const auto newWindows = [&] {
+    std::vector<XWindowId> shown;
+    for (const XWindowId window : gPerson->Shown())
+      if (std::find(before.begin(), before.end(), window) == before.end()) shown.push_back(window);
+    return shown;
+  };
+  gPerson->MoveTo(frame.x + x, barTop + barHeight / 2);
+  if (personClicksTitles_ && !MenuOpened())
+    return ::testing::AssertionFailure() << "the program stayed busy";
+  gPerson->Press();
+  // A person's release waits until the menu is open; the button never stays down.
+  if (personClicksTitles_) (void)MenuOpened();
+  const std::vector<XWindowId> pressed = newWindows();
+  gPerson->Release();
   if (!MenuOpened()) return ::testing::AssertionFailure() << "the program stayed busy";
-  const std::vector<XWindowId> after = gPerson->Shown();
-  const bool opened = std::any_of(after.begin(), after.end(), [&](XWindowId window) {
-    return std::find(before.begin(), before.end(), window) == before.end();
-  });
-  if (!opened)
+  const std::vector<XWindowId> opened = newWindows();
+  if (opened.empty() && (pressed.empty() || !personClicksTitles_))
     return ::testing::AssertionFailure() << "the " << title << " menu did not open at one click";
-  // The popup hangs below its title, or stands above it when a low window leaves it no room
-  // below; items are clicked 10 pixels left of the title's middle, inside the narrowest popup.
-  popup = Box{frame.x + x - 30, barTop + barHeight, 0, 0};
-  for (const XWindowId window : after)
-    if (std::find(before.begin(), before.end(), window) == before.end()) {
-      const Box place = gPerson->Place(window);
-      if (place.Bottom() <= barTop) popup.y = place.y;
-    }
+  if (opened.empty())
+    return ::testing::AssertionFailure()
+           << "the release of a click on " << title << " closed its menu: it chose an item";
+  // The popup hangs below its title, or stands above it when a low window leaves it more room
+  // there; it is the tallest window that came.
+  popup = Box{};
+  for (const XWindowId window : opened)
+    if (const Box place = gPerson->Place(window); place.height > popup.height) popup = place;
+  if (popup.Empty()) return ::testing::AssertionFailure() << "the " << title << " menu went";
+  return ::testing::AssertionSuccess();
+}
+
+namespace {
+
+// How far the rows of a menu's items moved up (or down, less than 0) to show as the later
+// picture shows them, the expected shift tried first; 0 when they did not move, or not by a whole
+// shift. An item cut by the menu's edge is drawn otherwise than whole: the rows within an
+// item's height of the edges are not compared.
+int RowsMoved(const Picture& before, const Picture& after, int expected, int most) {
+  const auto movedBy = [&](int shift) {
+    const int height = before.box.height;
+    if (shift == 0 || std::abs(shift) + 2 * kMenuItemHeight >= height) return false;
+    for (int y = kMenuItemHeight + std::max(0, -shift);
+         y < height - kMenuItemHeight - std::max(0, shift); ++y)
+      for (int x = 0; x < before.box.width; ++x)
+        if (after.At(x, y) != before.At(x, y + shift)) return false;
+    return true;
+  };
+  if (movedBy(expected)) return expected;
+  const int direction = expected < 0 ? -1 : 1;
+  for (int shift = most; shift > 0; --shift)
+    if (movedBy(direction * shift)) return direction * shift;
+  return 0;
+}
+
+}  // namespace
+
+::testing::AssertionResult Scenario::ScrollToShow(const Box& popup, int fullHeight, int top,
+                                                  int bottom, int& scroll) {
+  // The menu's items show between its one-pixel borders.
+  const int shown = popup.height - 2;
+  // The program cuts a menu only to the room between its title and the screen's edge.
+  const bool cut = popup.y <= 0 || popup.Bottom() >= gPerson->Screen().Bottom();
+  if (popup.height <= 0 || fullHeight <= popup.height || !cut)
+    return ::testing::AssertionSuccess();
+  const int notch = 3 * kMenuItemHeight;
+  // The wheel turns where the pointer stands: on the title, outside the menu, whose items it
+  // leaves unselected. How far a notch scrolled is read back from the items' picture: the last
+  // one stops at the menu's end.
+  const Box items{popup.x + 1, popup.y + 1, 60, shown};
+  while (bottom > scroll + shown || top < scroll) {
+    const int down = bottom > scroll + shown ? 1 : -1;
+    const int expected = down * std::min(notch, down > 0 ? fullHeight - popup.height - scroll
+                                                         : scroll);
+    const Picture before = gPerson->Grab(items);
+    if (before.pixels.empty())
+      return ::testing::AssertionFailure() << "the menu is not on the screen";
+    gPerson->Wheel(down);
+    if (!MenuOpened()) return ::testing::AssertionFailure() << "the program stayed busy";
+    // The menu is drawn again once the program has taken the notch: waited for until its items
+    // show moved.
+    int moved = 0;
+    Picture after;
+    gPerson->WaitUntil([&] {
+      after = gPerson->Grab(items);
+      moved = after.pixels.empty() ? 0 : RowsMoved(before, after, expected, notch);
+      return moved != 0;
+    });
+    if (moved == 0)
+      return ::testing::AssertionFailure()
+             << "a notch of the wheel did not scroll the menu (it was scrolled " << scroll
+             << " pixels, " << expected << " more expected)";
+    scroll += moved;
+  }
   return ::testing::AssertionSuccess();
 }
 
@@ -863,6 +951,15 @@ int Scenario::MenuBarTop() const {
 }
 
 int Scenario::MenuBarBottom() const { return MenuBarTop() + GetSystemMetrics(SM_CYMENU); }
+
+int Scenario::MenuHeight(const std::string& title, const MenuShape& shape) {
+  const MenuEntry* menu = TitleMenu(title, shape);
+  if (!menu) return 0;
+  const int items = menu->items.empty() ? 1 : 0;
+  const int recent = title == "File" ? std::max(shape.recentFiles, 1) - 1 : 0;
+  return MenuItemMiddle(*menu, menu->items.size()) - kMenuItemHeight / 2 +
+         (items + recent) * kMenuItemHeight + 1;
+}
 
 ::testing::AssertionResult Scenario::MoveMainWindowDown(int pixels) {
   const Box frame = Frame();
@@ -875,7 +972,8 @@ int Scenario::MenuBarBottom() const { return MenuBarTop() + GetSystemMetrics(SM_
   if (::testing::AssertionResult idle = gPerson->Idle(); !idle) return idle;
   if (Frame().y != frame.y + pixels)
     return ::testing::AssertionFailure() << "the main window stands at y " << Frame().y
-                                         << ", not " << frame.y + pixels;
+                                         << ", not " << frame.y + pixels << " (shown: "
+                                         << ::testing::PrintToString(gPerson->Titles()) << ")";
   return ::testing::AssertionSuccess();
 }
 
@@ -917,8 +1015,19 @@ int Scenario::MenuBarBottom() const { return MenuBarTop() + GetSystemMetrics(SM_
              << "the menu " << path[level - 1] << " has no item " << path[level];
     const size_t index = static_cast<size_t>(item - menu->items.begin());
     const int below = level == 1 ? RecentFilesAbove(path[0], *menu, index, shape) : 0;
+    const int middle = MenuItemMiddle(*menu, index) + below * kMenuItemHeight;
+    // A menu the screen cuts is scrolled until the item shows whole.
+    const int fullHeight = level == 1 ? MenuHeight(path[0], shape)
+                                      : MenuItemMiddle(*menu, menu->items.size()) + 1 -
+                                            kMenuItemHeight / 2;
+    int scroll = 0;
+    const int top = middle - 1 - kMenuItemHeight / 2;
+    if (::testing::AssertionResult shown =
+            ScrollToShow(popup, fullHeight, top, top + kMenuItemHeight, scroll);
+        !shown)
+      return shown << " (" << path[level] << ")";
     const std::vector<Box> before = gPerson->ShownPlaces();
-    gPerson->Click(popup.x + 20, popup.y + MenuItemMiddle(*menu, index) + below * kMenuItemHeight);
+    gPerson->Click(popup.x + 20, popup.y + middle - scroll);
     if (item->items.empty()) return ::testing::AssertionSuccess();
     // Each further popup opens right of its item.
     if (!MenuOpened()) return ::testing::AssertionFailure() << "the program stayed busy";

@@ -150,6 +150,8 @@ class Person {
   void Press(int button = 1);
   void Release(int button = 1);
   void Click(int x, int y, int button = 1);
+  // Notches of the wheel where the pointer stands: down the page for more than 0, up for less.
+  void Wheel(int notches);
   // A click with the shift key held, which adds to the selection or takes out of it (pressed as
   // a chord is).
   void ShiftClick(int x, int y);
@@ -191,6 +193,7 @@ class Person {
 
   Picture Grab(const Box& box) const;
   Picture GrabScreen() const;
+  Box Screen() const;
   bool SavePng(const std::string& path) const;
 
   // Waits until `done` holds (polled); false after `milliseconds`.
@@ -319,18 +322,29 @@ class Scenario : public ::testing::Test {
   // The screen rows of the main window's menu bar.
   int MenuBarTop() const;
   int MenuBarBottom() const;
+  // The height of a menu as the program lays it out, borders included; the File menu's recent
+  // files as the shape lists them.
+  static int MenuHeight(const std::string& title, const MenuShape& shape = {});
 
  protected:
   // Set while a world runs behind the menus: the program never idles then, so a menu or popup
   // that opens is waited for until the program has taken the click in.
   bool menusOverARun_ = false;
+  // Set when Click and Choose open a title's menu as a person clicks it (press, the menu opens,
+  // release with the pointer still) rather than at one quick click: the release must leave the
+  // menu open.
+  bool personClicksTitles_ = false;
+  // Opens the menu of a bar title at one click; `popup` is the place of the menu that opened.
+  ::testing::AssertionResult OpenTitle(const std::string& title, const MenuShape& shape,
+                                       Box& popup);
+  // Scrolls a menu the screen cuts by the wheel until the item from `top` to `bottom` (below its
+  // first item) shows whole, as a person does; `scroll` is how far the menu has scrolled.
+  ::testing::AssertionResult ScrollToShow(const Box& popup, int fullHeight, int top, int bottom,
+                                          int& scroll);
 
  private:
   // Waits for a menu or popup opened by a click.
   ::testing::AssertionResult MenuOpened() const;
-  // Opens the menu of a bar title at one click; `popup` is where its items are clicked.
-  ::testing::AssertionResult OpenTitle(const std::string& title, const MenuShape& shape,
-                                       Box& popup);
   // Clicks in a title's menu `pixelsMore` below the middle of the item after `itemsAbove` of its
   // resource's items (a place the program fills as it runs).
   ::testing::AssertionResult ClickBelow(const std::string& title, int itemsAbove, int pixelsMore);

@@ -6,7 +6,8 @@
 // that is restored leaves the workspace around it painted. A selected body's Meter menu places a
 // meter that shows at once and is saved; with two documents the one last clicked is the one
 // File's and World's commands act on, and the Window menu brings a covered one forward. On a
-// main window moved down the screen a click on a title only opens its menu, beside the title;
+// main window moved down the screen a click on a title only opens its menu, beside the title,
+// and the items of a menu cut by the screen are reached by the wheel;
 // Quit brings a changed world behind another to the front before it asks about it.
 
 #include <algorithm>
@@ -125,6 +126,12 @@ TEST_F(MenuAndMdi, ATitleClickedOnAWindowMovedDownOnlyOpensItsMenu) {
       EXPECT_NE(Me().WindowTitled("Yarrowby - spring-and-pin.yb"), 0u);
     }
   }
+  // The World menu is cut to the room below its title: its items below the cut are reached by
+  // the wheel, and a submenu opens beside its scrolled item.
+  personClicksTitles_ = true;
+  ASSERT_TRUE(Click({"World", "Force Fields", "Gravity..."}));
+  EXPECT_TRUE(Me().WaitUntil([] { return Me().WindowTitled("Gravity") != 0; }))
+      << "the item clicked was not Gravity...: " << Me().FocusedTitle();
   Stop();
 }
 
