@@ -201,6 +201,12 @@ void TInput::SetValue(double value, bool notify, bool commit) {
   if (commit) CommitValueChange();
 }
 
+void TInput::BringValueIntoRange() {
+  // A bound moved past the value takes the value with it, in the same change, so that one Undo
+  // gives back both; SetValue leaves a table's or a linked input's value as it is.
+  SetValue(value_, false, false);
+}
+
 void TInput::SetMinMax(double a, double b) {
   minimum_ = std::min(a, b);
   maximum_ = std::max(a, b);
@@ -428,10 +434,12 @@ void TInput::SetNumberProperty(uint32_t tag, const double& value) {
   switch (tag) {
     case kTagMinimum:
       SetMinMax(value, maximum_);
+      BringValueIntoRange();
       Changed();
       return;
     case kTagMaximum:
       SetMinMax(minimum_, value);
+      BringValueIntoRange();
       Changed();
       return;
     case kTagValue: {

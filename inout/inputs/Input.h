@@ -222,6 +222,8 @@ class TInput : public TInOutput, public TRunInput, public TFrameParticipant, pub
   void DrawValueText();
   // The value a button shows for its state.
   double ButtonValue(double requested) const;
+  // After a bound was set: a value the input keeps in range goes into the new range.
+  void BringValueIntoRange();
 
   double value_ = 1.0;
   bool tracking_ = false;

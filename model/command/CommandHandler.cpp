@@ -214,13 +214,17 @@ void TCommandHandler::PerformCommand(TCommandCore* command) {
     command = TrackMouse(command->GetMousePoint(), hysteresisH_, hysteresisV_, command);
   }
   if (command == nullptr) return;
-  const bool kept = command->CanUndo() != 0 || command->CausesChange() != 0;
+  bool kept = command->CanUndo() != 0 || command->CausesChange() != 0;
   const uint32_t keptBefore = keptCount_;
   claimed_ = false;
   try {
     if (kept) {
       command->CheckEditFirst();
-      CommitLastsBefore(*command);
+      // Asked first, a command may find that it will neither change nor keep anything (a value
+      // its targets hold already): it leaves the last command, its Undo and the document's mark
+      // as they were.
+      kept = command->CanUndo() != 0 || command->CausesChange() != 0;
+      if (kept) CommitLastsBefore(*command);
     }
     command->Perform();
   } catch (...) {

@@ -71,11 +71,11 @@ class TCommandHandler : public TTargetHandler {
     return index >= 1 && index <= queue_.GetCount() ? queue_.CommandAt(index) : nullptr;
   }
 
-  // Performs one command: a command that can undo or causes a change first commits its
-  // document's last command and the last command of no document (a command of no document
-  // commits every last command) and then becomes its document's last command, performed; its
-  // document counts a change. Any
-  // other command is deleted after it is performed when it is to be freed when done, unless it
+  // Performs one command: a command that can undo or causes a change is asked its edit check
+  // (CheckEditFirst); when it still can undo or causes a change, it commits its document's last
+  // command and the last command of no document (a command of no document commits every last
+  // command) and then becomes its document's last command, performed; its document counts a
+  // change. Any other command is deleted after it is performed when it is to be freed when done, unless it
   // is still queued (a staying command with more to do). A failure passes on, and the command
   // is dropped (taken out of the queue first when it is freed); when the command claimed the
   // clipboard, the clipboard view current before the claim is current again.

@@ -153,7 +153,22 @@ void TPropertyOp::CheckEditOfRun(bool givingBack) {
   CheckWorldEditThenAct(*world);
 }
 
+bool TPropertyOp::Holds(TLink&) const {
+  return false;
+}
+
+bool TPropertyOp::ChangesNothing() const {
+  const std::vector<TLink*> targets = Targets();
+  return !targets.empty() && std::all_of(targets.begin(), targets.end(),
+                                         [this](TLink* object) { return Holds(*object); });
+}
+
 void TPropertyOp::CheckEditFirst() {
+  if ((CanUndo() != 0 || CausesChange() != 0) && ChangesNothing()) {
+    heldAlready_ = true;
+    SetCanUndo(0);
+    SetCausesChange(0);
+  }
   auto* world = dynamic_cast<TWorldDoc*>(GetContext());
   reachedSolver_ = world != nullptr && ReachesSolver(*world);
   CheckEditOfRun(false);
@@ -181,6 +196,8 @@ void TPropertyOp::FreeAttached() {
 
 void TPropertyOp::DoWork() {
   TActionBase::DoWork();
+  // Set again, a value its targets hold already could only change what no Undo gives back.
+  if (heldAlready_) return;
   ApplyToAll();
   if (GetContext() != nullptr) GetContext()->Changed(0);
 }
@@ -325,7 +342,7 @@ void TPropertyOpBase::BeforePrepare() {
 }
 
 void TPropertyOpBase::DoWork() {
-  const bool geometry = AffectsGeometry() != 0 && geometryManager_ != nullptr;
+  const bool geometry = !HeldAlready() && AffectsGeometry() != 0 && geometryManager_ != nullptr;
   if (geometry) registration_ = geometryManager_->Register(*TargetList(), GetCommandNumber());
   TPropertyOp::DoWork();
   if (geometry && registration_) geometryManager_->Finish(*registration_);
@@ -371,6 +388,13 @@ void TFlagPropertyOp::ApplyTo(TLink* object) {
   object->SetFlagProperty(GetTag(), value_);
 }
 
+// Each kind reads the tag into a value other than its own first: a target that answers the tag
+// without giving a value is not taken for one that holds it.
+bool TFlagPropertyOp::Holds(TLink& object) const {
+  uint16_t held = value_ == 0 ? 1 : 0;
+  return object.GetFlagProperty(GetTag(), held, nullptr) != 0 && held == value_;
+}
+
 void TChoicePropertyOp::InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo,
                                   uint32_t tag) {
   InitTagged(commandNumber, context, canUndo, tag);
@@ -378,6 +402,11 @@ void TChoicePropertyOp::InitValue(int16_t commandNumber, TActionContext* context
 
 void TChoicePropertyOp::ApplyTo(TLink* object) {
   object->SelectChoice(GetTag());
+}
+
+bool TChoicePropertyOp::Holds(TLink& object) const {
+  int16_t chosen = 0;
+  return object.GetChoiceProperty(GetTag(), chosen, nullptr) != 0 && chosen != 0;
 }
 
 void TStringPropertyOp::InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo,
@@ -390,6 +419,11 @@ void TStringPropertyOp::ApplyTo(TLink* object) {
   object->SetStringProperty(GetTag(), value_);
 }
 
+bool TStringPropertyOp::Holds(TLink& object) const {
+  Str255 held(value_.Length() == 0 ? "?" : "");
+  return object.GetStringProperty(GetTag(), held, nullptr) != 0 && held == value_;
+}
+
 void TColourPropertyOp::InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo,
                                   uint32_t tag, const RGB16Color& value) {
   InitTagged(commandNumber, context, canUndo, tag);
@@ -398,6 +432,12 @@ void TColourPropertyOp::InitValue(int16_t commandNumber, TActionContext* context
 
 void TColourPropertyOp::ApplyTo(TLink* object) {
   object->SetColourProperty(GetTag(), value_);
+}
+
+bool TColourPropertyOp::Holds(TLink& object) const {
+  RGB16Color held = value_;
+  held.red = static_cast<uint16_t>(~value_.red);
+  return object.GetColourProperty(GetTag(), held, nullptr) != 0 && held == value_;
 }
 
 void TIntPropertyOp::InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo,
@@ -410,6 +450,11 @@ void TIntPropertyOp::ApplyTo(TLink* object) {
   object->SetIntProperty(GetTag(), value_);
 }
 
+bool TIntPropertyOp::Holds(TLink& object) const {
+  int32_t held = ~value_;
+  return object.GetIntProperty(GetTag(), held, nullptr) != 0 && held == value_;
+}
+
 void TShortPropertyOp::InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo,
                                  uint32_t tag, uint16_t value) {
   InitTagged(commandNumber, context, canUndo, tag);
@@ -420,6 +465,11 @@ void TShortPropertyOp::ApplyTo(TLink* object) {
   object->SetShortProperty(GetTag(), value_);
 }
 
+bool TShortPropertyOp::Holds(TLink& object) const {
+  auto held = static_cast<uint16_t>(~value_);
+  return object.GetShortProperty(GetTag(), held, nullptr) != 0 && held == value_;
+}
+
 void TLongPropertyOp::InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo,
                                 uint32_t tag, uint32_t value) {
   InitTagged(commandNumber, context, canUndo, tag);
@@ -428,6 +478,11 @@ void TLongPropertyOp::InitValue(int16_t commandNumber, TActionContext* context, 
 
 void TLongPropertyOp::ApplyTo(TLink* object) {
   object->SetLongProperty(GetTag(), value_);
+}
+
+bool TLongPropertyOp::Holds(TLink& object) const {
+  uint32_t held = ~value_;
+  return object.GetLongProperty(GetTag(), held, nullptr) != 0 && held == value_;
 }
 
 void TMenuPropertyOp::InitValue(int16_t commandNumber, TActionContext* context, uint32_t tag,

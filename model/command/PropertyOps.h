@@ -39,7 +39,10 @@ class TPropertyOp : public TActionBase {
   // ApplyTo for every target in order.
   virtual void ApplyToAll();
 
-  // The world's edit check, asked before the application commits its last command.
+  // The world's edit check, asked before the application commits its last command. A change
+  // whose every target already holds what it would be given changes nothing stored: it stops
+  // being undoable and causing a change first, so that it neither asks, nor marks the document,
+  // nor takes the place of the last command, and it applies nothing.
   void CheckEditFirst() override;
   // The world's edit check first (a change made at a later frame of a run asks, and is
   // abandoned), then notes every target, then the base.
@@ -51,7 +54,7 @@ class TPropertyOp : public TActionBase {
   // put back by the object) leaves its images alike: it has nothing to give back, and stops
   // being undoable as one that noted nothing does.
   void FreeAttached() override;
-  // ApplyToAll, then the context's changed notice.
+  // ApplyToAll, then the context's changed notice; nothing when the targets held the value.
   void DoWork() override;
 
   std::vector<TLink*> Targets() const;
@@ -67,6 +70,11 @@ class TPropertyOp : public TActionBase {
   // Whether applying the change can alter the object; every target can, unless a kind says
   // which ones it leaves alone.
   virtual bool Alters(TLink& object) const;
+  // Whether the object answers the tag with the very value the change would give it; a kind
+  // that cannot tell answers false.
+  virtual bool Holds(TLink& object) const;
+  // Whether the edit check found every target holding the value already.
+  bool HeldAlready() const { return heldAlready_; }
 
  private:
   // The edit check of the world the targets are in, for a change a person makes (it has a
@@ -74,10 +82,14 @@ class TPropertyOp : public TActionBase {
   // what a run reads: the world's view, frame display and units, its controls and a thing's
   // colour may change during a run. A change given back is the user's whoever made it.
   void CheckEditOfRun(bool givingBack);
+  // Whether there are targets and each of them holds the value already.
+  bool ChangesNothing() const;
 
   std::unique_ptr<TLink518> targets_;
   // Whether the change reached what a run reads, decided while its targets were all there.
   bool reachedSolver_ = false;
+  // Whether every target was found holding the value already: nothing is applied.
+  bool heldAlready_ = false;
 };
 
 // Records its targets for undo and changes nothing: its value goes to the link base's blank-tag
@@ -175,6 +187,9 @@ class TFlagPropertyOp : public TPropertyOpBase {
                  uint16_t value);
   void ApplyTo(TLink* object) override;
 
+ protected:
+  bool Holds(TLink& object) const override;
+
  private:
   uint16_t value_ = 0;
 };
@@ -186,6 +201,9 @@ class TChoicePropertyOp : public TPropertyOpBase {
  public:
   void InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo, uint32_t tag);
   void ApplyTo(TLink* object) override;
+
+ protected:
+  bool Holds(TLink& object) const override;
 };
 
 class TStringPropertyOp : public TPropertyOpBase {
@@ -195,6 +213,9 @@ class TStringPropertyOp : public TPropertyOpBase {
   void InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo, uint32_t tag,
                  const Str255& value);
   void ApplyTo(TLink* object) override;
+
+ protected:
+  bool Holds(TLink& object) const override;
 
  private:
   Str255 value_;
@@ -207,6 +228,9 @@ class TColourPropertyOp : public TPropertyOpBase {
   void InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo, uint32_t tag,
                  const RGB16Color& value);
   void ApplyTo(TLink* object) override;
+
+ protected:
+  bool Holds(TLink& object) const override;
 
  private:
   RGB16Color value_;
@@ -221,6 +245,9 @@ class TIntPropertyOp : public TPropertyOpBase {
                  int32_t value);
   void ApplyTo(TLink* object) override;
 
+ protected:
+  bool Holds(TLink& object) const override;
+
  private:
   int32_t value_ = 0;
 };
@@ -232,6 +259,9 @@ class TShortPropertyOp : public TPropertyOpBase {
   void InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo, uint32_t tag,
                  uint16_t value);
   void ApplyTo(TLink* object) override;
+
+ protected:
+  bool Holds(TLink& object) const override;
 
  private:
   uint16_t value_ = 0;
@@ -245,6 +275,9 @@ class TLongPropertyOp : public TPropertyOpBase {
   void InitValue(int16_t commandNumber, TActionContext* context, uint16_t canUndo, uint32_t tag,
                  uint32_t value);
   void ApplyTo(TLink* object) override;
+
+ protected:
+  bool Holds(TLink& object) const override;
 
  private:
   uint32_t value_ = 0;

@@ -36,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "bodies/Body.h"
 #include "bodies/BodyTags.h"
 #include "core/Failure.h"
 #include "core/Resources.h"
@@ -89,6 +90,8 @@ enum class Between {
   kExportMeterData,
   kExportMovie,
   kReadTable,
+  // A copy, and a body's colour set to the one it has: neither keeps anything, so neither ends
+  // the Undo or marks the world.
   kCopy,
   kOtherWorld,
   kRunAndReset,
@@ -537,6 +540,8 @@ class UndoRoundTripTest : public SketchFixture, public ::testing::WithParamInter
     SetIdleScript(nullptr);
     fs::remove(drawing);
   }
+  // A command that keeps nothing: a body's colour set to the one it has.
+  void KeepNothing();
   // Selects the case's object; a command the menus do not offer skips the case.
   void SelectAndOffer();
   void Sweep();
@@ -677,6 +682,22 @@ void UndoRoundTripTest::CloseWorld(TQVDoc& document) {
   Pump();
 }
 
+void UndoRoundTripTest::KeepNothing() {
+  const int32_t changes = Changes();
+  for (TLink* object : world_->Objects()) {
+    RGB16Color colour;
+    if (dynamic_cast<TMass*>(object) == nullptr ||
+        object->GetColourProperty(body_tags::kTagFillColour, colour, nullptr) == 0)
+      continue;
+    auto* same = new TColourPropertyOp;
+    same->InitValue(kSelectionProperties, world_, 1, body_tags::kTagFillColour, colour);
+    same->AddTarget(object);
+    app_->Commands().PerformCommand(same);
+    break;
+  }
+  EXPECT_EQ(Changes(), changes) << "what changed nothing marked the world";
+}
+
 void UndoRoundTripTest::DoBetween(Between between) {
   switch (between) {
     case Between::kNothing:
@@ -714,6 +735,7 @@ void UndoRoundTripTest::DoBetween(Between between) {
     }
     case Between::kCopy:
       Perform(104);
+      KeepNothing();
       return;
     case Between::kOtherWorld: {
       TQVDoc* const other = OpenOtherWorld();

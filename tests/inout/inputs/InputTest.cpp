@@ -125,6 +125,26 @@ TEST_F(InputTest, RangeTagsOrderTheEnds) {
   EXPECT_EQ(input.GetSpan(), 2.0);
 }
 
+// A bound set past the value takes the value with it, whichever road sets the bound; an input
+// that takes any value (a table's, a cell's) keeps its own.
+TEST_F(InputTest, ABoundSetPastTheValueBringsTheValueIntoRange) {
+  input.SetNumberProperty(MakeTag("  Ma"), 10.0);
+  input.SetValue(8.0, false, false);
+  input.SetNumberProperty(MakeTag("  Ma"), 5.0);
+  EXPECT_EQ(input.GetValue(), 5.0);
+  input.SetNumberProperty(MakeTag("  Mi"), 2.0);
+  EXPECT_EQ(input.GetValue(), 5.0) << "a value inside the range stays";
+  input.SetValue(2.5, false, false);
+  input.SetNumberProperty(MakeTag("  Mi"), 4.0);
+  EXPECT_EQ(input.GetValue(), 4.0);
+  EXPECT_TRUE(sink.olds.empty()) << "the bound's change carries the value; it is no change alone";
+
+  input.SetKind(TInputKind::kTable);
+  input.SetValue(9.0, false, false);
+  input.SetNumberProperty(MakeTag("  Ma"), 6.0);
+  EXPECT_EQ(input.GetValue(), 9.0);
+}
+
 TEST_F(InputTest, LogScaleRaisesOnlyAMinimumAtOrBelowZero) {
   input.SetMinMax(0.0, 100.0);
   input.SetLogScale(true);

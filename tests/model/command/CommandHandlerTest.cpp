@@ -38,6 +38,16 @@ class TLoggedCommand : public TCommandCore {
   void Undo() override { log_.push_back(name_ + " undone"); }
   void Redo() override { log_.push_back(name_ + " redone"); }
   void Commit() override { log_.push_back(name_ + " committed"); }
+  // Asked first: a command that finds it will keep and change nothing, or one refused at once.
+  void CheckEditFirst() override {
+    if (keepsNothing) {
+      SetCanUndo(0);
+      SetCausesChange(0);
+    }
+    if (refusedFirst) ThrowFailure(kErrNone, 0);
+  }
+  bool keepsNothing = false;
+  bool refusedFirst = false;
   std::function<void()> during;
   int16_t failWith = kErrNone + 1;  // no failure
 
@@ -166,6 +176,29 @@ TEST_F(CommandHandlerTest, TheLastUndoableCommandIsKeptUntilTheNextOneCommitsIt)
   handler.CommitLastCommand();
   EXPECT_EQ(log.back(), "second deleted");
   EXPECT_EQ(handler.GetLastCommand(), nullptr);
+}
+
+// A command that finds, when asked first, that it keeps and changes nothing (a value already
+// held), or that is refused there, leaves the last command, its Undo and the document's mark
+// as they were.
+TEST_F(CommandHandlerTest, ACommandThatKeepsNothingOrIsRefusedFirstLeavesTheLastCommand) {
+  auto* first = new TLoggedCommand(log, "first", 1, &document);
+  handler.PerformCommand(first);
+  auto* held = new TLoggedCommand(log, "held", 1, &document);
+  held->keepsNothing = true;
+  handler.PerformCommand(held);
+  EXPECT_EQ(handler.GetLastCommand(), first);
+  auto* refused = new TLoggedCommand(log, "refused", 1, &document);
+  refused->refusedFirst = true;
+  EXPECT_THROW(handler.PerformCommand(refused), QVException);
+  EXPECT_EQ(handler.GetLastCommand(), first);
+  EXPECT_EQ(first->IsPerformed(), 1);
+  EXPECT_EQ(document.changes, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"first performed", "held performed", "held deleted",
+                                           "refused deleted"}));
+  handler.UndoOrRedoLast();
+  EXPECT_EQ(log.back(), "first undone");
+  handler.CommitEveryLastCommand();
 }
 
 // A script run from a message loop inside a command (its dialog, its tracking) finds the

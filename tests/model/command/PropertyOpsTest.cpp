@@ -36,6 +36,16 @@ class TMovingThing : public TThing {
   }
 };
 
+// Answers its "slnt" without giving a value, as some objects answer a tag they keep only in
+// some states.
+constexpr uint32_t kSilent = MakeTag("slnt");
+class TSilentThing : public TThing {
+ public:
+  uint16_t GetShortProperty(uint32_t tag, uint16_t& value, void* extra) override {
+    return tag == kSilent ? 1 : TThing::GetShortProperty(tag, value, extra);
+  }
+};
+
 // The world's geometry manager, as far as the commands can see it.
 class TFakeGeometryManager : public TObject, public TGeometryManagerHook {
  public:
@@ -230,6 +240,52 @@ TEST_F(PropertyOpsTest, ACommandThatSavedNothingCannotBeUndone) {
   chooser.Perform();
   EXPECT_EQ(chooser.CanUndo(), 0);
   EXPECT_EQ(chooser.CausesChange(), 0);
+}
+
+// A value every target holds already changes nothing stored: asked first, the command stops
+// being undoable and causing a change, and applies nothing; one target that differs makes it a
+// change for all.
+TEST_F(PropertyOpsTest, AValueEveryTargetHoldsAlreadyChangesNothing) {
+  const RGB16Color held = world.Thing(0).GetColour();
+  const auto before = world.DocumentBytes();
+  TColourPropertyOp same;
+  same.InitValue(1601, &world, 1, kColour, held);
+  same.AddTarget(&world.Thing(0));
+  same.CheckEditFirst();
+  EXPECT_EQ(same.CanUndo(), 0);
+  EXPECT_EQ(same.CausesChange(), 0);
+  same.Perform();
+  EXPECT_EQ(world.DocumentBytes(), before);
+  EXPECT_TRUE(world.changedNotices.empty()) << "the world heard of a change that was none";
+
+  TColourPropertyOp mixed;
+  mixed.InitValue(1601, &world, 1, kColour, held);
+  mixed.AddTarget(&world.Thing(0));
+  mixed.AddTarget(&world.Thing(1));
+  mixed.CheckEditFirst();
+  EXPECT_EQ(mixed.CanUndo(), 1);
+  EXPECT_EQ(mixed.CausesChange(), 1);
+  mixed.Perform();
+  EXPECT_EQ(world.Thing(1).GetColour(), held);
+  mixed.Undo();
+  EXPECT_EQ(world.DocumentBytes(), before);
+
+  // A tag no target answers, or one answered without a value, cannot be told held: it stays a
+  // change.
+  TStringPropertyOp unknown;
+  unknown.InitValue(3, &world, 1, MakeTag("zzzz"), Str255());
+  unknown.AddTarget(&world.Thing(0));
+  unknown.CheckEditFirst();
+  EXPECT_EQ(unknown.CausesChange(), 1);
+  TSilentThing silent;
+  silent.Initialize();
+  for (const uint16_t value : {uint16_t{0}, uint16_t{7}}) {
+    TShortPropertyOp unanswered;
+    unanswered.InitValue(3, &world, 1, kSilent, value);
+    unanswered.AddTarget(&silent);
+    unanswered.CheckEditFirst();
+    EXPECT_EQ(unanswered.CausesChange(), 1) << value;
+  }
 }
 
 TEST_F(PropertyOpsTest, EachKindAnswersItsClassIdentity) {
