@@ -10,13 +10,11 @@
 #include <cstdint>
 
 #include "model/command/CommandCore.h"
+#include "model/world/RunLimits.h"
 #include "solver/engine/EngineEntry.h"
 
 class TCommand;
 class TWorldDoc;
-
-// The last frame a run can record: a run asked to go beyond it stops, its recording full.
-inline constexpr int16_t kLastRunnableFrame = 32765;
 
 // The program's run in progress: a run command is current from its first step to its end, so
 // that while one is set the application gets idle time every kRunIdleTicks (the windows it
