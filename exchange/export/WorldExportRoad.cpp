@@ -84,7 +84,9 @@ class TExportHandlerStep : public TSmallCommand {
     }
     const std::unique_ptr<TExportHandler> lent = MakeLentExportHandler(world_);
     step_(*lent);
-    if (lent->GetCurrentCommand() == 0) ExportHandlerFor(world_);
+    // A step that chose no kind set what the world keeps (its frame range): the world's own
+    // handler, made here, takes it.
+    if (lent->GetCurrentCommand() == 0) step_(ExportHandlerFor(world_));
   }
 
  private:

@@ -67,7 +67,12 @@ class TGadget : public TSingleStyleLink, public TWindowGadget {
   virtual void ConstrainSize(MacPoint& size);
   void MoveBy(MacPoint delta);
   MacRect WindowFrame() const override { return GetFrame(); }
-  bool WindowContains(MacPoint point) override { return ContainsPoint(point); }
+  // A control the window does not place itself (a picture its body carries) has no frame there
+  // and is pressed through its body.
+  bool WindowContains(MacPoint point) override {
+    const MacRect frame = WindowFrame();
+    return frame.right > frame.left && frame.bottom > frame.top && ContainsPoint(point);
+  }
   void OffsetOnWindow(int16_t dh, int16_t dv) override { MoveBy(MacPoint(dh, dv)); }
   MacRect GetFrame() const;
   virtual MacRect GetDrawFrame() const { return GetFrame(); }

@@ -779,14 +779,14 @@ class CommandSweep : public ScriptScenario {
   }
 
   // Whether the lone document window stands where Cascade and Tile put it: over the whole
-  // workspace, inside the main window.
+  // workspace, inside the main window. The workspace's top depends on the bars a mode shows
+  // (player mode adds its run bar), so the window is judged by the other three sides.
   bool LoneWindowArranged() const {
     const window_seen::DocumentWindow document = window_seen::FindDocumentWindow(Me(), Frame());
     const Box& outline = document.outline;
     const Box workspace = Workspace();
     const Box frame = Frame();
-    const bool covers = outline.x <= workspace.x && outline.y <= workspace.y &&
-                        outline.Right() >= workspace.Right() &&
+    const bool covers = outline.x <= workspace.x && outline.Right() >= workspace.Right() &&
                         outline.Bottom() >= workspace.Bottom();
     const bool inside = outline.x >= frame.x && outline.y >= frame.y &&
                         outline.Right() <= frame.Right() && outline.Bottom() <= frame.Bottom();
