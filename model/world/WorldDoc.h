@@ -492,11 +492,14 @@ class TWorldDoc : public TWorldBase,
                          void* progressState) override;
   // Placing new objects (WorldPlacing.cpp) ------------------------------------------------------
   void DeselectAll() override { TWorldBase::DeselectAll(); }
-  // Takes the placed objects in and remembers them as the last placing, which undo takes out.
+  // Takes the placed objects in and remembers them as the last placing, which undo takes out; the
+  // placing before stays known until the next one.
   void AdoptPlacedObjects(std::vector<std::unique_ptr<TLink>> objects) override;
   void AfterPlacing() override;
   // Takes the objects of the last placing out of the world, keeping their stream so that redo
   // brings them back as they were, under the same identifiers and with the same references.
+  // Taken back while its command still performs (refused, or failed), the placing never was: the
+  // placing before it is the last one again, for its own command's Undo or Redo.
   void PlacingUndone() override;
   // Reads the objects of the last placing back into the world.
   void PlacingRedone(int16_t first, int16_t second) override;
@@ -550,6 +553,9 @@ class TWorldDoc : public TWorldBase,
   std::vector<int16_t> lastPlaced_;
   // The stream of the last placing while it is undone.
   TObjectsAside placedAside_;
+  // The placing before the last one, as the two above held it.
+  std::vector<int16_t> placedBefore_;
+  TObjectsAside asideBefore_;
   std::unique_ptr<TSolverEngine> engine_;
   std::unique_ptr<TJoiner> joiner_;
 

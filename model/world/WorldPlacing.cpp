@@ -2,13 +2,16 @@
 // putting the world's objects back in an order they had.
 
 #include <algorithm>
+#include <utility>
 
 #include "model/world/ObjectsAside.h"
 #include "model/world/WorldDoc.h"
 
 void TWorldDoc::AdoptPlacedObjects(std::vector<std::unique_ptr<TLink>> objects) {
-  lastPlaced_.clear();
-  placedAside_.Clear();
+  // The command that placed before may still be the one Undo or Redo takes, if this placing is
+  // refused.
+  placedBefore_ = std::exchange(lastPlaced_, {});
+  asideBefore_ = std::exchange(placedAside_, {});
   for (const auto& object : objects)
     if (object) lastPlaced_.push_back(object->GetIdentifier());
   AdoptObjects(std::move(objects));
@@ -22,7 +25,14 @@ void TWorldDoc::PlacingUndone() {
   std::vector<TLink*> placed;
   for (const int16_t identifier : lastPlaced_)
     if (TLink* object = FindObject(identifier)) placed.push_back(object);
-  placedAside_ = TakeObjectsOut(*this, placed);
+  TObjectsAside aside = TakeObjectsOut(*this, placed);
+  if (editState_.mode == TEditState::kPerforming) {
+    // Its command is rolling back: nothing will bring these objects again.
+    lastPlaced_ = std::exchange(placedBefore_, {});
+    placedAside_ = std::exchange(asideBefore_, {});
+    return;
+  }
+  placedAside_ = std::move(aside);
   // The placing's own undo images put back what placing changed in the objects that stay; read
   // again on redo, this image of them would undo the redo.
   placedAside_.staying.clear();

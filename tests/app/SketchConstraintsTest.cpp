@@ -442,21 +442,42 @@ TEST_F(SketchConstraintsTest, APressNearACirclesRimPutsEveryToolsPointOnTheCircl
   }
 }
 
-// An anchor dropped on the background anchors nothing: the tool leaves no object and no Undo.
+// An anchor dropped on the background anchors nothing: the tool leaves no object and no Undo of
+// its own, and the command before it keeps its Undo, and once undone its Redo.
 TEST_F(SketchConstraintsTest, AnAnchorThatFindsNoBodyLeavesNoUndo) {
+  const size_t objects = world_->Objects().size();
   Command(kCircleTool);
   Drag({{0.6, -1.6}, {1.5, -2.0}, {2.4, -2.4}});
-  Command(kAnchorTool);
-  ClickAt(3.0, -3.5);
-  EXPECT_EQ(Newest<TAnchor>(), nullptr);
+  const TOval* const circle = Newest<TOval>();
+  ASSERT_NE(circle, nullptr);
+  const int16_t circleNumber = circle->GetIdentifier();
+  const auto anchorOnTheBackground = [this] {
+    Command(kAnchorTool);
+    ClickAt(3.0, -3.5);
+    EXPECT_EQ(Newest<TAnchor>(), nullptr);
+  };
+  anchorOnTheBackground();
   const TCommandCore* const last = app_->Commands().GetLastCommand();
-  EXPECT_TRUE(last == nullptr || last->GetCommandNumber() != kAnchorTool);
+  ASSERT_NE(last, nullptr) << "the refused anchor took away the circle's Undo";
+  EXPECT_EQ(last->GetCommandNumber(), kCircleTool);
+  Command(kUndo);
+  EXPECT_EQ(world_->FindObject(circleNumber), nullptr) << "Undo left the circle";
+  EXPECT_EQ(world_->Objects().size(), objects);
+
+  anchorOnTheBackground();
+  Command(kUndo);
+  EXPECT_NE(world_->FindObject(circleNumber), nullptr) << "Redo did not bring the circle back";
+  EXPECT_EQ(world_->Objects().size(), objects + 1);
 }
 
 // A spring waiting for its second point after one click is given up by anything else the user
 // does: a key, a press off the world (the tool bar) or a command. It leaves no spring, not one of
-// no length at the click.
+// no length at the click, and the command before it keeps its Undo.
 TEST_F(SketchConstraintsTest, ASpringWaitingForItsSecondPointIsGivenUpByAnythingElse) {
+  Command(kCircleTool);
+  Drag({{-3.4, 1.6}, {-3.0, 2.0}, {-2.6, 2.4}});
+  ASSERT_NE(Newest<TOval>(), nullptr);
+  const int16_t circleNumber = Newest<TOval>()->GetIdentifier();
   const auto springs = [this] {
     int count = 0;
     for (TLink* object : world_->Objects()) count += object->IsMemberClass(TLSpring::kClassID);
@@ -497,6 +518,13 @@ TEST_F(SketchConstraintsTest, ASpringWaitingForItsSecondPointIsGivenUpByAnything
     const TCommandCore* const last = app_->Commands().GetLastCommand();
     EXPECT_TRUE(last == nullptr || last->GetCommandNumber() != kSpringTool);
     EXPECT_EQ(GetCapture(), nullptr);
+    if (&way != &ways.front()) continue;
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetCommandNumber(), kCircleTool);
+    Command(kUndo);
+    EXPECT_EQ(world_->FindObject(circleNumber), nullptr) << "Undo left the circle";
+    Command(kUndo);
+    EXPECT_NE(world_->FindObject(circleNumber), nullptr) << "Redo did not bring the circle back";
   }
 }
 

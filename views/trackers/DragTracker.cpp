@@ -271,6 +271,14 @@ void TDragTracker::NotifyEnd() {
   if (TTrackingWorld* world = World()) world->TrackingEnded();
 }
 
+void TDragTracker::CheckEditFirst() {
+  TCommandMid::CheckEditFirst();
+  if (givenUp_ == 0 && IsObjectAcceptable()) return;
+  // Performed, the work refuses with a silent failure and the objects placed at the press are
+  // taken out again.
+  Perform();
+}
+
 void TDragTracker::DoWork() {
   if (givenUp_ == 0 && IsObjectAcceptable()) return;
   Cancel();

@@ -63,6 +63,9 @@ class TDragTracker : public TCommandMid {
   bool UsesHotPoints() const override;
   // The view's feedback only: the cross is the constrain step's.
   void DrawFeedback() override;
+  // A refused object ends the command here, before the handler commits the command before it,
+  // which so keeps its Undo.
+  void CheckEditFirst() override;
   // A refused object, or a gesture given up, ends the command silently.
   void DoWork() override;
   void AfterWork() override;
