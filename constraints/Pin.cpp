@@ -3,7 +3,10 @@
 
 #include "constraints/Pin.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "bodies/Body.h"
 #include "bodies/points/Point.h"
@@ -121,16 +124,25 @@ bool TPin::IsChoiceEnabled(uint32_t tag) const {
 
 namespace {
 
-// A pin holds its points on different bodies together: with every end on the background (their
-// bodies deleted, say) there is nothing for it to hold, and the solver could only refuse the
-// whole model without saying which object it is.
+// A pin holds its points on different bodies together. With every end on the background at
+// one place (its body deleted, say) it holds nothing and the run goes on; ends on the background
+// apart could never meet, and the solver could only refuse the whole model without saying which
+// object it is.
 std::string RunRefusal(const TPin& pin) {
   if (pin.AttachedCount() < 2) return "";
+  std::vector<TVector> places;
   for (TLink* object : pin.Attached()) {
     auto* point = dynamic_cast<TPoint*>(object);
     const TMass* body = point != nullptr ? point->GetBody() : dynamic_cast<TMass*>(object);
     if (body != nullptr && body->GetIdentifier() != kBackgroundIdentifier) return "";
+    if (point != nullptr) places.push_back(point->GetWorldXY());
   }
+  constexpr double kApart = 1e-9;
+  const bool together = std::all_of(places.begin(), places.end(), [&](const TVector& place) {
+    return std::abs(place.x - places.front().x) <= kApart &&
+           std::abs(place.y - places.front().y) <= kApart;
+  });
+  if (together) return "";
   return "joins no two bodies: both its ends are on the background. Attach one of its ends to "
          "the body it should hold.";
 }

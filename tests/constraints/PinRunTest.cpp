@@ -118,8 +118,9 @@ TEST_F(PinRunTest, APinnedBoxSwingsAsAPhysicalPendulum) {
   }
 }
 
-// A pin with both its ends on the background (their body deleted, say) holds nothing: the run
-// stops before the solver sees the world, naming the pin and what to do.
+// A pin with both its ends on the background, apart, can never hold them together: the run stops
+// before the solver sees the world, naming the pin and what to do. (Ends on the background at one
+// place, a pinned body deleted, hold nothing, and the run goes on.)
 TEST_F(PinRunTest, APinWithBothEndsOnTheBackgroundStopsTheRunNamingIt) {
   auto document = SaveAndReopen([&](TWorldDoc& world) {
     Add<TEngine>(world, 1);
@@ -128,7 +129,7 @@ TEST_F(PinRunTest, APinWithBothEndsOnTheBackgroundStopsTheRunNamingIt) {
     TPin& pin = Add<TPin>(world, 5);
     pin.SetShortProperty(kTagAlwaysActive, 1);
     pin.AttachObject(&AddPoint(world, 3, background, 0.5, 0.0));
-    pin.AttachObject(&AddPoint(world, 4, background, 0.5, 0.0));
+    pin.AttachObject(&AddPoint(world, 4, background, 0.7, 0.0));
   });
   FailureDetailText() = Str255();
   int16_t failure = 0;
