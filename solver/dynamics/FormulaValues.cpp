@@ -216,19 +216,7 @@ int32_t WorldEnvironment::InputValue(int32_t number, double& out) const {
 // Group 0 is the whole world: every body but the background.
 int32_t WorldEnvironment::GroupCentreOfMass(int32_t group, FormulaVector& out) const {
   if (group != 0) return kFormulaUnknownObject;
-  const Model& model = context_.GetModel();
-  double mass = 0, x = 0, y = 0;
-  for (int i = 1; i < context_.BodyCount(); ++i) {
-    const BodyState b = context_.Body(i);
-    const Body& record = model.bodies[i];
-    const double c = std::cos(b.r), s = std::sin(b.r);
-    x += b.mass * (b.x + c * record.comX - s * record.comY);
-    y += b.mass * (b.y + s * record.comX + c * record.comY);
-    mass += b.mass;
-  }
-  if (mass <= 0) return kFormulaNoValue;
-  out = {x / mass, y / mass, 0};
-  return kFormulaOk;
+  return GroupCentreMember(FormulaMember::kPosition, out);
 }
 
 // The place, speed or acceleration of the centre of mass of every body but the background:
